@@ -1,0 +1,110 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// Reference-counted narrow and wide text. A handle is one pointer to a shared
+// block, or NULL for the empty text; copies share the block, writers copy it
+// first when it is shared (copy on write). Narrow text is NUL-terminated text
+// of the engine's code page; wide text is UTF-16 in char16_t.
+
+struct ZuStringBlock {
+  std::atomic<int32_t> references;
+  int32_t length;    // bytes, without the NUL
+  int32_t capacity;  // bytes; the text has room for capacity + 4
+  char text[4];
+};
+
+struct ZuWStringBlock {
+  std::atomic<int32_t> references;
+  int32_t length;    // characters, without the terminating 0
+  int32_t capacity;  // characters
+  char16_t text[2];
+};
+
+class ZuWString;
+
+class ZuString {
+public:
+  ZuString() = default;
+  ZuString(const char* text);
+  ZuString(const char16_t* wide);
+  ZuString(const ZuString& other);
+  ZuString& operator=(const ZuString& other);
+  ~ZuString();
+
+  const char* Text() const;
+  int32_t Length() const;
+  bool IsEmpty() const { return Length() == 0; }
+  ZuStringBlock* Block() const { return block_; }
+
+  ZuWString ToWide() const;
+  ZuString Concat(const ZuString& other) const;
+  void Assign(const ZuString& other);
+  void AssignCStr(const char* text);
+  // Replaces the text by the formatted text; returns its length, 0 for a
+  // NULL format.
+  int32_t Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void AppendCStr(const char* text);
+  void Append(const ZuString& other);
+  int Equals(const ZuString& other) const;
+  int EqualsCStr(const char* text) const;
+  void Truncate(int32_t byteLength);
+  // Byte offset of the first (flag 0) or last (flag 1) occurrence, or -1.
+  int32_t Find(const char* text, int flag) const;
+  void MakeUnique(int32_t length);
+  void Reserve(int32_t length);
+  // Lower-cases the text in place with the engine's case mapping.
+  void MakeLower();
+  uint32_t Hash(uint32_t buckets) const;
+
+private:
+  ZuStringBlock* block_ = nullptr;
+};
+
+class ZuWString {
+public:
+  ZuWString() = default;
+  ZuWString(const char16_t* wide);
+  ZuWString(const char* text);
+  ZuWString(const ZuWString& other);
+  ZuWString& operator=(const ZuWString& other);
+  ~ZuWString();
+
+  const char16_t* Text() const;
+  int32_t Length() const;
+  bool IsEmpty() const { return Length() == 0; }
+  ZuWStringBlock* Block() const { return block_; }
+
+  ZuWString Concat(const ZuWString& other) const;
+  ZuWString ConcatWStr(const char16_t* wide) const;
+  void Assign(const ZuWString& other);
+  void AssignWStr(const char16_t* wide);
+  void Append(const ZuWString& other);
+  int Equals(const ZuWString& other) const;
+  int EqualsWStr(const char16_t* wide) const;
+  void Truncate(int32_t characters);
+  // Lower-cases in place without copying: only for a block no other handle shares.
+  void MakeLower();
+  void MakeUnique(int32_t length);
+  void Reserve(int32_t length);
+
+private:
+  ZuWStringBlock* block_ = nullptr;
+};
+
+// The string hash: sum of the permutation table's values of the bytes,
+// modulo the bucket count. 0 for NULL.
+uint32_t ZuStrHash(const char* text, uint32_t buckets);
+// The fixed permutation of byte values that the hashes use.
+uint8_t ZuHashByte(uint8_t byte);
+
+// Heap copies (ZuMalloc; the caller frees with ZuFree).
+char* ZuWideToNarrowDup(const char16_t* wide);
+char16_t* ZuNarrowToWideDup(const char* text);
+char16_t* ZuWStrDup(const char16_t* wide);
+// Texts in rings of 16 temporaries; valid until 16 further calls of the ring.
+const char* ZuWideToNarrowTemp(const char16_t* wide);
+const char16_t* ZuNarrowToWideTemp(const char* text);
+
+// Length of a NUL-terminated wide text; 0 for NULL.
+int32_t ZuWStrLen(const char16_t* wide);

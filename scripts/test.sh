@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets the project up and runs every test: once in the normal build and once
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+BUILD_DIR=build bash scripts/setup.sh
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+BUILD_DIR=build-asan bash scripts/setup.sh -DTQ5_SANITIZE=ON -DTQ5_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
