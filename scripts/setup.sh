@@ -17,6 +17,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq "${missing[@]}"
 fi
 
+# Locales the tests use: a UTF-8 one and a double-byte one.
+for loc in en_US:UTF-8 zh_CN:GBK; do
+  name=${loc%%:*}; charset=${loc##*:}
+  locale -a 2>/dev/null | grep -qix "$name.$charset\|$name.${charset//-/}" ||
+    localedef -i "$name" -f "$charset" "$name.$charset" 2>/dev/null || true
+done
+
 build_dir=${BUILD_DIR:-build}
 jobs=$(nproc)
 cmake -S . -B "$build_dir" "$@" >/dev/null
