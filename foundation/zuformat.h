@@ -30,3 +30,21 @@ int ZuVsnprintf(char* buffer, size_t size, const char* format, va_list args)
     __attribute__((format(printf, 3, 0)));
 int ZuSnprintf(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// Conversion flags, as the format characters '-', '+', ' ', '#', '0' and
+// '\'' set them.
+enum ZuFormatFlag : unsigned {
+  ZU_FORMAT_LEFT = 1,
+  ZU_FORMAT_PLUS = 2,
+  ZU_FORMAT_SPACE = 4,
+  ZU_FORMAT_ALTERNATE = 8,
+  ZU_FORMAT_ZERO = 16,
+  ZU_FORMAT_GROUP = 32,
+};
+
+// Typed forms of the wide conversions, bounded as ZuSnprintf: "%S" of a
+// char16_t text and "%C" of one UTF-16 unit, converted to the engine's code
+// page. width 0 and precision -1 mean none; flags are ZuFormatFlag bits.
+int ZuFormatWideText(char* buffer, size_t size, const char16_t* text, int width, int precision,
+                     unsigned flags);
+int ZuFormatWideChar(char* buffer, size_t size, char16_t character, int width, unsigned flags);
