@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // Reference-counted narrow and wide text. A handle is one pointer to a shared
@@ -13,13 +14,15 @@ struct ZuStringBlock {
   int32_t capacity;  // bytes; the text has room for capacity + 4
   char text[4];
 };
+static_assert(sizeof(ZuStringBlock) == 16);
 
 struct ZuWStringBlock {
   std::atomic<int32_t> references;
   int32_t length;    // characters, without the terminating 0
-  int32_t capacity;  // characters
+  int32_t capacity;  // characters; the text has room for capacity + 2
   char16_t text[2];
 };
+static_assert(sizeof(ZuWStringBlock) == 16);
 
 class ZuWString;
 
@@ -41,23 +44,34 @@ public:
   ZuString Concat(const ZuString& other) const;
   void Assign(const ZuString& other);
   void AssignCStr(const char* text);
-  // Replaces the text by the formatted text; returns its length, 0 for a
-  // NULL format.
+  // Replaces the text by the formatted text; returns its length, 0 (text
+  // unchanged) for a NULL format and -1 (text unchanged) for a bad format.
+  // The arguments may point into this string's own text.
   int32_t Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Appends in place; the text may point into this string's own text.
   void AppendCStr(const char* text);
   void Append(const ZuString& other);
   int Equals(const ZuString& other) const;
   int EqualsCStr(const char* text) const;
+  // Cuts the text to at most byteLength bytes, never inside a character.
   void Truncate(int32_t byteLength);
   // Byte offset of the first (flag 0) or last (flag 1) occurrence, or -1.
   int32_t Find(const char* text, int flag) const;
+  // Gives the handle a block of its own, with room for at least length bytes.
   void MakeUnique(int32_t length);
+  // Makes the block unique with room for length bytes; 0 frees the block.
   void Reserve(int32_t length);
-  // Lower-cases the text in place with the engine's case mapping.
+  // Lower-cases the text in place with the engine's case mapping, character
+  // by character; characters that do not convert are kept as they are.
   void MakeLower();
   uint32_t Hash(uint32_t buckets) const;
 
 private:
+  void ReplaceText(const char* text, size_t length);
+  void AppendBytes(const char* text, size_t length);
+  // Offset of a pointer into this handle's text (NUL included), or -1.
+  ptrdiff_t OffsetInText(const char* text) const;
+
   ZuStringBlock* block_ = nullptr;
 };
 
@@ -89,6 +103,11 @@ public:
   void Reserve(int32_t length);
 
 private:
+  ZuWString ConcatUnits(const char16_t* wide, size_t length) const;
+  void ReplaceUnits(const char16_t* wide, size_t length);
+  void AppendUnits(const char16_t* wide, size_t length);
+  ptrdiff_t OffsetInText(const char16_t* wide) const;
+
   ZuWStringBlock* block_ = nullptr;
 };
 
@@ -98,7 +117,7 @@ uint32_t ZuStrHash(const char* text, uint32_t buckets);
 // The fixed permutation of byte values that the hashes use.
 uint8_t ZuHashByte(uint8_t byte);
 
-// Heap copies (ZuMalloc; the caller frees with ZuFree).
+// Heap copies (ZuMalloc; the caller frees with ZuFree); NULL for NULL.
 char* ZuWideToNarrowDup(const char16_t* wide);
 char16_t* ZuNarrowToWideDup(const char* text);
 char16_t* ZuWStrDup(const char16_t* wide);
@@ -108,3 +127,7 @@ const char16_t* ZuNarrowToWideTemp(const char* text);
 
 // Length of a NUL-terminated wide text; 0 for NULL.
 int32_t ZuWStrLen(const char16_t* wide);
+// Lower-cases UTF-16 text in place with the engine's case mapping, whole
+// characters (a surrogate pair is one); a character whose lower case would
+// need another number of units is kept.
+void ZuWStrLower(char16_t* wide, size_t length);
