@@ -17,10 +17,14 @@ ZU_EXPORT char* ZuStrTok(char* text, const char* delimiters);
 }
 
 int ZuStrLen(const char* text);
+// The text count characters further; NULL when it ends first.
 const char* ZuStrCharAdvance(const char* text, int count);
 char* ZuStrRChr(const char* text, const char* character);
 char* ZuStrPBrk(const char* text, const char* set);
 
+// Comparisons: the same pointer (two NULLs too) is equal; a NULL first text
+// is below and a NULL second text above any text. Case is ignored through
+// the engine's lower-case mapping; the *Lower forms map only the first text.
 int ZuStrCmp(const char* a, const char* b);
 int ZuStrCollate(const char* a, const char* b);
 int ZuStrColl(const char* a, const char* b);
@@ -33,10 +37,15 @@ int ZuStrCmpLower(const char* text, const char* lower);
 char* ZuStrDup(const char* text);
 void* ZuFillPattern(void* area, const void* pattern, size_t patternLength, size_t areaLength);
 // Converts the decimal point of a number text: flag set, the locale's
-// separator to '.'; flag clear, '.' to the locale's separator. Writes at most
-// bufferSize bytes, never cutting a multibyte separator. 0 when a pointer is
-// NULL, else 1.
+// separator to '.' (unless the text has a '.' already); flag clear, '.' to the
+// locale's separator. Only the first occurrence changes. The separator is
+// the first character of the "intl" profile's "sDecimal", read once. Writes
+// at most bufferSize bytes with the NUL, cutting a text that does not fit
+// between whole characters. 0 when a pointer is NULL, else 1.
 int ZuConvertDecimalPoint(const char* text, char* buffer, size_t bufferSize, int toPoint);
+// Forgets the separator read, so the next conversion reads the profile again
+// (for tests, with IntlProfileReload).
+void ZuForgetDecimalSeparator();
 // The routine an installed string-services provider offers under the name;
 // no provider is ever installed, so always 0.
 void* ZuFindStringFunction(const char* name);
