@@ -55,7 +55,8 @@ public:
   // Puts the directories of a ';'-separated list (expanded as a path) in
   // front of the existing ones, in their own order. Returns 0.
   int32_t Add(const char* list);
-  // Inserts a copy at the index (appends when the index is the count).
+  // Inserts a copy at the index (appends when the index is the count);
+  // -1 for an index outside 0 to the count.
   int32_t InsertAt(const ZuPathName& directory, int32_t index);
 
   int32_t Count() const { return static_cast<int32_t>(directories_.size()); }
