@@ -1,7 +1,5 @@
 #include "foundation/zulibrary.h"
 
-#include <cstring>
-
 #include "platform/dynlib.h"
 #include "platform/profile.h"
 
