@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Separators, date orders and pictures of the "intl" profile section, read
+// on first use and kept; and the localized words (month names, AM and PM,
+// era words, ...) that come from the message texts by negative number.
+
+// Texts of one whole character of the engine's code page.
+const char* IntlTimeSeparator();      // "sTime", default ":"
+const char* IntlDateSeparator();      // first non-d/m/y character of "sShortDate", else "/"
+const char* IntlThousandSeparator();  // "sThousand", default ","
+const char* IntlDecimalSeparator();   // "sDecimal", default "."
+
+const char* IntlShortDate();  // "sShortDate", default "mm/dd/yy"
+const char* IntlLongDate();   // "sLongDate" without its single quotes, default "mmmm dd, yyyy"
+int IntlTime24();             // "iTime": 1 for the 24-hour clock
+int IntlHourLeadingZero();    // "iTLZero": 1 for hours with a leading zero
+
+// The order of day, month and year in the short date picture; unknown while
+// the picture lacks one of the three letters (then read again on each call).
+enum DateOrder : int {
+  kDateOrderUnknown = -1,
+  kDateOrderMonthDayYear = 0,
+  kDateOrderDayMonthYear = 1,
+  kDateOrderYearMonthDay = 2,
+};
+DateOrder IntlDateOrder();
+
+// Forgets the kept settings, so that the next calls read the profile again
+// (tests and hosts that change the profile; see IntlProfileReload).
+void IntlSettingsReload();
+
+// Message numbers of the localized words; a series is indexed from its first
+// number downwards (January - 1 is February).
+enum LocalizedWordNumber : int32_t {
+  kWordJanuary = -1001,        // to -1012: month names
+  kWordPM = -1020,
+  kWordAM = -1021,
+  kWordGeneralNumber = -1022,  // name of the general number format
+  kWordEraName = -1121,        // to -1125
+  kWordEraShortName = -1126,   // to -1130
+  kWordEraLetter = -1131,      // to -1135
+  kWordYear = -1146,           // "NENN"
+  kWordMonth = -1147,          // "GATSU"
+  kWordDay = -1148,            // "NICHI"
+  kWordHour = -1149,           // "JI"
+  kWordMinute = -1150,         // "FUN"
+  kWordSecond = -1151,         // "BYOU"
+};
+
+// A copy of the localized word of that message number.
+std::string LocalizedWord(int32_t number);
