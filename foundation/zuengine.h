@@ -1,0 +1,115 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/bistring.h"
+
+// The seam between the foundation and the subsystems above it. The
+// foundation never links against them: whatever it needs of the symbol
+// tables, the compiler, the interpreter or the run-time library it calls
+// through the engine-services table, which their start-up fills in. A NULL
+// entry means the service is not there (no current module, no MsgBox
+// routine, ...), and the caller carries on without it.
+
+// Records of the subsystems above, opaque here.
+struct BiSymbol;
+struct TokenRecord;
+class ZiDecl;
+
+// Symbol kinds the error reporters tell apart.
+inline constexpr int32_t BiSymbolKindModule = 2;
+inline constexpr int32_t BiSymbolKindProcedure = 6;
+inline constexpr int32_t BiSymbolKindCodeBlock = 8;
+
+// Line, column and length of a piece of source text.
+struct BiSourcePosition {
+  uint16_t line;
+  uint16_t column;
+  uint16_t length;
+};
+
+// A MsgBox routine (built-in slot 106): shows the text under the title with
+// the style, frees each text whose length word has bit 31 set and a non-zero
+// length, and returns 0.
+using BiMsgBoxRoutine = int32_t (*)(char* text, uint32_t textLength, int32_t style, char* title,
+                                    uint32_t titleLength);
+
+struct ZuEngineServices {
+  // Engine glue: hands an error or warning to the installed error hook,
+  // which takes ownership of the ZuMalloc text.
+  void (*errorHook)(ZiDecl* declaration, int32_t number, char* text, uint16_t line,
+                    uint16_t column, uint16_t length);
+
+  // Symbol tables.
+  BiSymbol* (*currentModule)();
+  BiSymbol* (*currentScope)();
+  int32_t (*symbolKind)(const BiSymbol* symbol);
+  const char* (*symbolName)(const BiSymbol* symbol);
+  BiSymbol* (*symbolParent)(const BiSymbol* symbol);
+  ZiDecl* (*symbolDeclaration)(const BiSymbol* symbol);
+
+  // Compiler. errorPosition fills in the position of the error node, else
+  // of the error token, and answers false when neither is set.
+  bool (*errorPosition)(BiSourcePosition* position);
+  // The error token; when none is set, the error node is cleared and the
+  // current token becomes the error token first. NULL at the end of input.
+  TokenRecord* (*syntaxErrorToken)();
+  // A numeric or String constant token that stands for a named constant.
+  bool (*tokenIsNamedConstant)(const TokenRecord* token);
+  const char* (*tokenName)(const TokenRecord* token);
+  // Marks the constant folding in progress as failed.
+  void (*setFoldingFailure)();
+
+  // Interpreter: ThrowRunTimeError does not return while a run is armed
+  // and returns 0 otherwise.
+  int32_t (*throwRunTimeError)(int32_t number);
+  // Whether the innermost call frame of the current thread state is one an
+  // expression procedure borrows from its caller.
+  bool (*innermostFrameBorrowed)();
+  // The routine in built-in slot 106, or NULL.
+  BiMsgBoxRoutine (*msgBoxRoutine)();
+
+  // Run-time library.
+  void (*freeString)(char* text, uint32_t length);
+  BiString (*currencyToText)(int64_t value, int32_t radix);
+};
+
+const ZuEngineServices& ZuGetEngineServices();
+// Installs a table; returns the one it replaces.
+ZuEngineServices ZuSetEngineServices(const ZuEngineServices& services);
+
+// The process-wide engine mode.
+inline constexpr int32_t EngineModeIdle = 1;     // at load and outside runs and compiles
+inline constexpr int32_t EngineModeRun = 2;      // while p-code runs
+inline constexpr int32_t EngineModeCompile = 4;  // while a compile entry runs
+
+int32_t GetEngineMode();
+// Stores the mode; returns the previous one.
+int32_t SetEngineMode(int32_t mode);
+
+// Holds an engine mode for the length of a scope and puts the previous one
+// back, however the scope is left.
+class ZuEngineModeGuard {
+public:
+  explicit ZuEngineModeGuard(int32_t mode) : previous_(SetEngineMode(mode)) {}
+  ~ZuEngineModeGuard() { SetEngineMode(previous_); }
+  ZuEngineModeGuard(const ZuEngineModeGuard&) = delete;
+  ZuEngineModeGuard& operator=(const ZuEngineModeGuard&) = delete;
+
+private:
+  int32_t previous_;
+};
+
+// Whether an image is being read; a fatal error then fails the read.
+bool ZuImageReadActive();
+
+// Marks an image read for the length of a scope.
+class ZuImageReadGuard {
+public:
+  ZuImageReadGuard();
+  ~ZuImageReadGuard();
+  ZuImageReadGuard(const ZuImageReadGuard&) = delete;
+  ZuImageReadGuard& operator=(const ZuImageReadGuard&) = delete;
+
+private:
+  bool previous_;
+};
