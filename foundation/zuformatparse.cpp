@@ -168,7 +168,16 @@ bool FormatParser::ParseConversion(const char* percent, ZuFormatPiece& piece, co
       piece.precision = ReadNumber(p);
     }
   }
-  if (*p == 'h' || *p == 'l' || *p == 'L') piece.size = *p++;
+  if (p[0] == 'l' && p[1] == 'l') {
+    // "ll", 'z', 'j' and 't' name 8-byte integers here, as 'l' does.
+    piece.size = 'l';
+    p += 2;
+  } else if (*p == 'z' || *p == 'j' || *p == 't') {
+    piece.size = 'l';
+    ++p;
+  } else if (*p == 'h' || *p == 'l' || *p == 'L') {
+    piece.size = *p++;
+  }
 
   char conversion = *p;
   end = p;

@@ -66,6 +66,7 @@ const FormatCase kCases[] = {
     CASE("%ld %lx %lX", "1099511627776 10000000000 FFFFFFFFFFFFFFFF", 42, 1L << 40, 1L << 40,
          -1L),
     CASE("%ld %lu", "-9223372036854775808 18446744073709551615", 41, LONG_MIN, ULONG_MAX),
+    CASE("%lld %zu %jd %td", "-5 6 7 8", 8, -5LL, size_t{6}, intmax_t{7}, ptrdiff_t{8}),
     CASE("%p|%8p", "ABCDEF12345|  1234AB", 20, reinterpret_cast<void*>(0xABCDEF12345),
          reinterpret_cast<void*>(0x1234AB)),
     CASE("%'d %'u %'d", "1234567 4000000000 -1234", 24, 1234567, 4000000000u, -1234),
