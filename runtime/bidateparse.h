@@ -1,0 +1,20 @@
+#pragma once
+#include <string_view>
+
+// The reading of dates and times written as text (CVDate, IsDate,
+// DateValue, TimeValue, the Date and Time statements, Format of date text,
+// date literals): a date from the front of the text and a time after it, or
+// a time alone. Numbers-only dates follow the short date picture's order
+// unless the numbers force another; years 0..99 mean 1900..1999; a missing
+// year is the current one.
+
+enum DateParseMode : int {
+  kParseTime = 0,      // the time of day only (00:00:00 after a date alone)
+  kParseDate = 1,      // a date only
+  kParseDateTime = 2,  // a date, a time, or both
+};
+
+// ParseDateTime's core: the serial of the text read in that mode. False
+// when the text is not a date or time of that mode (its Variant entry then
+// raises error 5 or, when quiet, answers Empty).
+bool ParseDateTimeText(std::string_view text, DateParseMode mode, double* serial);
