@@ -36,7 +36,7 @@ void NumTextTest::SetUp() {
   setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   tzset();
   ASSERT_TRUE(CodePageSelect("C.UTF-8"));
-  ClockSetSource(FixedClock);
+  ResetClock();
   SetStrict(false);
   SetRunTimeHooks(nullptr, nullptr, nullptr, nullptr, nullptr, StrictQuery, nullptr, nullptr);
   ZuEngineServices services = ZuGetEngineServices();
@@ -76,6 +76,10 @@ void NumTextTest::RewriteProfile(const IntlEntries& entries) {
 void NumTextTest::UseProfile(const IntlEntries& entries) {
   RewriteProfile(entries);
   IntlSettingsReload();
+}
+
+void NumTextTest::ResetClock() {
+  ClockSetSource(FixedClock);
 }
 
 void NumTextTest::SetStrict(bool strict) {

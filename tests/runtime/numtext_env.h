@@ -30,6 +30,8 @@ protected:
   // Replaces the profile file only: kept settings stay as they were read.
   void RewriteProfile(const IntlEntries& entries);
   static void SetStrict(bool strict);
+  // Puts the fixed clock back, without an offset.
+  static void ResetClock();
 
 private:
   std::string directory_;
