@@ -14,6 +14,7 @@
 struct BiSymbol;
 struct TokenRecord;
 class ZiDecl;
+class ZuRefObject;
 
 // Symbol kinds the error reporters tell apart.
 inline constexpr int32_t BiSymbolKindModule = 2;
@@ -71,6 +72,14 @@ struct ZuEngineServices {
   // Run-time library.
   void (*freeString)(char* text, uint32_t length);
   BiString (*currencyToText)(int64_t value, int32_t radix);
+
+  // Symbol destruction: destroys a module symbol with everything it owns,
+  // after the symbol tables have unlinked it from the module list.
+  void (*destroyModule)(BiSymbol* module);
+
+  // Object broker: the class-library object that publishes a constant of
+  // that name in the module's registry search list, or NULL.
+  ZuRefObject* (*constantAdapter)(ZiDecl* module, const char* name);
 };
 
 const ZuEngineServices& ZuGetEngineServices();

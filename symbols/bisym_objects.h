@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+#include "symbols/bisym.h"
+
+// The object table: process-wide numbers from 1 for symbols, storage blocks
+// of module variables and native entry addresses. P-code and images name
+// procedures, module variables, classes and native procedures only by these
+// numbers. Every slot carries the tag of what it holds, so a number read
+// from outside can never make a storage block be used as a symbol.
+// Number 0 is never handed out; the table grows in steps of 256 slots.
+
+enum ObjectTag : uint8_t {
+  kObjectEmpty = 0,
+  kObjectSymbol = 1,
+  kObjectStorage = 2,
+  kObjectEntry = 3,  // a native entry address
+};
+
+// The number of the pointer under that tag, searched from 1 upwards. Not
+// there: 0, or with add, the first empty slot (the table grows by 256 slots
+// when there is none). Raises error 7 when the table cannot grow, and then
+// gives 0.
+int32_t ObjectNumber(const void* pointer, ObjectTag tag, bool add);
+// The symbol's objectNumber, assigned on the first request.
+int32_t SymbolObjectNumber(BiSymbol* symbol);
+
+// Puts the pointer into the slot of that number, growing the table to the
+// next multiple of 256 above it (error 7 and false when it cannot). Refused
+// (false) for number 0 and for a slot that holds something under another
+// tag; a slot of the same tag takes the new pointer.
+bool PlaceObject(int32_t number, ObjectTag tag, void* pointer);
+// Empties the slot of that number (nothing for a number outside the table).
+void ClearObject(int32_t number);
+
+// What the slot of that number holds under that tag; NULL for number 0, a
+// number outside the table, an empty slot or a slot of another tag.
+void* ObjectAt(int32_t number, ObjectTag tag);
+inline BiSymbol* ObjectSymbol(int32_t number) {
+  return static_cast<BiSymbol*>(ObjectAt(number, kObjectSymbol));
+}
+inline void* ObjectStorage(int32_t number) { return ObjectAt(number, kObjectStorage); }
+inline void* ObjectEntry(int32_t number) { return ObjectAt(number, kObjectEntry); }
+
+// The number of slots, number 0 included (a multiple of 256).
+int32_t ObjectTableCapacity();
