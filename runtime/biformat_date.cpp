@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/zuerror.h"
+#include "foundation/zustrutil.h"
 #include "platform/codepage.h"
 #include "runtime/bidate.h"
 #include "runtime/biformat_general.h"
@@ -204,8 +205,9 @@ private:
   std::string ShortDatePicture() const {
     std::string picture = IntlShortDate();
     if (date_.year >= 1900 && date_.year <= 1999) return picture;
-    size_t year = picture.find_first_of("yY");
-    if (year == std::string::npos) return picture;
+    const char* run = ZuStrPBrk(picture.c_str(), "yY");  // whole characters only
+    if (!run) return picture;
+    size_t year = static_cast<size_t>(run - picture.c_str());
     size_t end = std::min(picture.find_first_not_of("yY", year), picture.size());
     if (end - year == 2) picture.insert(year, "yy");
     return picture;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "foundation/zuerror.h"
+#include "foundation/zustrutil.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"
 
@@ -79,10 +80,12 @@ std::string ReadLongDate() {
   return picture;
 }
 
-// Position of the first lower-case letter, else of the first upper-case one.
-size_t FindLetter(const std::string& picture, char lower, char upper) {
-  size_t at = picture.find(lower);
-  return at != std::string::npos ? at : picture.find(upper);
+// Position of the first lower-case letter, else of the first upper-case one
+// (whole characters: a trail byte is no letter).
+size_t FindLetter(const std::string& picture, const char* lower, const char* upper) {
+  const char* at = ZuStrChr(picture.c_str(), lower);
+  if (!at) at = ZuStrChr(picture.c_str(), upper);
+  return at ? static_cast<size_t>(at - picture.c_str()) : std::string::npos;
 }
 
 }  // namespace
@@ -122,9 +125,9 @@ int IntlHourLeadingZero() {
 DateOrder IntlDateOrder() {
   if (settings.dateOrder) return *settings.dateOrder;
   std::string picture = ReadShortDate();
-  size_t d = FindLetter(picture, 'd', 'D');
-  size_t m = FindLetter(picture, 'm', 'M');
-  size_t y = FindLetter(picture, 'y', 'Y');
+  size_t d = FindLetter(picture, "d", "D");
+  size_t m = FindLetter(picture, "m", "M");
+  size_t y = FindLetter(picture, "y", "Y");
   if (d == std::string::npos || m == std::string::npos || y == std::string::npos)
     return kDateOrderUnknown;
   if (d < m && m < y) settings.dateOrder = kDateOrderDayMonthYear;

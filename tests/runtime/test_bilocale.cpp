@@ -3,6 +3,7 @@
 #include <string>
 
 #include "numtext_env.h"
+#include "platform/codepage.h"
 #include "runtime/bilocale.h"
 
 namespace {
@@ -67,6 +68,14 @@ TEST_F(LocaleSettingsTest, SeparatorsAreWholeCharacters) {
   EXPECT_STREQ(IntlThousandSeparator(), "\xC2\xA0");  // no-break space
   EXPECT_STREQ(IntlDecimalSeparator(), ".");          // an empty value keeps the default
   EXPECT_STREQ(IntlDateSeparator(), "\xE5\xB9\xB4");
+}
+
+// In a double-byte page a trail byte that looks like "d" is no letter.
+TEST_F(LocaleSettingsTest, DoubleBytePictureIsWalkedByCharacters) {
+  ASSERT_TRUE(CodePageSelect("zh_CN.GBK"));
+  UseProfile({{"sShortDate", "yyyy\x81\x64MM\x81\x64" "dd"}});
+  EXPECT_STREQ(IntlDateSeparator(), "\x81\x64");
+  EXPECT_EQ(IntlDateOrder(), kDateOrderYearMonthDay);
 }
 
 TEST_F(LocaleSettingsTest, LongDateLosesItsQuotes) {
