@@ -12,6 +12,7 @@
 
 // Records of the subsystems above, opaque here.
 struct BiSymbol;
+struct ParseNode;
 struct TokenRecord;
 class ZiDecl;
 class ZuRefObject;
@@ -80,6 +81,18 @@ struct ZuEngineServices {
   // Object broker: the class-library object that publishes a constant of
   // that name in the module's registry search list, or NULL.
   ZuRefObject* (*constantAdapter)(ZiDecl* module, const char* name);
+
+  // Compiler, for variable declarations: compiles an initial-value
+  // expression into its initializer (a kind-8 symbol the variable owns);
+  // appends to the current procedure's body the allocation of a local
+  // array with its declared bounds, or the assignment of a local's initial
+  // value.
+  BiSymbol* (*compileInitializer)(ParseNode* expression);
+  void (*appendDeclaredReDim)(BiSymbol* array);
+  void (*appendInitialAssignment)(BiSymbol* variable, ParseNode* value);
+
+  // Object broker: releases one use reference of a broker object.
+  void (*releaseBrokerObject)(void* object);
 };
 
 const ZuEngineServices& ZuGetEngineServices();
