@@ -329,3 +329,7 @@ struct BiSymbol {
   ZuRefObject* registryOwner;  // class-library object a name was imported from
   int32_t savePass;  // the image save that last wrote the symbol
 };
+
+// A zero-filled symbol of that kind that owns a copy of the name. Raises
+// error 7 and gives NULL when memory runs out.
+BiSymbol* NewSymbol(const char* name, int32_t kind);

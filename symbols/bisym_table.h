@@ -20,7 +20,12 @@ struct NameTables {
 
 NameTables& SymbolNameTables();
 
-// h = h * 32 + the ASCII lower-case form of each byte, in unsigned 32 bits.
+// The folding of names: ASCII letters to lower case, other bytes unchanged.
+inline unsigned char FoldNameByte(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// h = h * 32 + the folded form of each byte, in unsigned 32 bits.
 uint32_t NameHash(const char* name);
 int32_t NameBucket(const char* name);
 // Equal under the same folding as the hash; NULL equals only NULL.

@@ -1,0 +1,22 @@
+#include "foundation/zualloc.h"
+#include "foundation/zuerror.h"
+#include "foundation/zustrutil.h"
+#include "symbols/bisym.h"
+
+namespace {
+constexpr int32_t kInsufficientMemory = 7;
+}
+
+BiSymbol* NewSymbol(const char* name, int32_t kind) {
+  auto* symbol = static_cast<BiSymbol*>(ZuCalloc(1, sizeof(BiSymbol)));
+  char* copy = ZuStrDup(name);
+  if (symbol == nullptr || copy == nullptr) {
+    ZuFree(symbol);
+    ZuFree(copy);
+    RaiseError(kInsufficientMemory);
+    return nullptr;
+  }
+  symbol->name = copy;
+  symbol->kind = kind;
+  return symbol;
+}

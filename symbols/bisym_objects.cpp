@@ -1,0 +1,85 @@
+#include "symbols/bisym_objects.h"
+
+#include <cstring>
+
+#include "foundation/zualloc.h"
+#include "foundation/zuerror.h"
+
+namespace {
+
+constexpr int32_t kGrowthStep = 256;
+constexpr int32_t kInsufficientMemory = 7;
+
+struct ObjectSlot {
+  void* pointer;
+  ObjectTag tag;
+};
+
+// Slot 0 is never used, so a number is its slot's index.
+ObjectSlot* g_slots = nullptr;
+int32_t g_capacity = 0;
+
+// Grows the table to hold at least `capacity` slots, rounded up to a
+// multiple of 256, with the new slots empty. Raises error 7 and answers
+// false when the count or the block cannot grow.
+bool GrowTo(int64_t capacity) {
+  int64_t rounded = (capacity + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+  int64_t bytes = rounded * static_cast<int64_t>(sizeof(ObjectSlot));
+  if (rounded > INT32_MAX || bytes > UINT32_MAX) {
+    RaiseError(kInsufficientMemory);
+    return false;
+  }
+  auto* grown = static_cast<ObjectSlot*>(ZuRealloc(g_slots, static_cast<uint32_t>(bytes)));
+  if (grown == nullptr) {
+    RaiseError(kInsufficientMemory);
+    return false;
+  }
+  std::memset(grown + g_capacity, 0, (rounded - g_capacity) * sizeof(ObjectSlot));
+  g_slots = grown;
+  g_capacity = static_cast<int32_t>(rounded);
+  return true;
+}
+
+}  // namespace
+
+int32_t ObjectNumber(const void* pointer, ObjectTag tag, bool add) {
+  int32_t firstEmpty = 0;
+  for (int32_t number = 1; number < g_capacity; ++number) {
+    const ObjectSlot& slot = g_slots[number];
+    if (slot.pointer == pointer && slot.tag == tag) return number;
+    if (firstEmpty == 0 && slot.tag == kObjectEmpty) firstEmpty = number;
+  }
+  if (!add) return 0;
+  if (firstEmpty == 0) {
+    firstEmpty = g_capacity == 0 ? 1 : g_capacity;
+    if (!GrowTo(static_cast<int64_t>(g_capacity) + kGrowthStep)) return 0;
+  }
+  g_slots[firstEmpty] = {const_cast<void*>(pointer), tag};
+  return firstEmpty;
+}
+
+int32_t SymbolObjectNumber(BiSymbol* symbol) {
+  if (symbol->objectNumber == 0) symbol->objectNumber = ObjectNumber(symbol, kObjectSymbol, true);
+  return symbol->objectNumber;
+}
+
+bool PlaceObject(int32_t number, ObjectTag tag, void* pointer) {
+  if (number <= 0) return false;
+  if (number >= g_capacity && !GrowTo(static_cast<int64_t>(number) + 1)) return false;
+  ObjectSlot& slot = g_slots[number];
+  if (slot.tag != kObjectEmpty && slot.tag != tag) return false;
+  slot = {pointer, pointer == nullptr ? kObjectEmpty : tag};
+  return true;
+}
+
+void ClearObject(int32_t number) {
+  if (number > 0 && number < g_capacity) g_slots[number] = {nullptr, kObjectEmpty};
+}
+
+void* ObjectAt(int32_t number, ObjectTag tag) {
+  if (number <= 0 || number >= g_capacity) return nullptr;
+  const ObjectSlot& slot = g_slots[number];
+  return slot.tag == tag ? slot.pointer : nullptr;
+}
+
+int32_t ObjectTableCapacity() { return g_capacity; }
