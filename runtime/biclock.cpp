@@ -38,8 +38,7 @@ int MoveClockTo(std::tm time, int64_t subsecondMicroseconds) {
   time.tm_wday = -1;  // mktime sets it only on success
   std::time_t target = std::mktime(&time);
   if (time.tm_wday < 0) return 1;
-  clockOffset += static_cast<int64_t>(target) * 1000000 + subsecondMicroseconds -
-                 NowMicroseconds();
+  clockOffset += static_cast<int64_t>(target) * 1000000 + subsecondMicroseconds - NowMicroseconds();
   return 0;
 }
 

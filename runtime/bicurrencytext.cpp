@@ -12,7 +12,8 @@ std::string CurrencyDecimalText(int64_t value) {
   unsigned fraction = static_cast<unsigned>(magnitude % 10000);
   if (fraction == 0) return text;
   char places[4];
-  for (int place = 3; place >= 0; --place, fraction /= 10) places[place] = static_cast<char>('0' + fraction % 10);
+  for (int place = 3; place >= 0; --place, fraction /= 10)
+    places[place] = static_cast<char>('0' + fraction % 10);
   std::string_view kept(places, sizeof places);
   text += '.';
   text += kept.substr(0, kept.find_last_not_of('0') + 1);

@@ -37,8 +37,7 @@ int32_t DateToSerial(int day, int month, int year) {
   } else {
     month -= 3;  // March is month 0
   }
-  return (year % 100) * 1461 / 4 + (year / 100) * 146097 / 4 + (153 * month + 2) / 5 + day -
-         693900;
+  return (year % 100) * 1461 / 4 + (year / 100) * 146097 / 4 + (153 * month + 2) / 5 + day - 693900;
 }
 
 CalendarDate SerialToDate(double serial) {
@@ -61,8 +60,9 @@ bool IsValidDate(int year, int month, int day) {
   if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
   if (day <= 28) return true;
   if (month == 2) return day == 29 && IsLeapYear(year);
-  if (day == 31) return month == 1 || month == 3 || month == 5 || month == 7 || month == 8 ||
-                        month == 10 || month == 12;
+  if (day == 31)
+    return month == 1 || month == 3 || month == 5 || month == 7 || month == 8 || month == 10 ||
+           month == 12;
   return day <= 30;
 }
 

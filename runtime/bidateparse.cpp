@@ -148,8 +148,10 @@ private:
     int first = Value(0), second = Value(2);
     int last = third ? Value(4) : second;
     DateOrder order = IntlDateOrder();
-    if (first > 31) order = kDateOrderYearMonthDay;
-    else if (order == kDateOrderYearMonthDay && last > 31) order = kDateOrderMonthDayYear;
+    if (first > 31)
+      order = kDateOrderYearMonthDay;
+    else if (order == kDateOrderYearMonthDay && last > 31)
+      order = kDateOrderMonthDayYear;
     if (order == kDateOrderYearMonthDay) {
       *year = first;
       *month = second;

@@ -20,10 +20,10 @@ struct Era {
 };
 
 constexpr std::array<Era, kEraCount> kEras = {{
-    {1867, -11435, 4594},          // 8 September 1868 to 29 July 1912
+    {1867, -11435, 4594},  // 8 September 1868 to 29 July 1912
     {1911, 4595, 9855},
     {1925, 9856, 32515},
-    {1988, 32516, kSerialMax},     // from 8 January 1989
+    {1988, 32516, kSerialMax},  // from 8 January 1989
 }};
 
 class DatePreparer {
@@ -52,7 +52,8 @@ private:
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
   bool SkipBlank() {
-    size_t blank = text_[pos_] == ' ' ? 1 : WideBlankLength(text_.data() + pos_, text_.size() - pos_);
+    size_t blank =
+        text_[pos_] == ' ' ? 1 : WideBlankLength(text_.data() + pos_, text_.size() - pos_);
     pos_ += blank;
     return blank > 0;
   }
@@ -79,9 +80,7 @@ private:
     return value;
   }
 
-  void Append(int value, const char* after) {
-    result_ += ' ' + std::to_string(value) + after;
-  }
+  void Append(int value, const char* after) { result_ += ' ' + std::to_string(value) + after; }
 
   void ReadNumberAndWord() {
     int value = ReadDigits();
@@ -91,8 +90,10 @@ private:
       Append(value, " ");
     } else if (TakeWord(kWordMonth)) {
       month_ = value;
-      if (value >= 1 && value <= 12) result_ += ' ' + LocalizedWord(kWordJanuary - (value - 1)) + ' ';
-      else Append(value, " ");
+      if (value >= 1 && value <= 12)
+        result_ += ' ' + LocalizedWord(kWordJanuary - (value - 1)) + ' ';
+      else
+        Append(value, " ");
     } else if (TakeWord(kWordDay)) {
       day_ = value;
       Append(value, " ");

@@ -1,5 +1,7 @@
 #include "runtime/bidatetime.h"
 
+#include <initializer_list>
+
 #include "foundation/zuerror.h"
 #include "foundation/zuformat.h"
 #include "runtime/biclock.h"
@@ -28,9 +30,11 @@ bool ReadNumber(std::string_view text, size_t* at, int* value) {
 
 // Reads one of the separators at the position; the length read, 0 when
 // none matches.
-size_t ReadSeparator(std::string_view text, size_t at, std::initializer_list<std::string_view> separators) {
+size_t ReadSeparator(std::string_view text, size_t at,
+                     std::initializer_list<std::string_view> separators) {
   for (std::string_view separator : separators) {
-    if (!separator.empty() && text.substr(at, separator.size()) == separator) return separator.size();
+    if (!separator.empty() && text.substr(at, separator.size()) == separator)
+      return separator.size();
   }
   return 0;
 }

@@ -41,7 +41,8 @@ private:
   }
 
   void SkipWhite() {
-    for (size_t white; pos_ < text_.size() && (white = WhiteLen()) > 0;) pos_ += white;
+    for (size_t white; pos_ < text_.size() && (white = WhiteLen()) > 0;)
+      pos_ += white;
   }
 
   // ASCII letters, and every character beyond ASCII but the double-byte
@@ -64,7 +65,8 @@ private:
   bool ReadWord() {
     size_t start = pos_;
     int characters = 0;
-    for (; pos_ < text_.size() && AtLetter(); pos_ += CharLen()) ++characters;
+    for (; pos_ < text_.size() && AtLetter(); pos_ += CharLen())
+      ++characters;
     std::string word(text_.substr(start, pos_ - start));
     if (characters <= 2) {
       if (ZuStrNIEqual(LocalizedWord(kWordAM).c_str(), word.c_str(), characters))

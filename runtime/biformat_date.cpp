@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace {
 std::string Number(int value, int minimumDigits) {
   char digits[16];
   std::string text(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-  if (static_cast<int>(text.size()) < minimumDigits) text.insert(0, minimumDigits - text.size(), '0');
+  if (static_cast<int>(text.size()) < minimumDigits)
+    text.insert(0, minimumDigits - text.size(), '0');
   return text;
 }
 
@@ -80,7 +82,8 @@ public:
 
   std::string Render() const {
     bool twelveHour = false;
-    for (const PicturePiece& piece : pieces_) twelveHour |= piece.kind == PicturePiece::DayHalf;
+    for (const PicturePiece& piece : pieces_)
+      twelveHour |= piece.kind == PicturePiece::DayHalf;
     int hour = SerialHour(serial_);
     std::string text;
     for (const PicturePiece& piece : pieces_) {
@@ -106,13 +109,7 @@ private:
   }
 
   static bool IsTokenLetter(char c) {
-    switch (c) {
-      case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y': case 'h': case 'H':
-      case 'n': case 's': case 'S': case 't': case 'T':
-        return true;
-      default:
-        return false;
-    }
+    return c != '\0' && std::strchr("dDmMyYhHnsStT", c) != nullptr;
   }
 
   // A run of the same letter (either case), cut at the longest token.
@@ -161,28 +158,37 @@ private:
     switch (letter) {
       case 'd':
         if (run == 5) return CompileShortDate();
-        if (run <= 2) AddText(Number(date_.day, run));
-        else AddText(token);
+        if (run <= 2)
+          AddText(Number(date_.day, run));
+        else
+          AddText(token);
         return true;
       case 'm':
-        if (run <= 2) AddText(Number(date_.month, run));
-        else AddText(MonthName(run));
+        if (run <= 2)
+          AddText(Number(date_.month, run));
+        else
+          AddText(MonthName(run));
         return true;
       case 'y': {
         std::string year = Number(date_.year, 1);
-        if (run == 4) AddText(year);
-        else if (run == 2) AddText(year.substr(std::min<size_t>(2, year.size())));  // "%d", first two dropped
-        else AddText(token);
+        if (run == 4)
+          AddText(year);
+        else if (run == 2)
+          AddText(year.substr(std::min<size_t>(2, year.size())));  // "%d", first two dropped
+        else
+          AddText(token);
         return true;
       }
       case 'h':
         pieces_.push_back({PicturePiece::Hour, {}, run});
         return true;
       case 'n':
-        AddText(run == 2 ? Number(SerialMinute(serial_), 2) : NumberZeroAsTwo(SerialMinute(serial_)));
+        AddText(run == 2 ? Number(SerialMinute(serial_), 2)
+                         : NumberZeroAsTwo(SerialMinute(serial_)));
         return true;
       case 's':
-        AddText(run == 2 ? Number(SerialSecond(serial_), 2) : NumberZeroAsTwo(SerialSecond(serial_)));
+        AddText(run == 2 ? Number(SerialSecond(serial_), 2)
+                         : NumberZeroAsTwo(SerialSecond(serial_)));
         return true;
       case 't':
         return run == 5 && Compile(IntlHourLeadingZero() == 1 ? "hh:nn:ss" : "h:nn:ss");

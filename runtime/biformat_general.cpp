@@ -1,7 +1,7 @@
 #include "runtime/biformat_general.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -26,10 +26,12 @@ std::string IntegerText(Integer value) {
 // printf's "%.<precision>G" in the "C" convention.
 std::string UpperGeneralText(double value, int precision) {
   char buffer[64];
-  char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                            precision).ptr;
+  char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision)
+          .ptr;
   std::string text(buffer, end);
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -44,15 +46,18 @@ std::string TidyFraction(const std::string& text, const char* separator) {
   if (point == std::string::npos) return text;
   size_t fractionStart = point + std::strlen(separator);
   size_t exponent = fractionStart;
-  while (exponent < text.size() && !IsExponentLetter(text[exponent])) ++exponent;
+  while (exponent < text.size() && !IsExponentLetter(text[exponent]))
+    ++exponent;
   size_t fractionEnd = exponent;
-  while (fractionEnd > fractionStart && text[fractionEnd - 1] == '0') --fractionEnd;
+  while (fractionEnd > fractionStart && text[fractionEnd - 1] == '0')
+    --fractionEnd;
   std::string tidy = text.substr(0, fractionEnd == fractionStart ? point : fractionEnd);
   if (exponent == text.size()) return tidy;
   size_t digits = exponent + 1;
   if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
   size_t firstKept = digits;
-  while (firstKept + 1 < text.size() && text[firstKept] == '0') ++firstKept;
+  while (firstKept + 1 < text.size() && text[firstKept] == '0')
+    ++firstKept;
   return tidy + text.substr(exponent, digits - exponent) + text.substr(firstKept);
 }
 

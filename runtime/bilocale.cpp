@@ -1,5 +1,6 @@
 #include "runtime/bilocale.h"
 
+#include <cstring>
 #include <optional>
 
 #include "foundation/zuerror.h"
@@ -57,13 +58,12 @@ int KeptInt(std::optional<int>& slot, const char* key, int defaultValue) {
   return *slot;
 }
 
-std::string ReadShortDate() { return ReadProfileText("sShortDate", "mm/dd/yy"); }
+std::string ReadShortDate() {
+  return ReadProfileText("sShortDate", "mm/dd/yy");
+}
 
 bool IsDateLetter(char c) {
-  switch (c) {
-    case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y': return true;
-    default: return false;
-  }
+  return c != '\0' && std::strchr("dDmMyY", c) != nullptr;
 }
 
 std::string ReadDateSeparator() {
@@ -130,9 +130,12 @@ DateOrder IntlDateOrder() {
   size_t y = FindLetter(picture, "y", "Y");
   if (d == std::string::npos || m == std::string::npos || y == std::string::npos)
     return kDateOrderUnknown;
-  if (d < m && m < y) settings.dateOrder = kDateOrderDayMonthYear;
-  else if (y < m && m < d) settings.dateOrder = kDateOrderYearMonthDay;
-  else settings.dateOrder = kDateOrderMonthDayYear;
+  if (d < m && m < y)
+    settings.dateOrder = kDateOrderDayMonthYear;
+  else if (y < m && m < d)
+    settings.dateOrder = kDateOrderYearMonthDay;
+  else
+    settings.dateOrder = kDateOrderMonthDayYear;
   return *settings.dateOrder;
 }
 

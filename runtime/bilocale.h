@@ -34,7 +34,7 @@ void IntlSettingsReload();
 // Message numbers of the localized words; a series is indexed from its first
 // number downwards (January - 1 is February).
 enum LocalizedWordNumber : int32_t {
-  kWordJanuary = -1001,        // to -1012: month names
+  kWordJanuary = -1001,  // to -1012: month names
   kWordPM = -1020,
   kWordAM = -1021,
   kWordGeneralNumber = -1022,  // name of the general number format

@@ -48,9 +48,12 @@ bool IsBlank(char c) {
 
 int DigitValue(char c, int radix) {
   int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    value = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
   return value < radix ? value : -1;
 }
 
@@ -93,7 +96,8 @@ double ValRadix(TextCursor& cursor) {
     value = value * radix + digit;
     if (value > UINT32_MAX) return RaiseValError(6);  // beyond 32 bits: no Long holds it
   }
-  if (cursor.Peek() != '&' && value >= 32768 && value <= 65535) return static_cast<double>(value) - 65536;
+  if (cursor.Peek() != '&' && value >= 32768 && value <= 65535)
+    return static_cast<double>(value) - 65536;
   if (value > INT32_MAX) return static_cast<double>(value) - 4294967296.0;
   return static_cast<double>(value);
 }
@@ -141,7 +145,6 @@ bool FitsTypeSuffix(char suffix, double value, int fractionDigits) {
   return true;
 }
 
-
 }  // namespace
 
 double RoundToEven(double x) {
@@ -184,7 +187,8 @@ bool IsNumericText(std::string_view text) {
   }
   if (cursor.Peek() == '.') {
     cursor.Skip();
-    for (char c; (c = cursor.Peek()) >= '0' && c <= '9'; cursor.Skip()) ++digits;
+    for (char c; (c = cursor.Peek()) >= '0' && c <= '9'; cursor.Skip())
+      ++digits;
   }
   if (digits == 0) return false;
   if (cursor.Peek() == 'E' || cursor.Peek() == 'e') {
