@@ -27,10 +27,14 @@ std::string Parse(const std::string& text, DateParseMode mode) {
 
 struct OrderProfile {
   const char* shortDate;
-  int column;  // index of the expectation for this order
+  int column;           // index of the expectation for this order
+  const char* decimal;  // sDecimal, which must change nothing here
 };
 
-const OrderProfile kOrders[] = {{"M/d/yyyy", 0}, {"dd.MM.yyyy", 1}, {"yyyy-MM-dd", 2}};
+const OrderProfile kOrders[] = {
+    {"M/d/yyyy", 0, "."},   {"dd.MM.yyyy", 1, "."}, {"yyyy-MM-dd", 2, "."},
+    {"M/d/yyyy", 0, ","},   {"dd.MM.yyyy", 1, ","}, {"yyyy-MM-dd", 2, ","},
+};
 
 struct ParseCase {
   const char* text;
@@ -93,7 +97,7 @@ class DateParseOrderTest : public NumTextTest, public testing::WithParamInterfac
 protected:
   void SetUp() override {
     NumTextTest::SetUp();
-    UseProfile({{"sShortDate", GetParam().shortDate}});
+    UseProfile({{"sShortDate", GetParam().shortDate}, {"sDecimal", GetParam().decimal}});
   }
 };
 
@@ -106,7 +110,8 @@ TEST_P(DateParseOrderTest, Inputs) {
 
 INSTANTIATE_TEST_SUITE_P(ShortDateOrders, DateParseOrderTest, testing::ValuesIn(kOrders),
                          [](const testing::TestParamInfo<OrderProfile>& info) {
-                           return std::string("Order") + std::to_string(info.param.column);
+                           return "Order" + std::to_string(info.param.column) +
+                                  (*info.param.decimal == ',' ? "DecimalComma" : "");
                          });
 
 class DateParseTest : public NumTextTest {};
@@ -137,12 +142,6 @@ TEST_F(DateParseTest, TokenLimit) {
   std::string text = "1";
   for (int i = 0; i < 200; ++i) text += "/1";
   EXPECT_EQ(Parse(text, kParseDateTime), "fail");
-}
-
-TEST_F(DateParseTest, DecimalCommaProfileChangesNothing) {
-  UseProfile({{"sDecimal", ","}, {"sThousand", "."}});
-  EXPECT_EQ(Parse("1/2/2000 10:30", kParseDateTime), "2000-01-02 10:30:00");
-  EXPECT_EQ(Parse("2 jan 2000", kParseDate), "2000-01-02");
 }
 
 // In a double-byte code page the localized date words are read first (the

@@ -91,23 +91,31 @@ TEST_F(NumericTextTest, ValRaises) {
   }
 }
 
+struct IsNumericCase {
+  const char* text;
+  bool numeric;
+};
+
+const IsNumericCase kIsNumericCases[] = {
+    {".", true},        {" 12 ", true},      {"1,", true},        {"1,abc", true},
+    {"&H", true},       {"&HFFFFFFFF", true}, {"&H100000000", false}, {"&O17 ", true},
+    {"&O18", false},    {"&Z", false},       {"-&H1", false},     {"&HFF&", false},
+    {"-", false},       {"+", false},        {"1.2.3", false},    {"-.", false},
+    {". ", false},      {"", false},         {"abc", false},      {"12abc", false},
+    {"1 2", false},     {"+1.5", true},      {"-.5", true},       {"5.", true},
+    {"1e5", true},      {"1E-5", true},      {"1e+308", true},    {"1e309", false},
+    {"1e-999", true},   {"1e", false},       {".e5", false},      {"15%", true},
+    {"15% ", true},     {"1.5%", true},      {"15%%", false},     {",,\t12", true},
+    {"1d5", false},     {"1!", false},
+};
+
+void ExpectIsNumeric() {
+  for (const IsNumericCase& c : kIsNumericCases)
+    EXPECT_EQ(IsNumericText(c.text), c.numeric) << '"' << c.text << '"';
+}
+
 TEST_F(NumericTextTest, IsNumeric) {
-  struct Case {
-    const char* text;
-    bool numeric;
-  } cases[] = {
-      {".", true},        {" 12 ", true},      {"1,", true},        {"1,abc", true},
-      {"&H", true},       {"&HFFFFFFFF", true}, {"&H100000000", false}, {"&O17 ", true},
-      {"&O18", false},    {"&Z", false},       {"-&H1", false},     {"&HFF&", false},
-      {"-", false},       {"+", false},        {"1.2.3", false},    {"-.", false},
-      {". ", false},      {"", false},         {"abc", false},      {"12abc", false},
-      {"1 2", false},     {"+1.5", true},      {"-.5", true},       {"5.", true},
-      {"1e5", true},      {"1E-5", true},      {"1e+308", true},    {"1e309", false},
-      {"1e-999", true},   {"1e", false},       {".e5", false},      {"15%", true},
-      {"15% ", true},     {"1.5%", true},      {"15%%", false},     {",,\t12", true},
-      {"1d5", false},     {"1!", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsNumericText(c.text), c.numeric) << '"' << c.text << '"';
+  ExpectIsNumeric();
 }
 
 // Mantissa digits past 1.7976931348623158e307 are refused.
@@ -132,6 +140,7 @@ TEST_F(NumericTextTest, DoubleByteBlank) {
 TEST_F(NumericTextTest, DecimalCommaProfileChangesNothing) {
   UseProfile({{"sDecimal", ","}, {"sThousand", "."}});
   for (const ValCase& c : kValCases) EXPECT_EQ(ValText(c.text), c.value) << '"' << c.text << '"';
+  ExpectIsNumeric();
   EXPECT_EQ(ValText("1,5"), 1);
   EXPECT_TRUE(IsNumericText("1.5"));
   EXPECT_TRUE(IsNumericText("1,5"));  // a tail after a comma
