@@ -37,12 +37,21 @@ constexpr BuiltinTypeLayout kBuiltinTypes[] = {
     {"Object", sizeof(void*), alignof(void*), false},
 };
 
+constexpr int32_t CountCopies() {
+  int32_t count = 0;
+  for (const BuiltinTypeLayout& layout : kBuiltinTypes) count += layout.copiedToTypes ? 1 : 0;
+  return count;
+}
+static_assert(kPredefinedSymbolCount + CountCopies() == kPredefinedObjectNumbers,
+              "the predefined symbols and the type copies fill the reserved numbers");
+
 // The built-ins that are statements: AppActivate, Beep, FileCopy,
 // Randomize, Reset, SendKeys and SetAttr.
 constexpr int32_t kStatementBuiltIns[] = {1, 5, 49, 124, 127, 139, 140};
 
 BiSymbol* g_block = nullptr;  // kPredefinedSymbolCount symbols, live for the process
 int32_t g_defined = 0;
+int32_t g_copiesNumbered = 0;
 bool g_built = false;
 
 // The built-in type symbols, by type code.
@@ -83,6 +92,18 @@ bool DefineRows(const PredefinedRow* rows, int32_t count, SymbolOrigin origin) {
 
 BiSymbol* FindPredefined(const char* name) { return FindNameInModule(nullptr, name); }
 
+// Images name a predefined copy by its number alone, so the copies take
+// the numbers after the predefined symbols, in the order they are made.
+bool NumberCopy(BiSymbol* copy) {
+  int32_t number = kPredefinedSymbolCount + 1 + g_copiesNumbered;
+  if (copy == nullptr || number > kPredefinedObjectNumbers ||
+      !PlaceObject(number, kObjectSymbol, copy))
+    return false;
+  copy->objectNumber = number;
+  ++g_copiesNumbered;
+  return true;
+}
+
 bool BuildBuiltinTypes() {
   for (const BuiltinTypeLayout& layout : kBuiltinTypes) {
     BiSymbol* symbol = FindPredefined(layout.name);
@@ -90,7 +111,7 @@ bool BuildBuiltinTypes() {
     symbol->kind = kSymbolType;
     symbol->size = layout.size;
     symbol->kindWords.type.alignment = layout.alignment;
-    if (layout.copiedToTypes && DefineBuiltinType(symbol, nullptr) == nullptr) return false;
+    if (layout.copiedToTypes && !NumberCopy(DefineBuiltinType(symbol, nullptr))) return false;
     g_typeSymbols[symbol->typeCode] = symbol;
   }
   return true;
@@ -127,7 +148,7 @@ BiSymbol* DefinePredefinedSymbol(const char* name, char suffix, int32_t id, int3
   symbol->suffixType = suffix == '$' ? kTypeString : 0;
   symbol->flags = WithSymbolOrigin(0, kOriginPredefined);
   symbol->value = fifthWord;
-  RelinkName(symbol);
+  LinkNameInLevelOrder(symbol);
   SetUpByKind(symbol, id);
   return symbol;
 }
@@ -145,9 +166,6 @@ BiSymbol* DefineBuiltinType(BiSymbol* symbol, BiSymbol* base) {
   copy->typeCode = symbol->typeCode;
   copy->kindWords.type.alignment = symbol->kindWords.type.alignment;
   copy->typeSymbol = base;
-  // Images name a predefined copy by its number alone, so it is numbered
-  // now, while every process numbers alike.
-  SymbolObjectNumber(copy);
   RelinkName(copy);
   return copy;
 }

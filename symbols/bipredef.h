@@ -6,7 +6,8 @@
 // The predefined symbols: built-in type names, True, False and Null, the
 // implicit "Me", the keywords with their token numbers and the built-in
 // functions and statements with their built-in numbers. They live until the
-// process ends and take object numbers 1 to 244 in table order, in every
+// process ends and take object numbers 1 to 244 in table order, and the
+// copies of the built-in types in the types table 245 to 253, in every
 // process, so images can name them by number.
 
 inline constexpr int32_t kPredefinedRowCount = 233;
@@ -25,8 +26,7 @@ int32_t InitSymbolTables();
 BiSymbol* DefinePredefinedSymbol(const char* name, char suffix, int32_t id, int32_t kind,
                                  int32_t fifthWord);
 // Puts a copy of the type symbol, with the base as its typeSymbol, at the
-// head of its chain in the types table, and numbers it. NULL when memory
-// runs out.
+// head of its chain in the types table. NULL when memory runs out.
 BiSymbol* DefineBuiltinType(BiSymbol* symbol, BiSymbol* base);
 // Gives the predefined constant of that name its size and its 16-byte value.
 void DefinePredefinedConstant(const char* name, const void* value);

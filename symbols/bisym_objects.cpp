@@ -1,5 +1,6 @@
 #include "symbols/bisym_objects.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/zualloc.h"
@@ -47,12 +48,13 @@ int32_t ObjectNumber(const void* pointer, ObjectTag tag, bool add) {
   for (int32_t number = 1; number < g_capacity; ++number) {
     const ObjectSlot& slot = g_slots[number];
     if (slot.pointer == pointer && slot.tag == tag) return number;
-    if (firstEmpty == 0 && slot.tag == kObjectEmpty) firstEmpty = number;
+    if (firstEmpty == 0 && slot.tag == kObjectEmpty && number > kPredefinedObjectNumbers)
+      firstEmpty = number;
   }
-  if (!add) return 0;
+  if (!add || pointer == nullptr) return 0;
   if (firstEmpty == 0) {
-    firstEmpty = g_capacity == 0 ? 1 : g_capacity;
-    if (!GrowTo(static_cast<int64_t>(g_capacity) + kGrowthStep)) return 0;
+    firstEmpty = std::max(g_capacity, kPredefinedObjectNumbers + 1);
+    if (!GrowTo(static_cast<int64_t>(firstEmpty) + 1)) return 0;
   }
   g_slots[firstEmpty] = {const_cast<void*>(pointer), tag};
   return firstEmpty;

@@ -10,6 +10,10 @@
 // from outside can never make a storage block be used as a symbol.
 // Number 0 is never handed out; the table grows in steps of 256 slots.
 
+// Numbers 1 to 253 belong to the predefined symbols and the copies of the
+// built-in types, the same in every process; only PlaceObject gives them.
+inline constexpr int32_t kPredefinedObjectNumbers = 253;
+
 enum ObjectTag : uint8_t {
   kObjectEmpty = 0,
   kObjectSymbol = 1,
@@ -18,8 +22,8 @@ enum ObjectTag : uint8_t {
 };
 
 // The number of the pointer under that tag, searched from 1 upwards. Not
-// there: 0, or with add, the first empty slot (the table grows by 256 slots
-// when there is none). Raises error 7 when the table cannot grow, and then
+// there: 0, or with add, the first empty slot above the predefined numbers
+// (the table grows by 256 slots when there is none). Raises error 7 when the table cannot grow, and then
 // gives 0.
 int32_t ObjectNumber(const void* pointer, ObjectTag tag, bool add);
 // The symbol's objectNumber, assigned on the first request.

@@ -8,15 +8,6 @@ namespace {
 
 NameTables g_tables = {};
 
-// Links a symbol into its chain of the table of other names in front of the
-// first entry whose level is not deeper than its own.
-void LinkInLevelOrder(BiSymbol* symbol) {
-  BiSymbol** link = &g_tables.others[NameBucket(symbol->name)];
-  while (*link != nullptr && (*link)->scopeLevel > symbol->scopeLevel) link = &(*link)->next;
-  symbol->next = *link;
-  *link = symbol;
-}
-
 void LinkAtHead(BiSymbol** chain, BiSymbol* symbol) {
   symbol->next = *chain;
   *chain = symbol;
@@ -58,7 +49,7 @@ BiSymbol* DeclareInCurrentScope(const char* name, ZuRefObject* owner, int32_t su
   symbol->suffixType = suffixType;
   symbol->scopeLevel = scope.declarationLevel;
   symbol->registryOwner = owner;
-  LinkInLevelOrder(symbol);
+  LinkNameInLevelOrder(symbol);
   return symbol;
 }
 
@@ -223,11 +214,18 @@ void UnlinkName(BiSymbol* symbol) {
   }
 }
 
+void LinkNameInLevelOrder(BiSymbol* symbol) {
+  BiSymbol** link = &g_tables.others[NameBucket(symbol->name)];
+  while (*link != nullptr && (*link)->scopeLevel > symbol->scopeLevel) link = &(*link)->next;
+  symbol->next = *link;
+  *link = symbol;
+}
+
 void RelinkName(BiSymbol* symbol) {
   if (symbol->kind == kSymbolType)
     LinkAtHead(&g_tables.types[NameBucket(symbol->name)], symbol);
   else
-    LinkInLevelOrder(symbol);
+    LinkNameInLevelOrder(symbol);
 }
 
 void UnlinkScopeSymbols(BiSymbol* scope) {

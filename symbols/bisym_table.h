@@ -67,6 +67,9 @@ BiSymbol* FindProgramVariable(const char* name);
 // Takes the symbol out of its chain of the table of other names (nothing
 // when it is not there) and clears its `next`.
 void UnlinkName(BiSymbol* symbol);
+// Links a symbol of any kind into its chain of the table of other names, in
+// front of the first entry whose level is not deeper than its own.
+void LinkNameInLevelOrder(BiSymbol* symbol);
 // Links a symbol back: a type at the head of its chain in the types table,
 // any other symbol in level order in the table of other names.
 void RelinkName(BiSymbol* symbol);
