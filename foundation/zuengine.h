@@ -16,6 +16,8 @@ struct ParseNode;
 struct TokenRecord;
 class ZiDecl;
 class ZuRefObject;
+struct ObjectRef;
+struct ZbiRegistryServices;
 
 // Symbol kinds the error reporters tell apart.
 inline constexpr int32_t BiSymbolKindModule = 2;
@@ -93,6 +95,20 @@ struct ZuEngineServices {
 
   // Object broker: releases one use reference of a broker object.
   void (*releaseBrokerObject)(void* object);
+
+  // Object broker: its class registry as the symbol tables ask it
+  // (symbols/biregistry.h). NULL while no broker is there; every registry
+  // question then answers "not found".
+  const ZbiRegistryServices* registry;
+
+  // Interpreter, for name resolution and the object holders: the object
+  // reference of a handle and class, made when there is none; the next
+  // frame slot of the running thread that holds object references, with its
+  // local (cursor starts NULL; NULL at the end); the object whose instance
+  // data holds the given one, or NULL.
+  ObjectRef* (*findOrCreateObjectRef)(uintptr_t handle, BiSymbol* classDeclaration);
+  void* (*nextObjectLocal)(void** cursor, BiSymbol** local);
+  ObjectRef* (*findOwnerObjectRef)(ObjectRef* object);
 };
 
 const ZuEngineServices& ZuGetEngineServices();
