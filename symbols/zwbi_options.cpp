@@ -142,13 +142,14 @@ bool SetCurrentOption(uint32_t flag, bool on) {
 
 }  // namespace
 
+// The directive applies to the module the symbol lies in, as if that symbol
+// were the current scope; the scope state itself is left alone, so a
+// caller's saved scope survives.
 bool ParseOptionDirective(BiSymbol* module, const char* text) {
   if (text == nullptr) return false;
-  SetCurrentScope(module);
+  while (module != nullptr && module->kind != kSymbolModule) module = module->parent;
   const OptionDirective* directive = MatchDirective(SplitWords(text));
-  bool applied = directive != nullptr && ApplyDirective(directive->effect, CurrentModule());
-  RestoreCurrentScope();
-  return applied;
+  return directive != nullptr && ApplyDirective(directive->effect, module);
 }
 
 bool GetOptionCompatibility() {

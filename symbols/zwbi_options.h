@@ -18,9 +18,10 @@ inline constexpr uint32_t kOptionCompatibilityStrict = 0x20;
 inline constexpr uint32_t kOptionTypeCheckingStatic = 0x40;
 
 // Applies one Option directive, with or without its leading "Option", to
-// the module (NULL: no module, where only Compatibility takes effect). A
-// comment may follow. True when the directive took effect; a refused one
-// changes nothing.
+// the module the symbol lies in (NULL: no module, where only Compatibility
+// takes effect, on the process-wide default). A comment may follow. True
+// when the directive took effect; a refused one changes nothing. The scope
+// state is left as it is.
 bool ParseOptionDirective(BiSymbol* module, const char* text);
 
 bool GetOptionCompatibility();

@@ -8,6 +8,7 @@
 #include "symbols/bipredef.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
+#include "symbols/zwbi_hooks.h"
 #include "symbols/zwbi_options.h"
 
 // Symbol tables with the predefined symbols and no module, and a fresh
@@ -30,6 +31,8 @@ protected:
     InitSymbolTables();
     SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
     ParseOptionDirective(nullptr, "Option Compatibility Relax");
+    SetDeclarationHooks(nullptr, nullptr);
+    SuppressDeclarationHook(false);
     ZuSetEngineServices(previousServices_);
   }
 
