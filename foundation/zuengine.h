@@ -109,6 +109,44 @@ struct ZuEngineServices {
   ObjectRef* (*findOrCreateObjectRef)(uintptr_t handle, BiSymbol* classDeclaration);
   void* (*nextObjectLocal)(void** cursor, BiSymbol** local);
   ObjectRef* (*findOwnerObjectRef)(ObjectRef* object);
+
+  // Interpreter, for values and symbol teardown. releaseObjectValue drops
+  // the use that an Object slot of the symbol's value holds, as the
+  // context variable requires (the instance destroyed or handed back at its
+  // last use; an automatic form variable's slot refilled with a fresh empty
+  // form object). releaseObjectRef releases one record; releaseObjectRefs
+  // every record bound to a class (a kind-3 owner), or whose class belongs
+  // to a module or program. The call-plan cache of a procedure's code
+  // block, the cached call bindings of a procedure or native procedure
+  // (its callCache list), the debugger's breakpoints of a procedure and the
+  // call broker's binding of a Declare'd routine are released by the next
+  // four. allocateDeclaredArray gives a fixed-size array member of a class
+  // instance its storage at the slot.
+  void (*releaseObjectValue)(BiSymbol* symbol, ObjectRef** slot, BiSymbol* context);
+  void (*releaseObjectRef)(ObjectRef* object);
+  void (*releaseObjectRefs)(BiSymbol* owner);
+  void (*releaseCallPlanCache)(BiSymbol* procedure);
+  void (*releaseCallCache)(BiSymbol* symbol);
+  void (*removeBreakpoints)(BiSymbol* procedure);
+  void (*releaseExternalBinding)(BiSymbol* routine);
+  void (*allocateDeclaredArray)(BiSymbol* member, void* slot);
+
+  // Engine glue: runs a procedure or compiled initializer to completion
+  // with the argument pointers, the result going to the result place; 0
+  // done, 2 no code, 3 the run failed.
+  int32_t (*runProcedure)(BiSymbol* procedure, void** arguments, void* result);
+
+  // Compiler: a new name no other symbol has, prefix and suffix around a
+  // unique part; a ZuMalloc text the caller frees, NULL without memory.
+  char* (*makeUniqueName)(const char* prefix, const char* suffix);
+
+  // Object broker: drops a symbol's registry binding record; forgets a
+  // type name it imported.
+  void (*unbindRegistrySymbol)(BiSymbol* symbol);
+  void (*forgetTypeName)(const char* name);
+
+  // Declaration classes: the declaration object forgets its symbol.
+  void (*detachDeclaration)(ZiDecl* declaration);
 };
 
 const ZuEngineServices& ZuGetEngineServices();
