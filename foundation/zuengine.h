@@ -139,6 +139,9 @@ struct ZuEngineServices {
   // Compiler: a new name no other symbol has, prefix and suffix around a
   // unique part; a ZuMalloc text the caller frees, NULL without memory.
   char* (*makeUniqueName)(const char* prefix, const char* suffix);
+  // Compiler: frees a parse tree that outlived its compile (the base-class
+  // expression a class keeps).
+  void (*freeParseTree)(ParseNode* tree);
 
   // Object broker: drops a symbol's registry binding record; forgets a
   // type name it imported.
