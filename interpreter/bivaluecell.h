@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/bistring.h"
+#include "platform/oleauto.h"
+
+struct ObjectRef;
+
+// One 16-byte cell of the evaluation stack; a value occupies its start
+// according to its type code.
+union ValueCell {
+  int16_t integer;
+  int32_t longValue;
+  float single;
+  double doubleValue;
+  int64_t currency;
+  void* address;
+  char* cString;
+  ObjectRef* object;
+  BiString string;
+  VARIANT variant;
+};
+static_assert(sizeof(ValueCell) == 16);
