@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "symbols/bipredef.h"
 #include "symbols/bisym_scope.h"
@@ -36,9 +37,10 @@ protected:
     ZuSetEngineServices(previousServices_);
   }
 
+  // Never destroyed, so the modules stay reachable to the end.
   static std::vector<BiSymbol*>& DestroyedModules() {
-    static std::vector<BiSymbol*> modules;
-    return modules;
+    static auto* modules = new std::vector<BiSymbol*>;
+    return *modules;
   }
 
   // Enters a module of this test's program and leaves it current.
@@ -68,6 +70,12 @@ protected:
   }
 
   static BiSymbol* Find(const char* name) { return LookupName(name, nullptr, 0, false, nullptr); }
+
+  // Frees a symbol that no table holds any more.
+  static void FreeUnlinked(BiSymbol* symbol) {
+    ZuFree(symbol->name);
+    ZuFree(symbol);
+  }
 
   std::string program_;
 

@@ -26,6 +26,7 @@ TEST_F(ScopeTest, LocalHidesModuleNameUntilItsProcedureCloses) {
   EXPECT_EQ(Find("COUNT"), local);
 
   UnlinkScopeSymbols(procedure);
+  FreeUnlinked(local);
   EnterDeclarationScope(module, kScopeModule);
   EXPECT_EQ(Find("Count"), moduleLevel);
 }

@@ -200,6 +200,8 @@ TEST_F(NameTableTest, UnlinkScopeSymbolsTakesOutOnlyThatScopesNames) {
   EXPECT_EQ(b->next, nullptr);
   EXPECT_EQ(FindNameInModule(module, "Kept"), kept);
   EXPECT_EQ(FindNameInModule(module, "Work"), procedure);
+  FreeUnlinked(a);
+  FreeUnlinked(b);
 }
 
 TEST_F(NameTableTest, FindTypeNameMatchesProgramOwnerAndModule) {
