@@ -21,6 +21,7 @@ constexpr bool IsWhole(int vt) { return vt == VT_I2 || vt == VT_I4; }
 constexpr bool IsDoubleLike(int vt) { return vt == VT_R8 || vt == VT_DATE; }
 // Integer, Long, Single, Double, Currency and Date.
 constexpr bool IsNumber(int vt) { return vt >= VT_I2 && vt <= VT_DATE; }
+// Single, Double and Currency: checked to fit 32 bits under Null And.
 constexpr bool IsFloating(int vt) { return vt == VT_R4 || vt == VT_R8 || vt == VT_CY; }
 constexpr bool IsSingleWith(int a, int b) { return a == VT_R4 && (b == VT_R4 || b == VT_I2); }
 
