@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "symbols/biprocdecl.h"
 #include "symbols/bisym.h"
 
 // Frames and parameter counts of procedures. A frame is a byte area of the
@@ -30,3 +31,4 @@ int32_t RequiredParameterCount(const BiSymbol* procedure);
 // the property has a parameter list of its own. A property with no
 // accessor is internal error -1.
 void PropertyParameterCounts(BiSymbol* property);
+
