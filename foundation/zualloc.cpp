@@ -27,8 +27,6 @@ struct ZuSystemBlock {
 };
 static_assert(sizeof(ZuSystemBlock) == 16);
 
-constexpr uint32_t kSmallLimit = 512;
-constexpr uint32_t kSmallClasses = kSmallLimit / 8;
 
 // A request of n bytes gets the header and a user area of (n rounded down to
 // 8) + 8 bytes, so every request of one class fits the class's block.
@@ -45,6 +43,8 @@ ZuBlockHeader* ZuHeaderOf(void* block) { return static_cast<ZuBlockHeader*>(bloc
 
 #if !ZU_SYSTEM_MALLOC
 
+constexpr uint32_t kSmallLimit = 512;
+constexpr uint32_t kSmallClasses = kSmallLimit / 8;
 ZuSystemBlock* g_systemBlocks = nullptr;  // newest first
 ZuBlockHeader* g_freeLists[kSmallClasses] = {};
 
