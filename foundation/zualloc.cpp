@@ -27,7 +27,6 @@ struct ZuSystemBlock {
 };
 static_assert(sizeof(ZuSystemBlock) == 16);
 
-
 // A request of n bytes gets the header and a user area of (n rounded down to
 // 8) + 8 bytes, so every request of one class fits the class's block.
 constexpr size_t ZuBlockSize(uint32_t size) {
