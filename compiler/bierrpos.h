@@ -1,0 +1,27 @@
+#pragma once
+#include "foundation/zuengine.h"
+
+struct ParseNode;
+
+// Where a compile message points: the node when set, else the token. The
+// builders set the pair before they may report an error; starting a token
+// makes it the error token and clears the node.
+extern ParseNode* ErrorPositionNode;
+extern TokenRecord* ErrorPositionToken;
+
+// The answers to the error reporters' questions through the engine-services
+// table.
+
+// The position of the error node, else of the error token; false when
+// neither is set.
+bool CompilerErrorPosition(BiSourcePosition* position);
+// The token a syntax error names. When no error token is set, the error node
+// is cleared and the current token becomes the error token. Null at the end
+// of input.
+TokenRecord* SyntaxErrorToken();
+// A numeric or String constant token that stands for a named constant.
+bool TokenIsNamedConstant(const TokenRecord* token);
+
+// Fills the table's errorPosition, syntaxErrorToken, tokenIsNamedConstant
+// and tokenName entries with the compiler's answers.
+void SetCompilerErrorServices(ZuEngineServices& services);
