@@ -69,7 +69,6 @@ void CheckAndSetClass(int32_t storageClass, BiSymbol* symbol) {
                                                   : kVariableAlreadyDefined,
                    symbol->name);
     }
-    if (storageClass == kStoragePublic) ReleaseModuleStorage(symbol);
   }
   symbol->flags |= kFlagDefined;
   symbol->storageClass = storageClass;
@@ -179,10 +178,11 @@ void* NewVariableStorage(const BiSymbol* variable) {
   return block;
 }
 
-// Module storage keeps the object number the variable had, so p-code that
-// names it reaches the new block.
+// New module storage replaces what a redefined variable had and keeps its
+// object number, so p-code that names the variable reaches the new block.
 void DeclareModuleStorage(BiSymbol* symbol, BiSymbol* procedure) {
   CompilePendingInitializer(symbol);
+  if (symbol->kindWords.variable.storage) ReleaseModuleStorage(symbol);
   void* storage = IsArray(symbol) ? NewArrayStorage(symbol) : NewVariableStorage(symbol);
   if (!storage) return;
   VariableWords& words = symbol->kindWords.variable;

@@ -91,9 +91,10 @@ protected:
   }
 
 private:
+  // Never freed, so what the modules hold stays reachable to the end.
   static std::vector<BiSymbol*>& KeptModules() {
-    static std::vector<BiSymbol*> modules;
-    return modules;
+    static auto* modules = new std::vector<BiSymbol*>;
+    return *modules;
   }
 
   std::string program_;

@@ -211,18 +211,33 @@ TEST_F(StorageClassTest, RedefinitionMessages) {
   EXPECT_EQ(Messages(), (std::vector<int32_t>{-215, -271, -215}));
 }
 
-TEST_F(StorageClassTest, SecondPublicDeclarationReplacesTheStorage) {
-  BiSymbol* counter = Variable("Counter", kTypeLong);
-  SetStorageClass(kStoragePublic, counter);
-  *static_cast<int32_t*>(counter->kindWords.variable.storage) = 42;
-  const intptr_t number = counter->kindWords.variable.storageNumber;
-  const int64_t blocks = ZuLiveBlockCount();
-  SetStorageClass(kStoragePublic, counter);
-  EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(ZuLiveBlockCount(), blocks);
-  EXPECT_EQ(*static_cast<int32_t*>(counter->kindWords.variable.storage), 0);
-  EXPECT_EQ(counter->kindWords.variable.storageNumber, number);
-  EXPECT_EQ(ObjectStorage(static_cast<int32_t>(number)), counter->kindWords.variable.storage);
+TEST_F(StorageClassTest, RedefinedVariableGetsNewStorageUnderItsNumber) {
+  // Two Public declarations of one name are accepted; every redefinition
+  // frees the storage it replaces.
+  const struct {
+    const char* name;
+    int32_t first;
+    int32_t second;
+    std::vector<int32_t> messages;
+  } cases[] = {
+      {"PublicTwice", kStoragePublic, kStoragePublic, {}},
+      {"UnclassedTwice", kStorageNone, kStorageNone, {}},
+      {"ModuleTwice", kStorageModule, kStorageModule, {-271}},
+  };
+  for (const auto& c : cases) {
+    Messages().clear();
+    BiSymbol* counter = Variable(c.name, kTypeLong);
+    SetStorageClass(c.first, counter);
+    *static_cast<int32_t*>(counter->kindWords.variable.storage) = 42;
+    const intptr_t number = counter->kindWords.variable.storageNumber;
+    const int64_t blocks = ZuLiveBlockCount();
+    SetStorageClass(c.second, counter);
+    EXPECT_EQ(Messages(), c.messages) << c.name;
+    EXPECT_EQ(ZuLiveBlockCount(), blocks) << c.name;
+    EXPECT_EQ(*static_cast<int32_t*>(counter->kindWords.variable.storage), 0) << c.name;
+    EXPECT_EQ(counter->kindWords.variable.storageNumber, number) << c.name;
+    EXPECT_EQ(ObjectStorage(static_cast<int32_t>(number)), counter->kindWords.variable.storage);
+  }
 }
 
 TEST_F(StorageClassTest, LocalNamedLikeAUsedNameIsADuplicate) {
