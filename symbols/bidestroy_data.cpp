@@ -1,0 +1,69 @@
+#include "foundation/zualloc.h"
+#include "interpreter/bivariant.h"
+#include "runtime/biarray.h"
+#include "runtime/bistring.h"
+#include "symbols/bidestroy_internal.h"
+#include "symbols/biinitializer.h"
+#include "symbols/bisym_objects.h"
+#include "symbols/bivalue.h"
+
+namespace {
+
+// A constant's value, or a variable's stored value: a Variant or a String
+// owns what it holds; other values are plain.
+void FreeConstantValue(int32_t typeCode, unsigned char* value) {
+  if (typeCode == kTypeVariant) {
+    ClearVariant(reinterpret_cast<VARIANT*>(value));
+  } else if (typeCode == kTypeString) {
+    auto* string = reinterpret_cast<BiString*>(value);
+    FreeString(string->text, string->length);
+    *string = {};
+  }
+}
+
+bool HasModuleStorage(const BiSymbol* variable) {
+  return variable->storageClass != kStorageMember && variable->storageClass != kStorageFrame &&
+         !(variable->flags & kFlagExternal);
+}
+
+}  // namespace
+
+void DestroyConstantContents(BiSymbol* constant) {
+  RemoveDependencyLinks(constant);
+  FreeConstantValue(constant->typeCode, constant->kindWords.constant.value);
+}
+
+void DestroyVariableContents(BiSymbol* variable) {
+  RemoveDependencyLinks(variable);
+  VariableWords& words = variable->kindWords.variable;
+  BiSymbol* module = variable->module;
+  if (module && module->kind == kSymbolModule && module->kindWords.module.formVariable == variable)
+    module->kindWords.module.formVariable = nullptr;
+  if (variable->flags & kFlagStoredValue) {
+    FreeConstantValue(variable->typeCode, words.storedValue);
+  } else {
+    if (HasCompiledInitializer(variable)) {
+      DestroySymbol(words.initializer);
+      words.initializer = nullptr;
+    }
+    if (HasModuleStorage(variable)) FreeModuleStorage(variable);
+    ZuFree(words.declaredName);
+    words.declaredName = nullptr;
+  }
+  if (variable->typeCode == kTypeArray) FreeDimensions(variable);
+}
+
+// Module arrays are always held by a descriptor.
+void FreeModuleStorage(BiSymbol* variable) {
+  VariableWords& words = variable->kindWords.variable;
+  if (!words.storage) return;
+  ClearValue(variable, words.storage, variable);
+  if (variable->typeCode == kTypeArray) {
+    auto* descriptor = static_cast<ArrayDescriptor*>(words.storage);
+    FreeArrayData(descriptor);
+    ZuFree(descriptor->bounds);
+  }
+  ZuFree(words.storage);
+  words.storage = nullptr;
+  ClearObject(static_cast<int32_t>(words.storageNumber));
+}

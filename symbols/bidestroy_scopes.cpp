@@ -1,0 +1,71 @@
+#include "foundation/zualloc.h"
+#include "foundation/zuengine.h"
+#include "symbols/bidestroy_internal.h"
+#include "symbols/bisym_scope.h"
+
+namespace {
+
+// A name the program imported from the class registry for all its modules:
+// a registry constant or a registry function.
+bool IsProgramImport(const BiSymbol* symbol, const BiSymbol* program) {
+  if (symbol->program != program || symbol->parent || symbol->module ||
+      GetSymbolOrigin(symbol->flags) != kOriginOwn || !(symbol->flags & kFlagExternal))
+    return false;
+  return (symbol->kind == kSymbolVariable && symbol->storageClass == kStorageModule) ||
+         (symbol->kind == kSymbolNative && symbol->storageClass == kStorageNone);
+}
+
+void FreeLabels(ModuleWords& words) {
+  for (intptr_t i = 0; i < words.labelsInUse; ++i) {
+    if (LabelRecord* label = words.labels[i]) {
+      ZuFree(label->name);
+      ZuFree(label);
+    }
+  }
+  ZuFree(words.labels);
+  words.labels = nullptr;
+  words.labelsInUse = words.labelCapacity = 0;
+}
+
+}  // namespace
+
+void DestroySymbolsOfKind(BiSymbol* module, bool onlyVariables) {
+  NameTables& tables = SymbolNameTables();
+  DestroyPickedSymbols(tables.others, [&](const BiSymbol* symbol) {
+    return symbol->module == module && (!onlyVariables || symbol->kind == kSymbolVariable);
+  });
+  if (onlyVariables) return;
+  for (BiSymbol* head : tables.types) {
+    for (BiSymbol* type = head; type; type = type->next) {
+      if (type->parent == module && (type->flags & kFlagExternal)) type->parent = nullptr;
+    }
+  }
+  DestroyPickedSymbols(tables.types,
+                       [&](const BiSymbol* type) { return type->parent == module; });
+}
+
+void DestroyProgramContents(BiSymbol* program) {
+  NameTables& tables = SymbolNameTables();
+  DestroyPickedSymbols(tables.others,
+                       [&](const BiSymbol* symbol) { return IsProgramImport(symbol, program); });
+  if (auto release = ZuGetEngineServices().releaseObjectRefs) release(program);
+  if (TypeTeardownActive()) {
+    DestroyPickedSymbols(tables.types,
+                         [&](const BiSymbol* type) { return type->program == program; });
+  }
+}
+
+// Variables go first: clearing their values needs their types and classes
+// whole, and they own the initializers among the other symbols.
+void DestroyModuleContents(BiSymbol* module) {
+  RemoveDependencyLinks(module);
+  DestroySymbolsOfKind(module, true);
+  DestroySymbolsOfKind(module, false);
+  ModuleWords& words = module->kindWords.module;
+  ZuFree(words.defTypes);
+  words.defTypes = nullptr;
+  FreeLabels(words);
+  if (BiSymbol* program = module->program) --program->value;
+  ScopeState& scope = SymbolScopeState();
+  if (scope.declarationContext == module) scope.currentScope = scope.declarationContext = nullptr;
+}

@@ -1,0 +1,177 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/zustrutil.h"
+#include "lifecycle_fixture.h"
+#include "symbols/bidestroy.h"
+#include "symbols/bipredef.h"
+#include "symbols/bistorage.h"
+#include "symbols/bisym_objects.h"
+#include "symbols/bisym_scope.h"
+#include "symbols/bisym_table.h"
+#include "symbols/zwbi_options.h"
+
+// The real name tables with the predefined symbols, a program of the
+// test's own, and the interpreter, compiler, broker and declaration-class
+// services faked: each call is logged as "<service> <symbol name>".
+// Modules that the tables remove are destroyed for real. Every block made
+// after the program must be gone at the end.
+class TeardownTest : public LifecycleTest {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(InitSymbolTables(), 0);
+    SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
+    const std::string name =
+        std::string("Program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    program_ = FindProgramSymbol(name.c_str(), true);
+    Log().clear();
+    Detached().clear();
+    LifecycleTest::SetUp();
+  }
+
+  void TearDown() override {
+    LifecycleTest::TearDown();
+    SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
+  }
+
+  void InstallServices(ZuEngineServices& services) override {
+    services.destroyModule = DestroySymbol;
+    services.releaseObjectRefs = [](BiSymbol* owner) { Record("refs", owner); };
+    services.releaseObjectRef = [](ObjectRef*) { Log().push_back("release record"); };
+    services.releaseCallPlanCache = [](BiSymbol* symbol) { Record("plans", symbol); };
+    services.releaseCallCache = [](BiSymbol* symbol) { Record("cache", symbol); };
+    services.removeBreakpoints = [](BiSymbol* symbol) { Record("breakpoints", symbol); };
+    services.releaseExternalBinding = [](BiSymbol* symbol) { Record("binding", symbol); };
+    services.unbindRegistrySymbol = [](BiSymbol* symbol) { Record("unbind", symbol); };
+    services.forgetTypeName = [](const char* name) { Log().push_back(std::string("forget ") + name); };
+    services.freeParseTree = [](ParseNode*) { Log().push_back("free tree"); };
+    services.makeUniqueName = [](const char* prefix, const char* suffix) {
+      Log().push_back(std::string("unique ") + prefix + suffix);
+      return ZuStrDup((std::string(prefix) + "1Y2" + suffix).c_str());
+    };
+    services.detachDeclaration = [](ZiDecl* declaration) { Detached().push_back(declaration); };
+  }
+
+  static void Record(const char* service, const BiSymbol* symbol) {
+    Log().push_back(std::string(service) + " " + symbol->name);
+  }
+
+  static std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+  }
+
+  static bool Logged(const std::string& entry) {
+    for (const std::string& logged : Log())
+      if (logged == entry) return true;
+    return false;
+  }
+
+  // The declaration objects told to forget their symbols, in order.
+  static std::vector<ZiDecl*>& Detached() {
+    static std::vector<ZiDecl*> declarations;
+    return declarations;
+  }
+
+  // A distinct stand-in for a declaration object.
+  ZiDecl* FakeDecl() {
+    fakeDecls_.emplace_back();
+    return reinterpret_cast<ZiDecl*>(&fakeDecls_.back());
+  }
+
+  BiSymbol* Program() { return program_; }
+
+  BiSymbol* EnterModule(const char* name) {
+    BiSymbol* module = EnterModuleScope(program_->name, name);
+    EXPECT_NE(module, nullptr);
+    return module;
+  }
+
+  // A name of the kind declared in the current scope.
+  static BiSymbol* Declare(const char* name, int32_t kind) {
+    BiSymbol* created = nullptr;
+    BiSymbol* symbol = LookupName(name, nullptr, 0, true, &created);
+    EXPECT_EQ(symbol, created) << name;
+    if (symbol) symbol->kind = kind;
+    return symbol;
+  }
+
+  static BiSymbol* Find(const char* name) { return LookupName(name, nullptr, 0, false, nullptr); }
+
+  // A module or public variable of the current module with its storage.
+  static BiSymbol* ModuleVariable(const char* name, BiSymbol* type,
+                                  int32_t storageClass = kStorageModule) {
+    BiSymbol* variable = Declare(name, kSymbolVariable);
+    variable->typeCode = type->typeCode;
+    variable->typeSymbol = type;
+    variable->size = type->size;
+    SetStorageClass(storageClass, variable);
+    return variable;
+  }
+
+  // An array of count elements with bounds 1 to count; its storage is a
+  // descriptor, with data unless it is dynamic.
+  static BiSymbol* ModuleArray(const char* name, BiSymbol* element, int32_t count, bool dynamic) {
+    BiSymbol* array = Declare(name, kSymbolVariable);
+    array->typeCode = kTypeArray;
+    array->typeSymbol = element;
+    array->size = element->size * count;
+    auto* dimension = static_cast<DimensionNode*>(ZuCalloc(1, sizeof(DimensionNode)));
+    *dimension = {1, count, element->size, nullptr, nullptr, nullptr, dimension};
+    array->dimensions = dimension;
+    if (dynamic) array->flags |= kFlagDynamicArray;
+    SetStorageClass(kStorageModule, array);
+    return array;
+  }
+
+  template <typename T>
+  static T& StorageOf(BiSymbol* variable) {
+    return *static_cast<T*>(variable->kindWords.variable.storage);
+  }
+
+  // A type of the types table declared by the current module; a class's
+  // values are references.
+  static BiSymbol* ModuleType(const char* name, int32_t typeCode) {
+    BiSymbol* type = NewSymbol(name, kSymbolType);
+    BiSymbol* module = CurrentModule();
+    type->typeCode = typeCode;
+    if (typeCode == kTypeObject) type->size = kPointerLayout.size;
+    type->program = module->program;
+    type->module = module;
+    type->parent = module;
+    type->scopeLevel = kScopeModule;
+    RelinkName(type);
+    return type;
+  }
+
+  // A user Type of the current module with the members' types in order.
+  static BiSymbol* ModuleUserType(const char* name, std::initializer_list<int32_t> memberTypes) {
+    BiSymbol* type = ModuleType(name, kTypeUserType);
+    BiSymbol** link = &type->kindWords.type.typeMembers;
+    int32_t index = 0;
+    for (int32_t typeCode : memberTypes) {
+      const std::string memberName = "m" + std::to_string(index++);
+      BiSymbol* member = NewSymbol(memberName.c_str(), kSymbolTypeMember);
+      member->typeCode = typeCode;
+      member->typeSymbol = PredefinedTypeSymbol(typeCode);
+      member->size = BuiltinTypeLayout(typeCode).size;
+      member->parent = type;
+      *link = member;
+      link = &member->sibling;
+    }
+    TypeLayout record{};
+    EXPECT_TRUE(LayoutTypeMembers(type->kindWords.type.typeMembers, &record));
+    type->size = record.size;
+    type->kindWords.type.alignment = record.alignment;
+    return type;
+  }
+
+  static BiSymbol* Type(int32_t typeCode) { return PredefinedTypeSymbol(typeCode); }
+
+private:
+  BiSymbol* program_ = nullptr;
+  std::deque<int> fakeDecls_;
+};
