@@ -211,8 +211,8 @@ BiSymbol* FindObjectHolder(ObjectRef** object, uint32_t* ownerWord, BiSymbol** c
   if (BiSymbol* variable = FindHoldingVariable(search, mode)) {
     ObjectRef* found = target;
     if (ObjectRef* container = search.container()) {
-      const bool formHoldsPlainObject =
-          IsFormClass(container->classDeclaration) && !IsFormClass(target->classDeclaration);
+      const bool formHoldsPlainObject = FindFormBase(container->classDeclaration) != nullptr &&
+                                        FindFormBase(target->classDeclaration) == nullptr;
       if (formHoldsPlainObject) found = container;
     }
     *object = found;

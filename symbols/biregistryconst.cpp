@@ -136,7 +136,8 @@ BiSymbol* DeclareRegistryConstant(const char* name, int32_t typeCode, const char
   if (symbol->typeCode == kTypeObject) {
     auto* slot = static_cast<ObjectRef**>(AllocateZeroed(1, kPointerLayout.size));
     if (slot == nullptr) return symbol;
-    ObjectRef* reference = ObjectReference(*static_cast<uintptr_t*>(value), symbol->typeSymbol);
+    const uintptr_t handle = value != nullptr ? *static_cast<uintptr_t*>(value) : 0;
+    ObjectRef* reference = ObjectReference(handle, symbol->typeSymbol);
     if (reference != nullptr) ObjectRefAddUse(reference);
     *slot = reference;
     storage = slot;

@@ -133,6 +133,11 @@ TEST_F(ObjectHolderTest, AnObjectInsideAFormIsReachedThroughTheForm) {
   EXPECT_EQ(answer.owner, 2u);
   EXPECT_EQ(answer.classDeclaration, form);
 
+  form->classFlags = 0;  // form-like through a form base part instead
+  ReserveBaseClassSlot(form, AddBaseClass(form, MakeClass("Form"), true, nullptr));
+  answer = AskHolder(target, kHolderAutoFormOnly);
+  EXPECT_EQ(answer.object, formObject);
+
   timer->classFlags |= kClassForm;  // a form inside a form keeps its own events
   answer = AskHolder(target, kHolderAutoFormOnly);
   EXPECT_EQ(answer.holder, timerMember);
