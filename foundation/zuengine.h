@@ -18,6 +18,7 @@ class ZiDecl;
 class ZuRefObject;
 struct ObjectRef;
 struct ZbiRegistryServices;
+struct RegistryBinding;
 
 // Symbol kinds the error reporters tell apart.
 inline constexpr int32_t BiSymbolKindModule = 2;
@@ -150,6 +151,18 @@ struct ZuEngineServices {
 
   // Declaration classes: the declaration object forgets its symbol.
   void (*detachDeclaration)(ZiDecl* declaration);
+
+  // For the images. Interpreter: the address of the native run-time
+  // service of that name, or NULL when there is none. Object broker: the
+  // registry function of that name in the registry class (NULL: among the
+  // free functions), with its implementation entry, or NULL; the name or
+  // path under which the registry finds a class-library object again; the
+  // flag word of a class's registry binding.
+  void* (*nativeService)(const char* name);
+  void* (*findRegistryFunction)(ZiDecl* module, RegistryBinding* registryClass, const char* name,
+                                bool hasResult, void** entry);
+  const char* (*classLibraryName)(ZuRefObject* classLibrary);
+  uint32_t* (*registryBindingFlags)(RegistryBinding* binding);
 };
 
 const ZuEngineServices& ZuGetEngineServices();
