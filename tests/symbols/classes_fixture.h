@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/zuengine.h"
 #include "symbols/biregistry.h"
 #include "symbols/biresolveclass.h"
@@ -31,7 +33,28 @@ protected:
 
   void TearDown() override {
     ResolutionState() = {};
+    SetAsideTypesOfProgram();
     SymbolTablesTest::TearDown();
+  }
+
+  // Takes the types of this test's program out of the types table, so no
+  // later test meets them, and keeps them reachable to the end.
+  void SetAsideTypesOfProgram() {
+    static auto* kept = new std::vector<BiSymbol*>;
+    const BiSymbol* program = FindProgramSymbol(program_.c_str(), false);
+    if (program == nullptr) return;
+    for (BiSymbol*& head : SymbolNameTables().types) {
+      for (BiSymbol** link = &head; *link != nullptr;) {
+        BiSymbol* type = *link;
+        if (type->program != program) {
+          link = &type->next;
+          continue;
+        }
+        *link = type->next;
+        type->next = nullptr;
+        kept->push_back(type);
+      }
+    }
   }
 
   static void UseRegistry(const ZbiRegistryServices* registry) {
