@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "layout_fixture.h"
+#include "symbols/bilist.h"
+#include "symbols/biprocdecl.h"
+#include "symbols/biresolveclass.h"
+#include "symbols/birestorebinding.h"
+#include "symbols/bisym_objects.h"
 #include "symbols/biproc.h"
 #include "symbols/biproccleanup.h"
 #include "symbols/biprocscope.h"
@@ -108,6 +114,34 @@ TEST_F(FrameTest, OnlyPlainLocalsGoOnTheLocalList) {
   EXPECT_TRUE(first->flags & kFlagLocal);
   EXPECT_FALSE(parameter->flags & kFlagLocal);
   EXPECT_FALSE(procedure_->flags & kFlagLocal);
+}
+
+TEST_F(FrameTest, ReversedLocalListIsInDeclarationOrder) {
+  BiSymbol* newHead = procedure_;
+  EXPECT_EQ(ReverseList(nullptr, &newHead), nullptr);
+  EXPECT_EQ(newHead, nullptr);
+  BiSymbol* first = Local(kTypeInteger);
+  BiSymbol* second = Local(kTypeLong);
+  BiSymbol* third = Local(kTypeDouble);
+  EXPECT_EQ(ReverseList(procedure_->kindWords.procedure.locals, &newHead), third);
+  EXPECT_EQ(newHead, first);
+  EXPECT_EQ(first->sibling, second);
+  EXPECT_EQ(second->sibling, third);
+  EXPECT_EQ(third->sibling, nullptr);
+}
+
+TEST_F(FrameTest, ListMembersAreFoundByTheirDeclaredName) {
+  BiSymbol* plain = Local(kTypeLong);
+  plain->name = const_cast<char*>("Plain");
+  BiSymbol* renamed = Local(kTypeLong);
+  renamed->name = const_cast<char*>("_Tally_Count");
+  renamed->storageClass = kStorageModule;
+  renamed->kindWords.variable.declaredName = const_cast<char*>("Count");
+  BiSymbol* first = procedure_->kindWords.procedure.locals;
+  EXPECT_EQ(FindListMemberByName(first, "COUNT"), renamed);
+  EXPECT_EQ(FindListMemberByName(first, "_Tally_Count"), nullptr);
+  EXPECT_EQ(FindListMemberByName(first, "plain"), plain);
+  EXPECT_EQ(FindListMemberByName(first, "Other"), nullptr);
 }
 
 TEST_F(FrameTest, FrameBeyond31BitsIsVariableTooLarge) {
@@ -373,6 +407,191 @@ TEST_F(ProcedureScopeTest, ReopenedParametersOfProgramLevelAreReported) {
   EXPECT_EQ(reported, (std::vector<BiSymbol*>{parameter}));
   CloseProcedureScope(procedure_);
   UnlinkName(parameter);  // a level-0 parameter outlives the close; it is the test's
+}
+
+}  // namespace
+
+namespace {
+
+// Native procedures declared by the class registry and the embedded-SQL
+// generator, in a module of their own.
+class NativeDeclarationTest : public DeclarationTest {
+protected:
+  void SetUp() override {
+    DeclarationTest::SetUp();
+    module_ = EnterModule("Natives");
+  }
+
+  static BiSymbol* Method(const char* name, BiSymbol* owner, int32_t role = kRoleMethod) {
+    return DeclareProcedure(name, kTypeNone, "void", nullptr, nullptr, 1, 0, role, owner);
+  }
+
+  BiSymbol* module_ = nullptr;
+};
+
+TEST_F(NativeDeclarationTest, DrawingMethodsOfDrawingClassesCompileAsStatements) {
+  const struct {
+    const char* className;
+    const char* method;
+    int32_t value;
+    uint32_t flags;
+  } cases[] = {
+      {"Printer", "Print", 352, kFlagStatementMethod | kFlagVariadic},
+      {"form", "Circle", 354, kFlagStatementMethod},
+      {"PictureBox", "PSet", 355, kFlagStatementMethod},
+      {"Drawable", "Scale", 356, kFlagStatementMethod},
+      {"Debug", "Line", 344, kFlagStatementMethod},
+      {"FormBase", "Move", 0, 0},
+      {"Shapes", "Print", 0, 0},
+  };
+  for (const auto& c : cases) {
+    BiSymbol* owner = FindClass(c.className, nullptr, true, false, nullptr);
+    ASSERT_NE(owner, nullptr);
+    BiSymbol* method = Method(c.method, owner);
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(method->value, c.value) << c.className << "." << c.method;
+    EXPECT_EQ(method->flags & (kFlagStatementMethod | kFlagVariadic), c.flags)
+        << c.className << "." << c.method;
+  }
+}
+
+TEST_F(NativeDeclarationTest, ResultTypeNamedByAClassOrElseObject) {
+  BiSymbol* shape = FindClass("Shape", nullptr, true, false, nullptr);
+  BiSymbol* known = DeclareProcedure("MakeShape", kTypeAddress, "Shape", nullptr, nullptr, 1, 0,
+                                     kRoleMethod, nullptr);
+  EXPECT_EQ(known->typeSymbol, shape);
+  EXPECT_EQ(known->typeCode, kTypeObject);
+  EXPECT_EQ(known->size, shape->size);
+
+  for (int32_t code : {int32_t{kTypeAddress}, int32_t{kTypeUserType}}) {
+    BiSymbol* unknown = DeclareProcedure("MakeOther", code, "NoSuchClass", nullptr, nullptr, 1, 0,
+                                         kRoleMethod, nullptr);
+    EXPECT_EQ(unknown->typeCode, kTypeObject) << "result type " << code;
+    EXPECT_EQ(unknown->typeSymbol, nullptr);
+    EXPECT_EQ(unknown->size, TypeSize(kTypeObject));
+  }
+  BiSymbol* counting = DeclareProcedure("Count", kTypeLong, nullptr, nullptr, nullptr, 1, 0,
+                                        kRoleMethod, nullptr);
+  EXPECT_EQ(counting->size, TypeSize(kTypeLong));
+}
+
+TEST_F(NativeDeclarationTest, ProcedureWithoutOwnerIsAModuleName) {
+  int entry = 0;
+  void* function = &entry;
+  BiSymbol* procedure = DeclareProcedure("Service", kTypeVariant, nullptr, function, &entry, 2, 1,
+                                         kRoleMethod, nullptr);
+  ASSERT_NE(procedure, nullptr);
+  EXPECT_EQ(Find("Service"), procedure);
+  EXPECT_EQ(procedure->kind, kSymbolNative);
+  EXPECT_EQ(procedure->scopeLevel, kScopeModule);
+  EXPECT_TRUE(procedure->flags & kFlagExternal);
+  EXPECT_TRUE(procedure->flags & kFlagVariadic);
+  const NativeWords& words = procedure->kindWords.native;
+  EXPECT_EQ(words.registryFunction, function);
+  EXPECT_EQ(words.callingValue, 2);
+  EXPECT_EQ(words.entry, &entry);
+  EXPECT_EQ(ObjectEntry(static_cast<int32_t>(words.entryNumber)), &entry);
+}
+
+TEST_F(NativeDeclarationTest, MembersTakeTheirPlacesInTheOwner) {
+  BiSymbol* owner = FindClass("Gadget", nullptr, true, false, nullptr);
+  BiSymbol* constructor = Method("Gadget", owner, kRoleConstructor);
+  BiSymbol* destructor = Method("Delete", owner, kRoleDestructor);
+  BiSymbol* first = Method("Open", owner);
+  BiSymbol* second = Method("Close", owner);
+  const TypeWords& words = owner->kindWords.type;
+  EXPECT_EQ(words.constructor, constructor);
+  EXPECT_EQ(constructor->typeSymbol, owner);
+  EXPECT_EQ(words.destructor, destructor);
+  EXPECT_EQ(words.methods, second);
+  EXPECT_EQ(second->sibling, first);
+  EXPECT_EQ(first->parent, owner);
+
+  BiSymbol* property = NewSymbol(kSymbolProperty, kTypeLong);
+  property->parent = owner;
+  BiSymbol* getter = DeclareProcedure("Size", kTypeLong, nullptr, nullptr, nullptr, 1, 0,
+                                      kRolePropertyGetter, property);
+  BiSymbol* letter = DeclareProcedure("Size", kTypeLong, nullptr, nullptr, nullptr, 1, 0,
+                                      kRoleMethod, property);
+  EXPECT_EQ(property->kindWords.property.getAccessor, getter);
+  EXPECT_EQ(property->kindWords.property.letAccessor, letter);
+  EXPECT_EQ(getter->typeCode, kTypeLong);
+  EXPECT_EQ(letter->typeCode, kTypeNone);
+  for (BiSymbol* accessor : {getter, letter}) {  // the property is the test's own
+    ZuFree(accessor->name);
+    ZuFree(accessor);
+  }
+}
+
+TEST_F(NativeDeclarationTest, RestoredMembersAreTakenAgain) {
+  BiSymbol* owner = FindClass("Restored", nullptr, true, false, nullptr);
+  int entry = 0;
+  BiSymbol* method = DeclareProcedure("Run", kTypeNone, nullptr, nullptr, &entry, 1, 0,
+                                      kRoleMethod, owner);
+  const intptr_t number = method->kindWords.native.entryNumber;
+  BiSymbol* parameter =
+      DeclareParameter("Count", kTypeLong, nullptr, 0, 0, 0, 1, nullptr, method);
+  int movedEntry = 0;
+  {
+    RestoredSymbolBinding binding;
+    EXPECT_EQ(DeclareProcedure("Run", kTypeNone, nullptr, nullptr, &movedEntry, 1, 0,
+                               kRoleMethod, owner),
+              method);
+    EXPECT_EQ(DeclareParameter("Count", kTypeLong, nullptr, 0, 0, 0, 1, nullptr, method),
+              parameter);
+  }
+  EXPECT_EQ(method->kindWords.native.entryNumber, number);
+  EXPECT_EQ(ObjectEntry(static_cast<int32_t>(number)), &movedEntry);
+  EXPECT_EQ(method->kindWords.native.parameterCount, 1);
+  EXPECT_EQ(owner->kindWords.type.methods, method);
+  EXPECT_EQ(method->sibling, nullptr);
+}
+
+TEST_F(NativeDeclarationTest, ParametersFollowInDeclarationOrder) {
+  BiSymbol* procedure = DeclareProcedure("Format", kTypeString, nullptr, nullptr, nullptr, 1, 0,
+                                         kRoleMethod, nullptr);
+  const int16_t two = 2;
+  BiSymbol* text = DeclareParameter("Text", kTypeString, nullptr, 0, 0, 1, 1, nullptr, procedure);
+  BiSymbol* width = DeclareParameter("Width", kTypeInteger, nullptr, 1, 1, 0, 0, &two, procedure);
+  BiSymbol* target =
+      DeclareParameter("Target", kTypeAddress, "Widget", 0, 0, 1, 1, nullptr, procedure);
+
+  EXPECT_EQ(procedure->kindWords.native.parameters, text);
+  EXPECT_EQ(text->sibling, width);
+  EXPECT_EQ(width->sibling, target);
+  EXPECT_EQ(procedure->kindWords.native.parameterCount, 3);
+  EXPECT_EQ(RequiredParameterCount(procedure), 3);
+
+  EXPECT_EQ(text->flags & (kFlagByRef | kFlagOptional | kFlagRegistryProperty), kFlagByRef);
+  EXPECT_EQ(text->typeSymbol, BuiltinTypeSymbol(kTypeString));
+  EXPECT_EQ(text->size, TypeSize(kTypeString));
+  EXPECT_EQ(width->flags & (kFlagOptional | kFlagHidden | kFlagStoredValue | kFlagRegistryProperty),
+            kFlagOptional | kFlagHidden | kFlagStoredValue | kFlagRegistryProperty);
+  int16_t stored = 0;
+  std::memcpy(&stored, width->kindWords.variable.storedValue, sizeof stored);
+  EXPECT_EQ(stored, 2);
+  EXPECT_EQ(width->kind, kSymbolVariable);
+  EXPECT_EQ(width->storageClass, kStorageFrame);
+  EXPECT_EQ(width->parent, procedure);
+
+  // An object passed by reference keeps its mark once its class is known.
+  ASSERT_NE(target->typeSymbol, nullptr);
+  EXPECT_STREQ(target->typeSymbol->name, "Widget");
+  EXPECT_EQ(target->typeCode, kTypeObject | kTypeByRef);
+  EXPECT_TRUE(target->flags & kFlagByRef);
+  EXPECT_EQ(target->size, TypeSize(kTypeAddress));
+}
+
+TEST_F(NativeDeclarationTest, LateBoundMethodIsDeclaredOnly) {
+  BiSymbol* owner = FindClass("Anything", nullptr, true, false, nullptr);
+  BiSymbol* method = DeclareLateBoundMethod(owner, "DoIt");
+  ASSERT_NE(method, nullptr);
+  EXPECT_EQ(method->typeCode, 0);
+  EXPECT_TRUE(method->flags & kFlagDeclaredOnly);
+  EXPECT_TRUE(method->flags & kFlagVariadic);
+  EXPECT_EQ(owner->kindWords.type.methods, method);
+  ASSERT_TRUE(ParseOptionDirective(module_, "Option Type Checking Static"));
+  EXPECT_EQ(DeclareLateBoundMethod(owner, "Other"), nullptr);
 }
 
 }  // namespace
