@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "layout_fixture.h"
 #include "symbols/bibaseclass.h"
+#include "symbols/bibindkind.h"
 #include "symbols/biclasslayout.h"
+#include "symbols/biregistry.h"
+#include "symbols/birestorebinding.h"
 #include "symbols/bitypes.h"
 
 namespace {
@@ -370,6 +375,108 @@ TEST_F(ClassLayoutTest, RecordBeyond31BitsIsTypeSizeTooLarge) {
   Place(fixed);
   EXPECT_EQ(Messages(), (std::vector<int32_t>{-145}));
   EXPECT_EQ(InstanceSize(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A class registry that knows the classes "Known" and "Widget" (derived
+// from Component) and records what is asked of it.
+struct RegistryLog {
+  std::vector<ZuRefObject*> adapters;  // NULL: removal
+  std::vector<std::string> constants;
+  bool bindingDuringImport = false;
+};
+
+RegistryLog& Log() {
+  static RegistryLog log;
+  return log;
+}
+
+const ZbiRegistryServices& FakeRegistry() {
+  static ZbiRegistryServices registry = [] {
+    ZbiRegistryServices services{};
+    services.importClass = [](ZiDecl*, const char* name, const RegistryDeclarers&, BiSymbol*) {
+      Log().bindingDuringImport = BindingRestoredSymbols();
+      return std::string(name) == "Known" || std::string(name) == "Widget" ? 0 : -1;
+    };
+    services.classDerivesFrom = [](ZiDecl*, const char* className, const char* baseName) {
+      return std::string(className) == "Widget" && std::string(baseName) == "Component";
+    };
+    services.useAdapter = [](ZiDecl*, ZuRefObject* adapter) { Log().adapters.push_back(adapter); };
+    services.importConstant = [](const char* name, ZiDecl*, RegistryConstantDeclarer,
+                                 BiSymbol*) {
+      Log().constants.push_back(name);
+      return 0;
+    };
+    return services;
+  }();
+  return registry;
+}
+
+class ClassKindTest : public DeclarationTest {
+protected:
+  void SetUp() override {
+    DeclarationTest::SetUp();
+    Log() = {};
+    ZuEngineServices services = ZuGetEngineServices();
+    services.registry = &FakeRegistry();
+    ZuSetEngineServices(services);
+  }
+
+  BiSymbol* RestoredClass(const char* name) {
+    BiSymbol* symbol = NewType(kTypeObject, 8);
+    symbol->name = const_cast<char*>(name);
+    return symbol;
+  }
+};
+
+TEST_F(ClassKindTest, RestoredClassIsImportedWithItsLibraryOnTheSearchList) {
+  static char library;
+  BiSymbol* known = RestoredClass("Known");
+  known->registryOwner = reinterpret_cast<ZuRefObject*>(&library);
+  BindClassKind(known);
+  EXPECT_TRUE(Log().bindingDuringImport);
+  EXPECT_FALSE(BindingRestoredSymbols());
+  EXPECT_EQ(Log().adapters,
+            (std::vector<ZuRefObject*>{reinterpret_cast<ZuRefObject*>(&library), nullptr}));
+  EXPECT_FALSE(known->flags & kFlagDeclaredOnly);
+  EXPECT_EQ(known->classFlags, 0u);
+}
+
+TEST_F(ClassKindTest, RestoredClassesAreClassifiedByName) {
+  const struct {
+    const char* name;
+    uint32_t classFlags;
+    bool declaredOnly;
+  } cases[] = {
+      {"Form", kClassForm, true},        {"MDIForm", kClassMdiForm, true},
+      {"Component", kClassComponent, true}, {"Widget", kClassComponent, false},
+      {"Unknown", 0, true},
+  };
+  for (const auto& c : cases) {
+    BiSymbol* symbol = RestoredClass(c.name);
+    BindClassKind(symbol);
+    EXPECT_EQ(symbol->classFlags, c.classFlags) << c.name;
+    EXPECT_EQ((symbol->flags & kFlagDeclaredOnly) != 0, c.declaredOnly) << c.name;
+  }
+  BiSymbol* pointer = RestoredClass("GenericFunctionPointer");
+  BindClassKind(pointer);
+  EXPECT_EQ(pointer->typeCode, kTypeAddress);
+  EXPECT_EQ(pointer->typeSymbol, nullptr);
+  EXPECT_TRUE(pointer->flags & kFlagExternal);
+}
+
+TEST_F(ClassKindTest, ParentlessVariableIsBoundToItsRegistryConstant) {
+  BiSymbol* constant = NewSymbol(kSymbolVariable, kTypeObject);
+  constant->name = const_cast<char*>("Application");
+  BiSymbol* member = NewSymbol(kSymbolVariable, kTypeObject);
+  member->name = const_cast<char*>("Member");
+  member->parent = RestoredClass("Owner");
+  BindClassKind(constant);
+  BindClassKind(member);
+  EXPECT_EQ(Log().constants, (std::vector<std::string>{"Application"}));
 }
 
 }  // namespace
