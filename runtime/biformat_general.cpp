@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "foundation/zuerror.h"
-#include "runtime/bicurrencytext.h"
+#include "interpreter/bicurrency.h"
 #include "runtime/bidate.h"
 #include "runtime/bilocale.h"
+#include "runtime/biscopedstring.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ std::string FormatGeneralDouble(double value, bool strForm) {
 }
 
 std::string FormatGeneralCurrency(int64_t value, bool strForm) {
-  return WithStrBlank(CurrencyDecimalText(value), strForm);
+  ScopedString text(CurrencyToText(value, 10));
+  return WithStrBlank(std::string(text.Text()), strForm);
 }
 
 std::string LocalizeDecimalPoint(std::string text) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "numtext_env.h"
-#include "runtime/bicurrencytext.h"
 #include "runtime/bidate.h"
 #include "runtime/biformat_date.h"
 #include "runtime/biformat_general.h"
