@@ -1,0 +1,29 @@
+#include "interpreter/bievstart.h"
+
+#include <cstdint>
+
+#include "foundation/zuengine.h"
+#include "foundation/zuexcept.h"
+#include "interpreter/biobjectlocals.h"
+#include "interpreter/bievsupport.h"
+#include "interpreter/bithread.h"
+
+int32_t ThrowRunTimeError(int32_t number) {
+  ThreadState* state = CurrentThreadState();
+  if (state && state->running) throw ZuRunTimeErrorThrow{number};
+  return 0;
+}
+
+void StartEvaluator() {
+  ZuEngineServices services = ZuGetEngineServices();
+  services.throwRunTimeError = ThrowRunTimeError;
+  services.innermostFrameBorrowed = [] {
+    CallFrame* frame = CurrentFrame();
+    return frame && frame->boundary;
+  };
+  services.nextObjectLocal = NextObjectLocal;
+  services.allocateDeclaredArray = [](BiSymbol* array, void* slot) {
+    AllocateDeclaredArray(array, static_cast<ArrayDescriptor*>(slot));
+  };
+  ZuSetEngineServices(services);
+}

@@ -1,0 +1,197 @@
+#pragma once
+#include <cstdint>
+
+#include "interpreter/bivaluecell.h"
+#include "runtime/biarray.h"
+#include "symbols/bisym.h"
+
+// One run of p-code: a ThreadState with its value stack of 16-byte cells and
+// its chain of CallFrames, one per active BASIC procedure. The running
+// state, frame and scope are process-wide and unguarded: one run at a time
+// per process, nested runs stacking on the state chain.
+
+class ZiThread;
+struct CallFrame;
+
+// A need of this many value cells raises 28; each state reserves the cells
+// below it once, so the stack never moves while pointers into it live.
+inline constexpr uint32_t kValueStackLimit = 0x4000;
+inline constexpr uint32_t kValueStackCells = kValueStackLimit - 1;
+inline constexpr int32_t kMaxFrames = 4096;
+
+// Where an array element lives, found again after a call even when the
+// array's data moved: descriptor, linear element index, member offset.
+struct ElementReference {
+  ArrayDescriptor* descriptor;
+  uint32_t index;
+  int32_t memberOffset;
+};
+
+// One temporary value of a frame (statement temporaries, by-reference
+// write-backs, blocks of user-Type results).
+struct TemporaryRecord {
+  ValueCell value;
+  int32_t typeCode;
+  bool ownedString;  // a String copy the record made and frees
+  // By-reference write-back (MakeWriteBack): the variable it goes back to,
+  // or, without one, the array element; the source type and its fixed length.
+  int32_t sourceType;
+  int32_t fixedLength;
+  void* target;
+  ElementReference element;
+  TemporaryRecord* next;
+};
+
+struct CallFrame {
+  CallFrame* caller;          // NULL for the bottom frame
+  int32_t onErrorMode;        // 0 none, 1 jump to the handler, -2 Resume Next
+  int32_t handlerIndex;       // code index of the active handler label
+  bool inHandler;
+  int32_t err;
+  int32_t lineLabel;          // last BASIC line number passed
+  int32_t erl;
+  int32_t* resumeTarget;      // where Resume Next continues, or NULL
+  bool boundary;              // borrowed by an expression state; unwinding stops here
+  BiSymbol* procedure;
+  int32_t* codeBase;          // word 0 of the procedure's code
+  int32_t codeWords;          // words from codeBase
+  int32_t argumentCount;      // cells the caller pushed, popped on return
+  int32_t resultType;         // the TypeCode the caller expects (19 none)
+  int32_t* statementPc;       // start of the statement being executed
+  int32_t* currentPc;         // saved when this frame calls out
+  int32_t* returnPc;          // in a caller: where it goes on after the callee returns
+  uint32_t depthAtCall;       // cells in use when this frame made its call
+  uint32_t frameDepth;        // cells in use at entry; also the GoSub chain word
+  uint32_t entryDepth;        // frameDepth at entry, below which no GoSub record lies
+  uint8_t* locals;            // zero-filled locals block, or NULL
+  TemporaryRecord* temporaries;
+  TemporaryRecord* writeBacks;
+  int32_t pendingTemporaries; // records the general call made for a BASIC callee
+  bool enteredFromOutside;    // entered by an explicit procedure, not a call instruction
+};
+
+struct ThreadState {
+  ThreadState* previous;  // the state that was current when this one was pushed
+  ThreadState* parent;    // an expression state's caller, whose stack and frame it shares
+  ZiThread* thread;
+  BiSymbol* module;       // declaration context, saved while not running
+  CallFrame* frame;       // innermost frame, saved while not running
+  int32_t* pc;            // where the loop resumes
+  CallFrame* stepOverFrame;
+  void* resultLocation;   // receives the bottom procedure's value, or NULL
+  ValueCell* stackBase;
+  ValueCell* stackTop;    // the next free cell
+  uint32_t stackCapacity; // in cells
+  uint8_t* locals;        // innermost frame's locals, saved while not running
+  bool running;
+  bool stepRequested;
+  bool resultWanted;      // a creation procedure takes the result location's word
+  CallFrame* borrowedFrame;
+  int32_t* borrowedStatementPc;
+  int32_t* borrowedCurrentPc;
+  int32_t* borrowedCodeBase;  // the borrowed frame runs this state's code meanwhile
+  int32_t borrowedCodeWords;
+  bool abortRequested;    // set by Stop
+  int32_t frameCount;     // at most kMaxFrames
+  ElementReference lastElement;  // the element whose address opcode 306 pushed last
+  // End n: the run finished by End, and the code it gave (apart from error numbers).
+  bool ended;
+  int32_t exitCode;
+  int32_t startSequence[3];  // call by object number, argument count, procedure
+};
+
+// A user-Type value on the stack: the address of its storage and its type.
+struct UserTypeCell {
+  void* block;
+  BiSymbol* type;
+};
+static_assert(sizeof(UserTypeCell) == sizeof(ValueCell));
+
+// The process-wide running state and frame; the loop reads the frame in
+// every instruction, so they are inline.
+struct RunningContext {
+  ThreadState* state;
+  CallFrame* frame;
+};
+inline RunningContext g_running = {nullptr, nullptr};
+inline ThreadState* CurrentThreadState() { return g_running.state; }
+inline void SetCurrentThreadState(ThreadState* state) { g_running.state = state; }
+inline CallFrame* CurrentFrame() { return g_running.frame; }
+inline void SetCurrentFrame(CallFrame* frame) { g_running.frame = frame; }
+
+// Cells in use on the state's stack.
+inline uint32_t StackDepth(const ThreadState* state, const ValueCell* top) {
+  return state->stackBase ? static_cast<uint32_t>(top - state->stackBase) : 0;
+}
+
+// The code block of a BASIC procedure or code block (kinds 6 and 8), else NULL.
+CodeBlock* ProcedureCode(const BiSymbol* procedure);
+
+// Makes the module the current scope and declaration context.
+void MakeModuleCurrent(BiSymbol* module);
+
+// A state that will call the procedure (kind 6, or 10 with code) with the
+// arguments (pointers to the values, first parameter first): 0, or 13 when
+// the parameter list and the declared count disagree, a by-value parameter
+// does not fit a cell or an Object parameter's class cannot be bound, or the
+// error that stopped the stack reservation.
+int32_t CreateThreadState(BiSymbol* procedure, void** arguments, void* resultLocation,
+                          ZiThread* thread, ThreadState** out);
+
+// A state that runs an expression procedure (kind 8) from its code word 0.
+// With a parent it shares the parent's stack and borrows a frame (the one
+// given, else the parent's); without one it gets its own stack and frame.
+// 0, or 28 when the stack has no room for the procedure's depth.
+int32_t CreateExpressionThreadState(BiSymbol* procedure, void* resultLocation, ZiThread* thread,
+                                    CallFrame* borrowedFrame, ThreadState* parent,
+                                    ThreadState** out);
+
+// Runs the state in a mode (0 run, 1 step out, 2 step into, 3 step over) on
+// top of the state chain: 0 finished, -1 break, -2 user break, or the
+// run-time error no handler took.
+int32_t ContinueThreadState(ThreadState* state, int32_t mode);
+
+// Frees a state and everything it still holds; NULL is ignored. Returns 0.
+int32_t FreeThreadState(ThreadState* state);
+// The freeing of a state that has a parent or borrows a frame.
+void FreeExpressionState(ThreadState* state);
+
+// Creates a state for the procedure, runs it to its end (breaks passed
+// over) and frees it: 0 or the error number.
+int32_t ExecuteProcedure(BiSymbol* procedure, void** arguments, void* resultLocation,
+                         ZiThread* thread, CallFrame* borrowedFrame, ThreadState* parent,
+                         bool resultWanted);
+
+// Makes room for n more cells above those in use: 1 when the stack was
+// made now, 0 when there was room, -1 after raising 28 (need of
+// kValueStackLimit cells or more) or 7 (no memory).
+int32_t GrowValueStack(ThreadState* state, uint32_t n);
+
+// Frees the frames from the innermost one down, stopping at a boundary
+// frame when asked; each frame's Erl passes to its caller. Returns the
+// first frame not freed (or NULL), which is then the current frame.
+CallFrame* FreeFrames(ThreadState* state, CallFrame* innermost, bool stopAtBoundary);
+// Frees one frame and what it holds (locals, temporaries, write-backs),
+// counting it out of the state; its nonzero Erl passes to its caller.
+void FreeFrame(ThreadState* state, CallFrame* frame);
+void FreeValueStack(ThreadState* state);
+
+// True when the native stack is too close to its end for another nested
+// call; after a reported overflow the margin is smaller, so that the error
+// can be handled.
+bool CheckNativeStack(bool afterFirstOverflow);
+
+// Saves the running state, frame and scope, and puts them back when it goes.
+class RunContextGuard {
+public:
+  RunContextGuard();
+  ~RunContextGuard();
+  RunContextGuard(const RunContextGuard&) = delete;
+  RunContextGuard& operator=(const RunContextGuard&) = delete;
+
+private:
+  ThreadState* state_;
+  CallFrame* frame_;
+  BiSymbol* scope_;
+  BiSymbol* context_;
+};
