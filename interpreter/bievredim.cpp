@@ -1,0 +1,146 @@
+#include <cstring>
+
+#include "foundation/zualloc.h"
+#include "foundation/zuerror.h"
+#include "interpreter/bievsupport.h"
+#include "symbols/biinitializer.h"
+#include "symbols/bivalue.h"
+
+// ReDim: new bounds for a descriptor array, its elements kept (Preserve) or
+// made afresh. Every check is made before the array changes, so a failed
+// ReDim leaves it as it was.
+
+namespace {
+
+constexpr int32_t kOutOfMemory = 7;
+constexpr int32_t kWrongDimensions = 4;
+constexpr int32_t kSubscriptRange = 9;
+constexpr int32_t kInternalError = 51;
+constexpr int32_t kMaxDimensions = 63;
+constexpr int32_t kStrictMaxExtent = 32767;
+
+struct NewShape {
+  ArrayBound bounds[kMaxDimensions];
+  int32_t dimensions;
+  uint32_t elementSize;
+  uint64_t elements;
+};
+
+void CheckExtent(int64_t extent) {
+  bool strict = RunTimeHooks.strictQuery();
+  if (extent < 1 || (strict && extent > kStrictMaxExtent)) RaiseError(kSubscriptRange);
+}
+
+// The element count of the bounds, within a 32-bit data size.
+uint64_t CountElements(const NewShape& shape) {
+  uint64_t elements = 1;
+  for (int32_t i = 0; i < shape.dimensions; ++i) {
+    elements *= static_cast<uint64_t>(shape.bounds[i].count);
+    if (elements * shape.elementSize > UINT32_MAX) RaiseError(kOutOfMemory);
+  }
+  return elements;
+}
+
+void ClearElements(BiSymbol* elementType, ArrayDescriptor* descriptor, uint64_t from,
+                   uint64_t to) {
+  if (!elementType || !descriptor->data) return;
+  auto* data = static_cast<char*>(descriptor->data);
+  for (uint64_t i = from; i < to; ++i)
+    ClearValue(elementType, data + i * descriptor->elementSize, elementType);
+}
+
+uint64_t ElementCount(const ArrayDescriptor* descriptor) {
+  return descriptor->data && descriptor->elementSize ? descriptor->dataSize / descriptor->elementSize
+                                                     : 0;
+}
+
+void PreserveResize(BiSymbol* elementType, ArrayDescriptor* descriptor, const NewShape& shape) {
+  int32_t last = shape.dimensions - 1;
+  for (int32_t i = 0; i <= last; ++i) {
+    const ArrayBound& old = descriptor->bounds[i];
+    if (shape.bounds[i].lower != old.lower || (i < last && shape.bounds[i].count != old.count))
+      RaiseError(kSubscriptRange);
+  }
+  uint64_t before = ElementCount(descriptor);
+  if (shape.elements < before) ClearElements(elementType, descriptor, shape.elements, before);
+  ResizeArrayData(descriptor, shape.elements * descriptor->elementSize);
+  descriptor->bounds[last].count = shape.bounds[last].count;
+}
+
+void FreshResize(BiSymbol* elementType, ArrayDescriptor* descriptor, const NewShape& shape) {
+  auto* bounds = static_cast<ArrayBound*>(ZuCalloc(shape.dimensions, sizeof(ArrayBound)));
+  if (!bounds) RaiseError(kOutOfMemory);
+  std::memcpy(bounds, shape.bounds, shape.dimensions * sizeof(ArrayBound));
+  ClearElements(elementType, descriptor, 0, ElementCount(descriptor));
+  FreeArrayData(descriptor);
+  ZuFree(descriptor->bounds);
+  descriptor->bounds = bounds;
+  descriptor->dimensionCount = static_cast<uint8_t>(shape.dimensions);
+  descriptor->elementSize = static_cast<uint16_t>(shape.elementSize);
+  descriptor->dataSize = static_cast<uint32_t>(shape.elements * shape.elementSize);
+  AllocArrayData(descriptor);
+}
+
+// Runs the array's initializer for each element from `from` on.
+void InitializeElements(BiSymbol* array, ArrayDescriptor* descriptor, uint64_t from) {
+  if (!HasCompiledInitializer(array) || !descriptor->data) return;
+  auto* data = static_cast<char*>(descriptor->data);
+  for (uint64_t i = from; i < ElementCount(descriptor); ++i)
+    ExecuteProcedure(array->kindWords.variable.initializer, nullptr,
+                     data + i * descriptor->elementSize, nullptr, nullptr, nullptr, false);
+}
+
+void Resize(BiSymbol* array, ArrayDescriptor* descriptor, bool preserve, NewShape& shape) {
+  BiSymbol* elementType = array->typeSymbol;
+  bool hasData = descriptor->data != nullptr;
+  if (hasData) shape.elementSize = descriptor->elementSize;
+  bool keep = preserve && hasData && descriptor->bounds &&
+              descriptor->dimensionCount == shape.dimensions;
+  if (shape.elementSize > UINT16_MAX) RaiseError(kOutOfMemory);
+  if (descriptor->dimensionCount != 0 && descriptor->dimensionCount != shape.dimensions)
+    RaiseError(kWrongDimensions);
+  for (int32_t i = 0; i < shape.dimensions; ++i) {
+    if (!keep || i == shape.dimensions - 1) CheckExtent(shape.bounds[i].count);
+  }
+  shape.elements = CountElements(shape);
+  uint64_t before = ElementCount(descriptor);
+  if (keep) {
+    PreserveResize(elementType, descriptor, shape);
+  } else {
+    FreshResize(elementType, descriptor, shape);
+    before = 0;
+  }
+  if (!(descriptor->flags & ArrayFlagRegistryElements)) descriptor->elementType = elementType;
+  InitializeElements(array, descriptor, before);
+}
+
+}  // namespace
+
+void ReDimArray(BiSymbol* array, ArrayDescriptor* descriptor, bool preserve, int32_t elementSize,
+                int32_t dimensionCount, ValueCell** top) {
+  if (dimensionCount < 1 || dimensionCount > kMaxDimensions) RaiseError(kWrongDimensions);
+  if (elementSize < 0) RaiseError(kInternalError);
+  NewShape shape{};
+  shape.dimensions = dimensionCount;
+  shape.elementSize = static_cast<uint32_t>(elementSize);
+  ValueCell* pairs = *top - 2 * dimensionCount;
+  for (int32_t i = 0; i < dimensionCount; ++i) {
+    int32_t upper = pairs[2 * i].integer;
+    int32_t lower = pairs[2 * i + 1].integer;
+    shape.bounds[i] = {lower, upper - lower + 1};
+  }
+  *top = pairs;
+  Resize(array, descriptor, preserve, shape);
+}
+
+void AllocateDeclaredArray(BiSymbol* array, ArrayDescriptor* descriptor) {
+  NewShape shape{};
+  for (const DimensionNode* node = array->dimensions; node; node = node->next) {
+    if (shape.dimensions == kMaxDimensions) RaiseError(kWrongDimensions);
+    shape.bounds[shape.dimensions++] = {node->lowerBound, node->elementCount};
+  }
+  if (shape.dimensions == 0) RaiseError(kWrongDimensions);
+  BiSymbol* elementType = array->typeSymbol;
+  shape.elementSize = elementType && elementType->size > 0 ? elementType->size : 0;
+  Resize(array, descriptor, false, shape);
+}

@@ -1,0 +1,152 @@
+#include <cstdio>
+#include <string>
+
+#include "foundation/bierrmsg.h"
+#include "foundation/zuerror.h"
+#include "interpreter/bievsupport.h"
+#include "interpreter/biobjectref.h"
+#include "interpreter/bivariant.h"
+#include "platform/codepage.h"
+#include "runtime/biformat_general.h"
+#include "runtime/bistring.h"
+
+// Number texts, string comparison and TypeName.
+
+namespace {
+
+constexpr int32_t kFormDecimal = 10;
+constexpr int32_t kFormStr = -10;
+constexpr int32_t kFormOctal = 8;
+constexpr int32_t kFormHex = 16;
+constexpr int32_t kMaxSixteenBitForm = 65534;
+
+BiString TemporaryText(const std::string& text) { return TemporaryStringOf(text); }
+
+std::string GeneralText(const VARIANT& value, bool strForm) {
+  switch (value.vt) {
+    case VT_EMPTY: return FormatGeneralEmpty(strForm);
+    case VT_NULL: return FormatGeneralNull(strForm);
+    case VT_I2: return FormatGeneralInteger(value.iVal, strForm);
+    case VT_I4: return FormatGeneralLong(value.lVal, strForm);
+    case VT_R4: return FormatGeneralSingle(value.fltVal, strForm);
+    case VT_R8:
+    case VT_DATE: return FormatGeneralDouble(value.dblVal, strForm);
+    case VT_CY: return FormatGeneralCurrency(value.cyVal, strForm);
+    default: return {};
+  }
+}
+
+bool HasGeneralText(VARTYPE vt) { return vt <= VT_DATE; }
+
+// The Variant (consumed) as a Long, rounded as conversions round.
+int32_t VariantAsLong(VARIANT* value) {
+  int32_t number = 0;
+  VariantToValue(&number, value, kTypeLong);
+  return number;
+}
+
+// A byte of a single-byte page in lower case; a byte the page gives no
+// character stands for itself.
+char32_t FoldedByte(char byte) {
+  char32_t unicode = 0;
+  if (CodePageDecodeUnicode(&byte, 1, &unicode) < 0) return static_cast<unsigned char>(byte);
+  return CodePageToLower(unicode);
+}
+
+int CompareFolded(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB) {
+  uint32_t shorter = lengthA < lengthB ? lengthA : lengthB;
+  for (uint32_t i = 0; i < shorter; ++i) {
+    char32_t x = FoldedByte(a[i]);
+    char32_t y = FoldedByte(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+}
+
+int CompareBytes(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB) {
+  uint32_t shorter = lengthA < lengthB ? lengthA : lengthB;
+  for (uint32_t i = 0; i < shorter; ++i) {
+    auto x = static_cast<unsigned char>(a[i]);
+    auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+}
+
+// The name of a Variant type 0 to 15 (15, the object reference, is named
+// "Object"); "Unknown" for any other.
+std::string VariantTypeName(VARTYPE vt) {
+  if (vt == VT_OBJECTREF) return MessageText(-1059);
+  if (vt > 14) return MessageText(-1063);
+  return MessageText(-1050 - vt);
+}
+
+}  // namespace
+
+BiString IntegerToText(int32_t value, int32_t form, bool sixteenBit) {
+  char text[16];
+  auto bits16 = static_cast<unsigned>(static_cast<uint16_t>(value));
+  auto bits32 = static_cast<unsigned>(value);
+  switch (form) {
+    case 0:
+    case kFormDecimal: std::snprintf(text, sizeof text, "%d", value); break;
+    case kFormStr: std::snprintf(text, sizeof text, value >= 0 ? " %d" : "%d", value); break;
+    case kFormOctal: std::snprintf(text, sizeof text, "%o", sixteenBit ? bits16 : bits32); break;
+    case kFormHex: std::snprintf(text, sizeof text, "%X", sixteenBit ? bits16 : bits32); break;
+    default: InternalError(-1, __LINE__, __FILE__);
+  }
+  return TemporaryText(text);
+}
+
+BiString NumberToText(int32_t sourceType, void* value, int32_t form) {
+  ScopedVariant number;
+  VARIANT& v = number.value;
+  if (sourceType == kTypeVariant) {
+    v = *static_cast<VARIANT*>(value);
+    VariantInit(static_cast<VARIANT*>(value));
+  } else {
+    ValueToVariant(&v, value, sourceType);
+  }
+  if (v.vt == VT_ERROR) return TemporaryText("Error " + std::to_string(v.scode));
+  if (form == kFormOctal || form == kFormHex) {
+    if (v.vt == VT_I2) return IntegerToText(v.iVal, form, true);
+    int32_t whole = VariantAsLong(&v);
+    return IntegerToText(whole, form, whole >= 0 && whole <= kMaxSixteenBitForm);
+  }
+  if (v.vt == VT_BSTR) StringVariantToNumber(&v);
+  if (!HasGeneralText(v.vt)) return VariantToString(&v, true);
+  return TemporaryText(GeneralText(v, form == kFormStr));
+}
+
+int32_t CompareStrings(char* a, uint32_t lengthA, char* b, uint32_t lengthB) {
+  uint32_t sizeA = lengthA & BiStringLengthMask;
+  uint32_t sizeB = lengthB & BiStringLengthMask;
+  int32_t result;
+  if (!RunTimeHooks.compareTextQuery())
+    result = CompareBytes(a, sizeA, b, sizeB);
+  else if (CodePageGetKind() == CodePageKind::SingleByte)
+    result = CompareFolded(a, sizeA, b, sizeB);
+  else
+    result = CodePageCollate(a, b);
+  FreeTemporaryString(a, lengthA);
+  FreeTemporaryString(b, lengthB);
+  return result;
+}
+
+BiString ZbiBuiltIn_TypeName(VARIANT value) {
+  ScopedVariant owned;
+  owned.value = value;
+  std::string name;
+  if (value.vt == VT_OBJECTREF) {
+    auto* object = static_cast<ObjectRef*>(value.byref);
+    if (!object || !object->handle)
+      name = MessageText(-1064);
+    else if (object->classDeclaration && object->classDeclaration->name)
+      name = object->classDeclaration->name;
+  } else if (value.vt & VT_ARRAY) {
+    name = VariantTypeName(value.vt & VT_TYPEMASK) + "()";
+  } else {
+    name = VariantTypeName(value.vt);
+  }
+  return TemporaryText(name);
+}
