@@ -1,0 +1,212 @@
+#include "interpreter/bievcall.h"
+
+#include <cstring>
+
+#include "foundation/zualloc.h"
+#include "foundation/zuerror.h"
+#include "interpreter/bievprim.h"
+#include "interpreter/bievservices.h"
+#include "interpreter/bievsupport.h"
+#include "interpreter/biobjectref.h"
+#include "symbols/opcodes.h"
+#include "runtime/bistring.h"
+#include "symbols/biclass.h"
+#include "symbols/biclassmember.h"
+#include "symbols/bisym_objects.h"
+
+namespace {
+
+constexpr int32_t kOutOfMemory = 7;
+constexpr int32_t kTypeMismatch = 13;
+constexpr int32_t kStackSpace = 28;
+constexpr int32_t kNoEntryPoint = 35;
+constexpr int32_t kInternalError = 51;
+
+struct Callee {
+  BiSymbol* procedure;
+  int32_t argumentCount;
+  int32_t resultType;
+};
+
+BiSymbol* PropertyAccessor(BiSymbol* property, int32_t selector) {
+  const PropertyWords& words = property->kindWords.property;
+  switch (selector) {
+    case 0: return words.getAccessor;
+    case 1: return words.letAccessor;
+    case 2: return words.setAccessor;
+    default: return nullptr;
+  }
+}
+
+bool IsCreationProcedure(const BiSymbol* procedure) {
+  const BiSymbol* owner = procedure->parent;
+  return IsClassSymbol(owner) && owner->kindWords.type.constructor == procedure;
+}
+
+// A class's method called on an object of another class runs the member
+// of the same name of the object's class.
+BiSymbol* LateBound(BiSymbol* procedure, const ValueCell* object) {
+  if (!IsClassSymbol(procedure->parent) || IsCreationProcedure(procedure)) return procedure;
+  const ObjectRef* ref = object->object;
+  if (!ref || !ref->classDeclaration || ref->classDeclaration == procedure->parent)
+    return procedure;
+  BiSymbol* member = FindMemberThroughDefault(ref->classDeclaration, procedure->name, true, nullptr);
+  return member ? member : procedure;
+}
+
+// Reads argument count, object number and a property's accessor selector;
+// the arguments must be on the stack.
+Callee ReadCallOperands(int32_t** pc, const ValueCell* top, uint32_t depth) {
+  Callee callee{ObjectSymbol((*pc)[1]), (*pc)[0], 0};
+  *pc += 2;
+  if (!callee.procedure || callee.argumentCount < 0 ||
+      static_cast<uint32_t>(callee.argumentCount) > depth)
+    RaiseError(kInternalError);
+  callee.resultType = callee.procedure->typeCode;
+  if (callee.procedure->kind == kSymbolProperty) {
+    int32_t selector = *(*pc)++;
+    callee.procedure = PropertyAccessor(callee.procedure, selector);
+    if (selector != 0) callee.resultType = kTypeNone;
+    if (!callee.procedure) RaiseError(kNoEntryPoint);
+  } else if (callee.argumentCount > 0) {
+    callee.procedure = LateBound(callee.procedure, top - 1);
+  }
+  return callee;
+}
+
+// Code that starts with this procedure's header (or a breakpoint over it).
+bool HasOwnHeader(const BiSymbol* procedure, const CodeBlock* code) {
+  if (!code->code || code->wordCount < 3) return false;
+  int32_t opcode = code->code[0];
+  bool header = opcode == kOpProcedureEntry ||
+                (opcode >= kOpBreakpoint && opcode <= kOpStepBreak);
+  return header && code->code[2] == procedure->objectNumber;
+}
+
+bool SlotFits(int64_t offset, int64_t size, int64_t frameSize) {
+  return offset >= 0 && size >= 0 && offset + size <= frameSize;
+}
+
+void CheckObjectClass(const BiSymbol* parameter, const ObjectRef* object) {
+  if (parameter->typeCode != kTypeObject || !object) return;
+  if (!IsClassCompatible(object->classDeclaration, parameter->typeSymbol))
+    RaiseError(kTypeMismatch);
+}
+
+// Moves the arguments into the locals: the top argument is the first
+// parameter. A String by value becomes the callee's own text.
+void CopyParameters(BiSymbol* procedure, const ValueCell* firstArgument, uint8_t* locals) {
+  int64_t frameSize = procedure->kindWords.procedure.frameSize;
+  int32_t index = 0;
+  for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling, ++index) {
+    const ValueCell* cell = firstArgument - index;
+    int64_t offset = p->kindWords.variable.offset;
+    if (p->flags & kFlagByRef) {
+      if (!SlotFits(offset, sizeof(void*), frameSize)) RaiseError(kInternalError);
+      std::memcpy(locals + offset, &cell->address, sizeof(void*));
+      if (p->typeCode == kTypeObject && cell->address)
+        CheckObjectClass(p, *static_cast<ObjectRef* const*>(cell->address));
+      continue;
+    }
+    if (!SlotFits(offset, p->size, frameSize) || static_cast<size_t>(p->size) > sizeof(ValueCell))
+      RaiseError(kInternalError);
+    if (p->typeCode == kTypeString) {
+      BiString text = cell->string;
+      if (text.length & BiStringTemporary)
+        text.length &= BiStringLengthMask;
+      else
+        text = CopyString(text.text, text.length & BiStringLengthMask);
+      std::memcpy(locals + offset, &text, sizeof text);
+      continue;
+    }
+    if (p->typeCode == kTypeObject) CheckObjectClass(p, cell->object);
+    std::memcpy(locals + offset, cell, p->size);
+  }
+}
+
+int32_t ParameterCount(const BiSymbol* procedure) {
+  int32_t count = 0;
+  for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling) ++count;
+  return count;
+}
+
+// The block a user-Type function returns its value in: pushed above the
+// arguments and owned by the caller's temporaries.
+void PushResultBlock(CallFrame* owner, BiSymbol* type, ValueCell** top) {
+  void* block = ZuCalloc(1, type && type->size > 0 ? type->size : 1);
+  if (!block) RaiseError(kOutOfMemory);
+  TemporaryRecord* record = AddTemporary(&owner->temporaries, kTypeUserType);
+  UserTypeCell cell{block, type};
+  std::memcpy(&record->value, &cell, sizeof cell);
+  std::memcpy((*top)++, &cell, sizeof cell);
+}
+
+}  // namespace
+
+int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_t** locals,
+                        BiSymbol* explicitProcedure, int32_t explicitResultType, int32_t mode) {
+  if (state->frameCount >= kMaxFrames) RaiseError(kStackSpace);
+  CallFrame* caller = CurrentFrame();
+  if (caller) {
+    caller->currentPc = pc;
+    if (!caller->inHandler) caller->statementPc = pc;
+    RemoveStepBreaksIfStepping(caller->procedure);
+  }
+  uint32_t depth = StackDepth(state, *top);
+  Callee callee = explicitProcedure
+                      ? Callee{explicitProcedure, ParameterCount(explicitProcedure),
+                               explicitResultType}
+                      : ReadCallOperands(&pc, *top, depth);
+  BiSymbol* procedure = callee.procedure;
+  CodeBlock* code = ProcedureCode(procedure);
+  if (!code) RaiseError(kNoEntryPoint);
+  if (!HasOwnHeader(procedure, code)) RaiseError(kInternalError);
+  if (callee.argumentCount < ParameterCount(procedure) ||
+      static_cast<uint32_t>(callee.argumentCount) > depth)
+    RaiseError(kInternalError);
+  bool userTypeResult = procedure->typeCode == kTypeUserType && caller;
+  state->stackTop = *top;
+  GrowValueStack(state, static_cast<uint32_t>(code->stackDepth) + (userTypeResult ? 1 : 0));
+
+  auto* frame = static_cast<CallFrame*>(ZuCalloc(1, sizeof(CallFrame)));
+  if (!frame) RaiseError(kStackSpace);
+  ++state->frameCount;
+  frame->caller = caller;
+  frame->procedure = procedure;
+  frame->codeBase = code->code;
+  frame->codeWords = code->wordCount;
+  frame->argumentCount = callee.argumentCount;
+  frame->resultType = callee.resultType;
+  frame->statementPc = code->code;
+  frame->currentPc = code->code;
+  frame->returnPc = code->code;
+  frame->enteredFromOutside = explicitProcedure != nullptr;
+  if (caller) {
+    caller->returnPc = pc;
+    caller->depthAtCall = depth;
+    frame->err = caller->err;
+    frame->lineLabel = caller->lineLabel;
+    frame->erl = caller->erl;
+  }
+  const ValueCell* firstArgument = *top - 1;
+  if (userTypeResult) PushResultBlock(caller, procedure->typeSymbol, top);
+
+  SetCurrentFrame(frame);
+  state->frame = frame;
+  if (mode == kModeStepInto) PlantStepBreaks(procedure, false);
+  MakeModuleCurrent(procedure->module);
+  int64_t frameSize = procedure->kind == kSymbolProcedure ? procedure->kindWords.procedure.frameSize : 0;
+  if (frameSize > 0) {
+    frame->locals = static_cast<uint8_t*>(ZuCalloc(1, static_cast<uint32_t>(frameSize)));
+    if (!frame->locals) RaiseError(kOutOfMemory);
+  }
+  frame->frameDepth = StackDepth(state, *top);
+  frame->entryDepth = frame->frameDepth;
+  if (procedure->kind == kSymbolProcedure) CopyParameters(procedure, firstArgument, frame->locals);
+  if (IsCreationProcedure(procedure) && state->resultWanted && !caller && state->resultLocation &&
+      SlotFits(procedure->kindWords.procedure.resultOffset, sizeof(void*), frameSize))
+    std::memcpy(frame->locals + procedure->kindWords.procedure.resultOffset,
+                state->resultLocation, sizeof(void*));
+  *locals = frame->locals;
+  return code->code[0] == kOpProcedureEntry ? code->code + 3 : code->code;
+}
