@@ -1,0 +1,86 @@
+#include "foundation/zuerror.h"
+#include "interpreter/bicurrency.h"
+#include "interpreter/bievprim_internal.h"
+#include "interpreter/bivariant.h"
+#include "interpreter/bivarop.h"
+
+// The entry test of a For loop whose run is not known when compiled: the
+// loop runs when counter = limit, or the step is not negative and counter <
+// limit, or the step is not positive and counter > limit (so a step of 0
+// always runs).
+
+namespace {
+
+constexpr int32_t kTypeMismatch = 13;
+
+template <typename T>
+bool Runs(T counter, T limit, T step) {
+  return counter == limit || (step >= 0 && counter < limit) || (step <= 0 && counter > limit);
+}
+
+bool CurrencyRuns(Currency counter, Currency limit, Currency step) {
+  int32_t order = CurrencyCompare(counter, limit);
+  int16_t sign = CurrencySign(step);
+  return order == 0 || (sign >= 0 && order < 0) || (sign <= 0 && order > 0);
+}
+
+// One comparison through the Variant operators; a Null outcome raises 13.
+bool Holds(int32_t relation, const VARIANT& left, const VARIANT& right) {
+  VARIANT a = left;
+  VARIANT b = right;
+  VARIANT outcome;
+  VariantInit(&outcome);
+  VariantBinaryOperator(relation, &outcome, &a, &b);
+  if (outcome.vt == VT_NULL) RaiseError(kTypeMismatch);
+  bool holds = outcome.iVal != 0;
+  ClearVariant(&outcome);
+  return holds;
+}
+
+// Operands of Variant types 8 and above (text, objects, errors, Booleans)
+// raise 13; the values below hold nothing that needs clearing.
+bool VariantRuns(ValueCell* cells) {
+  VARIANT& counter = cells[0].variant;
+  const VARIANT& limit = cells[1].variant;
+  const VARIANT& step = cells[2].variant;
+  if (counter.vt >= VT_BSTR || limit.vt >= VT_BSTR || step.vt >= VT_BSTR) {
+    for (int i = 0; i < 3; ++i) ClearVariant(&cells[i].variant);
+    RaiseError(kTypeMismatch);
+  }
+  if (counter.vt == VT_EMPTY) {
+    counter.vt = VT_I2;
+    counter.iVal = 0;
+  }
+  VARIANT zero;
+  VariantInit(&zero);
+  zero.vt = VT_I2;
+  return Holds(VarOpEqual, counter, limit) ||
+         (Holds(VarOpGreaterEqual, step, zero) && Holds(VarOpLess, counter, limit)) ||
+         (Holds(VarOpLessEqual, step, zero) && Holds(VarOpGreater, counter, limit));
+}
+
+}  // namespace
+
+void RunForTest(EvalRegisters& r) {
+  int32_t type = r.pc[0];
+  int32_t label = r.pc[1];
+  r.pc += 2;
+  ValueCell* cells = r.top -= 3;
+  CallFrame* frame = CurrentFrame();
+  frame->resumeTarget = nullptr;
+  bool runs = false;
+  switch (type) {
+    case kTypeVariant: runs = VariantRuns(cells); break;
+    case kTypeInteger: runs = Runs(cells[0].integer, cells[1].integer, cells[2].integer); break;
+    case kTypeLong: runs = Runs(cells[0].longValue, cells[1].longValue, cells[2].longValue); break;
+    case kTypeSingle: runs = Runs(cells[0].single, cells[1].single, cells[2].single); break;
+    case kTypeDouble:
+      runs = Runs(cells[0].doubleValue, cells[1].doubleValue, cells[2].doubleValue);
+      break;
+    case kTypeCurrency:
+      runs = CurrencyRuns(cells[0].currency, cells[1].currency, cells[2].currency);
+      break;
+    default: InternalError(-1, __LINE__, __FILE__);
+  }
+  if (!runs) r.pc = frame->codeBase + label;
+}

@@ -1,0 +1,24 @@
+#include "interpreter/bievservices.h"
+
+namespace {
+EvalServices g_services = {};
+}  // namespace
+
+EvalServices& GetEvalServices() { return g_services; }
+
+void PlantReturnBreak(BiSymbol* procedure) {
+  if (procedure && g_services.plantReturnBreak) g_services.plantReturnBreak(procedure);
+}
+
+void PlantStepBreaks(BiSymbol* procedure, bool everyStatement) {
+  if (procedure && g_services.plantStepBreaks) g_services.plantStepBreaks(procedure, everyStatement);
+}
+
+void RemoveStepBreaksIfStepping(BiSymbol* procedure) {
+  if (procedure && (procedure->classFlags & kClassStepBreaks) && g_services.removeStepBreaks)
+    g_services.removeStepBreaks(procedure);
+}
+
+ProgramHook FindProgramHook(BiSymbol* module, int32_t hookType) {
+  return g_services.programHook ? g_services.programHook(module, hookType) : nullptr;
+}
