@@ -1,0 +1,330 @@
+#include "interpreter/biverify.h"
+
+#include <cstring>
+#include <vector>
+
+#include "interpreter/bithread.h"
+#include "runtime/biarray.h"
+#include "symbols/bisym_objects.h"
+#include "symbols/bitypes.h"
+#include "symbols/builtin_slots.h"
+#include "symbols/opcodes.h"
+
+namespace {
+
+constexpr int32_t kGoSubMarker = 16;
+constexpr int32_t kMaxDimensions = 63;
+constexpr int32_t kMaxExpressionValue = 16;  // an expression's value is one cell
+
+bool IsPropertyNumber(int32_t number) {
+  const BiSymbol* symbol = ObjectSymbol(number);
+  return symbol && symbol->kind == kSymbolProperty;
+}
+
+// Breakpoints never occur in images: no saved opcode is ever answered.
+const CodeQueries kQueries{IsPropertyNumber, nullptr};
+
+bool IsTypeWord(int32_t word) {
+  switch (word & ~kTypeByRefTemp) {
+    case kTypeVariant: case kTypeInteger: case kTypeInt32: case kTypeLong: case kTypeSingle:
+    case kTypeDouble: case kTypeCurrency: case kTypeAddress: case kTypeString:
+    case kTypeFixedString: case kTypeCString: case kTypeUserType: case kTypeObject:
+    case kTypeArray: case kTypeNone:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsCallable(const BiSymbol* symbol) {
+  switch (symbol ? symbol->kind : kSymbolNone) {
+    case kSymbolProcedure: case kSymbolRoutine: case kSymbolCodeBlock: case kSymbolNative:
+    case kSymbolProperty:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Variant constants rebuild their text; any other value word is a number.
+bool IsPlainVariantType(int32_t word) {
+  auto vt = static_cast<VARTYPE>(word);
+  return static_cast<uint32_t>(word) <= 0xFFFF && vt <= VT_BOOL && vt != VT_DISPATCH;
+}
+
+bool IsNumberFormat(int32_t form) {
+  return form == 0 || form == 10 || form == -10 || form == 8 || form == 16;
+}
+
+// The typed families whose frame offsets address values of their type t.
+struct ValueFamily {
+  int32_t base;
+  const char* name;
+};
+constexpr ValueFamily kValueFamilies[] = {
+    {kOpFamilyNextIndirect, "NextIndirect"}, {kOpFamilyNextModule, "NextModule"},
+    {kOpFamilyNextFrame, "NextFrame"},       {kOpFamilyNextStepIndirect, "NextStepIndirect"},
+    {kOpFamilyNextStepModule, "NextStepModule"}, {kOpFamilyNextStepFrame, "NextStepFrame"},
+    {kOpFamilyStoreFrame, "StoreFrame"},     {kOpFamilySetFrame, "SetFrame"},
+    {kOpFamilyLoadFrame, "LoadFrame"},       {kOpFamilyIncFrame, "IncFrame"},
+    {kOpFamilyDecFrame, "DecFrame"},
+};
+
+// Families whose frame offset holds a reference (a by-reference parameter).
+constexpr const char* kReferenceFamilies[] = {"StoreRef", "LoadRef", "AddressRef"};
+
+bool HasPrefix(const char* name, const char* prefix) {
+  return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+class Verifier {
+public:
+  Verifier(const CodeBlock* code, int32_t objectNumber, int64_t frameBytes,
+           CodeCheckFailure* failure)
+      : code_(code), objectNumber_(objectNumber), frameBytes_(frameBytes), failure_(failure) {}
+
+  bool Run() {
+    if (!code_->code || code_->wordCount < 3) return Fail(-1, "no procedure header");
+    if (code_->stackDepth < 0 || static_cast<uint32_t>(code_->stackDepth) >= kValueStackLimit)
+      return Fail(-1, "bad stack depth");
+    if (!WalkInstructions()) return false;
+    for (const Instruction& instruction : instructions_) {
+      for (int i = 0; i < instruction.decoded.info->operandCount; ++i) {
+        if (!CheckOperand(instruction.decoded, i)) return Fail(instruction.start, "bad operand");
+      }
+    }
+    return CheckLines();
+  }
+
+private:
+  bool Fail(int32_t index, const char* problem) {
+    if (failure_) *failure_ = {index, problem};
+    return false;
+  }
+
+  int32_t Word(int32_t index) const { return code_->code[index]; }
+
+  bool WalkInstructions() {
+    starts_.assign(static_cast<size_t>(code_->wordCount), false);
+    int32_t index = 0;
+    while (index < code_->wordCount) {
+      DecodedInstruction instruction;
+      if (!DecodeInstruction(code_->code, code_->wordCount, index, &kQueries, &instruction))
+        return Fail(index, "malformed instruction");
+      starts_[static_cast<size_t>(index)] = true;
+      instructions_.push_back({index, instruction});
+      index += instruction.length;
+    }
+    const Instruction& last = instructions_.back();
+    if (!(last.decoded.info->flags & kOpEnds)) return Fail(last.start, "code runs past its end");
+    if (Word(0) != kOpProcedureEntry || Word(2) != objectNumber_)
+      return Fail(0, "not this procedure's header");
+    return true;
+  }
+
+  bool IsTarget(int32_t label) const {
+    return label >= 0 && label < code_->wordCount && starts_[static_cast<size_t>(label)];
+  }
+
+  bool InFrame(int32_t offset, int64_t bytes) const {
+    return offset >= 0 && bytes >= 0 && offset + bytes <= frameBytes_;
+  }
+
+  // Bytes a value of type t takes in a frame; at least 1 where the size is
+  // only known when the code runs.
+  int64_t ValueBytes(int32_t t, const DecodedInstruction& instruction) const {
+    if (t == kTypeInt32) return sizeof(int32_t);
+    if (t == kTypeFixedString || t == kTypeUserType) {
+      for (int i = 0; i < instruction.info->operandCount; ++i) {
+        const DecodedOperand& operand = instruction.operands[i];
+        if (operand.kind == OperandKind::FixedLength) return Word(operand.index);
+        if (operand.kind == OperandKind::ObjectNumber) {
+          const BiSymbol* type = ObjectSymbol(Word(operand.index));
+          return type && type->size > 0 ? type->size : 1;
+        }
+      }
+      return 1;
+    }
+    int32_t size = BuiltinTypeLayout(t).size;
+    return size > 0 ? size : 1;
+  }
+
+  // Bytes the instruction reads or writes at its frame offset.
+  int64_t FrameAccessBytes(const DecodedInstruction& instruction) const {
+    const OpcodeInfo* info = instruction.info;
+    for (const char* family : kReferenceFamilies) {
+      if (HasPrefix(info->name, family)) return sizeof(void*);
+    }
+    for (const ValueFamily& family : kValueFamilies) {
+      int32_t t = info->opcode - family.base;
+      if (t > 0 && t <= kTypeObject && HasPrefix(info->name, family.name))
+        return ValueBytes(t, instruction);
+    }
+    return 1;
+  }
+
+  bool CheckLocation(const DecodedOperand& operand) const {
+    int32_t mode = Word(operand.index);
+    if (mode == 0) return InFrame(Word(operand.index + 1), sizeof(ArrayDescriptor));
+    if (mode == 1) return InFrame(Word(operand.index + 1), sizeof(void*));
+    if (mode == 2) return ObjectStorage(Word(operand.index + 1)) != nullptr;
+    return true;
+  }
+
+  bool CheckCallTarget(const DecodedOperand& operand) const {
+    int32_t kind = Word(operand.index);
+    switch (kind) {
+      case 0:
+        return ObjectSymbol(Word(operand.index + 1)) && IsCallable(ObjectSymbol(Word(operand.index + 2)));
+      case 1:
+        return BuiltInSlotLookup(Word(operand.index + 1)) &&
+               (operand.words < 3 || ObjectSymbol(Word(operand.index + 2)));
+      case 3:
+        return ObjectSymbol(Word(operand.index + 2)) != nullptr;
+      case 2:
+      case 4:
+        return ObjectSymbol(Word(operand.index + 1)) != nullptr;
+      default:
+        return true;
+    }
+  }
+
+  // The header at word 0 is this procedure's; a call names something callable.
+  bool CheckObjectNumber(const OpcodeInfo* info, int32_t number) const {
+    const BiSymbol* symbol = ObjectSymbol(number);
+    if (info->opcode == kOpProcedureEntry || info->opcode == kOpCallProcedure)
+      return IsCallable(symbol);
+    return symbol != nullptr;
+  }
+
+  bool CheckTypeWord(const DecodedInstruction& instruction, int position, int32_t word) const {
+    int32_t opcode = instruction.info->opcode;
+    int32_t type = word & ~kTypeByRefTemp;
+    if (!IsTypeWord(word)) return false;
+    if (opcode == kOpForTest)
+      return type == kTypeVariant || type == kTypeInteger || type == kTypeLong ||
+             type == kTypeSingle || type == kTypeDouble || type == kTypeCurrency;
+    if ((opcode == kOpConvertReference || opcode == kOpConvertElementReference) && position == 1)
+      return type == kTypeVariant || type == kTypeString;
+    return true;
+  }
+
+  bool CheckOperand(const DecodedInstruction& instruction, int position) const {
+    const DecodedOperand& operand = instruction.operands[position];
+    if (operand.words == 0) return true;
+    int32_t value = Word(operand.index);
+    switch (operand.kind) {
+      case OperandKind::Label:
+        return IsTarget(value);
+      case OperandKind::ResumePoint:
+        return value == 0 || IsTarget(value);
+      case OperandKind::ErrorTarget:
+        return value == -1 || value == -2 || IsTarget(value);
+      case OperandKind::EntryLink:
+        return value == 0 || (IsTarget(value) && Word(value) == kOpProcedureEntry);
+      case OperandKind::LabelList:
+        for (int32_t i = 1; i < operand.words; ++i) {
+          if (!IsTarget(Word(operand.index + i))) return false;
+        }
+        return true;
+      case OperandKind::GoSubMarker:
+        return value == kGoSubMarker;
+      case OperandKind::ObjectNumber:
+        return CheckObjectNumber(instruction.info, value);
+      case OperandKind::SlotTarget:
+      case OperandKind::FormClass:
+        return ObjectSymbol(value) != nullptr;
+      case OperandKind::StorageNumber:
+        return ObjectStorage(value) != nullptr;
+      case OperandKind::Slot:
+        return BuiltInSlotLookup(value) != nullptr;
+      case OperandKind::FrameOffset:
+        return InFrame(value, FrameAccessBytes(instruction));
+      case OperandKind::Location:
+      case OperandKind::BoundsLocation:
+        return CheckLocation(operand);
+      case OperandKind::CallTarget:
+        return CheckCallTarget(operand);
+      case OperandKind::TypeWord:
+        return CheckTypeWord(instruction, position, value);
+      case OperandKind::ValueSize:
+        return value >= 0 &&
+               (instruction.info->opcode != kOpEndExpression || value <= kMaxExpressionValue);
+      case OperandKind::ElementSize:
+        return value >= 0 && value <= UINT16_MAX;
+      case OperandKind::DimensionCount:
+      case OperandKind::SubscriptCount:
+        return value >= 0 && value <= kMaxDimensions;
+      case OperandKind::FixedLength:
+      case OperandKind::SourceFixedLength:
+      case OperandKind::WriteBackCount:
+      case OperandKind::MemberOffset:
+        return value >= 0;
+      case OperandKind::DimensionPairs:
+        for (int32_t i = 1; i < operand.words; i += 2) {
+          if (Word(operand.index + i) < 0) return false;
+        }
+        return true;
+      case OperandKind::ElementExtra:
+        return Word(instruction.operands[0].index) == kTypeUserType ? ObjectSymbol(value) != nullptr
+                                                                    : value >= 0;
+      case OperandKind::Accessor:
+        return value >= 0 && value <= 2;
+      case OperandKind::NumberFormat:
+        return IsNumberFormat(value);
+      case OperandKind::VariantConstant:
+        return IsPlainVariantType(value);
+      case OperandKind::ObjectConstant:
+        return value == 0;
+      default:
+        return true;
+    }
+  }
+
+  bool CheckLines() {
+    if (code_->lineCount < 0 || (code_->lineCount > 0 && !code_->lines))
+      return Fail(-1, "bad line table");
+    int32_t previous = -1;
+    for (int32_t i = 0; i < code_->lineCount; ++i) {
+      const LineRecord& line = code_->lines[i];
+      if (line.codeIndex <= previous || !IsTarget(line.codeIndex) || line.savedOpcode != 0)
+        return Fail(line.codeIndex, "bad line record");
+      previous = line.codeIndex;
+    }
+    return true;
+  }
+
+  const CodeBlock* code_;
+  int32_t objectNumber_;
+  int64_t frameBytes_;
+  CodeCheckFailure* failure_;
+  struct Instruction {
+    int32_t start;
+    DecodedInstruction decoded;
+  };
+  std::vector<bool> starts_;
+  std::vector<Instruction> instructions_;
+};
+
+}  // namespace
+
+bool VerifyCodeBlock(const CodeBlock* code, int32_t objectNumber, int64_t frameBytes,
+                     CodeCheckFailure* failure) {
+  if (!code) return true;
+  return Verifier(code, objectNumber, frameBytes, failure).Run();
+}
+
+bool VerifyProcedureCode(const BiSymbol* procedure, CodeCheckFailure* failure) {
+  const BiSymbol* frameOwner = procedure;
+  const CodeBlock* code = nullptr;
+  if (procedure->kind == kSymbolProcedure) {
+    code = procedure->kindWords.procedure.code;
+  } else if (procedure->kind == kSymbolCodeBlock) {
+    code = procedure->kindWords.codeBlock.code;
+    frameOwner = procedure->parent;
+  }
+  int64_t frameBytes = frameOwner && frameOwner->kind == kSymbolProcedure
+                           ? frameOwner->kindWords.procedure.frameSize
+                           : 0;
+  return VerifyCodeBlock(code, procedure->objectNumber, frameBytes, failure);
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+#include "symbols/bisym.h"
+
+// The load-time check of the code blocks an image brings, so that a
+// damaged object file fails to load instead of corrupting memory when it
+// runs. Every instruction must decode by the opcode schema and end inside
+// the block, the last one must not run on past the end, every jump target
+// and line record must start an instruction, frame offsets must lie in the
+// frame, object numbers must name what their operand needs (a procedure, a
+// class, a module variable's storage), and constants must carry no
+// pointers. Breakpoint opcodes never occur in images.
+
+struct CodeCheckFailure {
+  int32_t index;        // code index of the offending instruction, -1 for the block
+  const char* problem;  // a fixed text
+};
+
+// The block of a procedure (kind 6) checked against its own frame, or of a
+// code block (kind 8) against the frame of the procedure it belongs to (no
+// frame for one that belongs to a module). False, with the failure filled
+// in, when it must not run; a symbol without code passes.
+bool VerifyProcedureCode(const BiSymbol* procedure, CodeCheckFailure* failure);
+
+// The same for a code block that will run with a locals block of
+// frameBytes bytes and whose header names objectNumber.
+bool VerifyCodeBlock(const CodeBlock* code, int32_t objectNumber, int64_t frameBytes,
+                     CodeCheckFailure* failure);
