@@ -1,0 +1,297 @@
+#include <vector>
+
+#include "interpreter/bievbreak.h"
+#include "tests/interpreter/evalloop_fixture.h"
+
+// How runs end and pause: End (with and without exit-on-End and host
+// hooks), Stop, the unit budget with its break polls, and the resumption of
+// a suspended run.
+
+namespace {
+
+constexpr int32_t kPush = 1;
+constexpr int32_t kNested = 2;
+constexpr int32_t kMark = 3;
+
+class EvalRun : public EvalLoopTest {
+protected:
+  void SetUp() override {
+    EvalLoopTest::SetUp();
+    marks = 0;
+    polls = 0;
+    fireAt = 0;
+    endHooks = 0;
+    stopHooks = 0;
+    OnBuiltIn(kMark, [](ValueCell*&) { ++marks; });
+    previousPoller_ = SetBreakPoller(CountingPoller);
+  }
+  void TearDown() override {
+    SetBreakPoller(previousPoller_);
+    EvalLoopTest::TearDown();
+  }
+
+  void PushOnce(int16_t value) {
+    OnBuiltIn(kPush, [value](ValueCell*& top) { PushInteger(top, value); });
+  }
+
+  // The End and Stop hooks of the test's program.
+  void InstallHooks(BiSymbol* program) {
+    hookProgram = program;
+    GetEvalServices().programHook = [](BiSymbol* module, int32_t type) -> ProgramHook {
+      if (!module || module->program != hookProgram) return nullptr;
+      if (type == kHookEnd) return [] { ++endHooks; };
+      if (type == kHookStop) return [] { ++stopHooks; };
+      return nullptr;
+    };
+  }
+
+  static bool CountingPoller() { return ++polls == fireAt; }
+
+  static inline int marks = 0;
+  static inline int polls = 0;
+  static inline int fireAt = 0;
+  static inline int endHooks = 0;
+  static inline int stopHooks = 0;
+  static inline BiSymbol* hookProgram = nullptr;
+
+private:
+  BreakPoller previousPoller_ = nullptr;
+};
+
+// Main calls Sub, which ends the run with code 5: every frame goes, and
+// the code is kept in the state, apart from error numbers.
+TEST_F(EvalRun, EndUnwindsEveryFrameAndKeepsItsCode) {
+  PushOnce(5);
+  BiSymbol* main = Procedure("Main");
+  BiSymbol* sub = Procedure("Sub");
+  PcodeAssembler subCode(sub->objectNumber);
+  subCode.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpEnd).Emit(kOpReturn);
+  SetCode(sub, subCode);
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpCallProcedure, {0, sub->objectNumber}).Emit(kOpCallBuiltIn, {kMark});
+  code.Emit(kOpReturn);
+  SetCode(main, code);
+  ThreadState* state = Start(main);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+  EXPECT_TRUE(state->ended);
+  EXPECT_EQ(state->exitCode, 5);
+  EXPECT_EQ(state->frame, nullptr);
+  EXPECT_EQ(state->frameCount, 0);
+  EXPECT_EQ(state->stackBase, nullptr);
+  EXPECT_EQ(marks, 0);
+  FreeThreadState(state);
+}
+
+TEST_F(EvalRun, EndWithANegativeCodeRaises5) {
+  PushOnce(-1);
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpEnd).Emit(kOpReturn);
+  SetCode(main, code);
+  EXPECT_EQ(Run(main), 5);
+}
+
+TEST_F(EvalRun, EndAndStopWithoutHookEndTheProcessWhenExitOnEndIsSet) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  PushOnce(3);
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpEnd).Emit(kOpReturn);
+  SetCode(main, code);
+  EXPECT_EXIT(
+      {
+        SetExitOnEnd(1);
+        Run(main);
+      },
+      testing::ExitedWithCode(3), "");
+  BiSymbol* stopper = Procedure("Stopper");
+  PcodeAssembler stop(stopper->objectNumber);
+  stop.Emit(kOpStop).Emit(kOpReturn);
+  SetCode(stopper, stop);
+  EXPECT_EXIT(
+      {
+        SetExitOnEnd(1);
+        Run(stopper);
+      },
+      testing::ExitedWithCode(1), "");
+}
+
+// Outer (program A) calls a built-in that runs Middle (A), whose built-in
+// runs Inner (A), which ends. With a host hook the End reaches every state
+// of program A: each ends when it regains control, its hook called. A
+// state of another program below them goes on.
+TEST_F(EvalRun, EndWithAHookEndsEveryOuterStateOfTheProgram) {
+  InstallHooks(program_);
+  BiSymbol* inner = Procedure("Inner");
+  BiSymbol* middle = Procedure("Middle");
+  PushOnce(4);
+  PcodeAssembler innerCode(inner->objectNumber);
+  innerCode.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpEnd).Emit(kOpReturn);
+  SetCode(inner, innerCode);
+
+  std::vector<int32_t> nestedResults;
+  OnBuiltIn(kNested, [&](ValueCell*&) {
+    BiSymbol* next = CurrentFrame()->procedure == middle ? inner : middle;
+    nestedResults.push_back(ExecuteProcedure(next, nullptr, nullptr, nullptr, nullptr, nullptr, false));
+  });
+  PcodeAssembler middleCode(middle->objectNumber);
+  middleCode.Emit(kOpCallBuiltIn, {kNested}).Emit(kOpCallBuiltIn, {kMark}).Emit(kOpReturn);
+  SetCode(middle, middleCode);
+
+  BiSymbol* otherProgram = Keep(NewSymbol("other", kSymbolProgram));
+  BiSymbol* otherModule = Keep(NewSymbol("othermod", kSymbolModule));
+  otherModule->program = otherProgram;
+  BiSymbol* outer = Procedure("Outer");
+  outer->module = otherModule;
+  PcodeAssembler outerCode(outer->objectNumber);
+  outerCode.Emit(kOpCallBuiltIn, {kNested}).Emit(kOpCallBuiltIn, {kMark}).Emit(kOpReturn);
+  SetCode(outer, outerCode);
+
+  EXPECT_EQ(Run(outer), kRunFinished);
+  EXPECT_EQ(endHooks, 2);                                   // Inner's End, then Middle's
+  EXPECT_EQ(nestedResults, (std::vector<int32_t>{0, 0}));  // Inner, then Middle
+  EXPECT_EQ(marks, 1);                                      // Outer's mark only
+}
+
+TEST_F(EvalRun, StopCallsItsHookAndSuspendsAfterItself) {
+  InstallHooks(program_);
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpStop).Emit(kOpCallBuiltIn, {kMark}).Emit(kOpReturn);
+  SetCode(main, code);
+  ThreadState* state = Start(main);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+  EXPECT_EQ(stopHooks, 1);
+  EXPECT_TRUE(state->abortRequested);
+  EXPECT_EQ(marks, 0);
+  // A stepping continue after Stop breaks once at once; then the run goes on.
+  EXPECT_EQ(ContinueThreadState(state, kModeStepInto), kRunBreak);
+  EXPECT_EQ(marks, 0);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+  EXPECT_EQ(marks, 1);
+  FreeThreadState(state);
+}
+
+TEST_F(EvalRun, AStateAskedToEndEndsWhenContinued) {
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpCallBuiltIn, {kMark}).Emit(kOpStop).Emit(kOpCallBuiltIn, {kMark});
+  code.Emit(kOpReturn);
+  SetCode(main, code);
+  InstallHooks(program_);
+  ThreadState* state = Start(main);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+  state->stepRequested = true;
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+  EXPECT_TRUE(state->ended);
+  EXPECT_EQ(state->exitCode, 0);
+  EXPECT_EQ(marks, 1);
+  FreeThreadState(state);
+}
+
+// The call that starts the run is its first instruction; then the loop
+// Nop, Nop, Nop, Jump. The 30000th instruction is the third Nop of the
+// 7500th pass: the poll comes before it runs, and the run suspends at it.
+TEST_F(EvalRun, PlainInstructionsPollOncePer30000) {
+  fireAt = 1;
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  AsmLabel loop = code.NewLabel();
+  code.Bind(loop);
+  code.Emit(kOpNop).Emit(kOpNop);
+  int32_t third = code.Here();
+  code.Emit(kOpNop).Emit(kOpJump, {loop});
+  SetCode(main, code);
+  ThreadState* state = Start(main);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+  EXPECT_EQ(polls, 1);
+  EXPECT_EQ(state->pc - state->frame->codeBase, third);
+  FreeThreadState(state);
+}
+
+struct WeightCase {
+  const char* name;
+  int32_t opcode;
+  int expectedCalls;  // calls completed before the first poll
+};
+
+// A loop of one call and a Jump, after the starting call. A built-in call
+// costs 118 units and a general call 469: 29999 units pay 252 built-in
+// loops (11 left) or 63 general ones (389 left); the next call cannot pay
+// and leaves 1 unit, so the Jump after it polls.
+TEST_F(EvalRun, CallsWeighOnTheBudget) {
+  const WeightCase cases[] = {{"built-in", kOpCallBuiltIn, 253}, {"general", kOpGeneralCall, 64}};
+  static int calls;
+  OnBuiltIn(kPush, [](ValueCell*&) { ++calls; });
+  GetEvalServices().generalCall = [](ThreadState*, int32_t* pc, ValueCell**, GeneralCallEntry*) {
+    ++calls;
+    return pc + 5;  // count 0, kind 5 and its flag, result type, result size
+  };
+  for (const WeightCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls = 0;
+    polls = 0;
+    fireAt = 1;
+    BiSymbol* main = Procedure("Main");
+    PcodeAssembler code(main->objectNumber);
+    AsmLabel loop = code.NewLabel();
+    code.Bind(loop);
+    if (c.opcode == kOpCallBuiltIn)
+      code.Emit(kOpCallBuiltIn, {kPush});
+    else
+      code.Emit(kOpGeneralCall, {0, 5, 0, kTypeNone, 0});
+    code.Emit(kOpJump, {loop});
+    SetCode(main, code);
+    EXPECT_EQ(Run(main), kRunUserBreak);
+    EXPECT_EQ(calls, c.expectedCalls);
+  }
+}
+
+TEST_F(EvalRun, GeneralCallWithoutTheBrokerRaises423) {
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpGeneralCall, {0, 5, 0, kTypeNone, 0}).Emit(kOpReturn);
+  SetCode(main, code);
+  EXPECT_EQ(Run(main), 423);
+}
+
+// The break comes when the 30000th instruction (the starting call, 29998
+// Nops, then a built-in call) is fetched: it has not run, and runs once
+// when the run is continued.
+TEST_F(EvalRun, ABreakRunsTheInterruptedInstructionAgain) {
+  fireAt = 1;
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  for (int i = 0; i < kUnitBudget - 2; ++i) code.Emit(kOpNop);
+  code.Emit(kOpCallBuiltIn, {kMark}).Emit(kOpReturn);
+  SetCode(main, code);
+  ThreadState* state = Start(main);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+  EXPECT_EQ(marks, 0);
+  EXPECT_EQ(state->pc[0], kOpCallBuiltIn);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+  EXPECT_EQ(marks, 1);
+  FreeThreadState(state);
+}
+
+// The default poller answers the process-wide break flag, once.
+TEST_F(EvalRun, TheBreakFlagSuspendsTheRunOnce) {
+  SetBreakPoller(nullptr);
+  OnBuiltIn(kPush, [](ValueCell*&) {
+    if (++marks == 1) RequestUserBreak();
+  });
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  AsmLabel loop = code.NewLabel();
+  code.Bind(loop);
+  code.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpJump, {loop});
+  SetCode(main, code);
+  ThreadState* state = Start(main);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+  EXPECT_EQ(marks, 253);
+  EXPECT_FALSE(PollUserBreak());
+  FreeThreadState(state);
+  SetBreakPoller(CountingPoller);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <functional>
+#include <vector>
+
+#include "interpreter/biverify.h"
+#include "tests/interpreter/evalloop_fixture.h"
+
+// The load-time check of code blocks: a sound block passes; each damage an
+// object file can bring is refused before the block can run.
+
+namespace {
+
+struct Block {
+  std::vector<int32_t> words;
+  std::vector<LineRecord> lines;
+  int32_t stackDepth = 8;
+};
+
+struct Damage {
+  const char* name;
+  std::function<void(Block&)> apply;
+};
+
+class Verify : public EvalLoopTest {
+protected:
+  // Main(n As Long): a sample of every kind of operand the check looks at.
+  void SetUp() override {
+    EvalLoopTest::SetUp();
+    main = Procedure("Main");
+    parameter = Parameter(main, kTypeLong, false);
+    callee = Procedure("Callee");
+    storage = ObjectNumber(&moduleVariable, kObjectStorage, true);
+
+    PcodeAssembler code(main->objectNumber);
+    AsmLabel end = code.NewLabel();
+    AsmLabel sub = code.NewLabel();
+    code.Line(10);
+    code.Emit(kOpLineLabel, {10});
+    builtIn = code.Here();
+    code.Emit(kOpCallBuiltIn, {1});
+    jump = code.Here();
+    code.Emit(kOpJumpIfFalseInteger, {end});
+    code.Line(20);
+    line2 = code.Here();
+    gosub = code.Here();
+    code.Emit(kOpGoSub, {sub, 16});
+    onGoTo = code.Here();
+    code.Emit(kOpOnGoTo, {2, end, end});
+    load = code.Here();
+    code.Emit(kOpLoadFrameLong, {Offset(parameter)});
+    loadModule = code.Here();
+    code.Emit(kOpLoadModuleLong, {storage, 0});
+    call = code.Here();
+    code.Emit(kOpCallProcedure, {0, callee->objectNumber});
+    variant = code.Here();
+    code.Emit(kOpConstantVariant, {VT_I4, 0, 7, 0});
+    object = code.Here();
+    code.Emit(kOpConstantObject, {0});
+    redim = code.Here();
+    code.Emit(kOpReDim, {callee->objectNumber, 0, 4, 1});
+    convert = code.Here();
+    code.Emit(kOpConvertReference, {kTypeString, kTypeVariant | kTypeByRef});
+    forTest = code.Here();
+    code.Emit(kOpForTest, {kTypeLong, end});
+    code.Bind(end);
+    code.Emit(kOpReturn);
+    code.Bind(sub);
+    code.Emit(kOpGoSubReturn);
+    sound.words = code.Words();
+    sound.lines = code.Lines();
+  }
+
+  void TearDown() override {
+    ClearObject(storage);
+    EvalLoopTest::TearDown();
+  }
+
+  bool Passes(const Block& block, CodeCheckFailure* failure = nullptr) {
+    CodeBlock* code = PcodeAssembler::MakeCodeBlock(block.words, block.lines, block.stackDepth);
+    main->kindWords.procedure.code = code;
+    bool passes = VerifyProcedureCode(main, failure);
+    PcodeAssembler::FreeCodeBlock(code);
+    main->kindWords.procedure.code = nullptr;
+    return passes;
+  }
+
+  BiSymbol* main = nullptr;
+  BiSymbol* parameter = nullptr;
+  BiSymbol* callee = nullptr;
+  int64_t moduleVariable = 0;
+  int32_t storage = 0;
+  int32_t builtIn = 0, jump = 0, line2 = 0, gosub = 0, onGoTo = 0, load = 0, loadModule = 0,
+          call = 0, variant = 0, object = 0, redim = 0, convert = 0, forTest = 0;
+  Block sound;
+};
+
+TEST_F(Verify, SoundBlockPasses) {
+  CodeCheckFailure failure{};
+  EXPECT_TRUE(Passes(sound, &failure)) << failure.problem << " at " << failure.index;
+}
+
+TEST_F(Verify, DamagedBlocksAreRefused) {
+  const int32_t frameSize = static_cast<int32_t>(main->kindWords.procedure.frameSize);
+  const Damage damages[] = {
+      {"no opcode", [&](Block& b) { b.words[jump] = 28; }},
+      {"breakpoint in an image", [&](Block& b) { b.words[jump] = kOpBreakpoint; }},
+      {"truncated last operand", [&](Block& b) { b.words.push_back(kOpJump); }},
+      {"runs past its end", [&](Block& b) { b.words.push_back(kOpNop); }},
+      {"jump past the block", [&](Block& b) { b.words[jump + 1] = 10000; }},
+      {"negative jump", [&](Block& b) { b.words[jump + 1] = -4; }},
+      {"jump into an operand", [&](Block& b) { b.words[jump + 1] = builtIn + 1; }},
+      {"On GoTo label into an operand", [&](Block& b) { b.words[onGoTo + 2] = gosub + 1; }},
+      {"On GoTo count past the block", [&](Block& b) { b.words[onGoTo + 1] = 100000; }},
+      {"GoSub marker not 16", [&](Block& b) { b.words[gosub + 2] = 17; }},
+      {"header of another procedure", [&](Block& b) { b.words[2] = callee->objectNumber; }},
+      {"header link into an operand", [&](Block& b) { b.words[1] = 2; }},
+      {"call of an unknown object", [&](Block& b) { b.words[call + 2] = 99999; }},
+      {"call of module storage", [&](Block& b) { b.words[call + 2] = storage; }},
+      {"storage that is a procedure", [&](Block& b) { b.words[loadModule + 1] = main->objectNumber; }},
+      {"negative member offset", [&](Block& b) { b.words[loadModule + 2] = -8; }},
+      {"frame offset past the frame", [&](Block& b) { b.words[load + 1] = frameSize - 2; }},
+      {"negative frame offset", [&](Block& b) { b.words[load + 1] = -4; }},
+      {"unknown built-in slot", [&](Block& b) { b.words[builtIn + 1] = 500; }},
+      {"Variant constant holding a handle", [&](Block& b) { b.words[variant + 1] = VT_DISPATCH; }},
+      {"Variant constant holding an array", [&](Block& b) { b.words[variant + 1] = VT_ARRAY | VT_I4; }},
+      {"Object constant holding an address", [&](Block& b) { b.words[object + 1] = 0x1000; }},
+      {"ReDim of 64 dimensions", [&](Block& b) { b.words[redim + 4] = 64; }},
+      {"ReDim element size past 16 bits", [&](Block& b) { b.words[redim + 3] = 65536; }},
+      {"write-back to a Long", [&](Block& b) { b.words[convert + 2] = kTypeLong; }},
+      {"For test of Strings", [&](Block& b) { b.words[forTest + 1] = kTypeString; }},
+      {"type word out of the set", [&](Block& b) { b.words[forTest + 1] = 99; }},
+      {"line record at an operand", [&](Block& b) { b.lines[1].codeIndex = gosub + 1; }},
+      {"line records out of order", [&](Block& b) { b.lines[1].codeIndex = 0; }},
+      {"line record with a saved opcode", [&](Block& b) { b.lines[0].savedOpcode = 5; }},
+      {"negative stack depth", [&](Block& b) { b.stackDepth = -1; }},
+      {"stack depth past the limit", [&](Block& b) { b.stackDepth = kValueStackLimit; }},
+      {"no header", [&](Block& b) { b.words.resize(2); }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    Block block = sound;
+    damage.apply(block);
+    CodeCheckFailure failure{};
+    EXPECT_FALSE(Passes(block, &failure));
+    EXPECT_NE(failure.problem, nullptr);
+  }
+}
+
+// An expression procedure of a module has no frame: any frame offset in it
+// is refused; one of a procedure runs on that procedure's frame.
+TEST_F(Verify, ExpressionCodeIsCheckedAgainstTheFrameItBorrows) {
+  BiSymbol* expression = Keep(NewSymbol("Expr", kSymbolCodeBlock));
+  expression->module = module_;
+  SymbolObjectNumber(expression);
+  PcodeAssembler code(expression->objectNumber);
+  code.Emit(kOpLoadFrameLong, {Offset(parameter)}).Emit(kOpEndExpression, {4, kTypeLong});
+  SetCode(expression, code);
+  expression->parent = module_;
+  EXPECT_FALSE(VerifyProcedureCode(expression, nullptr));
+  expression->parent = main;
+  EXPECT_TRUE(VerifyProcedureCode(expression, nullptr));
+}
+
+}  // namespace
