@@ -1,0 +1,163 @@
+// The evaluation loop on tight p-code loops, in instructions per second:
+// plain dispatch (Nop, Jump), a procedure call and return, GoSub and
+// Return, and a call of a built-in routine that does nothing. A run is
+// stopped by the break poller after a number of polls, one per 30000
+// instruction units.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/zualloc.h"
+#include "foundation/zuengine.h"
+#include "interpreter/bievbreak.h"
+#include "interpreter/bievprim.h"
+#include "interpreter/bievservices.h"
+#include "interpreter/bievstart.h"
+#include "interpreter/bievsupport.h"
+#include "interpreter/bithread.h"
+#include "symbols/bisym_objects.h"
+#include "symbols/opcodes.h"
+
+namespace {
+
+constexpr int kPollsPerRun = 10;
+
+int g_pollsLeft = 0;
+int64_t g_builtInCalls = 0;
+
+bool StopAfterPolls() { return --g_pollsLeft == 0; }
+
+int32_t* CountCall(ThreadState*, int32_t* pc, ValueCell**) {
+  ++g_builtInCalls;
+  return pc + 1;
+}
+
+// One module of procedures whose code is given as words; word 0 to 2, the
+// header, is written here.
+class BenchProgram {
+public:
+  BenchProgram() {
+    StartEvaluator();
+    SetEngineMode(EngineModeRun);
+    SetExitOnEnd(0);
+    SetBreakPoller(StopAfterPolls);
+    GetEvalServices().callBuiltIn = CountCall;
+    program_ = NewSymbol("bench", kSymbolProgram);
+    module_ = NewSymbol("bench", kSymbolModule);
+    module_->program = program_;
+  }
+
+  BiSymbol* Procedure(const char* name) {
+    BiSymbol* procedure = NewSymbol(name, kSymbolProcedure);
+    procedure->module = module_;
+    procedure->typeCode = kTypeNone;
+    SymbolObjectNumber(procedure);
+    return procedure;
+  }
+
+  static void SetCode(BiSymbol* procedure, std::vector<int32_t> body) {
+    std::vector<int32_t> words = {kOpProcedureEntry, 0, procedure->objectNumber};
+    words.insert(words.end(), body.begin(), body.end());
+    auto* block = static_cast<CodeBlock*>(ZuCalloc(1, sizeof(CodeBlock)));
+    block->code = static_cast<int32_t*>(ZuMalloc(static_cast<uint32_t>(words.size() * 4)));
+    std::copy(words.begin(), words.end(), block->code);
+    block->wordCount = static_cast<int32_t>(words.size());
+    block->stackDepth = 8;
+    procedure->kindWords.procedure.code = block;
+  }
+
+private:
+  BiSymbol* program_;
+  BiSymbol* module_;
+};
+
+BenchProgram& Program() {
+  static BenchProgram program;
+  return program;
+}
+
+// Runs the procedure until the poller stops it: every instruction but the
+// polling one has run, polls x 30000 - 1 units in all.
+void RunUntilStopped(BiSymbol* procedure) {
+  ThreadState* state = nullptr;
+  CreateThreadState(procedure, nullptr, nullptr, nullptr, &state);
+  g_pollsLeft = kPollsPerRun;
+  ContinueThreadState(state, kModeRun);
+  FreeThreadState(state);
+}
+
+void Report(benchmark::State& state, int64_t instructions) {
+  state.SetItemsProcessed(instructions);
+  state.counters["instructions/s"] =
+      benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+}
+
+constexpr int64_t kUnitsPerRun = int64_t{kPollsPerRun} * kUnitBudget - 1;
+
+// Loop: Nop; Jump Loop.
+void BM_NopJump(benchmark::State& state) {
+  static BiSymbol* main = [] {
+    BiSymbol* p = Program().Procedure("NopJump");
+    BenchProgram::SetCode(p, {kOpNop, kOpJump, 3});
+    return p;
+  }();
+  int64_t instructions = 0;
+  for (auto _ : state) {
+    RunUntilStopped(main);
+    instructions += kUnitsPerRun;
+  }
+  Report(state, instructions);
+}
+BENCHMARK(BM_NopJump);
+
+// Loop: Call Sub; Jump Loop.  Sub: Return.
+void BM_CallReturn(benchmark::State& state) {
+  static BiSymbol* main = [] {
+    BiSymbol* sub = Program().Procedure("Sub");
+    BenchProgram::SetCode(sub, {kOpReturn});
+    BiSymbol* p = Program().Procedure("Caller");
+    BenchProgram::SetCode(p, {kOpCallProcedure, 0, sub->objectNumber, kOpJump, 3});
+    return p;
+  }();
+  int64_t instructions = 0;
+  for (auto _ : state) {
+    RunUntilStopped(main);
+    instructions += kUnitsPerRun;
+  }
+  Report(state, instructions);
+}
+BENCHMARK(BM_CallReturn);
+
+// Loop: GoSub Sub; Jump Loop.  Sub: Return.
+void BM_GoSubReturn(benchmark::State& state) {
+  static BiSymbol* main = [] {
+    BiSymbol* p = Program().Procedure("GoSubber");
+    BenchProgram::SetCode(p, {kOpGoSub, 8, 16, kOpJump, 3, kOpGoSubReturn});
+    return p;
+  }();
+  int64_t instructions = 0;
+  for (auto _ : state) {
+    RunUntilStopped(main);
+    instructions += kUnitsPerRun;
+  }
+  Report(state, instructions);
+}
+BENCHMARK(BM_GoSubReturn);
+
+// Loop: built-in call (a routine that does nothing); Jump Loop. A built-in
+// call weighs 118 units, so instructions are counted, not units.
+void BM_BuiltInCall(benchmark::State& state) {
+  static BiSymbol* main = [] {
+    BiSymbol* p = Program().Procedure("BuiltIn");
+    BenchProgram::SetCode(p, {kOpCallBuiltIn, 1, kOpJump, 3});
+    return p;
+  }();
+  g_builtInCalls = 0;
+  for (auto _ : state) RunUntilStopped(main);
+  Report(state, 2 * g_builtInCalls);
+}
+BENCHMARK(BM_BuiltInCall);
+
+}  // namespace
