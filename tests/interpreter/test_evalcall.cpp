@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/biobjectref.h"
 #include "interpreter/bivariant.h"
 #include "runtime/bistring.h"
 #include "tests/interpreter/evalloop_fixture.h"
@@ -156,6 +157,51 @@ TEST_F(EvalCall, PropertyCallsReachTheirAccessors) {
   EXPECT_EQ(got, 7);
   EXPECT_EQ(depthAfterGet, 1u);
   EXPECT_EQ(depthAfterLetSet, 0u);
+}
+
+// A.M called on an object of class B runs B's own M; an argument object
+// whose class does not fit its parameter raises 13.
+TEST_F(EvalCall, MethodsBindToTheObjectsClass) {
+  std::vector<std::string> ran;
+  BiSymbol* classA = Keep(NewSymbol("A", kSymbolType));
+  BiSymbol* classB = Keep(NewSymbol("B", kSymbolType));
+  for (BiSymbol* c : {classA, classB}) c->typeCode = kTypeObject;
+  int32_t slot = 10;
+  BiSymbol* methods[2];
+  for (BiSymbol* owner : {classA, classB}) {
+    BiSymbol* method = Procedure("M");
+    method->parent = owner;
+    Parameter(method, kTypeObject, false)->typeSymbol = owner;
+    owner->kindWords.type.methods = method;
+    std::string name = owner->name;
+    OnBuiltIn(slot, [&ran, name](ValueCell*&) { ran.push_back(name); });
+    PcodeAssembler code(method->objectNumber);
+    code.Emit(kOpCallBuiltIn, {slot++}).Emit(kOpReturn);
+    SetCode(method, code);
+    methods[owner == classB] = method;
+  }
+  ObjectRef object{};
+  object.handle = 1;
+  OnBuiltIn(kPush, [&object](ValueCell*& top) { PushAddress(top, &object); });
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpCallProcedure, {1, methods[0]->objectNumber});
+  code.Emit(kOpReturn);
+  SetCode(main, code);
+  object.classDeclaration = classB;
+  EXPECT_EQ(Run(main), kRunFinished);
+  object.classDeclaration = classA;
+  EXPECT_EQ(Run(main), kRunFinished);
+  EXPECT_EQ(ran, (std::vector<std::string>{"B", "A"}));
+
+  // B's method called directly with an object of class A.
+  BiSymbol* direct = Procedure("Direct");
+  PcodeAssembler directCode(direct->objectNumber);
+  directCode.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpCallProcedure, {1, methods[1]->objectNumber});
+  directCode.Emit(kOpReturn);
+  SetCode(direct, directCode);
+  methods[1]->parent = module_;  // no late binding: a plain procedure
+  EXPECT_EQ(Run(direct), 13);
 }
 
 TEST_F(EvalCall, SubCalledForAValueRaises13) {
