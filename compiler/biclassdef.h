@@ -1,0 +1,29 @@
+#pragma once
+
+#include "compiler/biparse.h"
+#include "compiler/bitoken.h"
+#include "symbols/bisym.h"
+
+// The actions that define user types: class headers and End Class, the
+// forward declarations Declare Class and Declare Type, and user-defined
+// Types with the layout of their members. "access" is the Private or
+// Public token, or null.
+
+void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
+                       TokenRecord* baseNames);
+void EndClassDefinition(TokenRecord* endToken);
+void DeclareClassForward(TokenRecord* access, TokenRecord* name);
+void DeclareTypeForward(TokenRecord* access, TokenRecord* name);
+// Takes the member list over (it is the pending Type member list).
+void DefineUserType(TokenRecord* access, TokenRecord* name, DeclarationRecord* members);
+// One member line; returns the list with a new record of the member
+// appended.
+DeclarationRecord* NewTypeMember(TokenRecord* name, DimensionNode* bounds, TokenRecord* asClause,
+                                 DeclarationRecord* members);
+
+bool MembersEqual(const BiSymbol* first, const BiSymbol* second);
+bool MemberEqual(const BiSymbol* a, const BiSymbol* b, bool compareNames);
+// Destroys each member symbol and frees the records.
+void FreeMemberList(DeclarationRecord* list);
+// FreeMemberList on the pending Type member list, which becomes empty.
+void FreePendingTypeMembers();
