@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "foundation/bistring.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "platform/oleauto.h"
@@ -10,36 +9,28 @@
 #include "symbols/bisym_objects.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
+#include "symbols/bitypes.h"
 
 namespace {
 
 constexpr const char* kSourceName = "bipredef";
 
-// Sizes and alignments of the built-in types, from the C types that hold
-// their values; the types are defined in this order.
-struct BuiltinTypeLayout {
+// The built-in types in the order they are built, which fixes the numbers
+// of their copies; their sizes and alignments come from the type table.
+struct BuiltinTypeName {
   const char* name;
-  int32_t size;
-  int32_t alignment;
   bool copiedToTypes;  // Object has no copy in the types table
 };
 
-constexpr BuiltinTypeLayout kBuiltinTypes[] = {
-    {"Integer", sizeof(int16_t), alignof(int16_t), true},
-    {"Long", sizeof(int32_t), alignof(int32_t), true},
-    {"Single", sizeof(float), alignof(float), true},
-    {"Double", sizeof(double), alignof(double), true},
-    {"Currency", sizeof(int64_t), alignof(int64_t), true},
-    {"String", sizeof(BiString), alignof(BiString), true},
-    {"Variant", sizeof(VARIANT), alignof(VARIANT), true},
-    {"_CString", sizeof(char*), alignof(char*), true},
-    {"_Address", sizeof(void*), alignof(void*), true},
-    {"Object", sizeof(void*), alignof(void*), false},
+constexpr BuiltinTypeName kBuiltinTypes[] = {
+    {"Integer", true},  {"Long", true},    {"Single", true},   {"Double", true},
+    {"Currency", true}, {"String", true},  {"Variant", true},  {"_CString", true},
+    {"_Address", true}, {"Object", false},
 };
 
 constexpr int32_t CountCopies() {
   int32_t count = 0;
-  for (const BuiltinTypeLayout& layout : kBuiltinTypes) count += layout.copiedToTypes ? 1 : 0;
+  for (const BuiltinTypeName& type : kBuiltinTypes) count += type.copiedToTypes ? 1 : 0;
   return count;
 }
 static_assert(kPredefinedSymbolCount + CountCopies() == kPredefinedObjectNumbers,
@@ -105,13 +96,14 @@ bool NumberCopy(BiSymbol* copy) {
 }
 
 bool BuildBuiltinTypes() {
-  for (const BuiltinTypeLayout& layout : kBuiltinTypes) {
-    BiSymbol* symbol = FindPredefined(layout.name);
+  for (const BuiltinTypeName& type : kBuiltinTypes) {
+    BiSymbol* symbol = FindPredefined(type.name);
     if (symbol == nullptr) InternalErrorAt(-1, __LINE__, kSourceName);
+    const TypeLayout layout = BuiltinTypeLayout(symbol->typeCode);
     symbol->kind = kSymbolType;
     symbol->size = layout.size;
     symbol->kindWords.type.alignment = layout.alignment;
-    if (layout.copiedToTypes && !NumberCopy(DefineBuiltinType(symbol, nullptr))) return false;
+    if (type.copiedToTypes && !NumberCopy(DefineBuiltinType(symbol, nullptr))) return false;
     g_typeSymbols[symbol->typeCode] = symbol;
   }
   return true;
