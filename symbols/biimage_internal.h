@@ -1,0 +1,32 @@
+#pragma once
+#include <memory>
+
+#include "foundation/zualloc.h"
+#include "symbols/chunkstream.h"
+#include "symbols/codeblock.h"
+
+// What the image writer and reader share besides biimage.h.
+
+// Ends an image read: formats the reason into a buffer that lives until the
+// next failure and throws ZuReadFailure with it. The reader's entry catches
+// it. Texts from the image go in through PrintableText only.
+[[noreturn]] void ImageReadFail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A text from an image as a message may show it: at most 64 bytes, control
+// characters and bytes above 126 as '?'. The result lives until the next call.
+const char* PrintableText(const char* text);
+
+// A ZuMalloc block the reader holds until it hands it on.
+struct ZuBlockFree {
+  void operator()(void* block) const { ZuFree(block); }
+};
+using ImageBlock = std::unique_ptr<char, ZuBlockFree>;
+
+// A stored CodeBlock: word count, stack depth and line-record count (int32
+// each), the code words and the line records as blobs. The call-plan cache
+// and the local cleanup table are built in memory, never stored.
+void WriteStoredCodeBlock(ChunkStream& stream, const CodeBlock& code);
+// A new zero-filled block with the stored parts, owned by the caller. The
+// blobs must hold exactly the counted words and records, and the line
+// records name ascending code indexes inside the code.
+CodeBlock* ReadStoredCodeBlock(ChunkStream& stream);

@@ -1,0 +1,222 @@
+#include "foundation/zualloc.h"
+#include "symbols/biimage_internal.h"
+#include "symbols/biimage_reader.h"
+#include "symbols/bisym_objects.h"
+#include "symbols/bisym_table.h"
+
+// The parts every record has: its head, type symbol, dimensions and flags.
+
+namespace {
+
+constexpr int32_t kMaxDimensions = UINT8_MAX;
+constexpr int32_t kLastTypeCode = kTypeAny;
+constexpr int32_t kLastClassFlag = 4;
+
+bool ReadBool(ChunkStream& stream, const char* what) {
+  const int8_t byte = stream.GetByte();
+  if (byte != 0 && byte != 1) ImageReadFail("%s byte is %d", what, byte);
+  return byte == 1;
+}
+
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+}  // namespace
+
+int32_t ImageReader::ReadNumber(const char* what, bool record, bool allowZero) {
+  const int32_t number = stream_.GetInt32();
+  if (number == 0 && allowZero) return 0;
+  const int32_t low = record ? kPredefinedObjectNumbers + 1 : 1;
+  if (!InRange(number, low, kMaxImageObjectNumber))
+    ImageReadFail("%s has the object number %d", what, number);
+  return number;
+}
+
+// The head is read into plain values first, so nothing is made for a record
+// whose head is damaged.
+ImageReader::Head ImageReader::ReadHead(RecordForm form, Place place) {
+  Head head{};
+  const int8_t storedForm = stream_.GetByte();
+  if (storedForm != kRecordFull && storedForm != kRecordReference)
+    ImageReadFail("a record has the form %d", storedForm);
+  head.form = static_cast<RecordForm>(storedForm);
+  if (place != Place::Global && head.form != form)
+    ImageReadFail("a record is in the %s form inside one in the other",
+                  head.form == kRecordFull ? "full" : "reference");
+  head.name = ReadName("a record");
+  ImageBlock name(head.name);
+  head.number = ReadNumber("a record", true, false);
+  head.owner = Owner(stream_.GetInt32());
+  head.hasParent = ReadBool(stream_, "a record's has-parent");
+  head.kind = stream_.GetInt32();
+  head.typeCode = stream_.GetInt32();
+  head.size = stream_.GetInt32();
+  const bool isModule = head.kind == kSymbolModule;
+  if (isModule != (place == Place::Module) || !InRange(head.kind, kSymbolModule, kSymbolProperty))
+    ImageReadFail("the record %s has the kind %d here", PrintableText(head.name), head.kind);
+  if (!InRange(head.typeCode, 0, kLastTypeCode) || !InRange(head.size, 0, kMaxImageStorageBytes))
+    ImageReadFail("the record %s has the type code %d and the size %d", PrintableText(head.name),
+                  head.typeCode, head.size);
+  if (head.form == kRecordFull) {
+    head.scopeLevel = stream_.GetInt32();
+    head.storageClass = stream_.GetInt32();
+    head.suffixType = stream_.GetInt32();
+    head.value = stream_.GetInt32();
+    if (!InRange(head.scopeLevel, kScopePredefined, kScopeProcedure) ||
+        !InRange(head.storageClass, kStorageNone, kStorageFrame) ||
+        !InRange(head.suffixType, 0, kLastTypeCode))
+      ImageReadFail("the record %s has the level %d, storage class %d and suffix %d",
+                    PrintableText(head.name), head.scopeLevel, head.storageClass,
+                    head.suffixType);
+  }
+  name.release();
+  return head;
+}
+
+bool ImageReader::IsRepeat(const Head& head, Place place) const {
+  if (place != Place::Global && place != Place::InlineType) return false;
+  const BiSymbol* existing = ObjectSymbol(head.number);
+  return existing && !MadeByThisRead(existing) && existing->program == program_ &&
+         !existing->module && GetSymbolOrigin(existing->flags) == kOriginOwn &&
+         existing->kind == head.kind && existing->typeCode == head.typeCode &&
+         existing->registryOwner == head.owner && NamesEqual(existing->name, head.name);
+}
+
+// A record that repeats a global read before is read into a symbol of its
+// own, which stands nowhere and is destroyed afterwards; the global itself
+// answers for it, so both modules share it, its storage included.
+BiSymbol* ImageReader::ReadSymbol(BiSymbol* parent, RecordForm form, Place place,
+                                  int32_t requiredNumber) {
+  Head head = ReadHead(form, place);
+  ImageBlock name(head.name);
+  if (requiredNumber && head.number != requiredNumber)
+    ImageReadFail("the record %s has the number %d where %d was announced",
+                  PrintableText(head.name), head.number, requiredNumber);
+  const bool repeat = !Repeating() && IsRepeat(head, place);
+  if (!Repeating() && !repeat && !ObjectSlotEmpty(head.number))
+    ImageReadFail("the record %s takes the object number %d, which is in use",
+                  PrintableText(head.name), head.number);
+  const size_t firstMade = made_.size();
+  if (repeat) ++repeatDepth_;
+  BiSymbol* symbol = MakeSymbol(head, parent, place);
+  ReadBody(symbol, head.form);
+  if (!repeat) return symbol;
+  --repeatDepth_;
+  Destroy(firstMade);
+  return ObjectSymbol(head.number);
+}
+
+BiSymbol* ImageReader::MakeSymbol(const Head& head, BiSymbol* parent, Place place) {
+  BiSymbol* symbol = NewSymbol(head.name, head.kind);
+  if (!symbol) ImageReadFail("no memory for the record %s", PrintableText(head.name));
+  made_.push_back({symbol, false});
+  madeSet_.insert(symbol);
+  if (!Repeating()) {
+    if (!PlaceObject(head.number, kObjectSymbol, symbol))
+      ImageReadFail("no room for the object number %d", head.number);
+    symbol->objectNumber = head.number;
+    symbol->program = program_;
+    if (place != Place::Nested) parent = module_;
+  } else if (place != Place::Nested) {
+    parent = nullptr;
+  }
+  if (head.hasParent) {
+    symbol->parent = parent;
+    if (parent && !Repeating())
+      symbol->module = parent->kind == kSymbolModule ? parent : parent->module;
+  }
+  symbol->registryOwner = head.owner;
+  symbol->typeCode = head.typeCode;
+  symbol->size = head.size;
+  symbol->scopeLevel = head.scopeLevel;
+  symbol->storageClass = head.storageClass;
+  symbol->suffixType = head.suffixType;
+  symbol->value = head.value;
+  return symbol;
+}
+
+void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form) {
+  ReadTypeSymbol(symbol, form);
+  ReadDimensions(symbol);
+  ReadFlags(symbol, form);
+  ReadPayload(symbol, form);
+}
+
+// A type that is not inline was read before (or is predefined); only a
+// class module names its class, which its module's symbols bring later.
+void ImageReader::ReadTypeSymbol(BiSymbol* symbol, RecordForm form) {
+  if (!ReadBool(stream_, "a type-symbol")) return;
+  const int32_t number = ReadNumber("a type symbol", false, false);
+  const bool inlineRecord = ReadBool(stream_, "an inline-type");
+  if (symbol == module_) {
+    if (inlineRecord) ImageReadFail("the module record holds a type record");
+    moduleClassNumber_ = number;
+    return;
+  }
+  if (inlineRecord) {
+    BiSymbol* type = ReadSymbol(symbol, form, Place::InlineType, number);
+    if (type->kind != kSymbolType)
+      ImageReadFail("the type of %s is a record of kind %d", PrintableText(symbol->name),
+                    type->kind);
+    symbol->typeSymbol = type;
+    return;
+  }
+  if (Repeating()) return;
+  BiSymbol* type = ObjectSymbol(number);
+  if (!type || type->kind != kSymbolType)
+    ImageReadFail("the type of %s, object %d, is no type", PrintableText(symbol->name), number);
+  symbol->typeSymbol = type;
+}
+
+// Symbol destruction frees the dimensions of a Type member and of an array
+// variable; no other symbol may have them.
+void ImageReader::ReadDimensions(BiSymbol* symbol) {
+  if (!ReadBool(stream_, "a dimensions")) return;
+  const bool allowed = symbol->kind == kSymbolTypeMember ||
+                       (symbol->kind == kSymbolVariable && symbol->typeCode == kTypeArray);
+  const int32_t count = stream_.GetInt32();
+  if (!allowed || !InRange(count, 1, kMaxDimensions))
+    ImageReadFail("%s has %d dimensions", PrintableText(symbol->name), count);
+  for (int32_t i = 0; i < count; ++i) {
+    auto* node = static_cast<DimensionNode*>(ZuCalloc(1, sizeof(DimensionNode)));
+    if (!node) ImageReadFail("no memory for the dimensions of %s", PrintableText(symbol->name));
+    if (DimensionNode* first = symbol->dimensions) {
+      first->last->next = node;
+      first->last = node;
+    } else {
+      symbol->dimensions = node;
+      node->last = node;
+    }
+    node->lowerBound = stream_.GetInt32();
+    node->elementCount = stream_.GetInt32();
+    node->stride = stream_.GetInt32();
+  }
+}
+
+// Flags that no finished compile leaves, or that would keep symbol
+// destruction from freeing a part of the symbol, are refused: origins
+// other than the program's own (their names are not owned), a pending
+// initializer (its word would be taken for a parse tree) and a stored
+// value on a module variable (its storage would never be freed).
+void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
+  uint32_t flags = 0;
+  uint32_t classFlags = 0;
+  if (form == kRecordReference) {
+    for (int bit : {2, 5, 11}) flags |= stream_.GetBits(1) << bit;
+    flags |= kFlagExternal;
+  } else {
+    symbol->line = static_cast<uint16_t>(stream_.GetInt16());
+    symbol->column = static_cast<uint16_t>(stream_.GetInt16());
+    for (int bit = 0; bit < kFlagOriginShift; ++bit) flags |= stream_.GetBits(1) << bit;
+    flags |= stream_.GetBits(2) << kFlagOriginShift;
+    for (int bit = kFlagOriginShift + 2; bit < 32; ++bit) flags |= stream_.GetBits(1) << bit;
+    for (int bit = 1; bit <= kLastClassFlag; ++bit) classFlags |= stream_.GetBits(1) << bit;
+  }
+  stream_.CloseBits();
+  const bool moduleVariable = symbol->kind == kSymbolVariable &&
+                              symbol->storageClass <= kStorageModule && form == kRecordFull;
+  if (GetSymbolOrigin(flags) != kOriginOwn || (flags & kFlagInitializerPending) ||
+      (moduleVariable && (flags & kFlagStoredValue)))
+    ImageReadFail("the record %s has the flags 0x%08x", PrintableText(symbol->name), flags);
+  symbol->flags = flags;
+  symbol->classFlags = classFlags;
+}
