@@ -7,10 +7,10 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
+#include "symbols/biclassreport.h"
 #include "symbols/birestorebinding.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
-#include "symbols/zwbi_hooks.h"
 
 namespace {
 
@@ -21,20 +21,6 @@ bool AlreadyVisible(const BiSymbol* symbol) {
 }
 
 bool IsStatic(const BiSymbol* symbol) { return symbol->storageClass == kStorageModule; }
-
-// Links the symbol in level order (once) and reports it to the declaration
-// hook when it is not a frame local; while restored symbols are bound, a
-// name that already answers is left as it is.
-void LinkAndReport(BiSymbol* symbol) {
-  const bool binding = BindingRestoredSymbols();
-  if (binding && AlreadyVisible(symbol)) return;
-  UnlinkName(symbol);
-  RelinkName(symbol);
-  if (symbol->scopeLevel < kScopeProcedure &&
-      (!(symbol->flags & kFlagLocal) || symbol->kind == kSymbolRoutine) &&
-      (symbol->storageClass != kStorageMember || binding))
-    CallDeclarationHook(symbol->name, symbol);
-}
 
 // Moves a Static's own name to kind word 3 and names it "_<procedure>_<name>";
 // a Static named so before gets that name back.
