@@ -1,0 +1,261 @@
+#include "compiler/bigen.h"
+
+#include <cstring>
+
+#include "compiler/bierrpos.h"
+#include "compiler/bigen_internal.h"
+#include "compiler/bimemory.h"
+#include "compiler/binodekinds.h"
+#include "foundation/zualloc.h"
+#include "foundation/zuerror.h"
+#include "symbols/bisym_objects.h"
+#include "symbols/opcodes.h"
+
+namespace {
+
+constexpr int32_t kTooManyStatements = -122;
+constexpr int64_t kCodeGrowthWords = 256;
+constexpr int64_t kLineGrowthRecords = 128;
+constexpr int64_t kLabelGrowthEntries = 32;
+constexpr int64_t kMaxBlockBytes = UINT32_MAX;
+
+struct LabelSlot {
+  int32_t defined;
+  int32_t codeIndex;
+};
+
+// A forward jump's operand word, patched when its label is defined.
+struct FixUp {
+  uint32_t label;
+  uint32_t codeIndex;
+  FixUp* next;
+};
+
+struct GeneratorState {
+  LabelSlot* labels;
+  int32_t labelCapacity;
+  FixUp* fixUps;  // newest first
+  int32_t* code;
+  int32_t wordCount;
+  int32_t codeCapacity;
+  LineRecord* lines;
+  int32_t lineCount;
+  int32_t lineCapacity;
+  int32_t entryLinkIndex;
+  bool temporariesPending;
+  ParseNode* currentNode;  // the node whose words are being written, for -122
+};
+
+GeneratorState g_state{};
+
+void TooManyStatements() { EmitterCompileError(g_state.currentNode, kTooManyStatements); }
+
+// Makes room for count more words, growing by whole steps of 256 words.
+void EnsureCodeRoom(int64_t count) {
+  int64_t needed = static_cast<int64_t>(g_state.wordCount) + count;
+  if (needed <= g_state.codeCapacity) return;
+  int64_t steps = (needed - g_state.codeCapacity + kCodeGrowthWords - 1) / kCodeGrowthWords;
+  int64_t capacity = g_state.codeCapacity + steps * kCodeGrowthWords;
+  if (capacity * 4 > kMaxBlockBytes || capacity > INT32_MAX) {
+    TooManyStatements();
+    return;
+  }
+  g_state.code = static_cast<int32_t*>(
+      CompilerRealloc(g_state.code, static_cast<uint32_t>(capacity * 4)));
+  g_state.codeCapacity = static_cast<int32_t>(capacity);
+}
+
+void FreeFixUps() {
+  while (FixUp* fixUp = g_state.fixUps) {
+    g_state.fixUps = fixUp->next;
+    ZuFree(fixUp);
+  }
+}
+
+// Frees what the state owns and zeroes it.
+void ClearState() {
+  ZuFree(g_state.code);
+  ZuFree(g_state.lines);
+  ZuFree(g_state.labels);
+  FreeFixUps();
+  g_state = GeneratorState{};
+}
+
+// A block of exactly count elements of size bytes moved out of a buffer
+// (NULL for none).
+template <typename T>
+T* ExactCopy(T* buffer, int32_t count) {
+  if (count == 0) return nullptr;
+  return static_cast<T*>(CompilerRealloc(buffer, static_cast<uint32_t>(count * sizeof(T))));
+}
+
+const CodeQueries& SchemaQueries() {
+  static const CodeQueries queries{
+      [](int32_t number) {
+        const BiSymbol* symbol = ObjectSymbol(number);
+        return symbol && symbol->kind == kSymbolProperty;
+      },
+      nullptr};
+  return queries;
+}
+
+}  // namespace
+
+void EmitWord(int32_t word) {
+  EnsureCodeRoom(1);
+  g_state.code[g_state.wordCount++] = word;
+}
+
+void EmitBytes(const void* bytes, uint32_t byteCount) {
+  int64_t words = (static_cast<int64_t>(byteCount) + 3) / 4;
+  EnsureCodeRoom(words);
+  int32_t* at = g_state.code + g_state.wordCount;
+  std::memset(at, 0, static_cast<size_t>(words) * 4);
+  if (byteCount) std::memcpy(at, bytes, byteCount);
+  g_state.wordCount += static_cast<int32_t>(words);
+}
+
+int32_t CurrentCodeIndex() { return g_state.wordCount; }
+
+void PatchWord(int32_t index, int32_t word) {
+  if (index < 0 || index >= g_state.wordCount) EmitterFault(__LINE__);
+  g_state.code[index] = word;
+}
+
+int32_t BeginInstruction(int32_t opcode) {
+  const OpcodeInfo* info = OpcodeLookup(static_cast<uint32_t>(opcode));
+  if (!info || (info->flags & kOpBreak) || opcode == kOpNop) InternalError(-7, opcode);
+  int32_t start = g_state.wordCount;
+  EmitWord(opcode);
+  return start;
+}
+
+void EndInstruction(int32_t start) {
+  int32_t length = InstructionLength(g_state.code, g_state.wordCount, start, &SchemaQueries());
+  if (length != g_state.wordCount - start) EmitterFault(__LINE__);
+}
+
+void EmitLabelReference(int32_t label) {
+  if (label < 0) EmitterFault(__LINE__);
+  if (label < g_state.labelCapacity && g_state.labels[label].defined) {
+    EmitWord(g_state.labels[label].codeIndex);
+    return;
+  }
+  auto* fixUp = static_cast<FixUp*>(CompilerAllocZeroed(sizeof(FixUp)));
+  fixUp->label = static_cast<uint32_t>(label);
+  fixUp->codeIndex = static_cast<uint32_t>(g_state.wordCount);
+  fixUp->next = g_state.fixUps;
+  g_state.fixUps = fixUp;
+  EmitWord(0);
+}
+
+void DefineLabel(int32_t label) {
+  if (label < 0) EmitterFault(__LINE__);
+  if (label >= g_state.labelCapacity) {
+    int64_t capacity = (static_cast<int64_t>(label) / kLabelGrowthEntries + 1) * kLabelGrowthEntries;
+    if (capacity * static_cast<int64_t>(sizeof(LabelSlot)) > kMaxBlockBytes) {
+      TooManyStatements();
+      return;
+    }
+    auto* labels = static_cast<LabelSlot*>(
+        CompilerAllocZeroed(static_cast<uint32_t>(capacity * sizeof(LabelSlot))));
+    if (g_state.labelCapacity)
+      std::memcpy(labels, g_state.labels, g_state.labelCapacity * sizeof(LabelSlot));
+    ZuFree(g_state.labels);
+    g_state.labels = labels;
+    g_state.labelCapacity = static_cast<int32_t>(capacity);
+  }
+  g_state.labels[label] = {1, g_state.wordCount};
+  for (FixUp** link = &g_state.fixUps; *link;) {
+    FixUp* fixUp = *link;
+    if (fixUp->label != static_cast<uint32_t>(label)) {
+      link = &fixUp->next;
+      continue;
+    }
+    PatchWord(static_cast<int32_t>(fixUp->codeIndex), g_state.wordCount);
+    *link = fixUp->next;
+    ZuFree(fixUp);
+  }
+}
+
+void MarkTemporariesPending() { g_state.temporariesPending = true; }
+
+ParseNode* SetCurrentNode(ParseNode* node) {
+  ParseNode* previous = g_state.currentNode;
+  g_state.currentNode = node;
+  return previous;
+}
+
+void EmitStatementMarker() {
+  EndInstruction(BeginInstruction(kOpStatementEnd));
+  g_state.temporariesPending = false;
+}
+
+void EmitPendingStatementMarker() {
+  if (g_state.temporariesPending) EmitStatementMarker();
+}
+
+int32_t LastEntryLinkIndex() { return g_state.entryLinkIndex; }
+void SetLastEntryLinkIndex(int32_t index) { g_state.entryLinkIndex = index; }
+
+[[noreturn]] void EmitterFault(int32_t line) { InternalError(-1, line, "bigen"); }
+
+void EmitterCompileError(ParseNode* node, int32_t number) {
+  ErrorPositionNode = node;
+  CompileError(number);
+}
+
+void AddLineRecord(const ParseNode* statement) {
+  if (g_state.lineCount == g_state.lineCapacity) {
+    int64_t capacity = static_cast<int64_t>(g_state.lineCapacity) + kLineGrowthRecords;
+    if (capacity * static_cast<int64_t>(sizeof(LineRecord)) > kMaxBlockBytes) {
+      EmitterCompileError(const_cast<ParseNode*>(statement), kTooManyStatements);
+      return;
+    }
+    g_state.lines = static_cast<LineRecord*>(
+        CompilerRealloc(g_state.lines, static_cast<uint32_t>(capacity * sizeof(LineRecord))));
+    g_state.lineCapacity = static_cast<int32_t>(capacity);
+  }
+  int32_t line = statement->position.line;
+  int32_t statementIndex = statement->value.longValue;
+  if (g_state.lineCount > 0) {
+    LineRecord& last = g_state.lines[g_state.lineCount - 1];
+    if (last.codeIndex == g_state.wordCount) {
+      last = {line, statementIndex, g_state.wordCount, 0};
+      return;
+    }
+  }
+  g_state.lines[g_state.lineCount++] = {line, statementIndex, g_state.wordCount, 0};
+}
+
+CodeBlock* GenerateProcedure(ParseNode* first) {
+  int32_t depth = 0;
+  for (ParseNode* statement = first; statement; statement = statement->next) {
+    EmitNode(statement, &depth);
+    if (g_state.temporariesPending) EmitStatementMarker();
+  }
+  auto* block = static_cast<CodeBlock*>(CompilerAllocZeroed(sizeof(CodeBlock)));
+  block->code = ExactCopy(g_state.code, g_state.wordCount);
+  block->wordCount = g_state.wordCount;
+  block->stackDepth = depth + 4;
+  block->lines = ExactCopy(g_state.lines, g_state.lineCount);
+  block->lineCount = g_state.lineCount;
+  // The buffers now belong to the block; labels and any fix-up left over
+  // never reach the next procedure.
+  if (block->code) g_state.code = nullptr;
+  if (block->lines) g_state.lines = nullptr;
+  ClearState();
+  return block;
+}
+
+void ResetGenerator() { ClearState(); }
+
+int32_t NodeSecondWord(const ParseNode* node) {
+  int32_t word;
+  std::memcpy(&word, reinterpret_cast<const char*>(&node->value) + 8, sizeof word);
+  return word;
+}
+
+void SetNodeSecondWord(ParseNode* node, int32_t word) {
+  std::memcpy(reinterpret_cast<char*>(&node->value) + 8, &word, sizeof word);
+}
