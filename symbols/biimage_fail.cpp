@@ -9,8 +9,11 @@ namespace {
 
 constexpr size_t kPrintableBytes = 64;
 
+constexpr size_t kPrintableTexts = 4;
+
 char g_reason[256];
-char g_printable[kPrintableBytes + 1];
+char g_printable[kPrintableTexts][kPrintableBytes + 1];
+size_t g_nextPrintable = 0;
 
 }  // namespace
 
@@ -22,12 +25,15 @@ void ImageReadFail(const char* format, ...) {
   throw ZuReadFailure{g_reason};
 }
 
+// A few buffers in turn, so one message can show several texts.
 const char* PrintableText(const char* text) {
+  char* printable = g_printable[g_nextPrintable];
+  g_nextPrintable = (g_nextPrintable + 1) % kPrintableTexts;
   size_t length = 0;
   for (; text && text[length] && length < kPrintableBytes; ++length) {
     const auto byte = static_cast<unsigned char>(text[length]);
-    g_printable[length] = byte >= ' ' && byte <= '~' ? static_cast<char>(byte) : '?';
+    printable[length] = byte >= ' ' && byte <= '~' ? static_cast<char>(byte) : '?';
   }
-  g_printable[length] = '\0';
-  return g_printable;
+  printable[length] = '\0';
+  return printable;
 }

@@ -13,7 +13,8 @@
 [[noreturn]] void ImageReadFail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A text from an image as a message may show it: at most 64 bytes, control
-// characters and bytes above 126 as '?'. The result lives until the next call.
+// characters and bytes above 126 as '?'. The result lives until the fourth
+// call after.
 const char* PrintableText(const char* text);
 
 // A ZuMalloc block the reader holds until it hands it on.

@@ -71,7 +71,7 @@ BiSymbol* ImageReader::ReadModuleRecord(const char* programName, const char* mod
   if (!module) ImageReadFail("no memory for the module %s", PrintableText(name));
   module_ = module;
   program_ = module->program;
-  made_.push_back({module, false});
+  made_.push_back(module);
   madeSet_.insert(module);
   PlaceObject(head.number, kObjectSymbol, module);
   module->objectNumber = head.number;
@@ -128,6 +128,7 @@ void ImageReader::ReadModuleMembers() {
 void ImageReader::EnterType(BiSymbol* type) {
   BiSymbol* earlier = FindTypeName(type->name, type->registryOwner, type->module, -1);
   if (earlier) {
+    type->flags &= ~kFlagDeclaredToHost;
     LinkBehind(earlier, type);
     return;
   }
@@ -202,6 +203,12 @@ void ImageReader::ResolveFixups() {
       Own(local.symbol);
     }
   }
+  // A variable marked as a local that no procedure took would be only
+  // unlinked, never freed, when its module goes.
+  for (const BiSymbol* symbol : made_) {
+    if (symbol->kind == kSymbolVariable && (symbol->flags & kFlagLocal) && !IsOwned(symbol))
+      ImageReadFail("the local %s is bound to no procedure", PrintableText(symbol->name));
+  }
   for (BiSymbol* procedure : codeProcedures_) BuildLocalCleanupTable(procedure);
 }
 
@@ -219,7 +226,7 @@ void ImageReader::Report() {
 void ImageReader::Destroy(size_t firstMade) {
   std::vector<BiSymbol*> roots;
   for (size_t i = firstMade; i < made_.size(); ++i) {
-    BiSymbol* symbol = made_[i].symbol;
+    BiSymbol* symbol = made_[i];
     symbol->flags &= ~(kFlagLocal | kFlagDeclaredToHost);
     if (symbol != module_ && !IsOwned(symbol)) roots.push_back(symbol);
   }
@@ -232,8 +239,8 @@ void ImageReader::Destroy(size_t firstMade) {
   std::reverse(types, roots.end());
   for (BiSymbol* symbol : roots) DestroySymbol(symbol);
   for (size_t i = firstMade; i < made_.size(); ++i) {
-    madeSet_.erase(made_[i].symbol);
-    ownedSet_.erase(made_[i].symbol);
+    madeSet_.erase(made_[i]);
+    ownedSet_.erase(made_[i]);
   }
   made_.resize(firstMade);
 }

@@ -40,11 +40,6 @@ public:
   void Undo();
 
 private:
-  struct Made {
-    BiSymbol* symbol;
-    bool owned;
-  };
-
   // Where a record stands, which decides its form, its parent and whether
   // a global the program has from an earlier image may hold its number.
   enum class Place {
@@ -150,17 +145,15 @@ private:
   ZiDecl* moduleDecl_;
   BiSymbol* module_ = nullptr;
   BiSymbol* program_ = nullptr;
-  std::vector<Made> made_;
+  std::vector<BiSymbol*> made_;  // in the order they were made
   std::unordered_set<const BiSymbol*> madeSet_;
   std::unordered_set<const BiSymbol*> ownedSet_;
   std::vector<ZuRefObject*> classObjects_;
-  bool classObjectsRead_ = false;
   // While above 0, records are read into symbols of their own that are
   // destroyed afterwards: a global the program has from an earlier image.
   int32_t repeatDepth_ = 0;
   int64_t storageBytes_ = 0;
-  BiSymbol* moduleClassFixup_ = nullptr;  // the module, while its class is pending
-  int32_t moduleClassNumber_ = 0;
+  int32_t moduleClassNumber_ = 0;  // the class of a class module
   std::vector<LabelFixup> labelFixups_;
   std::vector<BaseFixup> baseFixups_;
   std::vector<LocalFixup> localFixups_;

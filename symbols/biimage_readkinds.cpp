@@ -177,7 +177,8 @@ void ImageReader::ReadModulePayload(BiSymbol* module) {
 }
 
 // Every member lies inside the record and holds a value that fits it; a
-// member whose type is still being read would make the Type hold itself.
+// member whose type is still being read (this one among them) would make
+// the Type hold itself.
 void ImageReader::CheckUserTypeMembers(const BiSymbol* type) const {
   for (const BiSymbol* member = type->kindWords.type.typeMembers; member;
        member = member->sibling) {
@@ -203,8 +204,8 @@ void ImageReader::ReadTypePayload(BiSymbol* type, RecordForm form) {
         words.alignment = ReadAlignment(stream_, type);
         typesInProgress_.insert(type);
         ReadList(type, form, stream_.GetInt32(), true, &words.typeMembers);
-        typesInProgress_.erase(type);
         CheckUserTypeMembers(type);
+        typesInProgress_.erase(type);
       }
       break;
     case kTypeObject: bindingFlag = ReadClassPayload(type, form); break;

@@ -108,7 +108,7 @@ BiSymbol* ImageReader::ReadSymbol(BiSymbol* parent, RecordForm form, Place place
 BiSymbol* ImageReader::MakeSymbol(const Head& head, BiSymbol* parent, Place place) {
   BiSymbol* symbol = NewSymbol(head.name, head.kind);
   if (!symbol) ImageReadFail("no memory for the record %s", PrintableText(head.name));
-  made_.push_back({symbol, false});
+  made_.push_back(symbol);
   madeSet_.insert(symbol);
   if (!Repeating()) {
     if (!PlaceObject(head.number, kObjectSymbol, symbol))
@@ -195,8 +195,11 @@ void ImageReader::ReadDimensions(BiSymbol* symbol) {
 // Flags that no finished compile leaves, or that would keep symbol
 // destruction from freeing a part of the symbol, are refused: origins
 // other than the program's own (their names are not owned), a pending
-// initializer (its word would be taken for a parse tree) and a stored
-// value on a module variable (its storage would never be freed).
+// initializer (its word would be taken for a parse tree), a stored value on
+// a module variable (its storage would never be freed) and the local mark
+// on anything but a variable (it would only be unlinked). The mark of a
+// symbol declared to the host is the host's of this process: it is kept on
+// a type only, to tell whether to report it.
 void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
   uint32_t flags = 0;
   uint32_t classFlags = 0;
@@ -215,8 +218,10 @@ void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
   const bool moduleVariable = symbol->kind == kSymbolVariable &&
                               symbol->storageClass <= kStorageModule && form == kRecordFull;
   if (GetSymbolOrigin(flags) != kOriginOwn || (flags & kFlagInitializerPending) ||
-      (moduleVariable && (flags & kFlagStoredValue)))
+      (moduleVariable && (flags & kFlagStoredValue)) ||
+      ((flags & kFlagLocal) && symbol->kind != kSymbolVariable))
     ImageReadFail("the record %s has the flags 0x%08x", PrintableText(symbol->name), flags);
+  if (symbol->kind != kSymbolType) flags &= ~kFlagDeclaredToHost;
   symbol->flags = flags;
   symbol->classFlags = classFlags;
 }

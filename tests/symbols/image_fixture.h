@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuexcept.h"
 #include "foundation/zustrutil.h"
+#include "platform/codepage.h"
 #include "runtime/bistring.h"
 #include "symbols/bideftype.h"
 #include "symbols/biimage.h"
@@ -22,34 +25,172 @@
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
 #include "symbols/zwbi_options.h"
-#include "teardown_fixture.h"
+#include "lifecycle_fixture.h"
+#include "symbols/bidestroy.h"
+#include "symbols/bipredef.h"
 
 using Bytes = std::vector<uint8_t>;
 // An image: its buffers in order.
 using Image = std::vector<Bytes>;
 
+// The encoding of the chunk stream, written out once more by hand so that
+// the golden images below do not lean on the writer: little-endian values
+// at their natural alignment (at most 8), zero padding, strings and blobs as
+// an aligned 32-bit length and the bytes, bit fields most significant first
+// in a byte that any other value closes.
+class Golden {
+public:
+  Golden& Byte(uint8_t value) {
+    CloseBits();
+    bytes_.push_back(value);
+    return *this;
+  }
+  Golden& I16(int16_t value) { return Put(&value, 2); }
+  Golden& I32(int32_t value) { return Put(&value, 4); }
+  Golden& Text(const std::string& text) {
+    I32(static_cast<int32_t>(text.size()));
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    return *this;
+  }
+  Golden& Blob(const void* data, size_t length) {
+    I32(static_cast<int32_t>(length));
+    const auto* first = static_cast<const uint8_t*>(data);
+    bytes_.insert(bytes_.end(), first, first + length);
+    return *this;
+  }
+  Golden& Bits(uint32_t value, int count) {
+    if (bitsUsed_ == 0 || bitsUsed_ + count > 8) {
+      CloseBits();
+      bytes_.push_back(0);
+      bitsUsed_ = 0;
+    }
+    bitsUsed_ += count;
+    bytes_.back() |= static_cast<uint8_t>((value & ((1u << count) - 1)) << (8 - bitsUsed_));
+    return *this;
+  }
+  Golden& CloseBits() {
+    bitsUsed_ = 0;
+    return *this;
+  }
+
+  // The parts of a record.
+  Golden& Head(const char* name, int32_t number, int32_t kind, int32_t typeCode, int32_t size) {
+    return Byte(kRecordFull).Text(name).I32(number).I32(0).Byte(1).I32(kind).I32(typeCode).I32(
+        size);
+  }
+  Golden& Levels(int32_t scopeLevel, int32_t storageClass) {
+    return I32(scopeLevel).I32(storageClass).I32(0).I32(0);
+  }
+  Golden& NoType() { return Byte(0); }
+  Golden& TypeByNumber(int32_t number) { return Byte(1).I32(number).Byte(0); }
+  Golden& NoDimensions() { return Byte(0); }
+  Golden& Flags(uint16_t line, uint16_t column, uint32_t flags) {
+    I16(static_cast<int16_t>(line)).I16(static_cast<int16_t>(column));
+    for (int bit = 0; bit < 8; ++bit) Bits(flags >> bit, 1);
+    Bits(flags >> 8, 2);
+    for (int bit = 10; bit < 32; ++bit) Bits(flags >> bit, 1);
+    for (int bit = 1; bit <= 4; ++bit) Bits(0, 1);
+    return CloseBits();
+  }
+
+  // A full record without type symbol or dimensions, up to its payload.
+  Golden& Record(const char* name, int32_t number, int32_t kind, int32_t typeCode, int32_t size,
+                 uint32_t flags = 0, int32_t scopeLevel = 2, int32_t storageClass = 0) {
+    return Head(name, number, kind, typeCode, size)
+        .Levels(scopeLevel, storageClass)
+        .NoType()
+        .NoDimensions()
+        .Flags(0, 0, flags);
+  }
+
+  const Bytes& bytes() const { return bytes_; }
+
+private:
+  Golden& Put(const void* value, size_t size) {
+    CloseBits();
+    while (bytes_.size() % size) bytes_.push_back(0);
+    const auto* first = static_cast<const uint8_t*>(value);
+    bytes_.insert(bytes_.end(), first, first + size);
+    return *this;
+  }
+
+  Bytes bytes_;
+  int bitsUsed_ = 0;
+};
+
+// Where two byte strings part, for a failure message.
+inline std::string FirstDifference(const Bytes& actual, const Bytes& expected) {
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  if (at == actual.size() && at == expected.size()) return "equal";
+  char text[96];
+  std::snprintf(text, sizeof text, "first difference at byte %zu of %zu (expected %zu)", at,
+                actual.size(), expected.size());
+  return text;
+}
+
 // Module images of symbols declared through the symbol layer, written and
 // read back with real destruction; every block a test makes must be gone at
-// its end. Symbols get fixed object numbers, so the bytes do not depend on
-// what other tests numbered before.
-class ImageTest : public TeardownTest {
+// its end (a program goes with its last module). Symbols get fixed object
+// numbers, so the bytes do not depend on what other tests numbered before.
+class ImageTest : public LifecycleTest {
 protected:
   static constexpr int32_t kFirstNumber = 700001;
+  static constexpr int32_t kNumbersUsed = 20;
 
   void SetUp() override {
-    TeardownTest::SetUp();
+    ASSERT_EQ(InitSymbolTables(), 0);
+    SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
+    program_ = std::string("Program_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    LifecycleTest::SetUp();
     BumpSavePass();
-    nextNumber_ = kFirstNumber;
+  }
+
+  void TearDown() override {
+    LifecycleTest::TearDown();
+    SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
   }
 
   void InstallServices(ZuEngineServices& services) override {
-    TeardownTest::InstallServices(services);
+    services.destroyModule = DestroySymbol;
     services.nativeService = [](const char* name) -> void* {
       return NamesEqual(name, "NativeBeep") ? reinterpret_cast<void*>(&NativeBeep) : nullptr;
     };
   }
 
   static void NativeBeep() {}
+
+  BiSymbol* Program() const { return FindProgramSymbol(program_.c_str(), false); }
+  int32_t ModuleCount() const { return Program() ? Program()->value : 0; }
+
+  BiSymbol* EnterModule(const char* name) {
+    BiSymbol* module = EnterModuleScope(program_.c_str(), name);
+    EXPECT_NE(module, nullptr);
+    return module;
+  }
+
+  // A name of the kind declared in the current scope.
+  static BiSymbol* Declare(const char* name, int32_t kind) {
+    BiSymbol* created = nullptr;
+    BiSymbol* symbol = LookupName(name, nullptr, 0, true, &created);
+    EXPECT_EQ(symbol, created) << name;
+    if (symbol) symbol->kind = kind;
+    return symbol;
+  }
+
+  // A type of the types table declared by the current module.
+  static BiSymbol* ModuleType(const char* name, int32_t typeCode) {
+    BiSymbol* type = NewSymbol(name, kSymbolType);
+    BiSymbol* module = CurrentModule();
+    type->typeCode = typeCode;
+    type->program = module->program;
+    type->module = module;
+    type->parent = module;
+    type->scopeLevel = kScopeModule;
+    RelinkName(type);
+    return type;
+  }
 
   // Gives the symbol the next fixed object number.
   int32_t Number(BiSymbol* symbol) {
@@ -235,7 +376,7 @@ protected:
       stream.Free(false);
       return -1;
     }
-    result = ReadModuleSymbols(Program()->name, moduleName, stream, nullptr, nullptr, module);
+    result = ReadModuleSymbols(program_.c_str(), moduleName, stream, nullptr, nullptr, module);
     if (result != 0) failure_ = ImageReadFailure();
     stream.Free(false);
     return result;
@@ -250,6 +391,54 @@ protected:
     if (module) RemoveModuleSymbol(module);
   }
 
+  // Removes the module, then destroys what the symbol tables keep past it
+  // by design under the test's fixed numbers: external symbols lose only
+  // their module, program-level types stay with their program.
+  void RemoveAll(BiSymbol* module) {
+    Remove(module);
+    TypeTeardown teardown;
+    for (int32_t number = kFirstNumber; number < kFirstNumber + kNumbersUsed; ++number) {
+      if (BiSymbol* kept = ObjectSymbol(number)) {
+        kept->flags &= ~kFlagDeclaredToHost;
+        DestroySymbol(kept);
+      }
+    }
+  }
+
+  // A module header buffer as this engine writes it.
+  static Bytes HeaderBuffer(const char* name, uint16_t pointerBits, const std::string& charset) {
+    std::string blob(8, '\0');
+    const uint16_t words[4] = {pointerBits, 1, 1, 1};
+    std::memcpy(blob.data(), words, sizeof words);
+    blob += charset;
+    Golden header;
+    header.Blob(blob.data(), blob.size()).Text(name).I32(0).I32(3);
+    return header.bytes();
+  }
+
+  // A module "Hand", object 700001, made by hand: its labels (in use,
+  // capacity, labels; none by default), no class objects, the given
+  // globals (none by default) and the given module symbol records.
+  static Image HandImage(int32_t memberCount, const std::function<void(Golden&)>& members,
+                         const std::function<void(Golden&)>& labels = nullptr,
+                         int32_t globalCount = 0,
+                         const std::function<void(Golden&)>& globals = nullptr) {
+    Golden symbols;
+    const int32_t defTypes[26] = {};
+    symbols.Record("Hand", 700001, kSymbolModule, 0, 0).Blob(defTypes, sizeof defTypes);
+    if (labels) {
+      labels(symbols);
+    } else {
+      symbols.I32(0).I32(0);
+    }
+    symbols.Bits(0, 1).Bits(0, 7).CloseBits().I32(0).I32(globalCount);
+    if (globals) globals(symbols);
+    symbols.I32(memberCount);
+    if (members) members(symbols);
+    return {HeaderBuffer("Hand", 64, CodePageCharsetName()), symbols.bytes()};
+  }
+
+  std::string program_;
   std::string failure_;
   int32_t nextNumber_ = kFirstNumber;
 };

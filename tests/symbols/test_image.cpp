@@ -14,92 +14,6 @@
 
 namespace {
 
-// The encoding of the chunk stream, written out once more by hand so that
-// the golden images below do not lean on the writer: little-endian values
-// at their natural alignment (at most 8), zero padding, strings and blobs as
-// an aligned 32-bit length and the bytes, bit fields most significant first
-// in a byte that any other value closes.
-class Golden {
-public:
-  Golden& Byte(uint8_t value) {
-    CloseBits();
-    bytes_.push_back(value);
-    return *this;
-  }
-  Golden& I16(int16_t value) { return Put(&value, 2); }
-  Golden& I32(int32_t value) { return Put(&value, 4); }
-  Golden& Text(const std::string& text) {
-    I32(static_cast<int32_t>(text.size()));
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
-    return *this;
-  }
-  Golden& Blob(const void* data, size_t length) {
-    I32(static_cast<int32_t>(length));
-    const auto* first = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), first, first + length);
-    return *this;
-  }
-  Golden& Bits(uint32_t value, int count) {
-    if (bitsUsed_ == 0 || bitsUsed_ + count > 8) {
-      CloseBits();
-      bytes_.push_back(0);
-      bitsUsed_ = 0;
-    }
-    bitsUsed_ += count;
-    bytes_.back() |= static_cast<uint8_t>((value & ((1u << count) - 1)) << (8 - bitsUsed_));
-    return *this;
-  }
-  Golden& CloseBits() {
-    bitsUsed_ = 0;
-    return *this;
-  }
-
-  // The parts of a record.
-  Golden& Head(const char* name, int32_t number, int32_t kind, int32_t typeCode, int32_t size) {
-    return Byte(kRecordFull).Text(name).I32(number).I32(0).Byte(1).I32(kind).I32(typeCode).I32(
-        size);
-  }
-  Golden& Levels(int32_t scopeLevel, int32_t storageClass) {
-    return I32(scopeLevel).I32(storageClass).I32(0).I32(0);
-  }
-  Golden& NoType() { return Byte(0); }
-  Golden& TypeByNumber(int32_t number) { return Byte(1).I32(number).Byte(0); }
-  Golden& NoDimensions() { return Byte(0); }
-  Golden& Flags(uint16_t line, uint16_t column, uint32_t flags) {
-    I16(static_cast<int16_t>(line)).I16(static_cast<int16_t>(column));
-    for (int bit = 0; bit < 8; ++bit) Bits(flags >> bit, 1);
-    Bits(flags >> 8, 2);
-    for (int bit = 10; bit < 32; ++bit) Bits(flags >> bit, 1);
-    for (int bit = 1; bit <= 4; ++bit) Bits(0, 1);
-    return CloseBits();
-  }
-
-  const Bytes& bytes() const { return bytes_; }
-
-private:
-  Golden& Put(const void* value, size_t size) {
-    CloseBits();
-    while (bytes_.size() % size) bytes_.push_back(0);
-    const auto* first = static_cast<const uint8_t*>(value);
-    bytes_.insert(bytes_.end(), first, first + size);
-    return *this;
-  }
-
-  Bytes bytes_;
-  int bitsUsed_ = 0;
-};
-
-// Where two byte strings part, for a failure message.
-std::string FirstDifference(const Bytes& actual, const Bytes& expected) {
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  if (at == actual.size() && at == expected.size()) return "equal";
-  char text[96];
-  std::snprintf(text, sizeof text, "first difference at byte %zu of %zu (expected %zu)", at,
-                actual.size(), expected.size());
-  return text;
-}
-
 int32_t TypeNumber(int32_t typeCode) { return BuiltinTypeSymbol(typeCode)->objectNumber; }
 
 // A frame variable: its record up to the initializer byte.
@@ -456,6 +370,143 @@ TEST_F(ImageTest, StaticLocalIsBoundToItsProcedureByNumber) {
   EXPECT_NE(readHits->kindWords.variable.storage, nullptr);
   EXPECT_EQ(WriteAgain(read), image);
   Remove(read);
+}
+
+TEST_F(ImageTest, RoutineWithoutLibraryComesBackUnderExtName) {
+  BiSymbol* module = EnterModule("Routines");
+  Number(module);
+  BiSymbol* chime = Declare("Chime", kSymbolRoutine);
+  Number(chime);
+  chime->typeCode = kTypeNone;
+  const Image image = Write(module);
+  Remove(module);
+
+  BiSymbol* read = nullptr;
+  ASSERT_EQ(Read(image, &read), 0) << failure_;
+  EXPECT_EQ(FindNameInModule(read, "Chime"), nullptr);
+  BiSymbol* renamed = FindNameInModule(read, "$ExtChime");
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(ObjectSymbol(700002), renamed);
+  EXPECT_STREQ(renamed->kindWords.routine.aliasName, "Chime");
+  EXPECT_EQ(renamed->kindWords.routine.libraryName, nullptr);
+  Remove(read);
+}
+
+// A native procedure is bound through the native run-time services by its
+// name, and its entry registered under its stored number.
+TEST_F(ImageTest, NativeProcedureIsBoundToItsRunTimeService) {
+  const auto image = HandImage(1, [](Golden& g) {
+    g.Record("NativeBeep", 700002, kSymbolNative, kTypeNone, 0, kFlagExternal, 1, 0)
+        .I32(0)       // parameters
+        .Byte(1)      // calling value
+        .I32(700003)  // entry number
+        .Byte(0);     // no registry function
+  });
+  BiSymbol* module = nullptr;
+  ASSERT_EQ(Read(image, &module), 0) << failure_;
+  BiSymbol* native = ObjectSymbol(700002);
+  ASSERT_NE(native, nullptr);
+  void* entry = reinterpret_cast<void*>(&NativeBeep);
+  EXPECT_EQ(native->kindWords.native.entry, entry);
+  EXPECT_EQ(native->kindWords.native.entryNumber, 700003);
+  EXPECT_EQ(ObjectEntry(700003), entry);
+  EXPECT_EQ(native->module, nullptr) << "an external symbol belongs to no module";
+  RemoveAll(module);
+  EXPECT_EQ(ObjectEntry(700003), nullptr);
+}
+
+// A type in reference form that the program has under another number
+// already stands behind it: lookups keep finding the earlier one, while
+// the p-code of the image reaches the one it names by number.
+TEST_F(ImageTest, ReferenceTypeOfAKnownNameStandsBehindIt) {
+  BiSymbol* keeper = EnterModule("Keeper");
+  BiSymbol* widget = NewSymbol("Widget", kSymbolType);
+  widget->typeCode = kTypeAddress;
+  widget->size = TypeSize(kTypeAddress);
+  widget->program = keeper->program;
+  widget->scopeLevel = kScopeProgram;
+  RelinkName(widget);
+  const Image withGlobal = HandImage(0, nullptr, nullptr, 1, [](Golden& g) {
+    g.Byte(kRecordReference)
+        .Text("Widget")
+        .I32(700002)
+        .I32(0)
+        .Byte(1)
+        .I32(kSymbolType)
+        .I32(kTypeAddress)
+        .I32(8)
+        .NoType()
+        .NoDimensions()
+        .Bits(0, 1)  // flag bits 2, 5 and 11
+        .Bits(0, 1)
+        .Bits(0, 1)
+        .CloseBits();
+  });
+  BiSymbol* module = nullptr;
+  ASSERT_EQ(Read(withGlobal, &module), 0) << failure_;
+  BiSymbol* read = ObjectSymbol(700002);
+  ASSERT_NE(read, nullptr);
+  EXPECT_NE(read, widget);
+  EXPECT_TRUE(read->flags & kFlagExternal);
+  SymbolScopeState().currentScope = module;
+  EXPECT_EQ(FindTypeName("Widget", nullptr, module, -1), widget);
+  EXPECT_EQ(widget->next, read);
+  RemoveAll(module);
+  DestroySymbol(widget);
+  Remove(keeper);
+}
+
+// A global written again in a later save pass is the global the program
+// has: the second module's record is read and let go, and both modules
+// share the one symbol.
+TEST_F(ImageTest, GlobalReadAgainIsSharedByBothModules) {
+  auto buildUser = [this](const char* moduleName, const char* variableName, BiSymbol** gadget) {
+    BiSymbol* module = EnterModule(moduleName);
+    Number(module);
+    if (!*gadget) {
+      *gadget = NewSymbol("Gadget", kSymbolType);
+      Number(*gadget);
+      (*gadget)->typeCode = kTypeAddress;
+      (*gadget)->size = TypeSize(kTypeAddress);
+      (*gadget)->kindWords.type.alignment = 8;
+      (*gadget)->program = module->program;
+      (*gadget)->scopeLevel = kScopeProgram;
+      RelinkName(*gadget);
+    }
+    BiSymbol* variable = Declare(variableName, kSymbolVariable);
+    Number(variable);
+    variable->typeCode = kTypeAddress;
+    variable->typeSymbol = *gadget;
+    variable->size = TypeSize(kTypeAddress);
+    variable->kindWords.variable.storageNumber = nextNumber_++;
+    SetStorageClass(kStorageModule, variable);
+    return module;
+  };
+  BiSymbol* gadget = nullptr;
+  BiSymbol* first = buildUser("First", "a", &gadget);
+  BiSymbol* second = buildUser("Second", "b", &gadget);
+  const int32_t gadgetNumber = gadget->objectNumber;
+  const Image firstImage = Write(first);
+  const Image secondImage = WriteAgain(second);
+  Remove(first);
+  Remove(second);
+  RemoveAll(nullptr);
+
+  BiSymbol* firstRead = nullptr;
+  BiSymbol* secondRead = nullptr;
+  ASSERT_EQ(Read(firstImage, &firstRead), 0) << failure_;
+  BiSymbol* shared = ObjectSymbol(gadgetNumber);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(Read(secondImage, &secondRead), 0) << failure_;
+  EXPECT_EQ(ObjectSymbol(gadgetNumber), shared);
+  SymbolScopeState().currentScope = secondRead;
+  EXPECT_EQ(FindNameInModule(secondRead, "b")->typeSymbol, shared);
+  int gadgets = 0;
+  for (BiSymbol* type = SymbolNameTables().types[NameBucket("Gadget")]; type; type = type->next)
+    gadgets += NamesEqual(type->name, "Gadget");
+  EXPECT_EQ(gadgets, 1) << "the record read again is no second Gadget";
+  Remove(secondRead);
+  RemoveAll(firstRead);
 }
 
 }  // namespace

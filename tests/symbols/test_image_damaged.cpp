@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image_fixture.h"
+#include "platform/oleauto.h"
+
+// Damaged and hostile images: each read fails with a reason and leaves the
+// symbol tables, the object table and the heap as they were.
+
+namespace {
+
+bool SlotFree(int32_t number) {
+  return !ObjectAt(number, kObjectSymbol) && !ObjectAt(number, kObjectStorage) &&
+         !ObjectAt(number, kObjectEntry);
+}
+
+class DamagedImageTest : public ImageTest {
+protected:
+  // Reads the image, which must fail and leave nothing of itself behind.
+  void ExpectFailure(const Image& image, const std::string& reason, const std::string& what) {
+    const int64_t blocks = ZuLiveBlockCount();
+    const int64_t strings = SysLiveStringCount();
+    const int32_t modules = ModuleCount();
+    BiSymbol* module = reinterpret_cast<BiSymbol*>(1);
+    EXPECT_EQ(Read(image, &module), -1) << what;
+    EXPECT_EQ(module, nullptr) << what;
+    EXPECT_NE(failure_.find(reason), std::string::npos) << what << ": " << failure_;
+    EXPECT_EQ(ZuLiveBlockCount(), blocks) << what;
+    EXPECT_EQ(SysLiveStringCount(), strings) << what;
+    EXPECT_EQ(ModuleCount(), modules) << what;
+    for (int32_t number = kFirstNumber; number < kFirstNumber + kNumbersUsed; ++number)
+      EXPECT_TRUE(SlotFree(number)) << what << ": object " << number;
+  }
+
+  // Reads the image, which may hold or fail; a module read is removed
+  // again with all it keeps. Either way nothing is left behind.
+  bool ReadAndRemove(const Image& image, const std::string& what) {
+    const int64_t blocks = ZuLiveBlockCount();
+    BiSymbol* module = nullptr;
+    const int32_t result = Read(image, &module);
+    RemoveAll(module);
+    EXPECT_EQ(ZuLiveBlockCount(), blocks) << what;
+    for (int32_t number = kFirstNumber; number < kFirstNumber + kNumbersUsed; ++number)
+      EXPECT_TRUE(SlotFree(number)) << what << ": object " << number;
+    return result == 0;
+  }
+
+  Image Sample() {
+    BiSymbol* sample = BuildSample();
+    Image image = Write(sample);
+    Remove(sample);
+    nextNumber_ = kFirstNumber;
+    return image;
+  }
+};
+
+TEST_F(DamagedImageTest, EveryTruncationFails) {
+  const Image image = Sample();
+  for (size_t buffer = 0; buffer < image.size(); ++buffer) {
+    for (size_t length = 0; length < image[buffer].size(); ++length) {
+      Image cut = image;
+      cut[buffer].resize(length);
+      ExpectFailure(cut, "", "buffer " + std::to_string(buffer) + " cut to " +
+                                 std::to_string(length));
+    }
+  }
+}
+
+// A flipped byte may still make an image (a name, a line number, a code
+// word); it may never make the reader crash, leak or leave anything behind.
+TEST_F(DamagedImageTest, FlippedBytesFailOrReadCleanly) {
+  const Image image = Sample();
+  int failures = 0;
+  for (uint8_t pattern : {0xFF, 0x01, 0x80}) {
+    for (size_t at = 0; at < image[1].size(); ++at) {
+      Image flipped = image;
+      flipped[1][at] ^= pattern;
+      if (!ReadAndRemove(flipped, "byte " + std::to_string(at))) ++failures;
+    }
+  }
+  EXPECT_GT(failures, 0);
+}
+
+TEST_F(DamagedImageTest, ImageOfAnotherPointerWidthOrCodePageIsRefused) {
+  Image image = Sample();
+  image[0] = HeaderBuffer("Sample", 32, CodePageCharsetName());
+  ExpectFailure(image, "32-bit pointers", "32-bit image");
+  image[0] = HeaderBuffer("Sample", 64, std::string("X-") + CodePageCharsetName());
+  ExpectFailure(image, "written in code page \"X-", "another code page");
+  Image shortHeader = Sample();
+  Golden header;
+  header.Blob("\x40\x00\x01\x00", 4).Text("Sample").I32(0).I32(3);
+  shortHeader[0] = header.bytes();
+  ExpectFailure(shortHeader, "header is damaged", "short header blob");
+}
+
+TEST_F(DamagedImageTest, ModuleNameOrObjectNumbersInUseAreRefused) {
+  const Image image = Sample();
+  BiSymbol* sample = BuildSample();
+  const int64_t blocks = ZuLiveBlockCount();
+  BiSymbol* module = nullptr;
+  EXPECT_EQ(Read(image, &module), -1);
+  EXPECT_NE(failure_.find("has a module named Sample"), std::string::npos) << failure_;
+  EXPECT_EQ(Read(image, &module, "Other"), -1);
+  EXPECT_NE(failure_.find("700001, which is in use"), std::string::npos) << failure_;
+  EXPECT_EQ(ZuLiveBlockCount(), blocks);
+  EXPECT_EQ(ObjectSymbol(700001), sample) << "the module there is left alone";
+  Remove(sample);
+}
+
+struct HandCase {
+  const char* what;
+  int32_t members;
+  std::function<void(Golden&)> write;
+  const char* reason;
+};
+
+// Records made by hand, each damaged in one way.
+const std::vector<HandCase>& HandCases() {
+  constexpr int32_t kHuge = 0x7FFFFFFF;
+  static const std::vector<HandCase> cases = {
+      {"a program record", 1, [](Golden& g) { g.Record("P", 700002, kSymbolProgram, 0, 0); },
+       "has the kind 1"},
+      {"a keyword record", 1, [](Golden& g) { g.Record("K", 700002, kSymbolKeyword, 0, 0); },
+       "has the kind 12"},
+      {"a namespace record", 1, [](Golden& g) { g.Record("N", 700002, kSymbolNamespace, 0, 0); },
+       "has the kind 13"},
+      {"a second module", 1, [](Golden& g) { g.Record("M", 700002, kSymbolModule, 0, 0); },
+       "has the kind 2"},
+      {"an unknown kind", 1, [](Golden& g) { g.Record("U", 700002, 99, 0, 0); },
+       "has the kind 99"},
+      {"a form byte of 2", 1, [](Golden& g) { g.Byte(2); }, "has the form 2"},
+      {"a has-parent byte of 2", 1,
+       [](Golden& g) { g.Byte(0).Text("c").I32(700002).I32(0).Byte(2); }, "has-parent byte is 2"},
+      {"record number 0", 1, [](Golden& g) { g.Record("c", 0, kSymbolConstant, kTypeLong, 4); },
+       "object number 0"},
+      {"a predefined number", 1,
+       [](Golden& g) { g.Record("c", 17, kSymbolConstant, kTypeLong, 4); }, "object number 17"},
+      {"a number past the cap", 1,
+       [](Golden& g) {
+         g.Record("c", kMaxImageObjectNumber + 1, kSymbolConstant, kTypeLong, 4);
+       },
+       "object number"},
+      {"a negative number", 1,
+       [](Golden& g) { g.Record("c", -5, kSymbolConstant, kTypeLong, 4); }, "object number -5"},
+      {"one number twice", 2,
+       [](Golden& g) {
+         g.Record("a", 700002, kSymbolConstant, kTypeLong, 4).I32(1);
+         g.Record("b", 700002, kSymbolConstant, kTypeLong, 4).I32(2);
+       },
+       "700002, which is in use"},
+      {"an owner outside the class-object table", 1,
+       [](Golden& g) { g.Byte(0).Text("c").I32(700002).I32(1); }, "class object 1"},
+      {"a size past the cap", 1,
+       [](Golden& g) { g.Record("c", 700002, kSymbolVariable, 0, kMaxImageStorageBytes + 1); },
+       "the size"},
+      {"a type record of type code 4", 1,
+       [](Golden& g) { g.Record("T", 700002, kSymbolType, kTypeInteger, 2); }, "type code 4"},
+      {"a Variant constant of type 9", 1,
+       [](Golden& g) {
+         g.Record("C", 700002, kSymbolConstant, kTypeVariant, 16).I32(9).I32(0).I32(0).I32(0);
+       },
+       "Variant constant has the type 9"},
+      {"a Variant text with a pointer", 1,
+       [](Golden& g) {
+         g.Record("C", 700002, kSymbolConstant, kTypeVariant, 16).I32(8).I32(0).I32(1).I32(0);
+       },
+       "holds a pointer"},
+      {"a Variant text of odd length", 1,
+       [](Golden& g) {
+         g.Record("C", 700002, kSymbolConstant, kTypeVariant, 16).I32(8).I32(0).I32(0).I32(0).Blob(
+             "abc", 3);
+       },
+       "odd byte length"},
+      {"a constant of type code 5", 1,
+       [](Golden& g) { g.Record("C", 700002, kSymbolConstant, kTypeInt32, 4).I32(1); },
+       "type code 5"},
+      {"a String constant of another length", 1,
+       [](Golden& g) {
+         g.Record("S", 700002, kSymbolConstant, kTypeString, 16).I32(3).Blob("ab", 2);
+       },
+       "String constant of 3 bytes holds 2"},
+      {"a Currency constant of 4 bytes", 1,
+       [](Golden& g) {
+         g.Record("Y", 700002, kSymbolConstant, kTypeCurrency, 8).Blob("abcd", 4);
+       },
+       "Currency constant holds 4"},
+      {"two frame offsets that differ", 1,
+       [](Golden& g) {
+         g.Record("v", 700002, kSymbolVariable, kTypeLong, 4, kFlagDefined, 4, kStorageFrame)
+             .I32(8)
+             .I32(16);
+       },
+       "two offsets of v differ"},
+      {"a pending initializer", 1,
+       [](Golden& g) {
+         g.Record("v", 700002, kSymbolVariable, kTypeLong, 4, kFlagInitializerPending, 2, 2);
+       },
+       "has the flags"},
+      {"a module variable with a stored value", 1,
+       [](Golden& g) {
+         g.Record("v", 700002, kSymbolVariable, kTypeLong, 4, kFlagStoredValue, 2, 2);
+       },
+       "has the flags"},
+      {"a predefined origin", 1,
+       [](Golden& g) {
+         g.Record("c", 700002, kSymbolConstant, kTypeLong, 4, WithSymbolOrigin(0, kOriginPredefined));
+       },
+       "has the flags"},
+      {"an initializer on a variable that is not defined", 1,
+       [](Golden& g) {
+         g.Record("v", 700002, kSymbolVariable, kTypeLong, 4, 0, 2, kStorageMember).I32(0).Byte(1);
+       },
+       "initializer mark 1"},
+      {"a type that is the module", 1,
+       [](Golden& g) {
+         g.Head("c", 700002, kSymbolConstant, kTypeLong, 4).Levels(2, 0).TypeByNumber(700001);
+       },
+       "is no type"},
+      {"a type that is not there", 1,
+       [](Golden& g) {
+         g.Head("c", 700002, kSymbolConstant, kTypeLong, 4).Levels(2, 0).TypeByNumber(700099);
+       },
+       "is no type"},
+      {"dimensions on a constant", 1,
+       [](Golden& g) {
+         g.Head("c", 700002, kSymbolConstant, kTypeLong, 4)
+             .Levels(2, 0)
+             .NoType()
+             .Byte(1)
+             .I32(1);
+       },
+       "has 1 dimensions"},
+      {"parameters of a procedure that is not defined", 1,
+       [](Golden& g) { g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0).I32(1); },
+       "counts 1 parameters"},
+      {"code of a procedure that is not defined", 1,
+       [](Golden& g) {
+         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0)
+             .I32(0)    // parameters
+             .I32(0)    // locals
+             .I32(0)    // frame
+             .I32(0)    // result
+             .Text("")  // handler names
+             .Text("")
+             .I32(1);
+       },
+       "code mark 1"},
+      {"a huge word count", 1,
+       [](Golden& g) {
+         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined)
+             .I32(0)
+             .I32(0)
+             .I32(0)
+             .I32(0)
+             .Text("")
+             .Text("")
+             .I32(1)
+             .I32(kHuge)
+             .I32(6)
+             .I32(0)
+             .Blob("\1\0\0\0", 4)
+             .Blob("", 0);
+       },
+       "counts 2147483647 words"},
+      {"line records out of order", 1,
+       [](Golden& g) {
+         const int32_t code[] = {1, 2};
+         const LineRecord lines[] = {{1, 0, 1, 0}, {2, 0, 0, 0}};
+         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined)
+             .I32(0)
+             .I32(0)
+             .I32(0)
+             .I32(0)
+             .Text("")
+             .Text("")
+             .I32(1)
+             .I32(2)
+             .I32(6)
+             .I32(2)
+             .Blob(code, sizeof code)
+             .Blob(lines, sizeof lines);
+       },
+       "out of order"},
+      {"code in a directive record", 1,
+       [](Golden& g) {
+         g.Record("$Dir", 700002, kSymbolCodeBlock, kTypeLong, 4).Byte(2).I32(0).Byte(1);
+       },
+       "code mark 1"},
+      {"an unknown directive kind", 1,
+       [](Golden& g) { g.Record("$Dir", 700002, kSymbolCodeBlock, 0, 0).Byte(5); },
+       "directive kind 5"},
+      {"a native service that is not known", 1,
+       [](Golden& g) {
+         g.Record("NoSuchService", 700002, kSymbolNative, kTypeNone, 0, kFlagExternal, 1, 0)
+             .I32(0)        // parameters
+             .Byte(1)       // calling value
+             .I32(700003)   // entry number
+             .Byte(0);      // no registry function
+       },
+       "native run-time service NoSuchService is not known"},
+      {"a library on a routine of the program's own", 1,
+       [](Golden& g) {
+         g.Record("Beep", 700002, kSymbolRoutine, kTypeNone, 0).I32(0).Text("kernel").Text("");
+       },
+       "names a library"},
+      {"a huge module symbol count", kHuge,
+       [](Golden& g) { g.Record("c", 700002, kSymbolConstant, kTypeLong, 4).I32(1); }, ""},
+      {"a huge member count", 1,
+       [](Golden& g) { g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(kHuge); },
+       ""},
+      {"a huge parameter count", 1,
+       [](Golden& g) {
+         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined).I32(kHuge);
+       },
+       ""},
+      {"a reference record inside a full one", 1,
+       [](Golden& g) {
+         g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(1).Byte(kRecordReference);
+       },
+       "in the reference form inside"},
+      {"a member outside its Type", 1,
+       [](Golden& g) {
+         g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(1);
+         g.Record("m", 700003, kSymbolTypeMember, 0, 8, 0, 0, 0).I32(4);
+       },
+       "does not fit the Type T"},
+      {"a Type that holds itself", 1,
+       [](Golden& g) {
+         g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(1);
+         g.Head("m", 700003, kSymbolTypeMember, kTypeUserType, 8)
+             .Levels(0, 0)
+             .TypeByNumber(700002)
+             .NoDimensions()
+             .Flags(0, 0, 0)
+             .I32(0);
+       },
+       "does not fit the Type T"},
+      {"array bounds beyond the array's data", 1,
+       [](Golden& g) {
+         g.Head("a", 700002, kSymbolVariable, kTypeArray, 8)
+             .Levels(2, kStorageModule)
+             .TypeByNumber(BuiltinTypeSymbol(kTypeLong)->objectNumber)
+             .Byte(1)
+             .I32(1)
+             .I32(0)
+             .I32(100)
+             .I32(4)
+             .Flags(0, 0, kFlagDefined)
+             .I32(0)
+             .I32(700003)
+             .Text("");
+       },
+       "cannot have storage"},
+      {"a Double of 4 bytes", 1,
+       [](Golden& g) {
+         g.Record("d", 700002, kSymbolVariable, kTypeDouble, 4, kFlagDefined, 2, kStorageModule)
+             .I32(0)
+             .I32(700003)
+             .Text("");
+       },
+       "cannot have storage"},
+      {"storage under a number in use", 1,
+       [](Golden& g) {
+         g.Record("d", 700002, kSymbolVariable, kTypeDouble, 8, kFlagDefined, 2, kStorageModule)
+             .I32(0)
+             .I32(700001)
+             .Text("");
+       },
+       "700001, which is in use"},
+      {"a local that is bound elsewhere but is no local", 2,
+       [](Golden& g) {
+         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined)
+             .I32(0)
+             .I32(1)  // locals
+             .I32(0)
+             .I32(0)
+             .Text("")
+             .Text("")
+             .I32(1)
+             .I32(700003)  // bound elsewhere
+             .I32(0);      // no code
+         g.Record("c", 700003, kSymbolConstant, kTypeLong, 4).I32(1);
+       },
+       "cannot be bound there"},
+  };
+  return cases;
+}
+
+TEST_F(DamagedImageTest, DamagedRecordsFail) {
+  for (const HandCase& c : HandCases()) ExpectFailure(HandImage(c.members, c.write), c.reason, c.what);
+}
+
+TEST_F(DamagedImageTest, LabelWhoseScopeIsNotThereFails) {
+  const Image image = HandImage(0, nullptr, [](Golden& g) {
+    g.I32(1).I32(16).Text("Again").I32(0).I32(700099).Byte(0);
+  });
+  ExpectFailure(image, "scope of the label Again, object 700099", "label scope");
+  const Image tooMany = HandImage(0, nullptr, [](Golden& g) { g.I32(0x7FFFFFFF).I32(0x7FFFFFFF); });
+  ExpectFailure(tooMany, "", "huge label count");
+}
+
+// The hand-made module itself reads, so the failures above come from
+// their damage.
+TEST_F(DamagedImageTest, HandMadeModuleReads) {
+  EXPECT_TRUE(ReadAndRemove(HandImage(1, [](Golden& g) {
+    g.Record("c", 700002, kSymbolConstant, kTypeLong, 4).I32(1);
+  }), "hand-made module")) << failure_;
+}
+
+}  // namespace
