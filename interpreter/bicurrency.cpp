@@ -1,10 +1,12 @@
 #include "interpreter/bicurrency.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "foundation/zuerror.h"
-#include "runtime/bicurrencytext.h"
 #include "runtime/bistring.h"
 
 namespace {
@@ -22,6 +24,28 @@ Currency Fail(int32_t number) {
 }
 
 bool FitsCurrency(Wide value) { return value >= kMin && value <= kMax; }
+
+// The digits with "." before the last four, trailing zeros of those four
+// dropped (with the "." when all four are zero), "0" before the point of a
+// value below 1 in magnitude, "-" before a negative value; the most negative
+// value is printed exactly. 1.5 -> "1.5", 2 -> "2", 0.0005 -> "0.0005".
+std::string CurrencyDecimalText(Currency value) {
+  // The magnitude in unsigned arithmetic, so that the most negative value
+  // has one too.
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char digits[24];
+  std::string text(value < 0 ? "-" : "");
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, magnitude / 10000).ptr);
+  unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+  if (fraction == 0) return text;
+  char places[4];
+  for (int place = 3; place >= 0; --place, fraction /= 10)
+    places[place] = static_cast<char>('0' + fraction % 10);
+  std::string_view kept(places, sizeof places);
+  text += '.';
+  text += kept.substr(0, kept.find_last_not_of('0') + 1);
+  return text;
+}
 
 }  // namespace
 
