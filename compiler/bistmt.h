@@ -23,9 +23,9 @@
 //   position, and abandons the compile.
 
 // ---- Statement lists ---------------------------------------------------
-// Statements outside any procedure are accepted (debugger statements,
-// initializers): a module-level block is opened for them on demand.
-extern bool ModuleStatementsAllowed;
+// While the parse context's moduleCode flag is set, statements outside any
+// procedure are accepted (debugger statements, initializers): a
+// module-level block is opened for them on demand.
 
 // Appends a node or chain to the current procedure's statement list; NULL
 // is ignored.
@@ -122,8 +122,9 @@ ParseNode* BuildExitProcedure(TokenRecord* keyword);
 // An initial-value expression compiled into a generated procedure.
 BiSymbol* CompileInitializer(ParseNode* expression);
 // The debugger's statement or expression from the statements appended so
-// far; expectedType 0 for none.
-BiSymbol* CompileStatementExpression(TokenRecord* marker, int32_t expectedType);
+// far. *resultType holds the type the compile entry expects (0 for none)
+// and receives the type of the compiled result (0 for none).
+BiSymbol* CompileStatementExpression(TokenRecord* marker, int32_t* resultType);
 
 // ---- For loops ---------------------------------------------------------
 // Returns the chain to append (entry test and loop top).
