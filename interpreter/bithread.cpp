@@ -195,11 +195,18 @@ int32_t CreateExpressionThreadState(BiSymbol* procedure, void* resultLocation, Z
     state->frame = frame;
     state->frameCount = 1;
   }
-  *out = state;
-  if (!code || GrowValueStack(state, static_cast<uint32_t>(code->stackDepth)) < 0) {
+  // While the stack is reserved the new state is current, so that a
+  // failure is reported here and not thrown into the parent's run.
+  bool reserved;
+  {
+    RunContextGuard context;
+    SetCurrentThreadState(state);
+    reserved = code && GrowValueStack(state, static_cast<uint32_t>(code->stackDepth)) >= 0;
+  }
+  if (!reserved) {
     FreeExpressionState(state);
-    *out = nullptr;
     return kStackSpace;
   }
+  *out = state;
   return 0;
 }

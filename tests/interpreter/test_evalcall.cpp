@@ -457,6 +457,31 @@ TEST_F(EvalCall, ErrorInAnExpressionProcedureLeavesAnEmptyValue) {
   EXPECT_EQ(reported_[0].number, 9);
 }
 
+// An expression whose depth the shared stack cannot take fails with 28,
+// reported at once; the caller's frame is given back as it was.
+TEST_F(EvalCall, ExpressionWithoutStackRoomLeavesTheCallersFrameIntact) {
+  BiSymbol* main = Procedure("Main");
+  BiSymbol* expression = Keep(NewSymbol("Expr", kSymbolCodeBlock));
+  expression->module = module_;
+  SymbolObjectNumber(expression);
+  PcodeAssembler expressionCode(expression->objectNumber);
+  expressionCode.Emit(kOpEndExpression, {0, kTypeNone});
+  SetCode(expression, expressionCode, kValueStackLimit - 1);
+  bool boundary = true;
+  OnBuiltIn(kCheck, [&boundary](ValueCell*& top) {
+    boundary = CurrentFrame()->boundary;
+    --top;
+  });
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpCallProcedure, {0, expression->objectNumber}).Emit(kOpCallBuiltIn, {kCheck});
+  code.Emit(kOpReturn);
+  SetCode(main, code);
+  EXPECT_EQ(Run(main), kRunFinished);
+  EXPECT_FALSE(boundary);
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(reported_[0].number, 28);
+}
+
 // Nested runs through a built-in call, each one level deeper on the native
 // stack, on a thread with a small stack: the guard stops them with 28
 // before the stack runs out.
