@@ -8,11 +8,11 @@
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/biobjectref.h"
-#include "symbols/opcodes.h"
 #include "runtime/bistring.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassmember.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/opcodes.h"
 
 namespace {
 
@@ -87,40 +87,46 @@ bool SlotFits(int64_t offset, int64_t size, int64_t frameSize) {
   return offset >= 0 && size >= 0 && offset + size <= frameSize;
 }
 
-void CheckObjectClass(const BiSymbol* parameter, const ObjectRef* object) {
-  if (parameter->typeCode != kTypeObject || !object) return;
-  if (!IsClassCompatible(object->classDeclaration, parameter->typeSymbol))
-    RaiseError(kTypeMismatch);
+// Every parameter's slot must lie in the frame, and an argument object must
+// be of a class its parameter takes (else 13).
+void CheckParameters(const BiSymbol* procedure, const ValueCell* firstArgument) {
+  if (procedure->kind != kSymbolProcedure) return;
+  int64_t frameSize = procedure->kindWords.procedure.frameSize;
+  int32_t index = 0;
+  for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling, ++index) {
+    const ValueCell* cell = firstArgument - index;
+    bool byReference = p->flags & kFlagByRef;
+    int64_t size = byReference ? static_cast<int64_t>(sizeof(void*)) : p->size;
+    if (!SlotFits(p->kindWords.variable.offset, size, frameSize) ||
+        static_cast<size_t>(size) > sizeof(ValueCell))
+      RaiseError(kInternalError);
+    if (p->typeCode != kTypeObject) continue;
+    const ObjectRef* object = cell->object;
+    if (byReference) object = cell->address ? *static_cast<ObjectRef* const*>(cell->address) : nullptr;
+    if (object && !IsClassCompatible(object->classDeclaration, p->typeSymbol))
+      RaiseError(kTypeMismatch);
+  }
 }
 
 // Moves the arguments into the locals: the top argument is the first
 // parameter. A String by value becomes the callee's own text.
 void CopyParameters(BiSymbol* procedure, const ValueCell* firstArgument, uint8_t* locals) {
-  int64_t frameSize = procedure->kindWords.procedure.frameSize;
   int32_t index = 0;
   for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling, ++index) {
     const ValueCell* cell = firstArgument - index;
-    int64_t offset = p->kindWords.variable.offset;
+    uint8_t* slot = locals + p->kindWords.variable.offset;
     if (p->flags & kFlagByRef) {
-      if (!SlotFits(offset, sizeof(void*), frameSize)) RaiseError(kInternalError);
-      std::memcpy(locals + offset, &cell->address, sizeof(void*));
-      if (p->typeCode == kTypeObject && cell->address)
-        CheckObjectClass(p, *static_cast<ObjectRef* const*>(cell->address));
-      continue;
-    }
-    if (!SlotFits(offset, p->size, frameSize) || static_cast<size_t>(p->size) > sizeof(ValueCell))
-      RaiseError(kInternalError);
-    if (p->typeCode == kTypeString) {
+      std::memcpy(slot, &cell->address, sizeof(void*));
+    } else if (p->typeCode == kTypeString) {
       BiString text = cell->string;
       if (text.length & BiStringTemporary)
         text.length &= BiStringLengthMask;
       else
         text = CopyString(text.text, text.length & BiStringLengthMask);
-      std::memcpy(locals + offset, &text, sizeof text);
-      continue;
+      std::memcpy(slot, &text, sizeof text);
+    } else {
+      std::memcpy(slot, cell, static_cast<size_t>(p->size));
     }
-    if (p->typeCode == kTypeObject) CheckObjectClass(p, cell->object);
-    std::memcpy(locals + offset, cell, p->size);
   }
 }
 
@@ -164,12 +170,24 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
   if (callee.argumentCount < ParameterCount(procedure) ||
       static_cast<uint32_t>(callee.argumentCount) > depth)
     RaiseError(kInternalError);
+  const ValueCell* firstArgument = *top - 1;
+  CheckParameters(procedure, firstArgument);
   bool userTypeResult = procedure->typeCode == kTypeUserType && caller;
   state->stackTop = *top;
   GrowValueStack(state, static_cast<uint32_t>(code->stackDepth) + (userTypeResult ? 1 : 0));
-
+  if (userTypeResult) PushResultBlock(caller, procedure->typeSymbol, top);
+  int64_t frameSize = procedure->kind == kSymbolProcedure ? procedure->kindWords.procedure.frameSize : 0;
+  uint8_t* frameLocals = nullptr;
+  if (frameSize > 0) {
+    frameLocals = static_cast<uint8_t*>(ZuCalloc(1, static_cast<uint32_t>(frameSize)));
+    if (!frameLocals) RaiseError(kOutOfMemory);
+  }
   auto* frame = static_cast<CallFrame*>(ZuCalloc(1, sizeof(CallFrame)));
-  if (!frame) RaiseError(kStackSpace);
+  if (!frame) {
+    ZuFree(frameLocals);
+    RaiseError(kStackSpace);
+  }
+
   ++state->frameCount;
   frame->caller = caller;
   frame->procedure = procedure;
@@ -181,6 +199,9 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
   frame->currentPc = code->code;
   frame->returnPc = code->code;
   frame->enteredFromOutside = explicitProcedure != nullptr;
+  frame->locals = frameLocals;
+  frame->frameDepth = StackDepth(state, *top);
+  frame->entryDepth = frame->frameDepth;
   if (caller) {
     caller->returnPc = pc;
     caller->depthAtCall = depth;
@@ -188,20 +209,10 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
     frame->lineLabel = caller->lineLabel;
     frame->erl = caller->erl;
   }
-  const ValueCell* firstArgument = *top - 1;
-  if (userTypeResult) PushResultBlock(caller, procedure->typeSymbol, top);
-
   SetCurrentFrame(frame);
   state->frame = frame;
   if (mode == kModeStepInto) PlantStepBreaks(procedure, false);
   MakeModuleCurrent(procedure->module);
-  int64_t frameSize = procedure->kind == kSymbolProcedure ? procedure->kindWords.procedure.frameSize : 0;
-  if (frameSize > 0) {
-    frame->locals = static_cast<uint8_t*>(ZuCalloc(1, static_cast<uint32_t>(frameSize)));
-    if (!frame->locals) RaiseError(kOutOfMemory);
-  }
-  frame->frameDepth = StackDepth(state, *top);
-  frame->entryDepth = frame->frameDepth;
   if (procedure->kind == kSymbolProcedure) CopyParameters(procedure, firstArgument, frame->locals);
   if (IsCreationProcedure(procedure) && state->resultWanted && !caller && state->resultLocation &&
       SlotFits(procedure->kindWords.procedure.resultOffset, sizeof(void*), frameSize))
