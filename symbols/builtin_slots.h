@@ -1,6 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/bistring.h"
+#include "platform/oleauto.h"
+
+struct BiSymbol;
+struct ObjectRef;
+union ValueCell;
+
 // The built-in slots 0 to 177 (the list is builtin_slots.def): their numbers,
 // keywords and the calling shapes by which the dispatcher reads arguments
 // from the value stack and places the result.
@@ -55,8 +62,14 @@ struct BuiltInSlotInfo {
   BuiltInValue arguments[kBuiltInMaxArguments];
 };
 
-// The typed run-time routine of each slot is added as a further column of
-// builtin_slots.def when the built-in binder is built; there is no second list.
+// The typed run-time routine of each slot (the second part of
+// builtin_slots.def). These are declarations only: the run-time library
+// defines each routine, and the dispatch table names the ones it has.
+#define BUILTIN(...)
+#define BUILTIN_ROUTINE(slot, routine, result, ...) result routine(__VA_ARGS__);
+#include "symbols/builtin_slots.def"
+#undef BUILTIN_ROUTINE
+#undef BUILTIN
 
 // The entry of a slot; NULL outside 0 to 177.
 const BuiltInSlotInfo* BuiltInSlotLookup(int32_t slot);
