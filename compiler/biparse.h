@@ -49,7 +49,9 @@ DeclarationRecord* NewDeclarationRecord(BiSymbol* symbol);
 DeclarationRecord* AppendDeclaration(DeclarationRecord* list, DeclarationRecord* record);
 // Appends the dimension to the list (null starts one); returns the list.
 DimensionNode* AppendDimension(DimensionNode* list, DimensionNode* dimension);
-void FreeDimensions(DimensionNode* list);
+// Frees the records; a ReDim statement's bound expressions stay with the
+// statement (or the ring of live nodes).
+void FreeDimensionList(DimensionNode* list);
 
 // The lists the parser keeps while a statement is read; each is null
 // between statements.

@@ -1,0 +1,210 @@
+#include <cstring>
+
+#include "compiler/bidecl_internal.h"
+#include "compiler/binodekinds.h"
+#include "foundation/zuerror.h"
+#include "runtime/bistring.h"
+#include "symbols/bideftype.h"
+#include "symbols/bisym_table.h"
+#include "symbols/bitypes.h"
+
+// Parameters, the implicit "Me" parameter, procedure results and the
+// comparison of parameter lists.
+
+using namespace decl_internal;
+
+namespace {
+
+// Types passed only by reference and never given a default: user Types,
+// objects and arrays.
+bool IsReferenceOnlyType(int32_t typeCode) {
+  return typeCode == kTypeUserType || typeCode == kTypeObject || typeCode == kTypeArray;
+}
+
+bool IsResultType(int32_t typeCode) {
+  switch (typeCode) {
+    case kTypeVariant:
+    case kTypeInteger:
+    case kTypeLong:
+    case kTypeSingle:
+    case kTypeDouble:
+    case kTypeCurrency:
+    case kTypeString:
+    case kTypeUserType:
+    case kTypeObject: return true;
+    default: return false;
+  }
+}
+
+// A placeholder class that has become a user Type stands for that Type.
+void SettleUserTypeParameter(BiSymbol* parameter) {
+  BiSymbol* type = parameter->typeSymbol;
+  if (parameter->typeCode == kTypeObject && type && type->typeCode == kTypeUserType) {
+    parameter->typeCode = kTypeUserType;
+    parameter->size = type->size;
+  }
+}
+
+bool SameStoredValue(const BiSymbol* a, const BiSymbol* b) {
+  const unsigned char* x = a->kindWords.variable.storedValue;
+  const unsigned char* y = b->kindWords.variable.storedValue;
+  if (a->typeCode == kTypeString) {
+    BiString s, t;
+    std::memcpy(&s, x, sizeof(s));
+    std::memcpy(&t, y, sizeof(t));
+    const uint32_t length = s.length & BiStringLengthMask;
+    return length == (t.length & BiStringLengthMask) &&
+           (length == 0 || std::memcmp(s.text, t.text, length) == 0);
+  }
+  if (a->typeCode == kTypeVariant) {
+    VARIANT v, w;
+    std::memcpy(&v, x, sizeof(v));
+    std::memcpy(&w, y, sizeof(w));
+    if (v.vt != w.vt) return false;
+    if (v.vt == VT_BSTR) {
+      const uint32_t length = SysStringLen(v.bstrVal);
+      return length == SysStringLen(w.bstrVal) &&
+             std::memcmp(v.bstrVal, w.bstrVal, length * sizeof(char16_t)) == 0;
+    }
+    return std::memcmp(&v.lVal, &w.lVal, sizeof(double)) == 0;
+  }
+  return std::memcmp(x, y, sizeof(a->kindWords.variable.storedValue)) == 0;
+}
+
+bool SameTypeSymbol(const BiSymbol* a, const BiSymbol* b) {
+  const BiSymbol* x = a->typeSymbol;
+  const BiSymbol* y = b->typeSymbol;
+  if (x == y) return true;
+  return x && y && (x->flags & kFlagDeclaredOnly) && (y->flags & kFlagDeclaredOnly) &&
+         NamesEqual(x->name, y->name);
+}
+
+bool SameSize(const BiSymbol* a, const BiSymbol* b) {
+  if (a->size == b->size) return true;
+  const int32_t reference = TypeSize(kTypeObject);
+  const bool objectLike = a->typeCode == kTypeUserType || a->typeCode == kTypeObject;
+  return objectLike && (a->size == reference || b->size == reference);
+}
+
+}  // namespace
+
+DeclarationRecord* NewParameter(TokenRecord* byVal, TokenRecord* name, bool isArray,
+                                TokenRecord* asClause, ParseNode* defaultValue) {
+  DimensionNode* dimensions = isArray ? NewDimension(name, nullptr, 0, 0, true) : nullptr;
+  if (asClause && asClause->payload.longValue > 0) {
+    PointAt(asClause);
+    CompileError(kFixedLengthParameter);
+  }
+  DeclarationRecord* record =
+      DeclareVariable(name, dimensions, asClause, true, kScopeProcedure);
+  if (!record) return nullptr;
+  BiSymbol* parameter = record->symbol;
+  if (!byVal) parameter->flags |= kFlagByRef;
+  parameter->storageClass = kStorageFrame;
+  parameter->scopeLevel = kScopeProcedure;
+  if (IsReferenceOnlyType(parameter->typeCode)) {
+    if (byVal) {
+      PointAt(byVal);
+      CompileError(kNotByValue);
+    }
+    if (defaultValue) {
+      PointAt(defaultValue);
+      CompileError(kNotInitialized);
+    }
+  }
+  if (defaultValue) {
+    PointAt(defaultValue);
+    if (!IsConstantKind(defaultValue->kind)) CompileError(kNotConstant);
+    if (!StoreConstantValue(defaultValue, parameter->typeCode,
+                            parameter->kindWords.variable.storedValue))
+      CompileError(kTypeMismatch);
+    parameter->flags |= kFlagStoredValue;
+    ErrorPositionNode = nullptr;
+    FreeNode(defaultValue, true);
+  }
+  return record;
+}
+
+DeclarationRecord* AddMeParameter(BiSymbol* procedure, bool isConstructor,
+                                  DeclarationRecord* parameters) {
+  BiSymbol* owner = procedure->parent;
+  if (owner && owner->kind == kSymbolProperty) owner = owner->parent;
+  BiSymbol* classSymbol = ScopeClass(owner);
+  if (isConstructor || !classSymbol) return parameters;
+  TokenRecord* me = NewIdentifierToken("Me", 0);
+  me->position = {procedure->line, procedure->column, 0};
+  TokenRecord* type = NewToken();
+  type->code = kTokenTypeName;
+  type->symbol = classSymbol;
+  DeclarationRecord* record = NewParameter(nullptr, me, false, type, nullptr);
+  FreeToken(type);
+  FreeToken(me);
+  if (!record) return parameters;
+  record->symbol->flags = (record->symbol->flags | kFlagHidden | kFlagMe) & ~kFlagByRef;
+  record->next = parameters;
+  record->last = parameters ? parameters->last : record;
+  return record;
+}
+
+BiSymbol* ResolveResultType(TokenRecord* head, TokenRecord* result) {
+  BiSymbol* procedure = HeadProcedure(head);
+  const int32_t headKind = head->valueType;
+  const bool noValue = headKind == kHeadSub || headKind == kHeadPropertyLet ||
+                       headKind == kHeadPropertySet || procedure->typeCode == kTypeNone;
+  if (noValue) {
+    if (result) {
+      PointAt(result);
+      CompileError(kAsClauseNotAllowed);
+    }
+    return nullptr;
+  }
+  BiSymbol* type;
+  if (result) {
+    if (head->declaredType) {
+      PointAt(head);
+      CompileError(kSuffixWithAsClause);
+    }
+    type = result->symbol;
+    PointAt(result);
+    if (!type || !IsResultType(type->typeCode)) CompileError(kInvalidResultType);
+    if (result->payload.longValue > 0) CompileError(kFixedLengthResult);
+  } else {
+    type = head->declaredType ? BuiltinTypeSymbol(head->declaredType)
+                              : DefaultTypeForName(NameOf(head));
+  }
+  if (procedure->typeCode != 0) {
+    SettleUserTypeResult(procedure, type);
+    if (procedure->typeCode != type->typeCode || procedure->typeSymbol != type) {
+      if (result)
+        PointAt(result);
+      else
+        PointAt(head);
+      CompileError(kDefinitionDiffers);
+    }
+  }
+  return type;
+}
+
+void SettleUserTypeResult(BiSymbol* procedure, BiSymbol* type) {
+  if (procedure->typeCode == kTypeObject && type && type->typeCode == kTypeUserType &&
+      procedure->typeSymbol == type) {
+    procedure->typeCode = kTypeUserType;
+    procedure->size = type->size;
+  }
+}
+
+bool ParametersEqual(BiSymbol* a, BiSymbol* b) {
+  if (b->typeCode == kTypeUserType && a->typeSymbol == b->typeSymbol) SettleUserTypeParameter(a);
+  constexpr uint32_t kCompared = kFlagByRef | kFlagOptional | kFlagHidden | kFlagStoredValue;
+  return a->typeCode == b->typeCode && SameSize(a, b) && SameTypeSymbol(a, b) &&
+         a->suffixType == b->suffixType && (a->flags & kCompared) == (b->flags & kCompared) &&
+         (!(a->flags & kFlagStoredValue) || SameStoredValue(a, b));
+}
+
+void MatchAccessorParameters(BiSymbol* first, BiSymbol* second, int32_t expectedDifference) {
+  for (; first && second; first = first->sibling, second = second->sibling)
+    if (!ParametersEqual(first, second)) CompileError(kPropertyListMismatch);
+  int32_t rest = 0;
+  for (; first; first = first->sibling) ++rest;
+  if (second || rest != expectedDifference) CompileError(kPropertyListMismatch);
+}
