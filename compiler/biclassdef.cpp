@@ -1,0 +1,205 @@
+#include "compiler/biclassdef.h"
+
+#include "compiler/bicompiler.h"
+#include "compiler/bidecl_internal.h"
+#include "foundation/zuerror.h"
+#include "symbols/biclass.h"
+#include "symbols/biclassreport.h"
+#include "symbols/bilist.h"
+#include "symbols/biresolveclass.h"
+#include "symbols/biresolvestate.h"
+#include "symbols/bisym_scope.h"
+#include "symbols/bisym_table.h"
+#include "symbols/zinterp_preload.h"
+#include "symbols/zwbi_options.h"
+
+// Class headers, End Class and the forward declarations of classes and
+// Types.
+
+using namespace decl_internal;
+
+namespace {
+
+constexpr int32_t kClassesNotSupported = -221;
+constexpr int32_t kSuffixOnTypeName = -144;
+constexpr int32_t kBaseUndefined = -227;
+constexpr int32_t kBaseRepeated = -228;
+constexpr int32_t kEndClassWithoutClass = -266;
+
+int32_t LevelOf(const TokenRecord* access) {
+  return access && access->code == kTokenPrivate ? kScopeModule : kScopeProgram;
+}
+
+void RefuseSuffix(TokenRecord* name) {
+  if (!name->declaredType) return;
+  PointAt(name);
+  CompileError(kSuffixOnTypeName);
+}
+
+void RefuseUnderStrict(TokenRecord* at) {
+  if (!GetOptionCompatibility()) return;
+  PointAt(at);
+  CompileError(kClassesNotSupported);
+}
+
+// The class or Type of the name, made when there is none.
+BiSymbol* LookUpType(TokenRecord* name, int32_t level, BiSymbol** created) {
+  return LookupClassEx(NameOf(name), nullptr, true, level == kScopeModule, created);
+}
+
+// A class being defined in this program: the declarations of other
+// modules and of the preload pass may not meet it twice.
+void RefuseRedefinition(const BiSymbol* existing, int32_t level, TokenRecord* name) {
+  PointAt(name);
+  BiSymbol* module = CurrentModule();
+  if (existing->module != module && existing->scopeLevel == kScopeProgram && level == kScopeProgram)
+    CompileError(kAlreadyExists, NameOf(name));
+  if (existing->module == module && PreloadPassActive())
+    CompileError(kAlreadyExists, NameOf(name));
+}
+
+// A class symbol the new class header or Declare Class may take over.
+bool IsClassToTakeOver(const BiSymbol* existing, int32_t level) {
+  return existing->kind == kSymbolType && existing->typeCode == kTypeObject &&
+         !(existing->flags & kFlagExternal) &&
+         (!(existing->flags & kFlagDeclaredOnly) || level == kScopeProgram);
+}
+
+void SetLevel(BiSymbol* type, int32_t level) { type->scopeLevel = level; }
+
+// A base class named in the header, found or made without the header's
+// own dependency recording.
+BiSymbol* LookUpBase(const char* name) {
+  const bool header = ParseContext.classHeader;
+  NameResolutionState& resolution = ResolutionState();
+  const int32_t state = resolution.declarationState;
+  ParseContext.classHeader = false;
+  if (state == kDeclaringClassHeader) resolution.declarationState = kDeclaringNames;
+  BiSymbol* base = GetClassByName(name, true, true);
+  ParseContext.classHeader = header;
+  resolution.declarationState = state;
+  return base;
+}
+
+void AddBases(BiSymbol* classSymbol, TokenRecord* baseNames) {
+  const bool hadBases = classSymbol->bases != nullptr;
+  for (TokenRecord* token = baseNames; token; token = token->listNext) {
+    const char* name = NameOf(token);
+    PointAt(token);
+    BiSymbol* base = LookUpBase(name);
+    if (!base || base == classSymbol ||
+        (!PreloadPassActive() && (base->flags & kFlagDeclaredOnly)))
+      CompileError(kBaseUndefined, name);
+    BaseClassEntry* added = nullptr;
+    AddBaseClass(classSymbol, base, true, &added);
+    if (!added) {
+      if (!hadBases) CompileError(kBaseRepeated, name);
+      continue;
+    }
+    ReserveBaseClassSlot(classSymbol, added);
+  }
+}
+
+void PlaceType(BiSymbol* type, int32_t level, const TokenRecord* name) {
+  SetLevel(type, level);
+  type->flags |= kFlagPublicDeclared;
+  type->parent = CurrentScope();
+  type->module = CurrentModule();
+  type->program = CurrentProgram();
+  type->line = name->position.line;
+  type->column = name->position.column;
+}
+
+}  // namespace
+
+void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
+                       TokenRecord* baseNames) {
+  RefuseUnderStrict(classKeyword);
+  if (IsObjectScope(CurrentScope())) {
+    PointAt(classKeyword);
+    CompileError(kNotAllowedHere);
+  }
+  RefuseSuffix(name);
+  const int32_t level = LevelOf(access);
+  BiSymbol* created = nullptr;
+  BiSymbol* classSymbol = LookUpType(name, level, &created);
+  if (!classSymbol) return;
+  if (!created) {
+    RefuseRedefinition(classSymbol, level, name);
+    if (!IsClassToTakeOver(classSymbol, level)) CompileError(kAlreadyExists, NameOf(name));
+    classSymbol->flags &= ~kFlagDeclaredOnly;
+    SetLevel(classSymbol, level);
+    ReportClassMembers(classSymbol);
+  }
+  AddBases(classSymbol, baseNames);
+  ReportDeclaration(classSymbol, classKeyword->position);
+  PlaceType(classSymbol, level, name);
+  ScopeState& state = SymbolScopeState();
+  state.currentScope = classSymbol;
+  state.declarationLevel = kScopeModule;
+}
+
+void EndClassDefinition(TokenRecord* endToken) {
+  if (!InClassDefinition()) {
+    PointAt(endToken);
+    CompileError(kEndClassWithoutClass);
+    return;
+  }
+  BiSymbol* classSymbol = CurrentScope();
+  UnlinkScopeSymbols(classSymbol);
+  // Registry events arrive at the front of the list; properties are
+  // appended in declaration order already.
+  TypeWords& words = classSymbol->kindWords.type;
+  ReverseList(words.events, &words.events);
+  ReportDeclaration(classSymbol, endToken->position);
+  classSymbol->flags = (classSymbol->flags | kFlagDefined) & ~kFlagPublicDeclared;
+  ScopeState& state = SymbolScopeState();
+  state.declarationLevel = kScopeModule;
+  state.currentScope = classSymbol->parent;
+}
+
+void DeclareClassForward(TokenRecord* access, TokenRecord* name) {
+  RefuseUnderStrict(name);
+  RefuseSuffix(name);
+  const int32_t level = LevelOf(access);
+  BiSymbol* created = nullptr;
+  BiSymbol* classSymbol = LookUpType(name, level, &created);
+  if (!classSymbol) return;
+  if (!created) {
+    PointAt(name);
+    if (!IsClassToTakeOver(classSymbol, level)) CompileError(kAlreadyExists, NameOf(name));
+    classSymbol->flags &= ~kFlagDeclaredOnly;
+  }
+  ReportDeclaration(classSymbol, name->position);
+  SetLevel(classSymbol, level);
+  classSymbol->flags |= kFlagPublicDeclared;
+}
+
+void DeclareTypeForward(TokenRecord* access, TokenRecord* name) {
+  RefuseSuffix(name);
+  const int32_t level = LevelOf(access);
+  BiSymbol* created = nullptr;
+  BiSymbol* type = LookUpType(name, level, &created);
+  if (!type) return;
+  if (!created) {
+    if (type->kind == kSymbolType && type->typeCode == kTypeUserType && type->scopeLevel == level) {
+      ReportDeclaration(type, name->position);
+      return;
+    }
+    const bool placeholder = type->kind == kSymbolType && type->typeCode == kTypeObject &&
+                             (type->flags & kFlagDeclaredOnly) && !(type->flags & kFlagExternal);
+    if (!placeholder || level != kScopeProgram) {
+      PointAt(name);
+      CompileError(kAlreadyExists, NameOf(name));
+    }
+    type->flags &= ~kFlagDeclaredOnly;
+  }
+  ReportDeclaration(type, name->position);
+  BiSymbol* module = CurrentModule();
+  type->parent = module;
+  type->module = module;
+  type->typeCode = kTypeUserType;
+  type->kindWords.type.typeMembers = nullptr;
+  SetLevel(type, level);
+  type->flags |= kFlagPublicDeclared;
+}
