@@ -44,11 +44,18 @@ struct GeneratorState {
   int32_t entryLinkIndex;
   bool temporariesPending;
   ParseNode* currentNode;  // the node whose words are being written, for -122
+  CodeBlock* finishing;    // the block taking over the buffers, until it has them
 };
 
 GeneratorState g_state{};
 
-void TooManyStatements() { EmitterCompileError(g_state.currentNode, kTooManyStatements); }
+// The code buffer cannot grow: the compile ends here, and nothing is ever
+// written past the buffer (outside a compile the error returns, and the
+// internal error ends what is running).
+[[noreturn]] void CodeBufferFull() {
+  EmitterCompileError(g_state.currentNode, kTooManyStatements);
+  EmitterFault(__LINE__);
+}
 
 // Makes room for count more words, growing by whole steps of 256 words.
 void EnsureCodeRoom(int64_t count) {
@@ -56,10 +63,7 @@ void EnsureCodeRoom(int64_t count) {
   if (needed <= g_state.codeCapacity) return;
   int64_t steps = (needed - g_state.codeCapacity + kCodeGrowthWords - 1) / kCodeGrowthWords;
   int64_t capacity = g_state.codeCapacity + steps * kCodeGrowthWords;
-  if (capacity * 4 > kMaxBlockBytes || capacity > INT32_MAX) {
-    TooManyStatements();
-    return;
-  }
+  if (capacity * 4 > kMaxBlockBytes || capacity > INT32_MAX) CodeBufferFull();
   g_state.code = static_cast<int32_t*>(
       CompilerRealloc(g_state.code, static_cast<uint32_t>(capacity * 4)));
   g_state.codeCapacity = static_cast<int32_t>(capacity);
@@ -74,6 +78,11 @@ void FreeFixUps() {
 
 // Frees what the state owns and zeroes it.
 void ClearState() {
+  if (CodeBlock* block = g_state.finishing) {
+    ZuFree(block->code);
+    ZuFree(block->lines);
+    ZuFree(block);
+  }
   ZuFree(g_state.code);
   ZuFree(g_state.lines);
   ZuFree(g_state.labels);
@@ -81,8 +90,8 @@ void ClearState() {
   g_state = GeneratorState{};
 }
 
-// A block of exactly count elements of size bytes moved out of a buffer
-// (NULL for none).
+// The first count elements of a buffer moved into a block of exactly their
+// size (NULL for none).
 template <typename T>
 T* ExactCopy(T* buffer, int32_t count) {
   if (count == 0) return nullptr;
@@ -154,7 +163,7 @@ void DefineLabel(int32_t label) {
   if (label >= g_state.labelCapacity) {
     int64_t capacity = (static_cast<int64_t>(label) / kLabelGrowthEntries + 1) * kLabelGrowthEntries;
     if (capacity * static_cast<int64_t>(sizeof(LabelSlot)) > kMaxBlockBytes) {
-      TooManyStatements();
+      EmitterCompileError(g_state.currentNode, kTooManyStatements);
       return;
     }
     auto* labels = static_cast<LabelSlot*>(
@@ -234,16 +243,19 @@ CodeBlock* GenerateProcedure(ParseNode* first) {
     EmitNode(statement, &depth);
     if (g_state.temporariesPending) EmitStatementMarker();
   }
+  // Each buffer belongs to the block as soon as it is moved, so that an
+  // abandoned compile frees everything once.
   auto* block = static_cast<CodeBlock*>(CompilerAllocZeroed(sizeof(CodeBlock)));
+  g_state.finishing = block;
   block->code = ExactCopy(g_state.code, g_state.wordCount);
+  if (block->code) g_state.code = nullptr;
   block->wordCount = g_state.wordCount;
   block->stackDepth = depth + 4;
   block->lines = ExactCopy(g_state.lines, g_state.lineCount);
-  block->lineCount = g_state.lineCount;
-  // The buffers now belong to the block; labels and any fix-up left over
-  // never reach the next procedure.
-  if (block->code) g_state.code = nullptr;
   if (block->lines) g_state.lines = nullptr;
+  block->lineCount = g_state.lineCount;
+  // Labels and any fix-up left over never reach the next procedure.
+  g_state.finishing = nullptr;
   ClearState();
   return block;
 }
