@@ -59,11 +59,13 @@ void FinishCall(const ParseNode* call, StackEstimate& stack) {
 }
 
 // Strings cross to a Declare'd routine, or to a call marked late-bound and
-// NUL-terminated, as NUL-terminated text.
+// NUL-terminated, as NUL-terminated text. A built-in routine (whose symbol
+// is of the Declare'd routines' kind too) takes String values.
 bool PassesCText(const ParseNode* call) {
   constexpr uint32_t kCTextCall = kNodeLateBound | kNodeNulTerminated;
-  return (call->symbol && call->symbol->kind == kSymbolRoutine) ||
-         (call->flags & kCTextCall) == kCTextCall;
+  bool declared = call->symbol && call->symbol->kind == kSymbolRoutine &&
+                  GetCallRoutine(call).kind != CallRoutineKind::BuiltIn;
+  return declared || (call->flags & kCTextCall) == kCTextCall;
 }
 
 bool IsSubscripted(const ParseNode* argument) {

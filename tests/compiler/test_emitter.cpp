@@ -248,9 +248,13 @@ TEST_F(CallTest, BuiltInCallsWriteTheirSlotAndTheTargetClassWhereTheSlotTakesOne
   EXPECT_EQ(One(bind),
             "0: ConstantString \"Click\"\n"
             "4: CallBuiltIn #177(BindEvent) " + N(handler) + "\n");
-  EXPECT_EQ(One(BuiltIn(BuiltInSlot::Print, kTypeNone, {Integer(1)})),
-            "0: ConstantInteger 1\n"
-            "2: GeneralCall 1 builtin:118 (4) 19 0\n");
+  // A built-in reached through the general call takes String values.
+  ParseNode* print = BuiltIn(BuiltInSlot::Print, kTypeNone, {String("a"), Integer(1)});
+  print->symbol = Symbol("Print", kSymbolRoutine, kTypeNone);
+  EXPECT_EQ(One(print),
+            "0: ConstantString \"a\"\n"
+            "3: ConstantInteger 1\n"
+            "5: GeneralCall 2 builtin:118 (13 4) 19 0\n");
 }
 
 TEST_F(CallTest, SlotsWithoutARoutineAreInternalErrors) {
