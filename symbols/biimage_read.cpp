@@ -76,14 +76,14 @@ BiSymbol* ImageReader::ReadModuleRecord(const char* programName, const char* mod
   PlaceObject(head.number, kObjectSymbol, module);
   module->objectNumber = head.number;
   SetModuleDecl(module, moduleDecl_);
-  SetProgramDecl(program_, programDecl);
+  if (programDecl) SetProgramDecl(program_, programDecl);
   module->typeCode = head.typeCode;
   module->size = head.size;
   module->scopeLevel = head.scopeLevel;
   module->storageClass = head.storageClass;
   module->suffixType = head.suffixType;
   module->value = head.value;
-  ReadBody(module, kRecordFull);
+  ReadBody(module, kRecordFull, Place::Module);
   return module;
 }
 
@@ -117,9 +117,7 @@ void ImageReader::ReadModuleMembers() {
   const int32_t count = stream_.GetInt32();
   if (count < 0) ImageReadFail("the image counts %d module symbols", count);
   for (int32_t i = 0; i < count; ++i) {
-    BiSymbol* symbol = ReadSymbol(module_, kRecordFull, Place::Member, 0);
-    if (symbol->kind != kSymbolType) symbol->module = symbol->flags & kFlagExternal ? nullptr : module_;
-    EnterTopLevel(symbol, false);
+    EnterTopLevel(ReadSymbol(module_, kRecordFull, Place::Member, 0), false);
   }
 }
 
@@ -136,8 +134,9 @@ void ImageReader::EnterType(BiSymbol* type) {
   if (type->flags & kFlagDeclaredToHost) reports_.push_back(type);
 }
 
-// A global that the program has under another number stands behind it; a
-// module's symbol may not have a twin. Types entered their table already.
+// A global or an external symbol that the program has under another
+// number stands behind it; a symbol of the module may not have a twin.
+// Types entered their table already.
 void ImageReader::EnterTopLevel(BiSymbol* symbol, bool global) {
   if (symbol->kind == kSymbolType) return;
   for (BiSymbol* other = SymbolNameTables().others[NameBucket(symbol->name)]; other;
@@ -146,7 +145,7 @@ void ImageReader::EnterTopLevel(BiSymbol* symbol, bool global) {
         other->registryOwner != symbol->registryOwner || other->program != symbol->program ||
         other->module != symbol->module)
       continue;
-    if (!global)
+    if (!global && symbol->module)
       ImageReadFail("the module holds two symbols named %s", PrintableText(symbol->name));
     LinkBehind(other, symbol);
     return;
@@ -159,7 +158,8 @@ void ImageReader::EnterTopLevel(BiSymbol* symbol, bool global) {
 }
 
 // Every reference is checked before any is applied; applying the locals
-// cannot fail, so a local is never left on two lists.
+// cannot fail, so a local is never left on two lists. A local bound
+// elsewhere belongs to its procedure's module, so the two go together.
 void ImageReader::ResolveFixups() {
   if (moduleClassNumber_) {
     BiSymbol* classSymbol = ObjectSymbol(moduleClassNumber_);
@@ -169,8 +169,8 @@ void ImageReader::ResolveFixups() {
   }
   for (const LabelFixup& fixup : labelFixups_) {
     fixup.label->scope = ObjectSymbol(fixup.number);
-    if (!fixup.label->scope)
-      ImageReadFail("the scope of the label %s, object %d, is not there",
+    if (!MadeByThisRead(fixup.label->scope))
+      ImageReadFail("the scope of the label %s, object %d, is not the module's",
                     PrintableText(fixup.label->name), fixup.number);
   }
   for (const BaseFixup& fixup : baseFixups_) {
@@ -189,7 +189,7 @@ void ImageReader::ResolveFixups() {
       BiSymbol* symbol = ObjectSymbol(local.number);
       if (!symbol || symbol->kind != kSymbolVariable || !(symbol->flags & kFlagLocal) ||
           !MadeByThisRead(symbol) || IsOwned(symbol) || symbol->sibling ||
-          !taken.insert(symbol).second)
+          symbol->module != fixup.procedure->module || !taken.insert(symbol).second)
         ImageReadFail("a local of %s, object %d, cannot be bound there",
                       PrintableText(fixup.procedure->name), local.number);
       local.symbol = symbol;

@@ -90,7 +90,7 @@ private:
   BiSymbol* ReadSymbol(BiSymbol* parent, RecordForm form, Place place, int32_t requiredNumber);
   Head ReadHead(RecordForm form, Place place);
   BiSymbol* MakeSymbol(const Head& head, BiSymbol* parent, Place place);
-  void ReadBody(BiSymbol* symbol, RecordForm form);
+  void ReadBody(BiSymbol* symbol, RecordForm form, Place place);
   void ReadTypeSymbol(BiSymbol* symbol, RecordForm form);
   void ReadDimensions(BiSymbol* symbol);
   void ReadFlags(BiSymbol* symbol, RecordForm form);
@@ -152,6 +152,7 @@ private:
   // While above 0, records are read into symbols of their own that are
   // destroyed afterwards: a global the program has from an earlier image.
   int32_t repeatDepth_ = 0;
+  int32_t depth_ = 0;  // records being read, one inside the other
   int64_t storageBytes_ = 0;
   int32_t moduleClassNumber_ = 0;  // the class of a class module
   std::vector<LabelFixup> labelFixups_;

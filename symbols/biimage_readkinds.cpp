@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/zuengine.h"
@@ -48,7 +49,7 @@ public:
     auto* table = static_cast<LabelRecord**>(
         ZuCalloc(static_cast<uint32_t>(capacity ? capacity : 1), sizeof(LabelRecord*)));
     if (!table) return false;
-    std::memcpy(table, labels_.data(), labels_.size() * sizeof(LabelRecord*));
+    std::copy(labels_.begin(), labels_.end(), table);
     words.labels = table;
     words.labelsInUse = static_cast<intptr_t>(labels_.size());
     words.labelCapacity = capacity;

@@ -9,6 +9,19 @@
 namespace {
 
 constexpr int32_t kMaxDimensions = UINT8_MAX;
+constexpr int32_t kMaxRecordDepth = 64;
+
+// Counts one more level of nesting for the length of a scope.
+class DepthGuard {
+public:
+  explicit DepthGuard(int32_t& depth) : depth_(depth) { ++depth_; }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+  int32_t& depth_;
+};
 constexpr int32_t kLastTypeCode = kTypeAny;
 constexpr int32_t kLastClassFlag = 4;
 
@@ -83,9 +96,13 @@ bool ImageReader::IsRepeat(const Head& head, Place place) const {
 
 // A record that repeats a global read before is read into a symbol of its
 // own, which stands nowhere and is destroyed afterwards; the global itself
-// answers for it, so both modules share it, its storage included.
+// answers for it, so both modules share it, its storage included. Records
+// nest no deeper than a program could make them, so that reading them (and
+// destroying them) stays within the stack.
 BiSymbol* ImageReader::ReadSymbol(BiSymbol* parent, RecordForm form, Place place,
                                   int32_t requiredNumber) {
+  if (depth_ >= kMaxRecordDepth) ImageReadFail("records nest deeper than %d", kMaxRecordDepth);
+  const DepthGuard nesting(depth_);
   Head head = ReadHead(form, place);
   ImageBlock name(head.name);
   if (requiredNumber && head.number != requiredNumber)
@@ -98,7 +115,7 @@ BiSymbol* ImageReader::ReadSymbol(BiSymbol* parent, RecordForm form, Place place
   const size_t firstMade = made_.size();
   if (repeat) ++repeatDepth_;
   BiSymbol* symbol = MakeSymbol(head, parent, place);
-  ReadBody(symbol, head.form);
+  ReadBody(symbol, head.form, place);
   if (!repeat) return symbol;
   --repeatDepth_;
   Destroy(firstMade);
@@ -134,10 +151,25 @@ BiSymbol* ImageReader::MakeSymbol(const Head& head, BiSymbol* parent, Place plac
   return symbol;
 }
 
-void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form) {
+// A module's symbol belongs to it, unless it is external: then it is the
+// program's and outlives the module, as an external type does (the symbol
+// tables keep one when its module goes). Such a symbol has neither the
+// module nor its parent, and nor have the records inside it, which are read
+// after this is settled.
+void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
   ReadTypeSymbol(symbol, form);
   ReadDimensions(symbol);
   ReadFlags(symbol, form);
+  if (!Repeating() && place != Place::Module && place != Place::Nested) {
+    const bool outlivesModule = (symbol->flags & kFlagExternal) &&
+                                (place == Place::Member || symbol->kind == kSymbolType);
+    if (outlivesModule) {
+      if (symbol->parent == module_) symbol->parent = nullptr;
+      symbol->module = nullptr;
+    } else if (place == Place::Member) {
+      symbol->module = module_;
+    }
+  }
   ReadPayload(symbol, form);
 }
 

@@ -386,6 +386,43 @@ const std::vector<HandCase>& HandCases() {
          g.Record("c", 700003, kSymbolConstant, kTypeLong, 4).I32(1);
        },
        "cannot be bound there"},
+      {"records nested too deeply", 1,
+       [](Golden& g) {
+         // A member whose Type is written inside it, whose member's is too, ...
+         g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(1);
+         for (int32_t level = 0; level < 80; ++level) {
+           const int32_t number = 700003 + 2 * level;
+           g.Head("m", number, kSymbolTypeMember, kTypeUserType, 8)
+               .Levels(0, 0)
+               .Byte(1)
+               .I32(number + 1)
+               .Byte(1);
+           g.Record("T", number + 1, kSymbolType, kTypeUserType, 8).I32(8).I32(1);
+         }
+       },
+       "nest deeper than 64"},
+      {"a local bound elsewhere that outlives its procedure", 2,
+       [](Golden& g) {
+         // The procedure is external and outlives the module; its Static
+         // belongs to the module.
+         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined | kFlagExternal)
+             .I32(0)
+             .I32(1)
+             .I32(0)
+             .I32(0)
+             .Text("")
+             .Text("")
+             .I32(1)
+             .I32(700003)
+             .I32(0);
+         g.Record("_S_n", 700003, kSymbolVariable, kTypeLong, 4, kFlagDefined | kFlagLocal, 2,
+                  kStorageModule)
+             .I32(0)
+             .I32(700004)
+             .Text("n")
+             .Byte(0);
+       },
+       "cannot be bound there"},
   };
   return cases;
 }
