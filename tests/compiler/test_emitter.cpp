@@ -156,7 +156,7 @@ TEST_F(EmitterNodeTest, ValuesThroughAnAddressAndConvertedReferences) {
             "5: StoreIndirectDouble 8\n");
 }
 
-class ArrayTest : public EmitterNodeTest {
+class EmitterArrayTest : public EmitterNodeTest {
 protected:
   void SetUp() override {
     EmitterNodeTest::SetUp();
@@ -173,7 +173,7 @@ protected:
   BiSymbol* integerType_ = nullptr;
 };
 
-TEST_F(ArrayTest, OneSubscriptUsesTheFastFormAndMoreTheGeneralForm) {
+TEST_F(EmitterArrayTest, OneSubscriptUsesTheFastFormAndMoreTheGeneralForm) {
   BiSymbol* local = Array("a", kStorageFrame, 8);
   BiSymbol* global = Array("g", kStorageModule, 30);
   EXPECT_EQ(One(Node(kOpLoadElement, kTypeInteger, {Integer(3)}, local)),
@@ -192,7 +192,7 @@ TEST_F(ArrayTest, OneSubscriptUsesTheFastFormAndMoreTheGeneralForm) {
             "2: ElementAddress 4 frame:8 0 1\n");
 }
 
-TEST_F(ArrayTest, AParameterArrayIsReachedThroughItsReferenceAndAMemberArrayThroughItsAddress) {
+TEST_F(EmitterArrayTest, AParameterArrayIsReachedThroughItsReferenceAndAMemberArrayThroughItsAddress) {
   BiSymbol* parameter = Array("p", kStorageFrame, 16, kFlagByRef);
   EXPECT_EQ(One(Node(kOpArrayValue, kTypeArray, {}, parameter)), "0: ArrayValue ref:16\n");
   BiSymbol* member = Array("m", kStorageMember, 0);
@@ -204,7 +204,7 @@ TEST_F(ArrayTest, AParameterArrayIsReachedThroughItsReferenceAndAMemberArrayThro
             "4: LoadElement1Integer stack\n");
 }
 
-TEST_F(ArrayTest, ConstantBoundsAreWrittenInline) {
+TEST_F(EmitterArrayTest, ConstantBoundsAreWrittenInline) {
   BiSymbol* array = Array("c", kStorageFrame, 8, kFlagArrayInPlace);
   DimensionNode second{0, 3, 0, nullptr, nullptr, nullptr, nullptr};
   DimensionNode first{1, 10, 0, nullptr, nullptr, &second, nullptr};
@@ -229,7 +229,7 @@ TEST_F(ArrayTest, ConstantBoundsAreWrittenInline) {
   array->dimensions = nullptr;
 }
 
-class CallTest : public EmitterNodeTest {
+class EmitterCallTest : public EmitterNodeTest {
 protected:
   static ParseNode* BuiltIn(BuiltInSlot slot, int32_t type, std::initializer_list<ParseNode*> arguments) {
     ParseNode* call = Node(kOpCallBuiltIn, type, arguments);
@@ -238,7 +238,7 @@ protected:
   }
 };
 
-TEST_F(CallTest, BuiltInCallsWriteTheirSlotAndTheTargetClassWhereTheSlotTakesOne) {
+TEST_F(EmitterCallTest, BuiltInCallsWriteTheirSlotAndTheTargetClassWhereTheSlotTakesOne) {
   EXPECT_EQ(One(BuiltIn(BuiltInSlot::Cos, kTypeDouble, {Double(0)})),
             "0: ConstantDouble 0\n"
             "3: CallBuiltIn #21(Cos)\n");
@@ -257,7 +257,7 @@ TEST_F(CallTest, BuiltInCallsWriteTheirSlotAndTheTargetClassWhereTheSlotTakesOne
             "5: GeneralCall 2 builtin:118 (13 4) 19 0\n");
 }
 
-TEST_F(CallTest, SlotsWithoutARoutineAreInternalErrors) {
+TEST_F(EmitterCallTest, SlotsWithoutARoutineAreInternalErrors) {
   ParseNode* outside = Node(kOpCallBuiltIn, kTypeNone);
   SetCallBuiltIn(outside, kBuiltInSlotCount);
   EXPECT_NE(FailingGeneration(Chain({outside})).find("bigen"), std::string::npos);
@@ -266,7 +266,7 @@ TEST_F(CallTest, SlotsWithoutARoutineAreInternalErrors) {
   EXPECT_NE(FailingGeneration(Chain({Node(kOpCallBuiltIn, kTypeNone)})).find("bigen"), std::string::npos);
 }
 
-TEST_F(CallTest, GeneralCallsNameTheirTargetByKind) {
+TEST_F(EmitterCallTest, GeneralCallsNameTheirTargetByKind) {
   BiSymbol* declared = Symbol("Beep", kSymbolRoutine, kTypeLong);
   BiSymbol* procedure = Symbol("P", kSymbolProcedure, kTypeNone);
   BiSymbol* type = Symbol("C", kSymbolType, kTypeObject);
@@ -285,7 +285,7 @@ TEST_F(CallTest, GeneralCallsNameTheirTargetByKind) {
             std::string::npos);
 }
 
-TEST_F(CallTest, ArgumentDescriptorsGoLastArgumentFirst) {
+TEST_F(EmitterCallTest, ArgumentDescriptorsGoLastArgumentFirst) {
   BiSymbol* declared = Symbol("Api", kSymbolRoutine, kTypeString);
   BiSymbol* text = FrameVariable("s", kTypeString, 0);
   BiSymbol* object = FrameVariable("o", kTypeObject, 16);
@@ -307,7 +307,7 @@ TEST_F(CallTest, ArgumentDescriptorsGoLastArgumentFirst) {
   EXPECT_NE(listing.find("StatementEnd"), std::string::npos);
 }
 
-TEST_F(CallTest, ByReferenceConversionsAreWrittenBackAfterTheCall) {
+TEST_F(EmitterCallTest, ByReferenceConversionsAreWrittenBackAfterTheCall) {
   BiSymbol* procedure = Symbol("P", kSymbolProcedure, kTypeNone);
   BiSymbol* integer = FrameVariable("i", kTypeInteger, 8);
   ParseNode* converted = Node(kOpConvertReference, kTypeVariant | kTypeByRef,
@@ -321,7 +321,7 @@ TEST_F(CallTest, ByReferenceConversionsAreWrittenBackAfterTheCall) {
             "10: WriteBack 1\n");
 }
 
-TEST_F(CallTest, PropertyCallsCheckTheirAccessorAgainstReadAndWriteMarks) {
+TEST_F(EmitterCallTest, PropertyCallsCheckTheirAccessorAgainstReadAndWriteMarks) {
   BiSymbol* property = Symbol("Value", kSymbolProperty, kTypeLong);
   ParseNode* set = Node(kOpCallProcedure, kTypeNone, {Long(1)}, property);
   set->flags = kNodeSetAccessor;
@@ -339,7 +339,7 @@ TEST_F(CallTest, PropertyCallsCheckTheirAccessorAgainstReadAndWriteMarks) {
   EXPECT_EQ(messages().back().number, -243);
 }
 
-TEST_F(CallTest, RegistryCallsNameTheRunTimeEntryOfTheAccessorTheyCall) {
+TEST_F(EmitterCallTest, RegistryCallsNameTheRunTimeEntryOfTheAccessorTheyCall) {
   int entries[2];
   BiSymbol* getter = Symbol("get", kSymbolNative, kTypeLong);
   getter->kindWords.native.entry = &entries[0];
@@ -363,7 +363,7 @@ TEST_F(CallTest, RegistryCallsNameTheRunTimeEntryOfTheAccessorTheyCall) {
 }
 
 // Long lists grow the buffer as they are written.
-TEST_F(CallTest, LongArgumentAndLabelListsFitTheBuffer) {
+TEST_F(EmitterCallTest, LongArgumentAndLabelListsFitTheBuffer) {
   std::vector<ParseNode*> arguments;
   ParseNode* print = Node(kOpCallBuiltIn, kTypeNone);
   print = GrowNode(print, 700);
