@@ -123,7 +123,9 @@ ParseNode* WholeArrayReference(ParseNode* node) {
   BiSymbol* array = ValueSymbolOf(node);
   bool fixed = array && !HeldByDescriptor(array);
   ParseNode* address = nullptr;
-  if (node->kind == kOpFamilyLoadIndirect) {
+  bool throughAddress = node->kind == kOpFamilyLoadIndirect ||
+                        (node->kind == kNodeArrayByReference && node->childCount > 0);
+  if (throughAddress) {
     address = node->children[0];
     node->childCount = 0;
     FreeNode(node, false);
@@ -132,10 +134,14 @@ ParseNode* WholeArrayReference(ParseNode* node) {
     address->kind = kNodeVariableAddress;
     address->type = kTypeAddress;
   }
-  ParseNode* reference = node;
-  if (address) reference = NewNode(fixed ? kOpArrayReference : kNodeArrayByReference,
-                                   &address->position, 1, {address});
-  else reference->kind = kNodeArrayByReference;
+  ParseNode* reference;
+  if (address) {
+    reference = NewNode(fixed ? kOpArrayReference : kNodeArrayByReference, &address->position, 1,
+                        {address});
+  } else {
+    reference = node;
+    reference->kind = kNodeArrayByReference;
+  }
   reference->symbol = array;
   reference->type = kTypeAddress;
   return reference;
@@ -170,8 +176,8 @@ ParseNode* MakeReferenceNode(ParseNode* node, ParseNode** chain) {
   bool parenthesised = node->flags & kNodeParenthesised;
   bool array = node->type == kTypeArray;
   ParseNode* reference = node;
-  if (node->kind == kNodeArrayByReference) {
-    if (!HeldByDescriptor(node->symbol)) node->kind = kOpArrayReference;
+  if (node->kind == kNodeArrayByReference || node->kind == kOpArrayValue) {
+    reference = WholeArrayReference(node);
   } else if ((node->kind == kNodeVariableRead || node->kind == kOpFamilyLoadIndirect ||
               node->kind == kOpLoadElement) &&
              (!parenthesised || array)) {

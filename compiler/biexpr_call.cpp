@@ -41,6 +41,12 @@ bool IsValueType(int32_t type) {
   return type >= kTypeVariant && type <= kTypeCString && type != kTypeAddress;
 }
 
+// The object child of a call: an instance, or a base part of one.
+bool IsInstance(const ParseNode* node) {
+  return node && (node->kind == kOpMemberObject ||
+                  (node->kind == kOpFamilyLoadIndirect && (node->flags & kNodeBasePart)));
+}
+
 std::vector<ParseNode*> Detach(ParseNode* chain) {
   std::vector<ParseNode*> nodes;
   while (chain) {
@@ -172,7 +178,8 @@ ParseNode* BuildCall(ParseNode* callee, ParseNode* arguments, bool noValue, bool
   std::vector<ParseNode*> passed;
   if (existingCall) {
     uint32_t count = callee->childCount;
-    if (count > 0 && callee->kind != kOpCallBuiltIn) plan.existingObject = callee->children[--count];
+    if (count > 0 && IsInstance(callee->children[count - 1]))
+      plan.existingObject = callee->children[--count];
     for (uint32_t i = count; i > 0; --i) passed.push_back(callee->children[i - 1]);
     plan.existingArguments = count;
   }

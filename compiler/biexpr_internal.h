@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "compiler/bierrpos.h"
+#include "compiler/biexpr.h"
 #include "compiler/bitree.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"

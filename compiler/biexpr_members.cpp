@@ -292,7 +292,7 @@ ParseNode* BuildMemberAccess(ParseNode* object, TokenRecord* member, ParseNode* 
     FreeNode(object, true);
     object = nullptr;
   }
-  ParseNode* node = MemberByKind(object, member, arguments, openParen);
+  ParseNode* node = MemberByKind(object, member, arguments, deferred ? nullptr : openParen);
   CheckExpressionDepth(node);
   RecordReferencedVariable(node, symbol, valueContext);
   return ApplyDefaultMember(node, member, symbol, deferred, valueContext);

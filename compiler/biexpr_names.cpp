@@ -123,7 +123,7 @@ ParseNode* BuildNameReference(TokenRecord* name, ParseNode* arguments, TokenReco
   if (!symbol) ErrorAtToken(name, kUnexpected, TokenName(name));
   if (BiSymbol* classSymbol = ClassOfSymbol(symbol)) BindDeclaredClass(classSymbol);
   ParseNode* deferred = TakeDefaultMemberArguments(name, symbol, &arguments);
-  ParseNode* node = ReferenceBySymbolKind(name, arguments, openParen);
+  ParseNode* node = ReferenceBySymbolKind(name, arguments, deferred ? nullptr : openParen);
   RecordReferencedVariable(node, symbol, valueContext);
   return ApplyDefaultMember(node, name, symbol, deferred, valueContext);
 }
