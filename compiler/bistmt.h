@@ -101,10 +101,10 @@ ParseNode* BuildReDim(bool preserve, ParseNode* array, bool useDeclaredBounds);
 void BuildReDimList(bool preserve, ParseNode* arrays);
 // Appends one Erase per array reference of the chain.
 void BuildErase(TokenRecord* keyword, ParseNode* arrays);
-// *On Event e From obj[(index)] Call handler* / *... Remove* (action is
-// the handler's name token, or the Remove keyword token).
+// *On Event e From obj[(index)] Call handler* and *... Remove* (handler
+// NULL); the names are identifier tokens.
 ParseNode* BuildOnEvent(TokenRecord* event, TokenRecord* object, ParseNode* index,
-                        TokenRecord* action);
+                        TokenRecord* handler);
 
 // ---- Procedure bodies --------------------------------------------------
 // Opens the body of the procedure; returns the head node (with the

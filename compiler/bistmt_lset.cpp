@@ -1,0 +1,74 @@
+#include "compiler/bistmt_internal.h"
+#include "symbols/builtin_slots.h"
+
+// LSet and RSet of Strings, Variants and records.
+
+using namespace stmt_internal;
+
+namespace {
+
+constexpr int32_t kStringVariableExpected = -106;
+constexpr int32_t kStringExpected = -121;
+constexpr int32_t kStringOrRecordExpected = -164;
+constexpr int32_t kRecordExpected = -165;
+constexpr int32_t kRecordWithVariableParts = -166;
+
+bool IsVariableLike(const ParseNode* node) {
+  return node->kind == kNodeVariableRead || node->kind == kOpFamilyLoadIndirect ||
+         node->kind == kOpLoadElement;
+}
+
+// The user Type of a record value.
+BiSymbol* RecordType(const ParseNode* node) {
+  const BiSymbol* symbol = expr_internal::ValueSymbolOf(node);
+  return symbol ? symbol->typeSymbol : nullptr;
+}
+
+void CheckFixedRecord(ParseNode* node) {
+  const BiSymbol* type = RecordType(node);
+  if (type && (type->flags & kFlagTypeNeedsClearing)) ErrorAtNode(node, kRecordWithVariableParts);
+}
+
+ParseNode* RecordSize(const ParseNode* node) {
+  const BiSymbol* type = RecordType(node);
+  return NewLongConstant(type ? type->size : 0, &node->position);
+}
+
+ParseNode* SetRecord(TokenRecord* keyword, ParseNode* target, ParseNode* source) {
+  if (source->type != kTypeUserType) ErrorAtNode(source, kRecordExpected);
+  CheckFixedRecord(target);
+  CheckFixedRecord(source);
+  ParseNode* sourceSize = RecordSize(source);
+  ParseNode* targetSize = RecordSize(target);
+  ParseNode* sourceReference = MakeReferenceNode(source, nullptr);
+  ParseNode* targetReference = MakeReferenceNode(target, nullptr);
+  return expr_internal::NewBuiltInCall(
+      static_cast<int32_t>(BuiltInSlot::LSetRecord), kTypeNone, &keyword->position,
+      {sourceSize, sourceReference, targetSize, targetReference});
+}
+
+int32_t TextSlot(bool isLSet, bool variantTarget) {
+  const BuiltInSlot slot = isLSet ? (variantTarget ? BuiltInSlot::LSetVariant : BuiltInSlot::LSetString)
+                                  : (variantTarget ? BuiltInSlot::RSetVariant : BuiltInSlot::RSetString);
+  return static_cast<int32_t>(slot);
+}
+
+}  // namespace
+
+ParseNode* BuildLSetRSet(TokenRecord* keyword, ParseNode* target, ParseNode* source) {
+  const bool isLSet = keyword->code == kTokenLSet;
+  const int32_t type = target->type;
+  const bool textTarget = type == kTypeString || type == kTypeVariant;
+  if (!IsVariableLike(target) || !(textTarget || (isLSet && type == kTypeUserType)))
+    ErrorAtNode(target, isLSet ? kStringOrRecordExpected : kStringVariableExpected);
+  if (type == kTypeUserType) return SetRecord(keyword, target, source);
+  if (type == kTypeString && source->type != kTypeString) {
+    if (source->type != kTypeVariant) ErrorAtNode(source, kStringExpected);
+  }
+  source = CoerceNode(type, source, false);
+  const bool fixedLength = IsFixedLengthReference(target);
+  ParseNode* reference = MakeReferenceNode(target, nullptr);
+  if (fixedLength) reference = ConvertByReferenceArgument(type, reference, nullptr);
+  return expr_internal::NewBuiltInCall(TextSlot(isLSet, type == kTypeVariant), kTypeNone,
+                                       &keyword->position, {source, reference});
+}
