@@ -23,10 +23,6 @@ constexpr int32_t kNextWithoutFor = -201;
 constexpr int32_t kCounterNotVariable = -294;
 constexpr int32_t kDecimalFormat = 10;
 
-bool IsCounterKind(int32_t kind) {
-  return kind == kNodeVariableRead || kind == kOpFamilyLoadIndirect || kind == kOpLoadElement;
-}
-
 bool IsNumericOrVariant(int32_t type) { return type == kTypeVariant || IsNumericType(type); }
 
 // A Variant that is not known to be numeric is made numeric once, when it
@@ -209,7 +205,7 @@ ParseNode* ForBoundToVariant(ParseNode* bound) {
 ParseNode* BuildForStatement(ParseNode* counter, ParseNode* start, ParseNode* end,
                              ParseNode* step) {
   const BiSymbol* counterSymbol = expr_internal::ValueSymbolOf(counter);
-  if (!IsCounterKind(counter->kind) || !counterSymbol ||
+  if (!IsReferenceKind(counter->kind) || !counterSymbol ||
       (counterSymbol->kind != kSymbolVariable && counterSymbol->kind != kSymbolTypeMember))
     ErrorAtNode(counter, kCounterNotVariable);
   const int32_t type = counter->type;

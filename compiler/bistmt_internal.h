@@ -130,6 +130,30 @@ bool IsClassConstructor(const BiSymbol* procedure);
 ParseNode* BuildConstructorPrologue(BiSymbol* procedure, ParseNode* head,
                                     const BiSourcePosition& position);
 
+// Operands of the file and graphics statements. A numeric operand must be
+// Variant or numeric (an Object is read as a Variant first; else -118) and
+// is converted to the type; a text operand must be String or Variant (an
+// Object read as a Variant; else -121) and is converted to String.
+ParseNode* NumericOperand(ParseNode* operand, int32_t type);
+ParseNode* TextOperand(ParseNode* operand);
+// A variable, field or array element read (182, 269, 305): what a
+// statement can store into.
+inline bool IsReferenceKind(int32_t kind) {
+  return kind == kNodeVariableRead || kind == kOpFamilyLoadIndirect || kind == kOpLoadElement;
+}
+// The byte length of a fixed-length String value (or element).
+int32_t FixedLengthOfValue(const ParseNode* node);
+// A missing-argument node (917).
+ParseNode* NewMissingArgument(const BiSourcePosition* position);
+inline bool IsMissing(const ParseNode* node) { return !node || node->kind == kNodeMissingArgument; }
+// A statement call (kind 6, no value) of the run-time routine in the slot,
+// the arguments given in the routine's order (the children hold them last
+// first).
+ParseNode* NewRoutineCall(int32_t slot, const BiSourcePosition& position,
+                          const std::vector<ParseNode*>& arguments);
+// The nodes of a chain linked through next, each taken out of it.
+std::vector<ParseNode*> TakeChain(ParseNode* chain);
+
 // Optimizes and generates the list, then frees it.
 CodeBlock* GenerateStatementList(ParseNode* list);
 // The current procedure's statement list, taken from its block.

@@ -13,11 +13,6 @@ constexpr int32_t kStringOrRecordExpected = -164;
 constexpr int32_t kRecordExpected = -165;
 constexpr int32_t kRecordWithVariableParts = -166;
 
-bool IsVariableLike(const ParseNode* node) {
-  return node->kind == kNodeVariableRead || node->kind == kOpFamilyLoadIndirect ||
-         node->kind == kOpLoadElement;
-}
-
 // The user Type of a record value.
 BiSymbol* RecordType(const ParseNode* node) {
   const BiSymbol* symbol = expr_internal::ValueSymbolOf(node);
@@ -59,7 +54,7 @@ ParseNode* BuildLSetRSet(TokenRecord* keyword, ParseNode* target, ParseNode* sou
   const bool isLSet = keyword->code == kTokenLSet;
   const int32_t type = target->type;
   const bool textTarget = type == kTypeString || type == kTypeVariant;
-  if (!IsVariableLike(target) || !(textTarget || (isLSet && type == kTypeUserType)))
+  if (!IsReferenceKind(target->kind) || !(textTarget || (isLSet && type == kTypeUserType)))
     ErrorAtNode(target, isLSet ? kStringOrRecordExpected : kStringVariableExpected);
   if (type == kTypeUserType) return SetRecord(keyword, target, source);
   if (type == kTypeString && source->type != kTypeString) {

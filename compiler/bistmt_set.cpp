@@ -16,10 +16,6 @@ constexpr int32_t kReadOnlyReference = -171;
 constexpr int32_t kInvalidObjectReference = -211;
 constexpr int32_t kObjectReferenceNotValid = 420;
 
-bool IsVariableLikeKind(int32_t kind) {
-  return kind == kNodeVariableRead || kind == kOpFamilyLoadIndirect || kind == kOpLoadElement;
-}
-
 bool IsObjectOrVariant(int32_t type) { return type == kTypeObject || type == kTypeVariant; }
 
 // A node of a native procedure that is declared only and has no type yet
@@ -38,7 +34,7 @@ void TypeUndeclaredNativeAsObject(ParseNode* node) {
 bool IsValidTarget(const ParseNode* target) {
   const BiSymbol* symbol = target->symbol;
   if (!symbol || !IsObjectOrVariant(target->type)) return false;
-  if (IsVariableLikeKind(target->kind)) {
+  if (IsReferenceKind(target->kind)) {
     if (symbol->kind == kSymbolVariable || symbol->kind == kSymbolProcedure ||
         symbol->kind == kSymbolTypeMember)
       return true;
@@ -117,7 +113,7 @@ ParseNode* CheckObjectSource(int32_t wantedType, ParseNode* source) {
   if ((kind == ConstantKind(kTypeObject) && source->type == kTypeObject) || kind == kOpNew)
     return source;
   bool passes;
-  if (IsVariableLikeKind(kind)) {
+  if (IsReferenceKind(kind)) {
     const int32_t held = HeldType(source);
     passes = held == wantedType || (IsObjectOrVariant(wantedType) && IsObjectOrVariant(held));
   } else if (expr_internal::IsCallKind(kind)) {
