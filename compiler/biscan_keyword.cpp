@@ -1,0 +1,119 @@
+#include "compiler/bicompiler.h"
+#include "compiler/biscan.h"
+#include "compiler/biscan_internal.h"
+#include "compiler/bisource.h"
+#include "foundation/zuerror.h"
+#include "symbols/bisym.h"
+#include "symbols/bisym_scope.h"
+
+namespace scan_internal {
+
+namespace {
+
+constexpr int32_t kDefinitionDuplicate = 10;
+constexpr int32_t kNotAllowedAtScope = -152;
+
+// Scope masks under which a keyword is allowed at every level.
+constexpr int32_t kEveryLevelMask = 7;
+
+void StartDeclaration() {
+  ParseContext.constantName = true;
+  ParseContext.declaring = true;
+}
+
+// After a Then or Else that no If on its line opened: a ":" is inserted
+// when a statement follows on the line, so the rest is a statement of its
+// own.
+void SeparateRestOfLine() {
+  int32_t c = SkipBlanks();
+  UngetChar(c);
+  if (c >= 0 && c != '\n' && c != '\r' && c != '\'') UngetChar(':');
+}
+
+// After On: "On Event" is one token, and "On Local Error" reads as
+// "On Error".
+int32_t ScanAfterOn() {
+  WordAhead next(SkipBlanksAndContinuations());
+  if (next.Is("event")) {
+    next.Take();
+    return kTokenOnEvent;
+  }
+  if (next.Is("local"))
+    next.Take();
+  else
+    next.PushBack();
+  return kTokenOn;
+}
+
+int32_t ScanAfterLine() {
+  WordAhead next(SkipBlanksAndContinuations());
+  if (next.Is("input")) {
+    next.Take();
+    return kTokenLineInput;
+  }
+  next.PushBack();
+  return kTokenLine;
+}
+
+// "Print #" writes to a file unless the "#" opens a date literal.
+int32_t ScanAfterPrint() {
+  ScannerShared.printStatement = true;
+  int32_t c = SkipBlanks();
+  if (c == '#') return IsDateLiteralAhead() ? kTokenPrint : kTokenPrintFile;
+  UngetChar(c);
+  return kTokenPrint;
+}
+
+// Assert is a built-in statement whose "(" opens its arguments; the text of
+// the statement is echoed for the assertion's message.
+int32_t ScanAssert(TokenRecord* token) {
+  token->payload.longValue = kTokenAssert;
+  if (PeekNonBlank() == '(') MarkParen(true);
+  StartStatementEcho();
+  return kTokenBuiltInStatement;
+}
+
+// The suffix must be the keyword's own, and the keyword must be allowed at
+// the current declaration level.
+int32_t CheckKeyword(TokenRecord* token, const BiSymbol* keyword, int32_t code) {
+  if (token->declaredType != keyword->suffixType) return RefuseToken(token, kDefinitionDuplicate);
+  int32_t mask = keyword->value;
+  if (mask != 0 && mask != kEveryLevelMask && !(mask & SymbolScopeState().declarationLevel))
+    return RefuseToken(token, kNotAllowedAtScope);
+  return code;
+}
+
+}  // namespace
+
+int32_t ScanKeyword(TokenRecord* token, BiSymbol* keyword) {
+  const int32_t code = static_cast<int32_t>(keyword->kindWords.keyword.tokenNumber);
+  token->symbol = keyword;
+  switch (code) {
+    case kTokenRemark:
+      UngetChar('\'');  // the rest of the line is a comment
+      return kTokenRemark;
+    case kTokenDim: StartDeclaration(); return code;
+    case kTokenGlobal:
+      ParseContext.constantName = true;
+      if (PeekNonBlank() == '.')
+        Flags.globalQualifier = true;
+      else
+        ParseContext.declaring = true;
+      return code;
+    case kTokenIf: Flags.ifLine = true; return code;
+    case kTokenThen:
+    case kTokenElse:
+      if (!Flags.ifLine) SeparateRestOfLine();
+      return code;
+    case kTokenOn: ParseContext.labelContext = Flags.statementStart; return ScanAfterOn();
+    case kTokenLine: return ScanAfterLine();
+    case kTokenPrint: return ScanAfterPrint();
+    case kTokenAssert: return ScanAssert(token);
+    case kTokenStatic:
+    case kTokenPrivate:
+    case kTokenPublic: StartDeclaration(); return CheckKeyword(token, keyword, code);
+    default: return CheckKeyword(token, keyword, code);
+  }
+}
+
+}  // namespace scan_internal
