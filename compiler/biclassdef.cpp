@@ -47,12 +47,13 @@ BiSymbol* LookUpType(TokenRecord* name, int32_t level, BiSymbol** created) {
   return LookupClassEx(NameOf(name), nullptr, true, level == kScopeModule, created);
 }
 
-// A class being defined in this program: the declarations of other
-// modules and of the preload pass may not meet it twice.
+// A class being defined: another module's public class of the name, or
+// the same module's in the preload pass, is refused.
 void RefuseRedefinition(const BiSymbol* existing, int32_t level, TokenRecord* name) {
   PointAt(name);
   BiSymbol* module = CurrentModule();
-  if (existing->module != module && existing->scopeLevel == kScopeProgram && level == kScopeProgram)
+  if (existing->module && existing->module != module && existing->scopeLevel == kScopeProgram &&
+      level == kScopeProgram)
     CompileError(kAlreadyExists, NameOf(name));
   if (existing->module == module && PreloadPassActive())
     CompileError(kAlreadyExists, NameOf(name));
@@ -199,6 +200,8 @@ void DeclareTypeForward(TokenRecord* access, TokenRecord* name) {
   type->parent = module;
   type->module = module;
   type->typeCode = kTypeUserType;
+  type->size = 0;
+  type->kindWords.type.alignment = 0;
   type->kindWords.type.typeMembers = nullptr;
   SetLevel(type, level);
   type->flags |= kFlagPublicDeclared;

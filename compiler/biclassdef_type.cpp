@@ -189,9 +189,9 @@ void DefineUserType(TokenRecord* access, TokenRecord* name, DeclarationRecord* m
     Define(type, layout, members, name);
     return;
   }
+  // A public Type may be defined again, alike, in another module; the
+  // preload pass meets each name of a module once.
   PointAt(name);
-  if (type->module != module && type->scopeLevel == kScopeProgram && level == kScopeProgram)
-    CompileError(kAlreadyExists, NameOf(name));
   if (type->module == module && PreloadPassActive()) CompileError(kAlreadyExists, NameOf(name));
   if (type->kind != kSymbolType || type->typeCode != kTypeUserType || type->scopeLevel != level)
     CompileError(kAlreadyExists, NameOf(name));

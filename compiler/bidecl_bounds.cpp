@@ -24,10 +24,11 @@ constexpr int64_t kMaxArrayBytes = 0x7FFFFFFF;
 constexpr int32_t kDynamicArrayInType = -203;
 constexpr int32_t kMaxStringLength = 2147483646;
 
+// Without either the error position stays where the caller put it.
 void PointAtTokenOrNode(TokenRecord* token, ParseNode* node) {
   if (node)
     PointAt(node);
-  else
+  else if (token)
     PointAt(token);
 }
 

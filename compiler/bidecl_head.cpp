@@ -64,14 +64,16 @@ void RenameConstructor(TokenRecord* name) {
   name->flags |= kTokenFlagConstructor;
 }
 
-// A zeroed accessor of the head kind for the property.
-BiSymbol* NewAccessor(BiSymbol* property, int32_t headKind) {
-  BiSymbol* accessor = NewSymbol(property->name, kSymbolRoutine);
+// An accessor of the head kind for the property: declared (kind 7) for a
+// Declare, a procedure for a definition.
+BiSymbol* NewAccessor(BiSymbol* property, int32_t headKind, bool isDeclare) {
+  BiSymbol* accessor = NewSymbol(property->name, isDeclare ? kSymbolRoutine : kSymbolProcedure);
   if (!accessor) return nullptr;
   accessor->parent = property;
   accessor->program = property->program;
   accessor->module = property->module;
-  accessor->typeCode = property->typeCode;
+  // Only the Get accessor has a result, which its head gives.
+  accessor->typeCode = headKind == kHeadPropertyGet ? 0 : static_cast<int32_t>(kTypeNone);
   accessor->value = headKind;
   AccessorSlot(property, headKind) = accessor;
   return accessor;
@@ -124,7 +126,7 @@ void MatchExisting(BiSymbol* existing, TokenRecord* name, int32_t headKind, bool
   }
   if (existing->kind == kSymbolProperty && IsPropertyHead(headKind)) {
     if (!AccessorSlot(existing, headKind))
-      NewAccessor(existing, headKind);
+      NewAccessor(existing, headKind, isDeclare);
     else if (isDeclare)
       CompileError(kAlreadyExists, NameOf(name));
     return;
@@ -205,11 +207,11 @@ TokenRecord* DeclareProcedureHead(TokenRecord* modifiers, int32_t headKind, Toke
     procedure->kind = IsPropertyHead(headKind) ? kSymbolProperty
                       : isDeclare              ? kSymbolRoutine
                                                : kSymbolProcedure;
-    procedure->typeCode = isFunction ? 0 : static_cast<int32_t>(kTypeNone);
+    procedure->typeCode = isFunction || IsPropertyHead(headKind) ? 0 : static_cast<int32_t>(kTypeNone);
     procedure->value = headKind;
     procedure->line = name->position.line;
     procedure->column = name->position.column;
-    if (procedure->kind == kSymbolProperty) NewAccessor(procedure, headKind);
+    if (procedure->kind == kSymbolProperty) NewAccessor(procedure, headKind, isDeclare);
     SetUpNewProcedure(procedure, bits, isDeclare, defaultMark, modifiers);
   } else {
     MatchExisting(procedure, name, headKind, isDeclare, headKind == kHeadSub && !isConstructor);
