@@ -203,8 +203,10 @@ void BindArrayArgument(BuiltInUse& use, size_t position) {
   if (position >= arguments.size()) return;
   ParseNode* argument = arguments[position];
   BiSymbol* array = ArrayOfReference(argument);
-  if (!array || !array->typeSymbol || array->typeSymbol->typeCode != kTypeDouble)
+  if (!array || !array->typeSymbol || array->typeSymbol->typeCode != kTypeDouble) {
     RaiseAt(use, argument, kTypeMismatch);
+    return;
+  }
   ParseNode* count;
   const int32_t elementSize = array->typeSymbol->size;
   if (!HeldByDescriptor(array)) {

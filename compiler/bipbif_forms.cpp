@@ -273,7 +273,10 @@ ParseNode* Bound(BuiltInUse& use, int32_t kind) {
   CheckArgumentCount(use, 1, 2);
   ParseNode* reference = use.arguments[0];
   BiSymbol* array = ArrayOfReference(reference);
-  if (!array) RaiseAt(use, reference, kArrayNameExpected);
+  if (!array) {
+    RaiseAt(use, reference, kArrayNameExpected);
+    return nullptr;
+  }
   SupplyArgument(use, 1, IntegerConstant(use, 1));
   CheckArguments(use, {x, i});
   ParseNode* bound = NewNode(kind, &use.name->position, 1, {use.arguments[1]});

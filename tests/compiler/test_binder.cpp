@@ -8,9 +8,42 @@
 #include "compiler/bigen.h"
 #include "compiler/bipbif.h"
 #include "decl_fixture.h"
+#include "interpreter/bicheckedarith.h"
+#include "interpreter/bievsupport.h"
+#include "runtime/bichoice_builtins.h"
+#include "runtime/biclock_builtins.h"
+#include "runtime/bidate_builtins.h"
+#include "runtime/bierror_builtins.h"
+#include "runtime/binumtext_builtins.h"
+#include "runtime/bistring.h"
+#include "runtime/bitypetest.h"
 #include "symbols/builtin_slots.h"
 
 namespace {
+
+// The run-time routines that exist are declared by the slot list with the
+// signature they are defined with: another signature would be a second
+// overload, whose address could not be taken here.
+template <auto routine>
+constexpr bool kOneSignature = true;
+static_assert(kOneSignature<&ZbiBuiltIn_Choose> && kOneSignature<&ZbiBuiltIn_Switch> &&
+              kOneSignature<&ZbiBuiltIn_IIf> && kOneSignature<&ZbiBuiltIn_Partition> &&
+              kOneSignature<&ZbiBuiltIn_CVErr> && kOneSignature<&ZbiBuiltIn_Error_> &&
+              kOneSignature<&ZbiBuiltIn_Val> && kOneSignature<&ZbiBuiltIn_VarText> &&
+              kOneSignature<&ZbiBuiltIn_TypeName> && kOneSignature<&ZbiBuiltIn_RoundToSingle>);
+static_assert(kOneSignature<&ZbiBuiltIn_Now> && kOneSignature<&ZbiBuiltIn_Date> &&
+              kOneSignature<&ZbiBuiltIn_Time> && kOneSignature<&ZbiBuiltIn_Timer> &&
+              kOneSignature<&ZbiBuiltIn_Date_> && kOneSignature<&ZbiBuiltIn_Time_> &&
+              kOneSignature<&ZbiBuiltIn_DateStmt> && kOneSignature<&ZbiBuiltIn_TimeStmt> &&
+              kOneSignature<&ZbiBuiltIn_DateStmt_> && kOneSignature<&ZbiBuiltIn_TimeStmt_>);
+static_assert(kOneSignature<&ZbiBuiltIn_DateSerial> && kOneSignature<&ZbiBuiltIn_TimeSerial> &&
+              kOneSignature<&ZbiBuiltIn_Day> && kOneSignature<&ZbiBuiltIn_Month> &&
+              kOneSignature<&ZbiBuiltIn_Year> && kOneSignature<&ZbiBuiltIn_WeekDay> &&
+              kOneSignature<&ZbiBuiltIn_Hour> && kOneSignature<&ZbiBuiltIn_Minute> &&
+              kOneSignature<&ZbiBuiltIn_Second>);
+static_assert(kOneSignature<&ZbiBuiltIn_IsNumeric> && kOneSignature<&ZbiBuiltIn_IsDate> &&
+              kOneSignature<&ZbiBuiltIn_IsEmpty> && kOneSignature<&ZbiBuiltIn_IsNull> &&
+              kOneSignature<&ZbiBuiltIn_IsError>);
 
 class BinderTest : public DeclTest {
 protected:
@@ -355,8 +388,12 @@ TEST_F(BinderTest, ArityOfEveryBuiltIn) {
   };
   for (const Arity& entry : table) {
     EXPECT_EQ(bind(entry, entry.least), 0) << entry.number << " with " << entry.least;
-    if (entry.least > 0) EXPECT_EQ(bind(entry, 0), entry.none) << entry.number << " with none";
-    if (entry.least > 1) EXPECT_EQ(bind(entry, entry.least - 1), -162) << entry.number;
+    if (entry.least > 0) {
+      EXPECT_EQ(bind(entry, 0), entry.none) << entry.number << " with none";
+    }
+    if (entry.least > 1) {
+      EXPECT_EQ(bind(entry, entry.least - 1), -162) << entry.number;
+    }
     if (entry.most != SIZE_MAX) {
       EXPECT_EQ(bind(entry, entry.most), 0) << entry.number << " with " << entry.most;
       EXPECT_EQ(bind(entry, entry.most + 1), -111) << entry.number << " with too many";

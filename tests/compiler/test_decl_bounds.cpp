@@ -68,7 +68,9 @@ TEST_F(BoundsTest, ConstantBoundsRoundOnlyWhereAllowed) {
   for (const BoundCase& c : cases) {
     int32_t value = 0;
     EXPECT_EQ(ErrorOf([&] { value = EvaluateBound(c.make(), c.rounding); }), c.error) << c.what;
-    if (c.error == 0) EXPECT_EQ(value, c.value) << c.what;
+    if (c.error == 0) {
+      EXPECT_EQ(value, c.value) << c.what;
+    }
   }
 }
 
