@@ -17,16 +17,22 @@ protected:
   }
 
   // A method of the canvas taking its drawing arguments: "I" an optional
-  // Integer step or box, "S" a Single ("s" optional), "L" an optional Long
-  // color.
+  // Integer step or box (default 0), "S" a Single ("s" optional, default
+  // 7), "L" an optional Long color (default 0).
   BiSymbol* DrawingMethod(const char* name, const char* parameters) {
     BiSymbol* method = Method(form_, name, kTypeNone);
-    const double zero = 0;
+    const int16_t noStep = 0;
+    const int32_t noColor = 0;
+    const float seven = 7;
     int index = 0;
     for (const char* p = parameters; *p; ++p) {
       const std::string parameter = "p" + std::to_string(index++);
       const int32_t type = *p == 'I' ? kTypeInteger : *p == 'L' ? kTypeLong : kTypeSingle;
-      Parameter(method, parameter.c_str(), type, false, *p == 'S' ? nullptr : &zero);
+      Parameter(method, parameter.c_str(), type, false,
+                *p == 'S'   ? nullptr
+                : *p == 's' ? static_cast<const void*>(&seven)
+                : *p == 'I' ? static_cast<const void*>(&noStep)
+                            : static_cast<const void*>(&noColor));
     }
     return method;
   }
@@ -81,9 +87,9 @@ TEST_F(GraphicsTest, PSetLineAndScale) {
             "1, 1.000000, 2.000000, 0&");
   EXPECT_EQ(Arguments(BuildLine(Object(), Keyword(kTokenLine), false, nullptr, nullptr, true, Int(3),
                                 Int(4), Int(9), 2)),
-            "0, 0.000000, 0.000000, 1, 3.000000, 4.000000, 9&, 2");
+            "0, 7.000000, 7.000000, 1, 3.000000, 4.000000, 9&, 2");
   EXPECT_EQ(Arguments(BuildScale(Object(), Keyword(kTokenScale), nullptr)),
-            "0.000000, 0.000000, 0.000000, 0.000000");
+            "7.000000, 0.000000, 0.000000, 0.000000");
 }
 
 TEST_F(GraphicsTest, DrawingNeedsAnObjectWithTheMethod) {
