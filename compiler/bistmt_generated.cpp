@@ -63,23 +63,24 @@ struct SavedStatements {
   bool moduleCode;
 };
 
-// Puts the last node of the list in its place.
-void ReplaceLastStatement(ParseNode* list, ParseNode* last, ParseNode* replacement) {
-  replacement->next = nullptr;
+// Takes the last node off the procedure's statement list.
+ParseNode* TakeLastStatement(StatementBlock* block) {
+  ParseNode* list = block->statements;
+  ParseNode* last = ChainLastNode(list);
   if (last == list) {
-    replacement->previousStatement = replacement;
-    Statements().procedure->statements = replacement;
-    return;
+    block->statements = nullptr;
+  } else {
+    ParseNode* previous = last->previousStatement;
+    previous->next = nullptr;
+    list->previousStatement = previous;
   }
-  replacement->previousStatement = last->previousStatement;
-  last->previousStatement->next = replacement;
-  list->previousStatement = replacement;
+  last->next = nullptr;
+  last->previousStatement = nullptr;
+  return last;
 }
 
 // The value a debugger expression hands to a caller that expects the type.
 ParseNode* ExpectedValue(ParseNode* value, int32_t expected) {
-  value->next = nullptr;
-  value->previousStatement = nullptr;
   const bool objectWanted = expected == kTypeObject || expected == kTypeAddress;
   if (!objectWanted || value->type != kTypeObject) return CoerceForAssignment(expected, false, value);
   value = CheckObjectSource(kTypeObject, value);
@@ -127,14 +128,12 @@ BiSymbol* CompileStatementExpression(TokenRecord* marker, int32_t* resultType) {
   if (LabelRecord* label = FirstUndefinedLabel())
     ErrorAtToken(marker, kLabelNotDefined, label->name);
   StatementBlock* block = RequireProcedureBlock(nullptr, marker);
-  ParseNode* list = block->statements;
-  ParseNode* last = ChainLastNode(list);
+  ParseNode* last = ChainLastNode(block->statements);
   int32_t type = 0;
   if (last && !IsAssignmentKind(last->kind) && !IsNoneType(last->type)) type = last->type;
   if (type && *resultType) {
-    ParseNode* value = ExpectedValue(last, *resultType);
-    ReplaceLastStatement(list, last, value);
-    last = value;
+    last = ExpectedValue(TakeLastStatement(block), *resultType);
+    AppendStatement(last);
     type = *resultType;
   }
   BiSymbol* typeSymbol = nullptr;
@@ -146,7 +145,7 @@ BiSymbol* CompileStatementExpression(TokenRecord* marker, int32_t* resultType) {
   BiSymbol* procedure = NewGeneratedProcedure("$StmtExpr", type, typeSymbol);
   CallDeclarationHook(procedure->name, procedure);
   AppendStatement(NewResultNode(procedure, type, &marker->position));
-  list = TakeStatementList();
+  ParseNode* list = TakeStatementList();
   ResetStatementBlocks();
   BiSymbol* scope = SymbolScopeState().currentScope;
   const bool inProcedure = scope && scope->kind == kSymbolProcedure;
