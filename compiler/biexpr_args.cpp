@@ -87,10 +87,10 @@ ParseNode* ObjectArgument(BiSymbol* parameter, ParseNode* argument) {
     FreeNode(argument, false);
     argument = object;
   }
-  BiSymbol* wanted = ClassOfSymbol(parameter);
+  BiSymbol* wanted = ClassOfValue(parameter);
   if (IsDefaultMemberCall(argument) &&
       (argument->type != kTypeObject ||
-       !IsClassCompatible(ClassOfSymbol(ValueSymbolOf(argument)), wanted)))
+       !IsClassCompatible(ClassOfValue(ValueSymbolOf(argument)), wanted)))
     argument = ReduceToObject(argument, nullptr);
   if (argument->type == kTypeObject && wanted && IsClassSymbol(wanted))
     argument = ConvertToBaseClass(argument, wanted, &argument->position);

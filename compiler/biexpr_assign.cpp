@@ -47,7 +47,7 @@ bool IsResultName(const ParseNode* target) {
 
 bool IsRegistryObject(const ParseNode* target) {
   if (target->type != kTypeObject) return false;
-  const BiSymbol* classSymbol = ClassOfSymbol(ValueSymbolOf(target));
+  const BiSymbol* classSymbol = ClassOfValue(ValueSymbolOf(target));
   return classSymbol && IsClassSymbol(classSymbol) && (classSymbol->flags & kFlagExternal);
 }
 

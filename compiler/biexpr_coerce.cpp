@@ -100,7 +100,7 @@ bool MembersCompatible(const BiSymbol* a, const BiSymbol* b) {
     case kTypeUserType:
       return UserTypesCompatible(a->typeSymbol, b->typeSymbol, true);
     case kTypeObject:
-      return IsClassCompatible(ClassOfSymbol(a), ClassOfSymbol(b));
+      return IsClassCompatible(ClassOfValue(a), ClassOfValue(b));
     case kTypeArray:
       return ElementsCompatible(a, b);
     default:
@@ -120,7 +120,7 @@ bool ElementsCompatible(const BiSymbol* a, const BiSymbol* b) {
     return UserTypesCompatible(const_cast<BiSymbol*>(elementA), const_cast<BiSymbol*>(elementB),
                                true);
   if (elementA->typeCode == kTypeObject)
-    return IsClassCompatible(ClassOfSymbol(a), ClassOfSymbol(b));
+    return IsClassCompatible(ClassOfValue(a), ClassOfValue(b));
   return true;
 }
 

@@ -75,7 +75,7 @@ ParseNode* UnwrapObject(ParseNode* node) {
 
 ParseNode* BuildInstanceAccess(ParseNode* object, BiSymbol* member,
                                const BiSourcePosition* position) {
-  BiSymbol* classSymbol = ClassOfSymbol(ValueSymbolOf(object));
+  BiSymbol* classSymbol = ClassOfValue(ValueSymbolOf(object));
   if (IsFormLikeValue(ValueSymbolOf(object)) && object->kind == kNodeVariableRead &&
       object->type == kTypeObject)
     object = MakeReferenceNode(object, nullptr);
@@ -106,7 +106,7 @@ ParseNode* BuildMemberFieldAddress(ParseNode* object, BiSymbol* member,
 ParseNode* ConvertToBaseClass(ParseNode* object, BiSymbol* target,
                               const BiSourcePosition* position) {
   BiSymbol* symbol = ValueSymbolOf(object);
-  BiSymbol* classSymbol = ClassOfSymbol(symbol);
+  BiSymbol* classSymbol = ClassOfValue(symbol);
   if (!symbol || !classSymbol || classSymbol == target || (classSymbol->flags & kFlagExternal))
     return object;
   bool ownBase = !IsObjectType(target) && AddBaseClass(classSymbol, target, false, nullptr);

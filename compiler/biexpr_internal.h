@@ -7,6 +7,7 @@
 #include "compiler/bitree.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
+#include "symbols/biclass.h"
 #include "symbols/bisym.h"
 #include "symbols/opcodes.h"
 
@@ -80,10 +81,8 @@ struct ChainPlace {
 ChainPlace LeaveChain(ParseNode* node, ParseNode** chain);
 void EnterChain(const ChainPlace& place, ParseNode* node);
 
-// The class a value of the symbol's type is (its type symbol followed
-// through generated aliases and to the element type of arrays and
-// addresses).
-BiSymbol* ClassOfSymbol(const BiSymbol* symbol);
+// The class a value of the symbol is of (ClassOfValue, biclass.h).
+inline BiSymbol* ClassOfSymbol(const BiSymbol* symbol) { return ClassOfValue(symbol); }
 
 // The procedure being compiled, or NULL at module level.
 BiSymbol* CurrentProcedure();

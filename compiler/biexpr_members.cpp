@@ -41,7 +41,7 @@ bool IsVariableLike(const ParseNode* node) {
 // Type of a record, the element's type of an array or address.
 BiSymbol* ContainerOf(const ParseNode* object) {
   if (object->type == kTypeUserType && object->memberSymbol) return object->memberSymbol->typeSymbol;
-  return ClassOfSymbol(ValueSymbolOf(object));
+  return ClassOfValue(ValueSymbolOf(object));
 }
 
 int32_t ContainerType(const ParseNode* object, const BiSymbol* container) {
@@ -228,7 +228,7 @@ ParseNode* TakeDefaultMemberArguments(TokenRecord* token, BiSymbol* symbol,
   bool holdsObject = symbol->kind == kSymbolVariable || symbol->kind == kSymbolTypeMember ||
                      (symbol->kind == kSymbolProperty &&
                       symbol->kindWords.property.parameterCount == 0);
-  BiSymbol* classSymbol = ClassOfSymbol(symbol);
+  BiSymbol* classSymbol = ClassOfValue(symbol);
   if (!holdsObject || !classSymbol) return nullptr;
   BiSymbol* defaultMember = FindDefaultMember(classSymbol, true);
   if (!defaultMember || !TakesIndex(defaultMember)) ErrorAtToken(token, kObjectNotAnArray);
@@ -335,7 +335,7 @@ ParseNode* BuildPropertyRead(TokenRecord* token, ParseNode* object, BiSymbol* ob
     call->type = kTypeString;
     call->flags |= kNodeNulTerminated;
   } else if (accessor->typeCode == kTypeAddress) {
-    bool controls = objectSymbol && IsComponentClass(ClassOfSymbol(objectSymbol));
+    bool controls = objectSymbol && IsComponentClass(ClassOfValue(objectSymbol));
     TokenRecord* typeName = NewTypeNameToken(token->position, controls);
     accessor->typeCode = kTypeObject;
     accessor->typeSymbol = typeName->symbol;

@@ -121,7 +121,7 @@ ParseNode* BuildNameReference(TokenRecord* name, ParseNode* arguments, TokenReco
   if (!name->symbol) ResolveOrDeclareName(name);
   BiSymbol* symbol = name->symbol;
   if (!symbol) ErrorAtToken(name, kUnexpected, TokenName(name));
-  if (BiSymbol* classSymbol = ClassOfSymbol(symbol)) BindDeclaredClass(classSymbol);
+  if (BiSymbol* classSymbol = ClassOfValue(symbol)) BindDeclaredClass(classSymbol);
   ParseNode* deferred = TakeDefaultMemberArguments(name, symbol, &arguments);
   ParseNode* node = ReferenceBySymbolKind(name, arguments, deferred ? nullptr : openParen);
   RecordReferencedVariable(node, symbol, valueContext);
@@ -131,7 +131,7 @@ ParseNode* BuildNameReference(TokenRecord* name, ParseNode* arguments, TokenReco
 ParseNode* ApplyDefaultMember(ParseNode* node, TokenRecord* token, BiSymbol* symbol,
                               ParseNode* deferredArguments, bool valueContext) {
   if (node->type != kTypeObject) return node;
-  BiSymbol* defaultMember = FindDefaultMember(ClassOfSymbol(symbol), true);
+  BiSymbol* defaultMember = FindDefaultMember(ClassOfValue(symbol), true);
   if (deferredArguments) {
     if (!defaultMember || !TakesIndex(defaultMember)) {
       if (valueContext) LastReferencedVariable = nullptr;

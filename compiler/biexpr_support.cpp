@@ -90,18 +90,6 @@ void EnterChain(const ChainPlace& place, ParseNode* node) {
   }
 }
 
-BiSymbol* ClassOfSymbol(const BiSymbol* symbol) {
-  if (!symbol) return nullptr;
-  BiSymbol* type = symbol->typeSymbol;
-  // An array's or address's value is of its element's type.
-  while (type && (type->typeCode == kTypeArray || type->typeCode == kTypeAddress) &&
-         type->kind != kSymbolType)
-    type = type->typeSymbol;
-  // Generated aliases stand for the class they name.
-  while (type && (type->flags & kFlagAliasType) && type->typeSymbol) type = type->typeSymbol;
-  return type;
-}
-
 BiSymbol* CurrentProcedure() {
   BiSymbol* scope = SymbolScopeState().currentScope;
   return scope && scope->kind == kSymbolProcedure ? scope : nullptr;
