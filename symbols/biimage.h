@@ -61,7 +61,7 @@
 // and no higher than this, so no corrupt number grows the object table.
 inline constexpr int32_t kMaxImageObjectNumber = 1 << 20;
 // The most module-variable storage one read allocates, in bytes.
-inline constexpr int64_t kMaxImageStorageBytes = int64_t{1} << 28;
+inline constexpr int64_t kMaxImageStorageBytes = int64_t{1} << 26;
 
 enum RecordForm : uint8_t {
   kRecordFull = 0,

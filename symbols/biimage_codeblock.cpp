@@ -18,8 +18,7 @@ ImageBlock ReadCountedBlob(ChunkStream& stream, int32_t count, uint32_t itemSize
 bool LinesInOrder(const LineRecord* lines, int32_t lineCount, int32_t wordCount) {
   for (int32_t i = 0; i < lineCount; ++i) {
     const int32_t index = lines[i].codeIndex;
-    if (index < 0 || index >= wordCount || (i > 0 && index <= lines[i - 1].codeIndex))
-      return false;
+    if (index < 0 || index >= wordCount || (i > 0 && index <= lines[i - 1].codeIndex)) return false;
   }
   return true;
 }

@@ -33,8 +33,7 @@ void CheckImageHeader(ChunkStream& stream) {
   uint16_t words[4];
   if (length < kHeaderWordBytes) ImageReadFail("the image header is damaged");
   std::memcpy(words, blob.get(), kHeaderWordBytes);
-  if (words[1] != 1 || words[2] != 1 || words[3] != 1)
-    ImageReadFail("the image header is damaged");
+  if (words[1] != 1 || words[2] != 1 || words[3] != 1) ImageReadFail("the image header is damaged");
   if (words[0] != kPointerBits)
     ImageReadFail("the image was written with %u-bit pointers; this engine uses %u-bit pointers",
                   words[0], kPointerBits);

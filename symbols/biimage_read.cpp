@@ -179,7 +179,8 @@ void ImageReader::ResolveFixups() {
       ImageReadFail("a base of the class %s, object %d, is no class",
                     PrintableText(fixup.classSymbol->name), fixup.number);
     BaseClassEntry* entry = AddBaseClass(fixup.classSymbol, base, true, nullptr);
-    if (!entry) ImageReadFail("no memory for the bases of %s", PrintableText(fixup.classSymbol->name));
+    if (!entry)
+      ImageReadFail("no memory for the bases of %s", PrintableText(fixup.classSymbol->name));
     entry->offset = fixup.offset;
   }
   std::unordered_set<const BiSymbol*> taken;

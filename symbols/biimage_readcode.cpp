@@ -50,10 +50,10 @@ void ImageReader::ReadProcedurePayload(BiSymbol* procedure, RecordForm form) {
   const bool handler = defined && (procedure->flags & kFlagEventOrParameterList);
   if (localCount < 0 || (localCount > 0 && !defined) || words.frameSize < 0 ||
       ((objectName || eventName) && !handler))
-    ImageReadFail("the procedure %s has %d locals, a frame of %d bytes or handler names it "
-                  "cannot have",
-                  PrintableText(procedure->name), localCount,
-                  static_cast<int32_t>(words.frameSize));
+    ImageReadFail(
+        "the procedure %s has %d locals, a frame of %d bytes or handler names it "
+        "cannot have",
+        PrintableText(procedure->name), localCount, static_cast<int32_t>(words.frameSize));
   words.handlerObjectName = objectName.release();
   words.handlerEventName = eventName.release();
 
@@ -85,8 +85,7 @@ void ImageReader::ReadProcedurePayload(BiSymbol* procedure, RecordForm form) {
 
   const int32_t hasCode = stream_.GetInt32();
   if ((hasCode != 0 && hasCode != 1) || (hasCode && !defined))
-    ImageReadFail("the procedure %s has the code mark %d", PrintableText(procedure->name),
-                  hasCode);
+    ImageReadFail("the procedure %s has the code mark %d", PrintableText(procedure->name), hasCode);
   if (!hasCode) return;
   words.code = ReadStoredCodeBlock(stream_);
   if (!Repeating()) codeProcedures_.push_back(procedure);
@@ -155,8 +154,7 @@ void ImageReader::BindNative(BiSymbol* native, int32_t entryNumber, bool hasRegi
   NativeWords& words = native->kindWords.native;
   const ZuEngineServices& services = ZuGetEngineServices();
   const BiSymbol* parent = native->parent;
-  const char* name =
-      parent && parent->kind == kSymbolProperty ? parent->name : native->name;
+  const char* name = parent && parent->kind == kSymbolProperty ? parent->name : native->name;
   if ((hasRegistryFunction || entryNumber) && services.findRegistryFunction) {
     const BiSymbol* classSymbol = EnclosingClass(native);
     void* entry = nullptr;
@@ -172,8 +170,7 @@ void ImageReader::BindNative(BiSymbol* native, int32_t entryNumber, bool hasRegi
   }
   if (!entryNumber) return;
   void* address = services.nativeService ? services.nativeService(name) : nullptr;
-  if (!address)
-    ImageReadFail("the native run-time service %s is not known", PrintableText(name));
+  if (!address) ImageReadFail("the native run-time service %s is not known", PrintableText(name));
   words.entry = address;
   RegisterEntry(native, entryNumber, address);
 }

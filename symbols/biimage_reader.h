@@ -28,8 +28,7 @@ public:
   ImageReader(ChunkStream& stream, ZiDecl* moduleDecl);
 
   // The steps of ReadModuleSymbols, in order; each throws ZuReadFailure.
-  BiSymbol* ReadModuleRecord(const char* programName, const char* moduleName,
-                             ZiDecl* programDecl);
+  BiSymbol* ReadModuleRecord(const char* programName, const char* moduleName, ZiDecl* programDecl);
   void ReadClassObjectTable();
   void ReadGlobals();
   void ReadModuleMembers();
@@ -158,7 +157,7 @@ private:
   std::vector<LabelFixup> labelFixups_;
   std::vector<BaseFixup> baseFixups_;
   std::vector<LocalFixup> localFixups_;
-  std::vector<BiSymbol*> codeProcedures_;  // get their cleanup tables at the end
+  std::vector<BiSymbol*> codeProcedures_;                // get their cleanup tables at the end
   std::unordered_set<const BiSymbol*> typesInProgress_;  // user Types whose members are read
   std::vector<BiSymbol*> reports_;
 };

@@ -3,9 +3,9 @@
 
 #include "foundation/zuengine.h"
 #include "foundation/zustrutil.h"
+#include "symbols/bibindkind.h"
 #include "symbols/biimage_internal.h"
 #include "symbols/biimage_reader.h"
-#include "symbols/bibindkind.h"
 #include "symbols/bitypes.h"
 
 // The payloads of modules, types, classes, constants, Type members and

@@ -78,8 +78,7 @@ ImageReader::Head ImageReader::ReadHead(RecordForm form, Place place) {
         !InRange(head.storageClass, kStorageNone, kStorageFrame) ||
         !InRange(head.suffixType, 0, kLastTypeCode))
       ImageReadFail("the record %s has the level %d, storage class %d and suffix %d",
-                    PrintableText(head.name), head.scopeLevel, head.storageClass,
-                    head.suffixType);
+                    PrintableText(head.name), head.scopeLevel, head.storageClass, head.suffixType);
   }
   name.release();
   return head;
@@ -161,8 +160,8 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
   ReadDimensions(symbol);
   ReadFlags(symbol, form);
   if (!Repeating() && place != Place::Module && place != Place::Nested) {
-    const bool outlivesModule = (symbol->flags & kFlagExternal) &&
-                                (place == Place::Member || symbol->kind == kSymbolType);
+    const bool outlivesModule =
+        (symbol->flags & kFlagExternal) && (place == Place::Member || symbol->kind == kSymbolType);
     if (outlivesModule) {
       if (symbol->parent == module_) symbol->parent = nullptr;
       symbol->module = nullptr;

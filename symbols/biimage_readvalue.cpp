@@ -1,6 +1,6 @@
+#include "symbols/bibindkind.h"
 #include "symbols/biimage_internal.h"
 #include "symbols/biimage_reader.h"
-#include "symbols/bibindkind.h"
 #include "symbols/biregistry.h"
 #include "symbols/bistorage.h"
 #include "symbols/bitypes.h"
@@ -36,8 +36,7 @@ void ImageReader::ReadVariablePayload(BiSymbol* variable, RecordForm form) {
       break;
   }
   const int8_t hasInitializer = stream_.GetByte();
-  const bool mayHaveOne =
-      (variable->flags & kFlagDefined) && !(variable->flags & kFlagStoredValue);
+  const bool mayHaveOne = (variable->flags & kFlagDefined) && !(variable->flags & kFlagStoredValue);
   if ((hasInitializer != 0 && hasInitializer != 1) || (hasInitializer && !mayHaveOne))
     ImageReadFail("the variable %s has the initializer mark %d", PrintableText(variable->name),
                   hasInitializer);
@@ -74,7 +73,8 @@ void ImageReader::GiveStorage(BiSymbol* variable) {
                   variable->size);
   variable->flags &= ~kFlagDefined;
   SetStorageClass(variable->storageClass, variable);
-  if (!words.storage) ImageReadFail("no storage for the variable %s", PrintableText(variable->name));
+  if (!words.storage)
+    ImageReadFail("no storage for the variable %s", PrintableText(variable->name));
 }
 
 bool ImageReader::ValueFits(const BiSymbol* symbol) const {

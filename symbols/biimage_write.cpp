@@ -2,9 +2,9 @@
 
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
+#include "symbols/bibaseclass.h"
 #include "symbols/biimage.h"
 #include "symbols/biimage_internal.h"
-#include "symbols/bibaseclass.h"
 #include "symbols/biinitializer.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bisym_table.h"
@@ -100,8 +100,7 @@ void WriteTypeSymbol(ChunkStream& stream, const BiSymbol* symbol, RecordForm for
   stream.PutByte(type != nullptr);
   if (!type) return;
   stream.PutInt32(SymbolObjectNumber(type));
-  const bool inlineRecord =
-      symbol->kind != kSymbolModule && !WrittenThisPass(type) && IsOwn(type);
+  const bool inlineRecord = symbol->kind != kSymbolModule && !WrittenThisPass(type) && IsOwn(type);
   stream.PutByte(inlineRecord);
   if (inlineRecord) WriteSymbol(type, stream, form);
 }

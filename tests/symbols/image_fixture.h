@@ -12,11 +12,14 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuexcept.h"
 #include "foundation/zustrutil.h"
+#include "lifecycle_fixture.h"
 #include "platform/codepage.h"
 #include "runtime/bistring.h"
 #include "symbols/bideftype.h"
+#include "symbols/bidestroy.h"
 #include "symbols/biimage.h"
 #include "symbols/bilabel.h"
+#include "symbols/bipredef.h"
 #include "symbols/biproc.h"
 #include "symbols/biprocscope.h"
 #include "symbols/bistorage.h"
@@ -25,9 +28,6 @@
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
 #include "symbols/zwbi_options.h"
-#include "lifecycle_fixture.h"
-#include "symbols/bidestroy.h"
-#include "symbols/bipredef.h"
 
 using Bytes = std::vector<uint8_t>;
 // An image: its buffers in order.
@@ -75,8 +75,14 @@ public:
 
   // The parts of a record.
   Golden& Head(const char* name, int32_t number, int32_t kind, int32_t typeCode, int32_t size) {
-    return Byte(kRecordFull).Text(name).I32(number).I32(0).Byte(1).I32(kind).I32(typeCode).I32(
-        size);
+    return Byte(kRecordFull)
+        .Text(name)
+        .I32(number)
+        .I32(0)
+        .Byte(1)
+        .I32(kind)
+        .I32(typeCode)
+        .I32(size);
   }
   Golden& Levels(int32_t scopeLevel, int32_t storageClass) {
     return I32(scopeLevel).I32(storageClass).I32(0).I32(0);
@@ -129,20 +135,25 @@ inline std::string FirstDifference(const Bytes& actual, const Bytes& expected) {
   return text;
 }
 
+// The k-th fixed object number of the image tests, from 1. Kept low: the
+// object table never shrinks, and other tests of the process count on a
+// small one.
+constexpr int32_t ObjectNo(int32_t k) { return 9000 + k; }
+
 // Module images of symbols declared through the symbol layer, written and
 // read back with real destruction; every block a test makes must be gone at
 // its end (a program goes with its last module). Symbols get fixed object
 // numbers, so the bytes do not depend on what other tests numbered before.
 class ImageTest : public LifecycleTest {
 protected:
-  static constexpr int32_t kFirstNumber = 700001;
+  static constexpr int32_t kFirstNumber = ObjectNo(1);
   static constexpr int32_t kNumbersUsed = 20;
 
   void SetUp() override {
     ASSERT_EQ(InitSymbolTables(), 0);
     SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
-    program_ = std::string("Program_") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    program_ =
+        std::string("Program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     LifecycleTest::SetUp();
     BumpSavePass();
   }
@@ -213,8 +224,8 @@ protected:
   }
 
   // A frame variable of the procedure being declared.
-  BiSymbol* FrameVariable(BiSymbol* procedure, const char* name, int32_t typeCode,
-                          BiSymbol* type, bool parameter, uint32_t flags = 0) {
+  BiSymbol* FrameVariable(BiSymbol* procedure, const char* name, int32_t typeCode, BiSymbol* type,
+                          bool parameter, uint32_t flags = 0) {
     BiSymbol* variable = Declare(name, kSymbolVariable);
     Number(variable);
     variable->flags |= flags;
@@ -416,7 +427,7 @@ protected:
     return header.bytes();
   }
 
-  // A module "Hand", object 700001, made by hand: its labels (in use,
+  // A module "Hand", object ObjectNo(1), made by hand: its labels (in use,
   // capacity, labels; none by default), no class objects, the given
   // globals (none by default) and the given module symbol records.
   static Image HandImage(int32_t memberCount, const std::function<void(Golden&)>& members,
@@ -425,7 +436,7 @@ protected:
                          const std::function<void(Golden&)>& globals = nullptr) {
     Golden symbols;
     const int32_t defTypes[26] = {};
-    symbols.Record("Hand", 700001, kSymbolModule, 0, 0).Blob(defTypes, sizeof defTypes);
+    symbols.Record("Hand", ObjectNo(1), kSymbolModule, 0, 0).Blob(defTypes, sizeof defTypes);
     if (labels) {
       labels(symbols);
     } else {

@@ -44,7 +44,7 @@ TEST_F(ImageTest, GoldenBytesOfTheSampleModule) {
   // The module record.
   int32_t defTypes[26] = {};
   defTypes['I' - 'A'] = kTypeInteger;
-  symbols.Head("Sample", 700001, kSymbolModule, 0, 0)
+  symbols.Head("Sample", ObjectNo(1), kSymbolModule, 0, 0)
       .Levels(kScopeModule, kStorageNone)
       .NoType()
       .NoDimensions()
@@ -53,82 +53,84 @@ TEST_F(ImageTest, GoldenBytesOfTheSampleModule) {
       .I32(1)   // labels in use
       .I32(16)  // label capacity
       .Text("Again")
-      .I32(1)       // code position
-      .I32(700011)  // its scope, Move
-      .Byte(5)      // its byte
-      .Bits(0, 1)   // the module's byte
-      .Bits(1, 1)   // Option Explicit
+      .I32(1)             // code position
+      .I32(ObjectNo(11))  // its scope, Move
+      .Byte(5)            // its byte
+      .Bits(0, 1)         // the module's byte
+      .Bits(1, 1)         // Option Explicit
       .Bits(0, 6)
       .CloseBits();
   symbols.I32(0);  // class objects
   symbols.I32(0);  // globals
   symbols.I32(6);  // module symbols: the types table first
-  symbols.Head("Point", 700002, kSymbolType, kTypeUserType, 16)
+  symbols.Head("Point", ObjectNo(2), kSymbolType, kTypeUserType, 16)
       .Levels(kScopeModule, kStorageNone)
       .NoType()
       .NoDimensions()
       .Flags(3, 1, 0)
       .I32(8)   // alignment
       .I32(2);  // members
-  symbols.Head("x", 700003, kSymbolTypeMember, kTypeLong, 4)
+  symbols.Head("x", ObjectNo(3), kSymbolTypeMember, kTypeLong, 4)
       .Levels(0, 0)
       .TypeByNumber(TypeNumber(kTypeLong))
       .NoDimensions()
       .Flags(0, 0, 0)
       .I32(0);  // offset
-  symbols.Head("y", 700004, kSymbolTypeMember, kTypeDouble, 8)
+  symbols.Head("y", ObjectNo(4), kSymbolTypeMember, kTypeDouble, 8)
       .Levels(0, 0)
       .TypeByNumber(TypeNumber(kTypeDouble))
       .NoDimensions()
       .Flags(0, 0, 0)
       .I32(8);
   // Then the other names, bucket by bucket: Move, Total, count, Greeting, Limit.
-  symbols.Head("Move", 700011, kSymbolProcedure, kTypeNone, 0)
+  symbols.Head("Move", ObjectNo(11), kSymbolProcedure, kTypeNone, 0)
       .Levels(kScopeModule, kStorageNone)
       .NoType()
       .NoDimensions()
       .Flags(7, 0, kFlagDefined)
       .I32(2);  // parameters
-  FrameVariableRecord(symbols, "dx", 700012, kTypeLong, 4, TypeNumber(kTypeLong), kFlagDefined, 0);
-  FrameVariableRecord(symbols, "p", 700013, kTypeUserType, 16, 700002,
+  FrameVariableRecord(symbols, "dx", ObjectNo(12), kTypeLong, 4, TypeNumber(kTypeLong),
+                      kFlagDefined, 0);
+  FrameVariableRecord(symbols, "p", ObjectNo(13), kTypeUserType, 16, ObjectNo(2),
                       kFlagDefined | kFlagByRef, 8);
-  symbols.I32(1)    // locals
-      .I32(18)      // frame size
-      .I32(0)       // result offset
-      .Text("")     // handler object
-      .Text("")     // handler event
-      .I32(0);      // a local written here
-  FrameVariableRecord(symbols, "i", 700014, kTypeInteger, 2, TypeNumber(kTypeInteger),
+  symbols
+      .I32(1)    // locals
+      .I32(18)   // frame size
+      .I32(0)    // result offset
+      .Text("")  // handler object
+      .Text("")  // handler event
+      .I32(0);   // a local written here
+  FrameVariableRecord(symbols, "i", ObjectNo(14), kTypeInteger, 2, TypeNumber(kTypeInteger),
                       kFlagDefined, 16);
   const int32_t code[] = {7, 1, 2};
   const LineRecord lines[] = {{8, 0, 0, 0}, {9, 0, 2, 0}};
   symbols.I32(1).I32(3).I32(6).I32(2).Blob(code, sizeof code).Blob(lines, sizeof lines);
-  symbols.Head("Total", 700007, kSymbolVariable, kTypeDouble, 8)
+  symbols.Head("Total", ObjectNo(7), kSymbolVariable, kTypeDouble, 8)
       .Levels(kScopeProgram, kStoragePublic)
       .TypeByNumber(TypeNumber(kTypeDouble))
       .NoDimensions()
       .Flags(0, 0, kFlagDefined | kFlagPublicDeclared)
-      .I32(0)       // offset
-      .I32(700008)  // storage number
-      .Text("")     // stored name
+      .I32(0)            // offset
+      .I32(ObjectNo(8))  // storage number
+      .Text("")          // stored name
       .Byte(0);
-  symbols.Head("count", 700009, kSymbolVariable, kTypeInteger, 2)
+  symbols.Head("count", ObjectNo(9), kSymbolVariable, kTypeInteger, 2)
       .Levels(kScopeModule, kStorageModule)
       .TypeByNumber(TypeNumber(kTypeInteger))
       .NoDimensions()
       .Flags(6, 0, kFlagDefined)
       .I32(0)
-      .I32(700010)
+      .I32(ObjectNo(10))
       .Text("")
       .Byte(0);
-  symbols.Head("Greeting", 700006, kSymbolConstant, kTypeString, 16)
+  symbols.Head("Greeting", ObjectNo(6), kSymbolConstant, kTypeString, 16)
       .Levels(kScopeModule, kStorageNone)
       .NoType()
       .NoDimensions()
       .Flags(0, 0, 0)
       .I32(3)  // byte length, then the text again
       .Blob("abc", 3);
-  symbols.Head("Limit", 700005, kSymbolConstant, kTypeLong, 4)
+  symbols.Head("Limit", ObjectNo(5), kSymbolConstant, kTypeLong, 4)
       .Levels(kScopeModule, kStorageNone)
       .TypeByNumber(TypeNumber(kTypeLong))
       .NoDimensions()
@@ -160,7 +162,7 @@ TEST_F(ImageTest, ReadModuleHasItsSymbolsStorageAndCode) {
   EXPECT_STREQ(module->name, "Renamed");
   EXPECT_EQ(module->program, Program());
   EXPECT_EQ(FindModuleSymbol(Program(), "Renamed"), module);
-  EXPECT_EQ(ObjectSymbol(700001), module);
+  EXPECT_EQ(ObjectSymbol(ObjectNo(1)), module);
   EXPECT_TRUE(module->kindWords.module.optionFlags & kOptionExplicit);
   EXPECT_EQ(module->kindWords.module.defTypes['I' - 'A'], kTypeInteger);
 
@@ -168,11 +170,11 @@ TEST_F(ImageTest, ReadModuleHasItsSymbolsStorageAndCode) {
   BiSymbol* count = FindNameInModule(module, "count");
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->storageClass, kStorageModule) << "a private variable stays private";
-  EXPECT_EQ(ObjectStorage(700010), count->kindWords.variable.storage);
+  EXPECT_EQ(ObjectStorage(ObjectNo(10)), count->kindWords.variable.storage);
   BiSymbol* total = FindNameInModule(module, "Total");
   ASSERT_NE(total, nullptr);
   EXPECT_EQ(total->storageClass, kStoragePublic);
-  EXPECT_EQ(ObjectStorage(700008), total->kindWords.variable.storage);
+  EXPECT_EQ(ObjectStorage(ObjectNo(8)), total->kindWords.variable.storage);
 
   BiSymbol* greeting = FindNameInModule(module, "Greeting");
   ASSERT_NE(greeting, nullptr);
@@ -207,10 +209,12 @@ TEST_F(ImageTest, DeclarationHookHearsOfRestoredSymbolsOnceTheReadIsDone) {
   Remove(sample);
   static std::vector<std::string> heard;
   heard.clear();
-  SetDeclarationHooks([](const char* name, BiSymbol* symbol) {
-    heard.push_back(name);
-    symbol->flags &= ~kFlagDeclaredToHost;
-  }, nullptr);
+  SetDeclarationHooks(
+      [](const char* name, BiSymbol* symbol) {
+        heard.push_back(name);
+        symbol->flags &= ~kFlagDeclaredToHost;
+      },
+      nullptr);
   BiSymbol* module = nullptr;
   ASSERT_EQ(Read(image, &module), 0) << failure_;
   SetDeclarationHooks(nullptr, nullptr);
@@ -251,19 +255,44 @@ TEST_F(ImageTest, ConstantValuesRoundTripInTheirEncodings) {
     std::function<void(Golden&)> expect;
   };
   const std::vector<Case> cases = {
-      {"Integer", kTypeInteger, [](unsigned char* v) { int16_t n = -2; std::memcpy(v, &n, 2); },
+      {"Integer", kTypeInteger,
+       [](unsigned char* v) {
+         int16_t n = -2;
+         std::memcpy(v, &n, 2);
+       },
        [](Golden& g) { g.I16(-2); }},
-      {"Long", kTypeLong, [](unsigned char* v) { int32_t n = 70000; std::memcpy(v, &n, 4); },
+      {"Long", kTypeLong,
+       [](unsigned char* v) {
+         int32_t n = 70000;
+         std::memcpy(v, &n, 4);
+       },
        [](Golden& g) { g.I32(70000); }},
-      {"Single", kTypeSingle, [](unsigned char* v) { float f = 1.5f; std::memcpy(v, &f, 4); },
+      {"Single", kTypeSingle,
+       [](unsigned char* v) {
+         float f = 1.5f;
+         std::memcpy(v, &f, 4);
+       },
        [](Golden& g) { g.I32(0x3FC00000); }},
-      {"Double", kTypeDouble, [](unsigned char* v) { double d = 2.5; std::memcpy(v, &d, 8); },
+      {"Double", kTypeDouble,
+       [](unsigned char* v) {
+         double d = 2.5;
+         std::memcpy(v, &d, 8);
+       },
        [](Golden& g) { g.I32(0).I32(0x40040000); }},
       {"Currency", kTypeCurrency,
-       [](unsigned char* v) { int64_t c = 12345; std::memcpy(v, &c, 8); },
-       [](Golden& g) { const int64_t c = 12345; g.Blob(&c, 8); }},
+       [](unsigned char* v) {
+         int64_t c = 12345;
+         std::memcpy(v, &c, 8);
+       },
+       [](Golden& g) {
+         const int64_t c = 12345;
+         g.Blob(&c, 8);
+       }},
       {"empty String", kTypeString,
-       [](unsigned char* v) { BiString s{SharedEmptyText(), 0, 0}; std::memcpy(v, &s, 16); },
+       [](unsigned char* v) {
+         BiString s{SharedEmptyText(), 0, 0};
+         std::memcpy(v, &s, 16);
+       },
        [](Golden& g) { g.I32(0); }},
       {"Variant Long", kTypeVariant,
        [](unsigned char* v) {
@@ -336,7 +365,8 @@ TEST_F(ImageTest, ProgramHeaderKeepsTheModuleBufferCounts) {
   EXPECT_EQ(header.moduleBufferCounts, (std::vector<int32_t>{2, 2}));
 }
 
-// Option Base and the Def-type table are the module's, read back as written.
+// A Static local stays on its procedure's list, named there by number, and at
+// module level under its module-level name.
 TEST_F(ImageTest, StaticLocalIsBoundToItsProcedureByNumber) {
   BiSymbol* module = EnterModule("Statics");
   Number(module);
@@ -386,7 +416,7 @@ TEST_F(ImageTest, RoutineWithoutLibraryComesBackUnderExtName) {
   EXPECT_EQ(FindNameInModule(read, "Chime"), nullptr);
   BiSymbol* renamed = FindNameInModule(read, "$ExtChime");
   ASSERT_NE(renamed, nullptr);
-  EXPECT_EQ(ObjectSymbol(700002), renamed);
+  EXPECT_EQ(ObjectSymbol(ObjectNo(2)), renamed);
   EXPECT_STREQ(renamed->kindWords.routine.aliasName, "Chime");
   EXPECT_EQ(renamed->kindWords.routine.libraryName, nullptr);
   Remove(read);
@@ -396,23 +426,23 @@ TEST_F(ImageTest, RoutineWithoutLibraryComesBackUnderExtName) {
 // name, and its entry registered under its stored number.
 TEST_F(ImageTest, NativeProcedureIsBoundToItsRunTimeService) {
   const auto image = HandImage(1, [](Golden& g) {
-    g.Record("NativeBeep", 700002, kSymbolNative, kTypeNone, 0, kFlagExternal, 1, 0)
-        .I32(0)       // parameters
-        .Byte(1)      // calling value
-        .I32(700003)  // entry number
-        .Byte(0);     // no registry function
+    g.Record("NativeBeep", ObjectNo(2), kSymbolNative, kTypeNone, 0, kFlagExternal, 1, 0)
+        .I32(0)            // parameters
+        .Byte(1)           // calling value
+        .I32(ObjectNo(3))  // entry number
+        .Byte(0);          // no registry function
   });
   BiSymbol* module = nullptr;
   ASSERT_EQ(Read(image, &module), 0) << failure_;
-  BiSymbol* native = ObjectSymbol(700002);
+  BiSymbol* native = ObjectSymbol(ObjectNo(2));
   ASSERT_NE(native, nullptr);
   void* entry = reinterpret_cast<void*>(&NativeBeep);
   EXPECT_EQ(native->kindWords.native.entry, entry);
-  EXPECT_EQ(native->kindWords.native.entryNumber, 700003);
-  EXPECT_EQ(ObjectEntry(700003), entry);
+  EXPECT_EQ(native->kindWords.native.entryNumber, ObjectNo(3));
+  EXPECT_EQ(ObjectEntry(ObjectNo(3)), entry);
   EXPECT_EQ(native->module, nullptr) << "an external symbol belongs to no module";
   RemoveAll(module);
-  EXPECT_EQ(ObjectEntry(700003), nullptr);
+  EXPECT_EQ(ObjectEntry(ObjectNo(3)), nullptr);
 }
 
 // A type in reference form that the program has under another number
@@ -429,7 +459,7 @@ TEST_F(ImageTest, ReferenceTypeOfAKnownNameStandsBehindIt) {
   const Image withGlobal = HandImage(0, nullptr, nullptr, 1, [](Golden& g) {
     g.Byte(kRecordReference)
         .Text("Widget")
-        .I32(700002)
+        .I32(ObjectNo(2))
         .I32(0)
         .Byte(1)
         .I32(kSymbolType)
@@ -444,7 +474,7 @@ TEST_F(ImageTest, ReferenceTypeOfAKnownNameStandsBehindIt) {
   });
   BiSymbol* module = nullptr;
   ASSERT_EQ(Read(withGlobal, &module), 0) << failure_;
-  BiSymbol* read = ObjectSymbol(700002);
+  BiSymbol* read = ObjectSymbol(ObjectNo(2));
   ASSERT_NE(read, nullptr);
   EXPECT_NE(read, widget);
   EXPECT_TRUE(read->flags & kFlagExternal);

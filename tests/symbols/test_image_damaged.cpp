@@ -63,8 +63,8 @@ TEST_F(DamagedImageTest, EveryTruncationFails) {
     for (size_t length = 0; length < image[buffer].size(); ++length) {
       Image cut = image;
       cut[buffer].resize(length);
-      ExpectFailure(cut, "", "buffer " + std::to_string(buffer) + " cut to " +
-                                 std::to_string(length));
+      ExpectFailure(cut, "",
+                    "buffer " + std::to_string(buffer) + " cut to " + std::to_string(length));
     }
   }
 }
@@ -105,9 +105,9 @@ TEST_F(DamagedImageTest, ModuleNameOrObjectNumbersInUseAreRefused) {
   EXPECT_EQ(Read(image, &module), -1);
   EXPECT_NE(failure_.find("has a module named Sample"), std::string::npos) << failure_;
   EXPECT_EQ(Read(image, &module, "Other"), -1);
-  EXPECT_NE(failure_.find("700001, which is in use"), std::string::npos) << failure_;
+  EXPECT_NE(failure_.find("9001, which is in use"), std::string::npos) << failure_;
   EXPECT_EQ(ZuLiveBlockCount(), blocks);
-  EXPECT_EQ(ObjectSymbol(700001), sample) << "the module there is left alone";
+  EXPECT_EQ(ObjectSymbol(ObjectNo(1)), sample) << "the module there is left alone";
   Remove(sample);
 }
 
@@ -122,112 +122,122 @@ struct HandCase {
 const std::vector<HandCase>& HandCases() {
   constexpr int32_t kHuge = 0x7FFFFFFF;
   static const std::vector<HandCase> cases = {
-      {"a program record", 1, [](Golden& g) { g.Record("P", 700002, kSymbolProgram, 0, 0); },
+      {"a program record", 1, [](Golden& g) { g.Record("P", ObjectNo(2), kSymbolProgram, 0, 0); },
        "has the kind 1"},
-      {"a keyword record", 1, [](Golden& g) { g.Record("K", 700002, kSymbolKeyword, 0, 0); },
+      {"a keyword record", 1, [](Golden& g) { g.Record("K", ObjectNo(2), kSymbolKeyword, 0, 0); },
        "has the kind 12"},
-      {"a namespace record", 1, [](Golden& g) { g.Record("N", 700002, kSymbolNamespace, 0, 0); },
-       "has the kind 13"},
-      {"a second module", 1, [](Golden& g) { g.Record("M", 700002, kSymbolModule, 0, 0); },
+      {"a namespace record", 1,
+       [](Golden& g) { g.Record("N", ObjectNo(2), kSymbolNamespace, 0, 0); }, "has the kind 13"},
+      {"a second module", 1, [](Golden& g) { g.Record("M", ObjectNo(2), kSymbolModule, 0, 0); },
        "has the kind 2"},
-      {"an unknown kind", 1, [](Golden& g) { g.Record("U", 700002, 99, 0, 0); },
+      {"an unknown kind", 1, [](Golden& g) { g.Record("U", ObjectNo(2), 99, 0, 0); },
        "has the kind 99"},
       {"a form byte of 2", 1, [](Golden& g) { g.Byte(2); }, "has the form 2"},
       {"a has-parent byte of 2", 1,
-       [](Golden& g) { g.Byte(0).Text("c").I32(700002).I32(0).Byte(2); }, "has-parent byte is 2"},
+       [](Golden& g) { g.Byte(0).Text("c").I32(ObjectNo(2)).I32(0).Byte(2); },
+       "has-parent byte is 2"},
       {"record number 0", 1, [](Golden& g) { g.Record("c", 0, kSymbolConstant, kTypeLong, 4); },
        "object number 0"},
       {"a predefined number", 1,
        [](Golden& g) { g.Record("c", 17, kSymbolConstant, kTypeLong, 4); }, "object number 17"},
       {"a number past the cap", 1,
-       [](Golden& g) {
-         g.Record("c", kMaxImageObjectNumber + 1, kSymbolConstant, kTypeLong, 4);
-       },
+       [](Golden& g) { g.Record("c", kMaxImageObjectNumber + 1, kSymbolConstant, kTypeLong, 4); },
        "object number"},
-      {"a negative number", 1,
-       [](Golden& g) { g.Record("c", -5, kSymbolConstant, kTypeLong, 4); }, "object number -5"},
+      {"a negative number", 1, [](Golden& g) { g.Record("c", -5, kSymbolConstant, kTypeLong, 4); },
+       "object number -5"},
       {"one number twice", 2,
        [](Golden& g) {
-         g.Record("a", 700002, kSymbolConstant, kTypeLong, 4).I32(1);
-         g.Record("b", 700002, kSymbolConstant, kTypeLong, 4).I32(2);
+         g.Record("a", ObjectNo(2), kSymbolConstant, kTypeLong, 4).I32(1);
+         g.Record("b", ObjectNo(2), kSymbolConstant, kTypeLong, 4).I32(2);
        },
-       "700002, which is in use"},
+       "9002, which is in use"},
       {"an owner outside the class-object table", 1,
-       [](Golden& g) { g.Byte(0).Text("c").I32(700002).I32(1); }, "class object 1"},
+       [](Golden& g) { g.Byte(0).Text("c").I32(ObjectNo(2)).I32(1); }, "class object 1"},
       {"a size past the cap", 1,
-       [](Golden& g) { g.Record("c", 700002, kSymbolVariable, 0, kMaxImageStorageBytes + 1); },
+       [](Golden& g) { g.Record("c", ObjectNo(2), kSymbolVariable, 0, kMaxImageStorageBytes + 1); },
        "the size"},
       {"a type record of type code 4", 1,
-       [](Golden& g) { g.Record("T", 700002, kSymbolType, kTypeInteger, 2); }, "type code 4"},
+       [](Golden& g) { g.Record("T", ObjectNo(2), kSymbolType, kTypeInteger, 2); }, "type code 4"},
       {"a Variant constant of type 9", 1,
        [](Golden& g) {
-         g.Record("C", 700002, kSymbolConstant, kTypeVariant, 16).I32(9).I32(0).I32(0).I32(0);
+         g.Record("C", ObjectNo(2), kSymbolConstant, kTypeVariant, 16).I32(9).I32(0).I32(0).I32(0);
        },
        "Variant constant has the type 9"},
       {"a Variant text with a pointer", 1,
        [](Golden& g) {
-         g.Record("C", 700002, kSymbolConstant, kTypeVariant, 16).I32(8).I32(0).I32(1).I32(0);
+         g.Record("C", ObjectNo(2), kSymbolConstant, kTypeVariant, 16).I32(8).I32(0).I32(1).I32(0);
        },
        "holds a pointer"},
       {"a Variant text of odd length", 1,
        [](Golden& g) {
-         g.Record("C", 700002, kSymbolConstant, kTypeVariant, 16).I32(8).I32(0).I32(0).I32(0).Blob(
-             "abc", 3);
+         g.Record("C", ObjectNo(2), kSymbolConstant, kTypeVariant, 16)
+             .I32(8)
+             .I32(0)
+             .I32(0)
+             .I32(0)
+             .Blob("abc", 3);
        },
        "odd byte length"},
       {"a constant of type code 5", 1,
-       [](Golden& g) { g.Record("C", 700002, kSymbolConstant, kTypeInt32, 4).I32(1); },
+       [](Golden& g) { g.Record("C", ObjectNo(2), kSymbolConstant, kTypeInt32, 4).I32(1); },
        "type code 5"},
       {"a String constant of another length", 1,
        [](Golden& g) {
-         g.Record("S", 700002, kSymbolConstant, kTypeString, 16).I32(3).Blob("ab", 2);
+         g.Record("S", ObjectNo(2), kSymbolConstant, kTypeString, 16).I32(3).Blob("ab", 2);
        },
        "String constant of 3 bytes holds 2"},
       {"a Currency constant of 4 bytes", 1,
        [](Golden& g) {
-         g.Record("Y", 700002, kSymbolConstant, kTypeCurrency, 8).Blob("abcd", 4);
+         g.Record("Y", ObjectNo(2), kSymbolConstant, kTypeCurrency, 8).Blob("abcd", 4);
        },
        "Currency constant holds 4"},
       {"two frame offsets that differ", 1,
        [](Golden& g) {
-         g.Record("v", 700002, kSymbolVariable, kTypeLong, 4, kFlagDefined, 4, kStorageFrame)
+         g.Record("v", ObjectNo(2), kSymbolVariable, kTypeLong, 4, kFlagDefined, 4, kStorageFrame)
              .I32(8)
              .I32(16);
        },
        "two offsets of v differ"},
       {"a pending initializer", 1,
        [](Golden& g) {
-         g.Record("v", 700002, kSymbolVariable, kTypeLong, 4, kFlagInitializerPending, 2, 2);
+         g.Record("v", ObjectNo(2), kSymbolVariable, kTypeLong, 4, kFlagInitializerPending, 2, 2);
        },
        "has the flags"},
       {"a module variable with a stored value", 1,
        [](Golden& g) {
-         g.Record("v", 700002, kSymbolVariable, kTypeLong, 4, kFlagStoredValue, 2, 2);
+         g.Record("v", ObjectNo(2), kSymbolVariable, kTypeLong, 4, kFlagStoredValue, 2, 2);
        },
        "has the flags"},
       {"a predefined origin", 1,
        [](Golden& g) {
-         g.Record("c", 700002, kSymbolConstant, kTypeLong, 4, WithSymbolOrigin(0, kOriginPredefined));
+         g.Record("c", ObjectNo(2), kSymbolConstant, kTypeLong, 4,
+                  WithSymbolOrigin(0, kOriginPredefined));
        },
        "has the flags"},
       {"an initializer on a variable that is not defined", 1,
        [](Golden& g) {
-         g.Record("v", 700002, kSymbolVariable, kTypeLong, 4, 0, 2, kStorageMember).I32(0).Byte(1);
+         g.Record("v", ObjectNo(2), kSymbolVariable, kTypeLong, 4, 0, 2, kStorageMember)
+             .I32(0)
+             .Byte(1);
        },
        "initializer mark 1"},
       {"a type that is the module", 1,
        [](Golden& g) {
-         g.Head("c", 700002, kSymbolConstant, kTypeLong, 4).Levels(2, 0).TypeByNumber(700001);
+         g.Head("c", ObjectNo(2), kSymbolConstant, kTypeLong, 4)
+             .Levels(2, 0)
+             .TypeByNumber(ObjectNo(1));
        },
        "is no type"},
       {"a type that is not there", 1,
        [](Golden& g) {
-         g.Head("c", 700002, kSymbolConstant, kTypeLong, 4).Levels(2, 0).TypeByNumber(700099);
+         g.Head("c", ObjectNo(2), kSymbolConstant, kTypeLong, 4)
+             .Levels(2, 0)
+             .TypeByNumber(ObjectNo(99));
        },
        "is no type"},
       {"dimensions on a constant", 1,
        [](Golden& g) {
-         g.Head("c", 700002, kSymbolConstant, kTypeLong, 4)
+         g.Head("c", ObjectNo(2), kSymbolConstant, kTypeLong, 4)
              .Levels(2, 0)
              .NoType()
              .Byte(1)
@@ -235,11 +245,11 @@ const std::vector<HandCase>& HandCases() {
        },
        "has 1 dimensions"},
       {"parameters of a procedure that is not defined", 1,
-       [](Golden& g) { g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0).I32(1); },
+       [](Golden& g) { g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0).I32(1); },
        "counts 1 parameters"},
       {"code of a procedure that is not defined", 1,
        [](Golden& g) {
-         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0)
+         g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0)
              .I32(0)    // parameters
              .I32(0)    // locals
              .I32(0)    // frame
@@ -251,7 +261,7 @@ const std::vector<HandCase>& HandCases() {
        "code mark 1"},
       {"a huge word count", 1,
        [](Golden& g) {
-         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined)
+         g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined)
              .I32(0)
              .I32(0)
              .I32(0)
@@ -270,7 +280,7 @@ const std::vector<HandCase>& HandCases() {
        [](Golden& g) {
          const int32_t code[] = {1, 2};
          const LineRecord lines[] = {{1, 0, 1, 0}, {2, 0, 0, 0}};
-         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined)
+         g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined)
              .I32(0)
              .I32(0)
              .I32(0)
@@ -287,53 +297,58 @@ const std::vector<HandCase>& HandCases() {
        "out of order"},
       {"code in a directive record", 1,
        [](Golden& g) {
-         g.Record("$Dir", 700002, kSymbolCodeBlock, kTypeLong, 4).Byte(2).I32(0).Byte(1);
+         g.Record("$Dir", ObjectNo(2), kSymbolCodeBlock, kTypeLong, 4).Byte(2).I32(0).Byte(1);
        },
        "code mark 1"},
       {"an unknown directive kind", 1,
-       [](Golden& g) { g.Record("$Dir", 700002, kSymbolCodeBlock, 0, 0).Byte(5); },
+       [](Golden& g) { g.Record("$Dir", ObjectNo(2), kSymbolCodeBlock, 0, 0).Byte(5); },
        "directive kind 5"},
       {"a native service that is not known", 1,
        [](Golden& g) {
-         g.Record("NoSuchService", 700002, kSymbolNative, kTypeNone, 0, kFlagExternal, 1, 0)
-             .I32(0)        // parameters
-             .Byte(1)       // calling value
-             .I32(700003)   // entry number
-             .Byte(0);      // no registry function
+         g.Record("NoSuchService", ObjectNo(2), kSymbolNative, kTypeNone, 0, kFlagExternal, 1, 0)
+             .I32(0)            // parameters
+             .Byte(1)           // calling value
+             .I32(ObjectNo(3))  // entry number
+             .Byte(0);          // no registry function
        },
        "native run-time service NoSuchService is not known"},
       {"a library on a routine of the program's own", 1,
        [](Golden& g) {
-         g.Record("Beep", 700002, kSymbolRoutine, kTypeNone, 0).I32(0).Text("kernel").Text("");
+         g.Record("Beep", ObjectNo(2), kSymbolRoutine, kTypeNone, 0).I32(0).Text("kernel").Text("");
        },
        "names a library"},
       {"a huge module symbol count", kHuge,
-       [](Golden& g) { g.Record("c", 700002, kSymbolConstant, kTypeLong, 4).I32(1); }, ""},
+       [](Golden& g) { g.Record("c", ObjectNo(2), kSymbolConstant, kTypeLong, 4).I32(1); }, ""},
       {"a huge member count", 1,
-       [](Golden& g) { g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(kHuge); },
+       [](Golden& g) {
+         g.Record("T", ObjectNo(2), kSymbolType, kTypeUserType, 8).I32(8).I32(kHuge);
+       },
        ""},
       {"a huge parameter count", 1,
        [](Golden& g) {
-         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined).I32(kHuge);
+         g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined).I32(kHuge);
        },
        ""},
       {"a reference record inside a full one", 1,
        [](Golden& g) {
-         g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(1).Byte(kRecordReference);
+         g.Record("T", ObjectNo(2), kSymbolType, kTypeUserType, 8)
+             .I32(8)
+             .I32(1)
+             .Byte(kRecordReference);
        },
        "in the reference form inside"},
       {"a member outside its Type", 1,
        [](Golden& g) {
-         g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(1);
-         g.Record("m", 700003, kSymbolTypeMember, 0, 8, 0, 0, 0).I32(4);
+         g.Record("T", ObjectNo(2), kSymbolType, kTypeUserType, 8).I32(8).I32(1);
+         g.Record("m", ObjectNo(3), kSymbolTypeMember, 0, 8, 0, 0, 0).I32(4);
        },
        "does not fit the Type T"},
       {"a Type that holds itself", 1,
        [](Golden& g) {
-         g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(1);
-         g.Head("m", 700003, kSymbolTypeMember, kTypeUserType, 8)
+         g.Record("T", ObjectNo(2), kSymbolType, kTypeUserType, 8).I32(8).I32(1);
+         g.Head("m", ObjectNo(3), kSymbolTypeMember, kTypeUserType, 8)
              .Levels(0, 0)
-             .TypeByNumber(700002)
+             .TypeByNumber(ObjectNo(2))
              .NoDimensions()
              .Flags(0, 0, 0)
              .I32(0);
@@ -341,7 +356,7 @@ const std::vector<HandCase>& HandCases() {
        "does not fit the Type T"},
       {"array bounds beyond the array's data", 1,
        [](Golden& g) {
-         g.Head("a", 700002, kSymbolVariable, kTypeArray, 8)
+         g.Head("a", ObjectNo(2), kSymbolVariable, kTypeArray, 8)
              .Levels(2, kStorageModule)
              .TypeByNumber(BuiltinTypeSymbol(kTypeLong)->objectNumber)
              .Byte(1)
@@ -351,29 +366,31 @@ const std::vector<HandCase>& HandCases() {
              .I32(4)
              .Flags(0, 0, kFlagDefined)
              .I32(0)
-             .I32(700003)
+             .I32(ObjectNo(3))
              .Text("");
        },
        "cannot have storage"},
       {"a Double of 4 bytes", 1,
        [](Golden& g) {
-         g.Record("d", 700002, kSymbolVariable, kTypeDouble, 4, kFlagDefined, 2, kStorageModule)
+         g.Record("d", ObjectNo(2), kSymbolVariable, kTypeDouble, 4, kFlagDefined, 2,
+                  kStorageModule)
              .I32(0)
-             .I32(700003)
+             .I32(ObjectNo(3))
              .Text("");
        },
        "cannot have storage"},
       {"storage under a number in use", 1,
        [](Golden& g) {
-         g.Record("d", 700002, kSymbolVariable, kTypeDouble, 8, kFlagDefined, 2, kStorageModule)
+         g.Record("d", ObjectNo(2), kSymbolVariable, kTypeDouble, 8, kFlagDefined, 2,
+                  kStorageModule)
              .I32(0)
-             .I32(700001)
+             .I32(ObjectNo(1))
              .Text("");
        },
-       "700001, which is in use"},
+       "9001, which is in use"},
       {"a local that is bound elsewhere but is no local", 2,
        [](Golden& g) {
-         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined)
+         g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined)
              .I32(0)
              .I32(1)  // locals
              .I32(0)
@@ -381,17 +398,30 @@ const std::vector<HandCase>& HandCases() {
              .Text("")
              .Text("")
              .I32(1)
-             .I32(700003)  // bound elsewhere
-             .I32(0);      // no code
-         g.Record("c", 700003, kSymbolConstant, kTypeLong, 4).I32(1);
+             .I32(ObjectNo(3))  // bound elsewhere
+             .I32(0);           // no code
+         g.Record("c", ObjectNo(3), kSymbolConstant, kTypeLong, 4).I32(1);
        },
        "cannot be bound there"},
+      {"more storage than one read may take", 2,
+       [](Golden& g) {
+         constexpr int32_t kHalf = (kMaxImageStorageBytes >> 1) + 1;
+         for (int32_t i = 0; i < 2; ++i) {
+           g.Record("v", ObjectNo(2 + 2 * i), kSymbolVariable, 0, kHalf, kFlagDefined, 2,
+                    kStorageModule)
+               .I32(0)
+               .I32(ObjectNo(3 + 2 * i))
+               .Text("")
+               .Byte(0);
+         }
+       },
+       "cannot have storage"},
       {"records nested too deeply", 1,
        [](Golden& g) {
          // A member whose Type is written inside it, whose member's is too, ...
-         g.Record("T", 700002, kSymbolType, kTypeUserType, 8).I32(8).I32(1);
+         g.Record("T", ObjectNo(2), kSymbolType, kTypeUserType, 8).I32(8).I32(1);
          for (int32_t level = 0; level < 80; ++level) {
-           const int32_t number = 700003 + 2 * level;
+           const int32_t number = ObjectNo(3) + 2 * level;
            g.Head("m", number, kSymbolTypeMember, kTypeUserType, 8)
                .Levels(0, 0)
                .Byte(1)
@@ -405,7 +435,7 @@ const std::vector<HandCase>& HandCases() {
        [](Golden& g) {
          // The procedure is external and outlives the module; its Static
          // belongs to the module.
-         g.Record("S", 700002, kSymbolProcedure, kTypeNone, 0, kFlagDefined | kFlagExternal)
+         g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined | kFlagExternal)
              .I32(0)
              .I32(1)
              .I32(0)
@@ -413,12 +443,12 @@ const std::vector<HandCase>& HandCases() {
              .Text("")
              .Text("")
              .I32(1)
-             .I32(700003)
+             .I32(ObjectNo(3))
              .I32(0);
-         g.Record("_S_n", 700003, kSymbolVariable, kTypeLong, 4, kFlagDefined | kFlagLocal, 2,
+         g.Record("_S_n", ObjectNo(3), kSymbolVariable, kTypeLong, 4, kFlagDefined | kFlagLocal, 2,
                   kStorageModule)
              .I32(0)
-             .I32(700004)
+             .I32(ObjectNo(4))
              .Text("n")
              .Byte(0);
        },
@@ -428,14 +458,15 @@ const std::vector<HandCase>& HandCases() {
 }
 
 TEST_F(DamagedImageTest, DamagedRecordsFail) {
-  for (const HandCase& c : HandCases()) ExpectFailure(HandImage(c.members, c.write), c.reason, c.what);
+  for (const HandCase& c : HandCases())
+    ExpectFailure(HandImage(c.members, c.write), c.reason, c.what);
 }
 
 TEST_F(DamagedImageTest, LabelWhoseScopeIsNotThereFails) {
   const Image image = HandImage(0, nullptr, [](Golden& g) {
-    g.I32(1).I32(16).Text("Again").I32(0).I32(700099).Byte(0);
+    g.I32(1).I32(16).Text("Again").I32(0).I32(ObjectNo(99)).Byte(0);
   });
-  ExpectFailure(image, "scope of the label Again, object 700099", "label scope");
+  ExpectFailure(image, "scope of the label Again, object 9099", "label scope");
   const Image tooMany = HandImage(0, nullptr, [](Golden& g) { g.I32(0x7FFFFFFF).I32(0x7FFFFFFF); });
   ExpectFailure(tooMany, "", "huge label count");
 }
@@ -443,9 +474,11 @@ TEST_F(DamagedImageTest, LabelWhoseScopeIsNotThereFails) {
 // The hand-made module itself reads, so the failures above come from
 // their damage.
 TEST_F(DamagedImageTest, HandMadeModuleReads) {
-  EXPECT_TRUE(ReadAndRemove(HandImage(1, [](Golden& g) {
-    g.Record("c", 700002, kSymbolConstant, kTypeLong, 4).I32(1);
-  }), "hand-made module")) << failure_;
+  EXPECT_TRUE(ReadAndRemove(
+      HandImage(
+          1, [](Golden& g) { g.Record("c", ObjectNo(2), kSymbolConstant, kTypeLong, 4).I32(1); }),
+      "hand-made module"))
+      << failure_;
 }
 
 }  // namespace
