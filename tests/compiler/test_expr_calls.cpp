@@ -6,6 +6,7 @@
 #include "compiler/biexpr.h"
 #include "compiler/binodekinds.h"
 #include "expr_shape.h"
+#include "symbols/bibaseclass.h"
 #include "symbols/zwbi_options.h"
 
 namespace {
@@ -197,6 +198,50 @@ TEST_F(ExprCallsTest, ARoutineKnownByNameOnlyTakesEveryArgumentByReference) {
   EXPECT_EQ(Shape(call), "gcall-(tempA(const$),tempA(constV),instO(varO))");
   EXPECT_TRUE(call->flags & kNodeNulTerminated);
   EXPECT_EQ(late->typeCode, kTypeNone);
+}
+
+// obj.Run 1: the Sub keeps its object on its node until the call statement
+// builds the call.
+TEST_F(ExprCallsTest, ASubReachedAsAMemberIsCalledOnItsObject) {
+  BiSymbol* runner = Class("Runner");
+  BiSymbol* run = Method(runner, "Run", kTypeNone);
+  Parameter(run, "times", kTypeInteger, false);
+  BiSymbol* object = Variable("r", kTypeObject, runner);
+  ParseNode* member = BuildMemberAccess(Read(object), MemberName("Run", run), nullptr, nullptr, true);
+  EXPECT_EQ(Shape(member), "var-");
+  ParseNode* call = BuildCall(member, Chain({NewIntegerConstant(3, nullptr)}), true, false, nullptr);
+  EXPECT_EQ(Shape(call), "call-(constI,instO(varO))");
+}
+
+TEST_F(ExprCallsTest, ACallStatementMustNotDropAnObjectResult) {
+  BiSymbol* maker = Procedure("Make", kTypeObject);
+  EXPECT_EQ(ErrorOf([&] { BuildCallStatement(Read(maker), nullptr); }), -109);
+}
+
+// An object of a derived class passed for its base class is its base part.
+TEST_F(ExprCallsTest, AnObjectIsPassedForItsBaseClassAsItsBasePart) {
+  BiSymbol* base = Class("Animal");
+  BiSymbol* derived = Class("Dog");
+  BaseClassEntry* created = nullptr;
+  AddBaseClass(derived, base, true, &created)->offset = 24;
+  BiSymbol* feed = Procedure("Feed", kTypeNone);
+  DeclareParameter("pet", kTypeObject, nullptr, 0, 0, 0, 1, nullptr, feed)->typeSymbol = base;
+  ParseNode* call = Call(feed, Chain({Read(Variable("dog", kTypeObject, derived))}), true);
+  EXPECT_EQ(Shape(call), "call-(atO(toA(varO)))");
+  EXPECT_EQ(call->children[0]->children[0]->value.longValue, 24);
+}
+
+TEST_F(ExprCallsTest, ALateBoundMembersValueIsTypedAsWanted) {
+  BiSymbol* widget = Class("Gadget");
+  BiSymbol* late = DeclareLateBoundMethod(widget, "Size");
+  ParseNode* call = BuildCall(Read(late), nullptr, false, false, Read(Variable("g", kTypeObject, widget)));
+  ParseNode* typed = TypeLateBoundValue(call, kTypeVariant);
+  EXPECT_EQ(typed->type, kTypeVariant);
+  EXPECT_TRUE(typed->flags & kNodeLateBound);
+  // Any other value is left as it is.
+  ParseNode* plain = Read(Variable("n", kTypeInteger));
+  EXPECT_EQ(TypeLateBoundValue(plain, kTypeVariant), plain);
+  EXPECT_EQ(plain->type, kTypeInteger);
 }
 
 TEST_F(ExprCallsTest, SupplyingADefaultTakesTheGapsPlaceInTheChain) {
