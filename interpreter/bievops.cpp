@@ -1,0 +1,10 @@
+#include "interpreter/bievops.h"
+
+#include "interpreter/bievops_internal.h"
+
+void InstallOperatorInstructions() {
+  InstallArithmeticInstructions();
+  InstallLogicalInstructions();
+  InstallConversionInstructions();
+  InstallTextValueInstructions();
+}
