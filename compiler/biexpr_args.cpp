@@ -1,7 +1,8 @@
+#include "compiler/biexpr_args.h"
+
 #include <cstring>
 
 #include "compiler/biexpr.h"
-#include "compiler/biexpr_args.h"
 #include "compiler/biexpr_internal.h"
 #include "compiler/binodekinds.h"
 #include "compiler/biparse.h"
@@ -102,8 +103,8 @@ ParseNode* ObjectArgument(BiSymbol* parameter, ParseNode* argument) {
 ParseNode* MatchType(CallMatch& match, BiSymbol* parameter, int32_t formal, bool byReference,
                      ParseNode* argument, int32_t* temporary) {
   BiSymbol* actualSymbol = ValueSymbolOf(argument);
-  if (formal == kTypeObject && argument->kind == kOpGeneralCall &&
-      argument->type == kTypeVariant && (argument->flags & kNodeLateBound) && argument->symbol &&
+  if (formal == kTypeObject && argument->kind == kOpGeneralCall && argument->type == kTypeVariant &&
+      (argument->flags & kNodeLateBound) && argument->symbol &&
       (argument->symbol->flags & kFlagDeclaredOnly))
     argument->type = kTypeObject;
   if (argument->type == kTypeUserType && formal == kTypeObject && actualSymbol) {
@@ -142,7 +143,8 @@ ParseNode* MatchType(CallMatch& match, BiSymbol* parameter, int32_t formal, bool
   if (actual == kTypeObject && formal == kTypeVariant)
     return WrapOne(kOpWrapObject, kTypeVariant, argument);
   if (actual == kTypeObject) return ConvertThroughVariant(argument, formal, nullptr);
-  bool throughVariant = (parameter->flags & kFlagRegistryProperty) || AllowsThroughVariant(argument);
+  bool throughVariant =
+      (parameter->flags & kFlagRegistryProperty) || AllowsThroughVariant(argument);
   if (actual == kTypeString && IsNumericType(formal) && !byReference && throughVariant)
     return ConvertThroughVariant(argument, formal, nullptr);
   ErrorAtNode(argument, kTypeMismatch);
@@ -229,8 +231,8 @@ ParseNode* MatchArgument(CallMatch& match, BiSymbol* parameter, ParseNode* argum
 
 ParseNode* DefaultArgument(BiSymbol* parameter, ParseNode* callee, ParseNode* lastArgument) {
   ParseNode* constant = DefaultConstant(parameter, nullptr, callee, lastArgument);
-  bool byReference = (parameter->flags & kFlagByRef) ||
-                     parameter->typeCode == (kTypeObject | kTypeByRef);
+  bool byReference =
+      (parameter->flags & kFlagByRef) || parameter->typeCode == (kTypeObject | kTypeByRef);
   return byReference ? MakeReferenceNode(constant, nullptr) : constant;
 }
 

@@ -12,9 +12,9 @@ namespace expr_internal {
 // What the call being built tells the matching of its arguments.
 struct CallMatch {
   BiSymbol* callee;
-  bool foreign;      // argument rules relaxed: a routine outside BASIC and the built-ins
-  bool external;     // symbol flag bit 25
-  bool objectStyle;  // the object travels with the call
+  bool foreign;        // argument rules relaxed: a routine outside BASIC and the built-ins
+  bool external;       // symbol flag bit 25
+  bool objectStyle;    // the object travels with the call
   bool nulTerminated;  // set by the matching: Strings cross as NUL-terminated text
 };
 

@@ -106,8 +106,8 @@ ParseNode* FixedElement(ParseNode* address, BiSymbol* array, std::vector<ParseNo
   return value;
 }
 
-ParseNode* DynamicElement(ParseNode* object, BiSymbol* array,
-                          std::vector<ParseNode*>& subscripts, TokenRecord* token) {
+ParseNode* DynamicElement(ParseNode* object, BiSymbol* array, std::vector<ParseNode*>& subscripts,
+                          TokenRecord* token) {
   uint32_t count = static_cast<uint32_t>(subscripts.size());
   ParseNode* element = NewNode(kOpLoadElement, &token->position, count);
   for (uint32_t i = 0; i < count; ++i) element->children[count - 1 - i] = subscripts[i];

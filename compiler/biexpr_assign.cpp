@@ -1,7 +1,7 @@
-#include "compiler/bigen.h"
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_args.h"
 #include "compiler/biexpr_internal.h"
+#include "compiler/bigen.h"
 #include "compiler/binodekinds.h"
 #include "compiler/bistmt.h"
 #include "symbols/biclass.h"
@@ -60,8 +60,10 @@ bool IsUnboundRegistryCall(const ParseNode* value) {
 }
 
 ParseNode* WithValueFirst(ParseNode* node, ParseNode* value) {
-  if (node->childCount + 1 > node->capacity) node = GrowNode(node, 1);
-  else ++node->childCount;
+  if (node->childCount + 1 > node->capacity)
+    node = GrowNode(node, 1);
+  else
+    ++node->childCount;
   for (uint32_t i = node->childCount - 1; i > 0; --i) node->children[i] = node->children[i - 1];
   node->children[0] = value;
   return node;
@@ -99,10 +101,9 @@ ParseNode* MidAssignment(ParseNode* target, ParseNode* value) {
     reference = ConvertByReferenceArgument(kTypeString, reference, nullptr);
   int32_t slot = GetCallRoutine(target).slot;
   bool bytes = slot == Slot(BuiltInSlot::MidB) || slot == Slot(BuiltInSlot::MidB_);
-  int32_t routine = bytes ? (variant ? Slot(BuiltInSlot::MidBStatement)
-                                     : Slot(BuiltInSlot::MidB_Statement))
-                          : (variant ? Slot(BuiltInSlot::MidStatement)
-                                     : Slot(BuiltInSlot::Mid_Statement));
+  int32_t routine =
+      bytes ? (variant ? Slot(BuiltInSlot::MidBStatement) : Slot(BuiltInSlot::MidB_Statement))
+            : (variant ? Slot(BuiltInSlot::MidStatement) : Slot(BuiltInSlot::Mid_Statement));
   target->children[2] = CoerceNode(variant ? kTypeVariant : kTypeString, value, false);
   target = GrowNode(target, 1);
   target->children[target->childCount - 1] = reference;
@@ -170,13 +171,13 @@ ParseNode* AssignByTarget(ParseNode* target, ParseNode* value) {
   bool variantTarget = target->type == kTypeVariant;
   if (target->kind == kOpCallBuiltIn) {
     if (target->flags & kNodeDateAssignment)
-      return StatementCall(variantTarget ? Slot(BuiltInSlot::DateStatement)
-                                         : Slot(BuiltInSlot::Date_Statement),
-                           target, value);
+      return StatementCall(
+          variantTarget ? Slot(BuiltInSlot::DateStatement) : Slot(BuiltInSlot::Date_Statement),
+          target, value);
     if (target->flags & kNodeTimeAssignment)
-      return StatementCall(variantTarget ? Slot(BuiltInSlot::TimeStatement)
-                                         : Slot(BuiltInSlot::Time_Statement),
-                           target, value);
+      return StatementCall(
+          variantTarget ? Slot(BuiltInSlot::TimeStatement) : Slot(BuiltInSlot::Time_Statement),
+          target, value);
     if (target->flags & kNodeMidAssignment) return MidAssignment(target, value);
     if (target->flags & kNodeErrAssignment) {
       if (value->type != kTypeVariant && !IsNumericType(value->type))

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "compiler/bigen.h"
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_args.h"
 #include "compiler/biexpr_internal.h"
+#include "compiler/bigen.h"
 #include "compiler/binodekinds.h"
 #include "compiler/bistmt.h"
 #include "symbols/bimodulename.h"
@@ -63,12 +63,12 @@ std::vector<ParseNode*> Detach(ParseNode* chain) {
 struct CallPlan {
   BiSymbol* callee;
   CallMatch match;
-  bool accessorCall;        // a Let or Set accessor of a property
-  bool deferredValue;       // its value parameter is left for the assignment
-  bool untyped;             // declared only and still without a type
-  bool objectParameter;     // the first parameter receives the object
-  bool objectPlace;         // the object is passed as the last child
-  ParseNode* object;        // the implicit object, or NULL
+  bool accessorCall;          // a Let or Set accessor of a property
+  bool deferredValue;         // its value parameter is left for the assignment
+  bool untyped;               // declared only and still without a type
+  bool objectParameter;       // the first parameter receives the object
+  bool objectPlace;           // the object is passed as the last child
+  ParseNode* object;          // the implicit object, or NULL
   ParseNode* existingObject;  // the object child of a call being extended
   uint32_t existingArguments;
 };
@@ -118,20 +118,22 @@ void DecideObjectStyle(CallPlan& plan, ParseNode* calleeNode, bool constructor) 
   }
   if (basic && !plan.object) plan.object = ImplicitMe(callee, calleeNode);
   plan.match.objectStyle = nativeOrProperty || (basic && plan.object);
-  if (!plan.match.objectStyle && !IsCallable(callee->kind)) ErrorAtNode(calleeNode, kProcedureExpected);
+  if (!plan.match.objectStyle && !IsCallable(callee->kind))
+    ErrorAtNode(calleeNode, kProcedureExpected);
   if (!plan.match.objectStyle) return;
   const BiSymbol* first = callee->kindWords.procedure.parameters;
   plan.objectParameter = first && IsObjectParameter(first);
   bool place = plan.objectParameter || TakesObjectPlace(callee);
   bool haveObject = plan.object || plan.existingObject;
-  plan.objectPlace = plan.existingObject ||
-                     (place && haveObject && !constructor && !IsModuleLevel(callee));
+  plan.objectPlace =
+      plan.existingObject || (place && haveObject && !constructor && !IsModuleLevel(callee));
 }
 
 void CheckValueUse(const CallPlan& plan, ParseNode* calleeNode, bool noValue, bool constructor) {
   bool isSub = plan.callee->typeCode == kTypeNone;
   if (noValue && !isSub) ErrorAtNode(calleeNode, kReturnValueUnused);
-  if (!noValue && isSub && !constructor && !plan.accessorCall) ErrorAtNode(calleeNode, kSubHasNoValue);
+  if (!noValue && isSub && !constructor && !plan.accessorCall)
+    ErrorAtNode(calleeNode, kSubHasNoValue);
 }
 
 ParseNode* PlaceObject(CallPlan& plan, const BiSourcePosition* position) {
@@ -190,8 +192,8 @@ ParseNode* BuildCall(ParseNode* callee, ParseNode* arguments, bool noValue, bool
   for (BiSymbol* parameter = symbol->kindWords.procedure.parameters; parameter;
        parameter = parameter->sibling)
     parameters.push_back(parameter);
-  size_t firstParameter = std::min(parameters.size(),
-                                   (plan.objectParameter ? 1 : 0) + passed.size());
+  size_t firstParameter =
+      std::min(parameters.size(), (plan.objectParameter ? 1 : 0) + passed.size());
   size_t lastParameter = parameters.size() - (plan.deferredValue && !parameters.empty() ? 1 : 0);
   lastParameter = std::max(lastParameter, firstParameter);
 
@@ -207,7 +209,10 @@ ParseNode* BuildCall(ParseNode* callee, ParseNode* arguments, bool noValue, bool
   for (size_t i = firstParameter + matched; i < lastParameter; ++i) {
     BiSymbol* parameter = parameters[i];
     if (!plan.match.foreign) {
-      passed.push_back(DefaultArgument(parameter, callee, actuals.empty() ? nullptr : actuals.back()));
+      passed.push_back(
+          DefaultArgument(parameter, callee, actuals.empty() ? nullptr : actuals.back()));
+      if (parameter->typeCode == kTypeCString && plan.match.objectStyle)
+        plan.match.nulTerminated = true;
       continue;
     }
     bool valueOfAccessor = plan.accessorCall && i + 1 == parameters.size();
@@ -227,8 +232,7 @@ ParseNode* BuildCall(ParseNode* callee, ParseNode* arguments, bool noValue, bool
   ParseNode* call = NewNode(kind, &callee->position, count);
   if (kind == kOpCallBuiltIn) call->value = callee->value;
   if (plan.objectPlace) call->children[count - 1] = PlaceObject(plan, &callee->position);
-  for (size_t i = 0; i < passed.size(); ++i)
-    call->children[passed.size() - 1 - i] = passed[i];
+  for (size_t i = 0; i < passed.size(); ++i) call->children[passed.size() - 1 - i] = passed[i];
   call->symbol = symbol;
   call->type = symbol->typeCode;
   call->flags = callee->flags & (kNodeDefaultMemberCall | kNodeParenthesised);

@@ -1,6 +1,6 @@
-#include "compiler/bifold.h"
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
+#include "compiler/bifold.h"
 #include "compiler/binodekinds.h"
 #include "symbols/biclass.h"
 
@@ -19,9 +19,7 @@ constexpr int32_t kDecimalFormat = 10;
 bool IsConversion(const ParseNode* node) { return node->kind == kNodeConversion; }
 bool IsExplicit(const ParseNode* node) { return node->flags & kNodeExplicitConversion; }
 
-bool WidensToDestination(int32_t wanted) {
-  return wanted == kTypeDouble || wanted == kTypeVariant;
-}
+bool WidensToDestination(int32_t wanted) { return wanted == kTypeDouble || wanted == kTypeVariant; }
 
 bool IsArithmetic(int32_t kind) {
   return kind == kOpFamilyAdd || kind == kOpFamilySubtract || kind == kOpFamilyMultiply ||
@@ -52,8 +50,8 @@ ParseNode* CollapseConversions(ParseNode* node) {
     FreeNode(node, false);
     return TakeOnlyChild(child);
   }
-  if (node->type == kTypeCurrency && child->kind == kOpFamilyDivide &&
-      child->type == kTypeDouble && IsConversionOf(child->children[0], kTypeDouble, kTypeCurrency) &&
+  if (node->type == kTypeCurrency && child->kind == kOpFamilyDivide && child->type == kTypeDouble &&
+      IsConversionOf(child->children[0], kTypeDouble, kTypeCurrency) &&
       IsConversionOf(child->children[1], kTypeDouble, kTypeCurrency)) {
     child->children[0] = TakeOnlyChild(child->children[0]);
     child->children[1] = TakeOnlyChild(child->children[1]);
@@ -119,8 +117,7 @@ bool ElementsCompatible(const BiSymbol* a, const BiSymbol* b) {
   if (elementA->typeCode == kTypeUserType)
     return UserTypesCompatible(const_cast<BiSymbol*>(elementA), const_cast<BiSymbol*>(elementB),
                                true);
-  if (elementA->typeCode == kTypeObject)
-    return IsClassCompatible(ClassOfValue(a), ClassOfValue(b));
+  if (elementA->typeCode == kTypeObject) return IsClassCompatible(ClassOfValue(a), ClassOfValue(b));
   return true;
 }
 
@@ -144,8 +141,7 @@ ParseNode* CoerceNode(int32_t type, ParseNode* node, bool isExplicit) {
 }
 
 ParseNode* CoerceNumeric(int32_t type, ParseNode* node) {
-  if (node->type != kTypeVariant && !IsNumericType(node->type))
-    ErrorAtNode(node, kNumericExpected);
+  if (node->type != kTypeVariant && !IsNumericType(node->type)) ErrorAtNode(node, kNumericExpected);
   return CoerceNode(type, node, false);
 }
 
@@ -173,10 +169,11 @@ ParseNode* CoerceForAssignment(int32_t targetType, bool throughVariant, ParseNod
   if (source == targetType) {
     if (source == kTypeArray) ErrorAtNode(value, kTypeMismatch);
   } else {
-    bool direct = (IsNumericType(source) && IsNumericType(targetType)) ||
-                  (source == kTypeString && targetType == kTypeCString) ||
-                  ((IsNumericType(source) || source == kTypeString) && targetType == kTypeVariant) ||
-                  (source == kTypeVariant && (IsNumericType(targetType) || IsStringType(targetType)));
+    bool direct =
+        (IsNumericType(source) && IsNumericType(targetType)) ||
+        (source == kTypeString && targetType == kTypeCString) ||
+        ((IsNumericType(source) || source == kTypeString) && targetType == kTypeVariant) ||
+        (source == kTypeVariant && (IsNumericType(targetType) || IsStringType(targetType)));
     bool stringAndNumber = (IsNumericType(source) && IsStringType(targetType)) ||
                            (source == kTypeString && IsNumericType(targetType));
     if (stringAndNumber && (throughVariant || AllowsThroughVariant(value)))

@@ -1,6 +1,6 @@
-#include "compiler/bifold.h"
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
+#include "compiler/bifold.h"
 #include "compiler/binodekinds.h"
 #include "symbols/builtin_slots.h"
 

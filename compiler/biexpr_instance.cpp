@@ -96,8 +96,8 @@ ParseNode* BuildInstanceAccess(ParseNode* object, BiSymbol* member,
 
 ParseNode* BuildMemberFieldAddress(ParseNode* object, BiSymbol* member,
                                    const BiSourcePosition* position) {
-  ParseNode* address = NewNode(kNodeConversion, position, 1,
-                               {BuildInstanceAccess(object, member, position)});
+  ParseNode* address =
+      NewNode(kNodeConversion, position, 1, {BuildInstanceAccess(object, member, position)});
   address->type = kTypeAddress;
   address->value.longValue = static_cast<int32_t>(member->kindWords.variable.offset);
   return address;

@@ -76,7 +76,7 @@ struct ChainPlace {
   bool head;            // the node was the chain's first
   ParseNode* previous;  // the node before it, NULL when it was the head or not in the chain
   ParseNode* next;
-  ParseNode* last;      // the head's last link, when the node was the head
+  ParseNode* last;  // the head's last link, when the node was the head
 };
 ChainPlace LeaveChain(ParseNode* node, ParseNode** chain);
 void EnterChain(const ChainPlace& place, ParseNode* node);

@@ -1,9 +1,9 @@
 #include <cstring>
 
-#include "compiler/bigen.h"
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
 #include "compiler/biexpr_reference.h"
+#include "compiler/bigen.h"
 #include "compiler/binodekinds.h"
 #include "compiler/biparse.h"
 #include "symbols/biclass.h"
@@ -40,7 +40,8 @@ bool IsVariableLike(const ParseNode* node) {
 // The type symbol a member is looked for in: the class of an object, the
 // Type of a record, the element's type of an array or address.
 BiSymbol* ContainerOf(const ParseNode* object) {
-  if (object->type == kTypeUserType && object->memberSymbol) return object->memberSymbol->typeSymbol;
+  if (object->type == kTypeUserType && object->memberSymbol)
+    return object->memberSymbol->typeSymbol;
   return ClassOfValue(ValueSymbolOf(object));
 }
 
@@ -125,7 +126,8 @@ ParseNode* RecordAt(ParseNode* record, BiSymbol* field) {
 ParseNode* VariableMember(ParseNode* object, TokenRecord* token, ParseNode* arguments,
                           TokenRecord* openParen) {
   BiSymbol* member = token->symbol;
-  if (member->typeCode == kTypeArray && arguments) return BuildArrayElement(object, token, arguments);
+  if (member->typeCode == kTypeArray && arguments)
+    return BuildArrayElement(object, token, arguments);
   if (openParen && !arguments) ErrorAtToken(openParen, kUnexpected, TokenName(openParen));
   if (arguments) ErrorAtToken(token, kArrayNameExpected);
   LastReferencedVariable = member;
@@ -222,12 +224,11 @@ bool TakesIndex(const BiSymbol* member) {
   }
 }
 
-ParseNode* TakeDefaultMemberArguments(TokenRecord* token, BiSymbol* symbol,
-                                      ParseNode** arguments) {
+ParseNode* TakeDefaultMemberArguments(TokenRecord* token, BiSymbol* symbol, ParseNode** arguments) {
   if (!*arguments || symbol->typeCode != kTypeObject) return nullptr;
-  bool holdsObject = symbol->kind == kSymbolVariable || symbol->kind == kSymbolTypeMember ||
-                     (symbol->kind == kSymbolProperty &&
-                      symbol->kindWords.property.parameterCount == 0);
+  bool holdsObject =
+      symbol->kind == kSymbolVariable || symbol->kind == kSymbolTypeMember ||
+      (symbol->kind == kSymbolProperty && symbol->kindWords.property.parameterCount == 0);
   BiSymbol* classSymbol = ClassOfValue(symbol);
   if (!holdsObject || !classSymbol) return nullptr;
   BiSymbol* defaultMember = FindDefaultMember(classSymbol, true);
@@ -238,8 +239,8 @@ ParseNode* TakeDefaultMemberArguments(TokenRecord* token, BiSymbol* symbol,
 }
 
 void RecordReferencedVariable(ParseNode* node, BiSymbol* symbol, bool valueContext) {
-  bool heldValue = node->type == kTypeObject || node->type == kTypeUserType ||
-                   node->type == kTypeVariant;
+  bool heldValue =
+      node->type == kTypeObject || node->type == kTypeUserType || node->type == kTypeVariant;
   if (heldValue || !valueContext) LastReferencedVariable = symbol;
   if (symbol->typeCode != 0) return;
   symbol->typeCode = kTypeObject;
@@ -302,7 +303,7 @@ ParseNode* BuildPropertyRead(TokenRecord* token, ParseNode* object, BiSymbol* ob
                              ParseNode* arguments) {
   BiSymbol* property = token->symbol;
   const PropertyWords& words = property->kindWords.property;
-  BiSymbol* accessor = words.getAccessor    ? words.getAccessor
+  BiSymbol* accessor = words.getAccessor   ? words.getAccessor
                        : words.letAccessor ? words.letAccessor
                                            : words.setAccessor;
   if (!accessor) Fault(__LINE__);

@@ -1,6 +1,6 @@
-#include "compiler/bifold.h"
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
+#include "compiler/bifold.h"
 #include "compiler/binodekinds.h"
 #include "interpreter/bicheckedarith.h"
 #include "interpreter/bivariant.h"
@@ -21,8 +21,12 @@ constexpr int32_t kConcatOperands = -202;
 
 bool IsComparison(int32_t family) {
   switch (family) {
-    case kOpFamilyLess: case kOpFamilyLessEqual: case kOpFamilyGreater:
-    case kOpFamilyGreaterEqual: case kOpFamilyEqual: case kOpFamilyNotEqual:
+    case kOpFamilyLess:
+    case kOpFamilyLessEqual:
+    case kOpFamilyGreater:
+    case kOpFamilyGreaterEqual:
+    case kOpFamilyEqual:
+    case kOpFamilyNotEqual:
       return true;
     default:
       return false;

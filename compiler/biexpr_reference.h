@@ -16,8 +16,7 @@ void AttachSubArguments(ParseNode* node, ParseNode* arguments);
 // belong to its class's default member: they are taken from *arguments and
 // returned (343 when the class has no default member that takes them).
 // NULL when they stay.
-ParseNode* TakeDefaultMemberArguments(TokenRecord* token, BiSymbol* symbol,
-                                      ParseNode** arguments);
+ParseNode* TakeDefaultMemberArguments(TokenRecord* token, BiSymbol* symbol, ParseNode** arguments);
 
 // Whether a default member takes an index: an array, an Object, or a
 // property or procedure with parameters.

@@ -1,6 +1,6 @@
-#include "compiler/bigen.h"
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
+#include "compiler/bigen.h"
 #include "interpreter/bivariant.h"
 #include "symbols/bisym_scope.h"
 
@@ -110,8 +110,8 @@ BiSymbol* AccessingClass() {
 
 ParseNode* NewBuiltInCall(int32_t slot, int32_t type, const BiSourcePosition* position,
                           std::initializer_list<ParseNode*> children) {
-  ParseNode* call = NewNode(kOpCallBuiltIn, position, static_cast<uint32_t>(children.size()),
-                            children);
+  ParseNode* call =
+      NewNode(kOpCallBuiltIn, position, static_cast<uint32_t>(children.size()), children);
   call->type = type;
   SetCallBuiltIn(call, slot);
   return call;

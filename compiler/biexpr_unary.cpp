@@ -1,6 +1,6 @@
-#include "compiler/bifold.h"
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
+#include "compiler/bifold.h"
 #include "compiler/binodekinds.h"
 
 // One-operand operators and the intrinsic built-ins compiled as
@@ -14,8 +14,8 @@ using namespace expr_internal;
 namespace {
 
 bool IsSignedNumber(int32_t type) {
-  return type == kTypeVariant || type == kTypeInteger || type == kTypeLong ||
-         type == kTypeSingle || type == kTypeDouble || type == kTypeCurrency;
+  return type == kTypeVariant || type == kTypeInteger || type == kTypeLong || type == kTypeSingle ||
+         type == kTypeDouble || type == kTypeCurrency;
 }
 
 bool IsFloatingOrCurrency(int32_t type) {

@@ -42,8 +42,8 @@ protected:
     ASSERT_EQ(InitSymbolTables(), 0);
     SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
     ResolutionState() = {};
-    program_ = std::string("Program_") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    program_ =
+        std::string("Program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     module_ = EnterModuleScope(program_.c_str(), "Main");
     ASSERT_NE(module_, nullptr);
   }
@@ -94,8 +94,8 @@ protected:
   static void OpenProcedure(BiSymbol* procedure) { EnterScope(procedure, kScopeProcedure); }
 
   // A parameter appended to the procedure's list.
-  static BiSymbol* Parameter(BiSymbol* procedure, const char* name, int32_t type,
-                             bool byReference, const void* defaultValue = nullptr) {
+  static BiSymbol* Parameter(BiSymbol* procedure, const char* name, int32_t type, bool byReference,
+                             const void* defaultValue = nullptr) {
     return DeclareParameter(name, type, nullptr, 0, 0, byReference ? 1 : 0, 1, defaultValue,
                             procedure);
   }
@@ -118,8 +118,8 @@ protected:
     BiSymbol* variable = Declare(name, kSymbolVariable, local ? kStorageFrame : kStorageModule);
     variable->typeCode = type;
     variable->typeSymbol = typeSymbol ? typeSymbol : PredefinedTypeSymbol(type);
-    variable->size = typeSymbol && type == kTypeUserType ? typeSymbol->size
-                                                         : BuiltinTypeLayout(type).size;
+    variable->size =
+        typeSymbol && type == kTypeUserType ? typeSymbol->size : BuiltinTypeLayout(type).size;
     variable->flags |= kFlagDefined;
     return variable;
   }
@@ -228,8 +228,10 @@ protected:
     ParseNode* last = nullptr;
     for (ParseNode* node : nodes) {
       node->next = nullptr;
-      if (!head) head = node;
-      else last->next = node;
+      if (!head)
+        head = node;
+      else
+        last->next = node;
       last = node;
     }
     if (head) head->previousStatement = last;

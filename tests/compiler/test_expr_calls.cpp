@@ -69,8 +69,8 @@ private:
 
 TEST_F(ExprCallsTest, ArgumentsLeftOutTakeTheirDefaults) {
   BiSymbol* f = ThreeParameters(true);
-  ParseNode* call = Call(f, Chain({NewIntegerConstant(1, nullptr), Missing(),
-                                   NewIntegerConstant(3, nullptr)}));
+  ParseNode* call =
+      Call(f, Chain({NewIntegerConstant(1, nullptr), Missing(), NewIntegerConstant(3, nullptr)}));
   ASSERT_EQ(Shape(call), "callI(constI,constI,constI)");
   // The last argument is the first child.
   EXPECT_EQ(call->children[0]->value.integer, 3);
@@ -99,15 +99,17 @@ TEST_F(ExprCallsTest, ExtraArgumentsAreRefusedAtTheFirstExtraOne) {
   ParseNode* extra = NewIntegerConstant(4, nullptr);
   extra->position = {2, 20, 1};
   EXPECT_EQ(ErrorOf([&] {
-              Call(f, Chain({NewIntegerConstant(1, nullptr), NewIntegerConstant(2, nullptr),
-                             NewIntegerConstant(3, nullptr), extra, NewIntegerConstant(5, nullptr)}));
+              Call(f,
+                   Chain({NewIntegerConstant(1, nullptr), NewIntegerConstant(2, nullptr),
+                          NewIntegerConstant(3, nullptr), extra, NewIntegerConstant(5, nullptr)}));
             }),
             -111);
   EXPECT_EQ(messages().back().position.column, 20);
   // A callee that takes any number of arguments passes them on.
   f->flags |= kFlagVariadic;
-  ParseNode* call = Call(f, Chain({NewIntegerConstant(1, nullptr), NewIntegerConstant(2, nullptr),
-                                   NewIntegerConstant(3, nullptr), NewIntegerConstant(4, nullptr)}));
+  ParseNode* call =
+      Call(f, Chain({NewIntegerConstant(1, nullptr), NewIntegerConstant(2, nullptr),
+                     NewIntegerConstant(3, nullptr), NewIntegerConstant(4, nullptr)}));
   EXPECT_EQ(call->childCount, 4u);
 }
 
@@ -207,9 +209,11 @@ TEST_F(ExprCallsTest, ASubReachedAsAMemberIsCalledOnItsObject) {
   BiSymbol* run = Method(runner, "Run", kTypeNone);
   Parameter(run, "times", kTypeInteger, false);
   BiSymbol* object = Variable("r", kTypeObject, runner);
-  ParseNode* member = BuildMemberAccess(Read(object), MemberName("Run", run), nullptr, nullptr, true);
+  ParseNode* member =
+      BuildMemberAccess(Read(object), MemberName("Run", run), nullptr, nullptr, true);
   EXPECT_EQ(Shape(member), "var-");
-  ParseNode* call = BuildCall(member, Chain({NewIntegerConstant(3, nullptr)}), true, false, nullptr);
+  ParseNode* call =
+      BuildCall(member, Chain({NewIntegerConstant(3, nullptr)}), true, false, nullptr);
   EXPECT_EQ(Shape(call), "call-(constI,instO(varO))");
 }
 
@@ -234,7 +238,8 @@ TEST_F(ExprCallsTest, AnObjectIsPassedForItsBaseClassAsItsBasePart) {
 TEST_F(ExprCallsTest, ALateBoundMembersValueIsTypedAsWanted) {
   BiSymbol* widget = Class("Gadget");
   BiSymbol* late = DeclareLateBoundMethod(widget, "Size");
-  ParseNode* call = BuildCall(Read(late), nullptr, false, false, Read(Variable("g", kTypeObject, widget)));
+  ParseNode* call =
+      BuildCall(Read(late), nullptr, false, false, Read(Variable("g", kTypeObject, widget)));
   ParseNode* typed = TypeLateBoundValue(call, kTypeVariant);
   EXPECT_EQ(typed->type, kTypeVariant);
   EXPECT_TRUE(typed->flags & kNodeLateBound);

@@ -128,8 +128,8 @@ TEST_F(ExprNamesTest, InsidePropertyGetTheNameIsTheReturnValue) {
 TEST_F(ExprNamesTest, SubscriptsAreIntegersAndStringsGoThroughVariant) {
   DynamicArray("list", kTypeLong);
   EXPECT_EQ(Shape(Reference("list", Chain({NewStringConstant("3")}))), "elemL(toI(toV(const$)))");
-  EXPECT_EQ(Shape(Reference("list", Chain({NewIntegerConstant(1, nullptr),
-                                          NewLongConstant(2, nullptr)}))),
+  EXPECT_EQ(Shape(Reference("list",
+                            Chain({NewIntegerConstant(1, nullptr), NewLongConstant(2, nullptr)}))),
             "elemL(toI(constL),constI)");
 }
 
@@ -192,15 +192,16 @@ TEST_F(ExprNamesTest, ReferencesOfValuesForByReferenceUse) {
   ParseNode* parenthesised = Reference("n");
   parenthesised->flags |= kNodeParenthesised;
   EXPECT_EQ(Shape(MakeReferenceNode(parenthesised, nullptr)), "tempA(varI)");
-  EXPECT_EQ(Shape(MakeReferenceNode(Reference("list", Chain({NewIntegerConstant(1, nullptr)})),
-                                    nullptr)),
-            "elemaddrA(constI)");
+  EXPECT_EQ(
+      Shape(MakeReferenceNode(Reference("list", Chain({NewIntegerConstant(1, nullptr)})), nullptr)),
+      "elemaddrA(constI)");
   EXPECT_EQ(Shape(MakeReferenceNode(NewVariableNode(Name("list")->symbol, nullptr), nullptr)),
             "arraybyrefA");
 
   // The reference takes the value's place in its chain.
   ParseNode* second = Reference("n");
-  ParseNode* chain = Chain({NewIntegerConstant(1, nullptr), second, NewIntegerConstant(3, nullptr)});
+  ParseNode* chain =
+      Chain({NewIntegerConstant(1, nullptr), second, NewIntegerConstant(3, nullptr)});
   ParseNode* reference = MakeReferenceNode(second, &chain);
   EXPECT_EQ(chain->next, reference);
   EXPECT_EQ(Shape(reference->next), "constI");

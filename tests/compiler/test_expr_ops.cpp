@@ -3,8 +3,8 @@
 #include <string>
 
 #include "builder_fixture.h"
-#include "compiler/bigen.h"
 #include "compiler/biexpr.h"
+#include "compiler/bigen.h"
 #include "compiler/binodekinds.h"
 #include "expr_shape.h"
 #include "interpreter/bicheckedarith.h"
@@ -109,7 +109,8 @@ TEST_F(ExprOpsTest, BinaryOperatorsUnifyTheirOperands) {
 TEST_F(ExprOpsTest, ADoubleComparedWithASingleIsNarrowed) {
   ParseNode* node = BuildBinaryOperator(Value(kTypeDouble), kOpFamilyLess, Value(kTypeSingle));
   ASSERT_EQ(node->children[0]->kind, kOpCallBuiltIn);
-  EXPECT_EQ(GetCallRoutine(node->children[0]).slot, static_cast<int32_t>(BuiltInSlot::RoundToSingle));
+  EXPECT_EQ(GetCallRoutine(node->children[0]).slot,
+            static_cast<int32_t>(BuiltInSlot::RoundToSingle));
 
   node = BuildBinaryOperator(NewDoubleConstant(0.1, nullptr), kOpFamilyEqual, Value(kTypeSingle));
   ASSERT_TRUE(IsConstantKind(node->children[0]->kind));
@@ -147,10 +148,9 @@ TEST_F(ExprOpsTest, OperandsOutsideAnOperatorsTypesAreRefused) {
 }
 
 TEST_F(ExprOpsTest, ALogicalOperatorOnNullAndAStringRaisesTypeMismatch) {
-  EXPECT_EQ(ErrorOf([&] {
-              BuildBinaryOperator(NullConstant(), kOpFamilyAnd, NewStringConstant("x"));
-            }),
-            13);
+  EXPECT_EQ(
+      ErrorOf([&] { BuildBinaryOperator(NullConstant(), kOpFamilyAnd, NewStringConstant("x")); }),
+      13);
 }
 
 TEST_F(ExprOpsTest, AVariantConstantComparedWithAStringBecomesTextUnlessItIsNull) {
@@ -269,7 +269,8 @@ TEST_F(ExprOpsTest, CaseItemsAreConvertedToTheOperandsType) {
 }
 
 TEST_F(ExprOpsTest, ArithmeticIsWidenedToTheDestinationsPrecision) {
-  ParseNode* product = BuildBinaryOperator(Value(kTypeSingle), kOpFamilyMultiply, Value(kTypeSingle));
+  ParseNode* product =
+      BuildBinaryOperator(Value(kTypeSingle), kOpFamilyMultiply, Value(kTypeSingle));
   EXPECT_EQ(Shape(PropagateNumericType(kTypeDouble, product)), "*D(toD(varS),toD(varS))");
 
   // i / 2 divides Singles; a Variant destination divides Variants.
@@ -295,8 +296,9 @@ TEST_F(ExprOpsTest, AssignedValuesAreConvertedToTheTargetsType) {
   EXPECT_EQ(Shape(CoerceForAssignment(kTypeLong, false, Value(kTypeInteger))), "toL(varI)");
   EXPECT_EQ(Shape(CoerceForAssignment(kTypeVariant, false, Value(kTypeString))), "toV(var$)");
   EXPECT_EQ(Shape(CoerceForAssignment(kTypeString, false, Value(kTypeVariant))), "to$(varV)");
-  EXPECT_EQ(ErrorOf([&] { CoerceForAssignment(kTypeString, false, NewIntegerConstant(5, nullptr)); }),
-            13);
+  EXPECT_EQ(
+      ErrorOf([&] { CoerceForAssignment(kTypeString, false, NewIntegerConstant(5, nullptr)); }),
+      13);
   EXPECT_EQ(Shape(CoerceForAssignment(kTypeString, true, Value(kTypeInteger))), "to$(toV(varI))");
   EXPECT_EQ(ErrorOf([&] { CoerceForAssignment(kTypeArray, false, Value(kTypeArray)); }), 13);
   EXPECT_EQ(ErrorOf([&] { CoerceForAssignment(kTypeInteger, false, Value(kTypeObject)); }), 13);
@@ -331,9 +333,9 @@ TEST_F(ExprOpsTest, AnObjectNeedsSetExceptForAFunctionsOwnName) {
 // page, the byte form only for MidB.
 TEST_F(ExprOpsTest, MidAssignmentTakesTheCharacterFormUnlessMidBWasWritten) {
   auto midCall = [&](BuiltInSlot slot, int32_t textType) {
-    ParseNode* call = NewNode(kOpCallBuiltIn, nullptr, 3,
-                              {NewLongConstant(2, nullptr), NewLongConstant(1, nullptr),
-                               Value(textType)});
+    ParseNode* call =
+        NewNode(kOpCallBuiltIn, nullptr, 3,
+                {NewLongConstant(2, nullptr), NewLongConstant(1, nullptr), Value(textType)});
     call->type = textType;
     call->flags |= kNodeMidAssignment;
     SetCallBuiltIn(call, static_cast<int32_t>(slot));
@@ -372,12 +374,15 @@ TEST_F(ExprOpsTest, DateTimeAndErrAssignmentsCallTheirStatements) {
     call->flags |= flag;
     return call;
   };
-  ParseNode* date = BuildAssignment(statementCall(kNodeDateAssignment, kTypeVariant), Value(kTypeString));
+  ParseNode* date =
+      BuildAssignment(statementCall(kNodeDateAssignment, kTypeVariant), Value(kTypeString));
   EXPECT_EQ(Shape(date), "builtin-(toV(var$))");
   EXPECT_EQ(GetCallRoutine(date).slot, static_cast<int32_t>(BuiltInSlot::DateStatement));
-  ParseNode* time = BuildAssignment(statementCall(kNodeTimeAssignment, kTypeString), Value(kTypeString));
+  ParseNode* time =
+      BuildAssignment(statementCall(kNodeTimeAssignment, kTypeString), Value(kTypeString));
   EXPECT_EQ(GetCallRoutine(time).slot, static_cast<int32_t>(BuiltInSlot::Time_Statement));
-  ParseNode* err = BuildAssignment(statementCall(kNodeErrAssignment, kTypeInteger), Value(kTypeLong));
+  ParseNode* err =
+      BuildAssignment(statementCall(kNodeErrAssignment, kTypeInteger), Value(kTypeLong));
   EXPECT_EQ(Shape(err), "builtin-(toN(toI(varL)))");
   EXPECT_EQ(GetCallRoutine(err).slot, static_cast<int32_t>(BuiltInSlot::ErrStatement));
 }
