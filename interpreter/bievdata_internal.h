@@ -23,3 +23,6 @@ int32_t* ReadInlineConstant(int32_t* pc, int32_t typeCode, ValueCell* cell);
 
 // Sets one handler for each member type of the family at base.
 void InstallFamily(int32_t base, std::initializer_list<int32_t> types, InstructionHandler handler);
+
+// Registers the one-dimensional element loads and stores.
+void InstallElementInstructions();

@@ -216,4 +216,5 @@ void InstallDataInstructions() {
   InstallFamily(kOpFamilyDecFrame, {I, L}, DecFrame);
   InstallFamily(kOpFamilyAddImmediate, {I, L, A}, AddImmediate);
   InstallFamily(kOpFamilySubtractImmediate, {I, L}, SubtractImmediate);
+  InstallElementInstructions();
 }

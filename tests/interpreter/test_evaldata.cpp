@@ -4,6 +4,7 @@
 
 #include "interpreter/bievdata.h"
 #include "interpreter/bivariant.h"
+#include "runtime/biarray.h"
 #include "runtime/bistring.h"
 #include "tests/interpreter/evalloop_fixture.h"
 
@@ -311,6 +312,76 @@ TEST_F(EvalData, UnknownModuleStorageIsAnInternalError) {
   code.Emit(kOpLoadModuleLong, {main->objectNumber, 0}).Emit(kOpReturn);
   SetCode(main, code);
   EXPECT_EQ(Run(main), 51);
+}
+
+struct ElementCase {
+  const char* name;
+  int16_t subscript;
+  int32_t result;
+};
+
+// Elements of a one-dimensional array with bounds 3 to 5; a subscript out
+// of them, or an array without bounds, raises 9.
+TEST_F(EvalData, OneDimensionalElementsCheckTheirBounds) {
+  const ElementCase cases[] = {{"lower", 3, kRunFinished}, {"upper", 5, kRunFinished},
+                               {"below", 2, 9}, {"above", 6, 9}};
+  for (const ElementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BiSymbol* main = Procedure(c.name);
+    int32_t data[3] = {0, 0, 0};
+    ArrayBound bound{3, 3};
+    ArrayDescriptor array{};
+    array.dimensionCount = 1;
+    array.elementSize = 4;
+    array.dataSize = 12;
+    array.data = data;
+    array.bounds = &bound;
+    int32_t storage = Storage(&array);
+    PcodeAssembler code(main->objectNumber);
+    code.Emit(kOpConstantInteger, {c.subscript}).Emit(kOpConstantLong, {42});
+    code.Emit(kOpStoreElement1Long, {2, storage});
+    code.Emit(kOpConstantInteger, {c.subscript}).Emit(kOpLoadElement1Long, {2, storage});
+    code.Emit(kOpCallBuiltIn, {kCapture}).Emit(kOpReturn);
+    SetCode(main, code);
+    ASSERT_EQ(Run(main), c.result);
+    if (c.result != kRunFinished) continue;
+    EXPECT_EQ(data[c.subscript - 3], 42);
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0].longValue, 42);
+    captured.clear();
+  }
+  BiSymbol* main = Procedure("unbounded");
+  ArrayDescriptor empty{};
+  int32_t storage = Storage(&empty);
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpConstantInteger, {0}).Emit(kOpLoadElement1Integer, {2, storage}).Emit(kOpReturn);
+  SetCode(main, code);
+  EXPECT_EQ(Run(main), 9);
+}
+
+// A Variant stored into an element follows the Date rule and is not leaked
+// when the subscript is refused.
+TEST_F(EvalData, VariantElementsAreMovedInOrFreed) {
+  BiSymbol* main = Procedure("Main");
+  VARIANT data[1]{};
+  ArrayBound bound{0, 1};
+  ArrayDescriptor array{};
+  array.dimensionCount = 1;
+  array.elementSize = sizeof(VARIANT);
+  array.dataSize = sizeof(VARIANT);
+  array.data = data;
+  array.bounds = &bound;
+  int32_t storage = Storage(&array);
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpConstantInteger, {0}).Emit(kOpConstantVariant, {VT_BSTR, 0, 0, 0, 2, 'z'});
+  code.Emit(kOpStoreElement1Variant, {2, storage});
+  code.Emit(kOpConstantInteger, {1}).Emit(kOpConstantVariant, {VT_BSTR, 0, 0, 0, 2, 'y'});
+  code.Emit(kOpStoreElement1Variant, {2, storage}).Emit(kOpReturn);
+  SetCode(main, code);
+  EXPECT_EQ(Run(main), 9);
+  ASSERT_EQ(data[0].vt, VT_BSTR);
+  EXPECT_EQ(std::u16string(data[0].bstrVal), u"z");
+  ClearVariant(&data[0]);
 }
 
 }  // namespace
