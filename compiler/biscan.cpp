@@ -1,12 +1,9 @@
 #include "compiler/biscan.h"
 
-#include <algorithm>
-
 #include "compiler/bicompiler.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
 #include "foundation/zuerror.h"
-#include "runtime/bistring.h"
 #include "symbols/zwbi_options.h"
 
 using namespace scan_internal;
@@ -16,11 +13,7 @@ namespace {
 // A token code of its own for "scan on": the character was skipped.
 constexpr int32_t kScanOn = -1;
 
-constexpr uint32_t kLongLineColumn = 1024;
-constexpr uint32_t kManyLines = 65535;
 constexpr uint32_t kMaxLabelLength = 40;
-
-uint16_t Clamp16(uint32_t value) { return static_cast<uint16_t>(std::min(value, kManyLines)); }
 
 // The token starts at the character just read.
 void StartTokenAt(TokenRecord* token) {
@@ -31,15 +24,11 @@ void StartTokenAt(TokenRecord* token) {
   token->implicitObject = nullptr;
   token->symbol = nullptr;
   token->payload = ValueCell{};
-  token->position = {Clamp16(SourceLine()), Clamp16(SourceColumn() - 1), 0};
+  token->position = {PositionNumber(SourceLine()), PositionNumber(SourceColumn() - 1), 0};
 }
 
-// The end of a line: the warnings for long lines and long files, then the
-// next line.
 int32_t EndOfLine() {
-  if (SourceColumn() > kLongLineColumn && GetOptionCompatibility()) CompileWarning(-154);
-  if (SourceLine() >= kManyLines && TakeLineCountWarning()) CompileWarning(-155);
-  StartNextSourceLine();
+  PassLineEnd(true);
   Flags.ifLine = false;
   return kTokenEndOfLine;
 }

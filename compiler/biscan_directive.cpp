@@ -36,7 +36,7 @@ int32_t SkipRemBlock(TokenRecord* token) {
       }
       return RefuseToken(token, kRemNotTerminated);
     }
-    ContinueOnNextLine();
+    PassLineEnd(false);
     c = SkipBlanks();
     if (c != '%') continue;
     CollectLetters();
@@ -70,7 +70,7 @@ int32_t ScanComment() {
     }
     if (c == '\n') {
       if (!continuation) return kTokenEndOfLine;
-      ContinueOnNextLine();
+      PassLineEnd(false);
       return 0;
     }
     if (length < 0) CompileError(-277);

@@ -57,9 +57,13 @@ int32_t SkipBlanksAndContinuations();
 int32_t PeekNonBlank();
 // Consumes what follows a "_": blanks, an optional ' comment, the line end.
 void SkipLineContinuation();
-// A line end that continues the statement: the warnings of Option
-// Compatibility, then column 1 of the next line.
-void ContinueOnNextLine();
+// Goes past a line end just read, to column 1 of the next line. It warns
+// about a line of more than 1023 characters under Option Compatibility,
+// and once per input about the line 65535: at the end of a statement's
+// line always, where the statement continues only under the option.
+void PassLineEnd(bool statementEnds);
+// A line or column number as a token position holds it.
+uint16_t PositionNumber(uint32_t number);
 // Reads the rest of a comment line by whole characters and returns the
 // character that ended it ("\r" and "\n" are consumed), or -1 at the end.
 int32_t SkipCommentText();
@@ -74,6 +78,9 @@ int32_t RefuseToken(TokenRecord* token, int32_t number);
 void MarkParen(bool callParen);
 // An owned copy of the text for a name or label token.
 char* CopyName(const char* text);
+// Whether a predefined symbol (a keyword, built-in, type or constant) has
+// the name, whatever the program declares under it.
+bool IsPredefinedName(const char* name);
 
 // A word read ahead of the scanner, to be compared and then pushed back or
 // taken. It reads word characters after first, up to one more than the

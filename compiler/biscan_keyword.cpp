@@ -2,7 +2,6 @@
 #include "compiler/biscan.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
-#include "foundation/zuerror.h"
 #include "symbols/bisym.h"
 #include "symbols/bisym_scope.h"
 

@@ -51,9 +51,7 @@ bool IsDrawingWord(const char* name) {
 BiSymbol* FindFormControl(const BiSymbol* form, const char* name) {
   BiSymbol* module = form != nullptr ? form->module : nullptr;
   if (module == nullptr) return nullptr;
-  if (IsDrawingWord(name)) return FindModuleVariable(name, nullptr, module);
-  BiSymbol* predefined = FindNameInModule(nullptr, name);
-  if (predefined != nullptr && GetSymbolOrigin(predefined->flags) != kOriginOwn)
+  if (!IsDrawingWord(name) && IsPredefinedName(name))
     return FindModuleVariable(("[" + std::string(name) + "]").c_str(), nullptr, module);
   return FindModuleVariable(name, nullptr, module);
 }

@@ -136,23 +136,24 @@ void SkipLineContinuation() {
   if (c == '\r') c = ReadChar();
   if (c != '\n') {
     UngetChar(c);
-    if (TokenRecord* token = CurrentToken()) {
-      token->position.line = static_cast<uint16_t>(std::min(SourceLine(), kManyLines));
-      token->position.column = static_cast<uint16_t>(std::min(SourceColumn(), kManyLines));
-      token->position.length = 1;
-    }
+    if (TokenRecord* token = CurrentToken())
+      token->position = {PositionNumber(SourceLine()), PositionNumber(SourceColumn()), 1};
     CompileError(-153);
     return;
   }
-  ContinueOnNextLine();
+  PassLineEnd(false);
 }
 
-void ContinueOnNextLine() {
-  if (GetOptionCompatibility()) {
-    if (SourceColumn() > kLongLineColumn) CompileWarning(-154);
-    if (SourceLine() >= kManyLines && TakeLineCountWarning()) CompileWarning(-155);
-  }
+void PassLineEnd(bool statementEnds) {
+  const bool compatibility = GetOptionCompatibility();
+  if (compatibility && SourceColumn() > kLongLineColumn) CompileWarning(-154);
+  if ((statementEnds || compatibility) && SourceLine() >= kManyLines && TakeLineCountWarning())
+    CompileWarning(-155);
   StartNextSourceLine();
+}
+
+uint16_t PositionNumber(uint32_t number) {
+  return static_cast<uint16_t>(std::min(number, kManyLines));
 }
 
 int32_t SkipCommentText() {
@@ -168,8 +169,7 @@ int32_t SkipCommentText() {
 void MarkTokenExtent(TokenRecord* token) {
   uint32_t column = SourceColumn();
   uint32_t start = token->position.column;
-  token->position.length =
-      static_cast<uint16_t>(column > start ? std::min(column - start, kManyLines) : 0);
+  token->position.length = column > start ? PositionNumber(column - start) : 0;
 }
 
 int32_t RefuseToken(TokenRecord* token, int32_t number) {

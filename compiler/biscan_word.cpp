@@ -38,15 +38,6 @@ bool IsPredefined(const BiSymbol* symbol) {
   return symbol != nullptr && GetSymbolOrigin(symbol->flags) != kOriginOwn;
 }
 
-// Whether any predefined symbol has the name, whatever the current scope
-// declares under it.
-bool IsPredefinedName(const char* name) {
-  for (const BiSymbol* entry = SymbolNameTables().others[NameBucket(name)]; entry;
-       entry = entry->next)
-    if (IsPredefined(entry) && NamesEqual(entry->name, name)) return true;
-  return false;
-}
-
 bool IsKeyword(const BiSymbol* symbol, int32_t code) {
   return symbol != nullptr && symbol->kind == kSymbolKeyword &&
          symbol->kindWords.keyword.tokenNumber == code;
@@ -386,6 +377,13 @@ struct ClassCallScope {
 };
 
 }  // namespace
+
+bool IsPredefinedName(const char* name) {
+  for (const BiSymbol* entry = SymbolNameTables().others[NameBucket(name)]; entry;
+       entry = entry->next)
+    if (IsPredefined(entry) && NamesEqual(entry->name, name)) return true;
+  return false;
+}
 
 int32_t ScanIdentifier(TokenRecord* token, bool bracketed, int32_t first) {
   ClassCallScope qualification;

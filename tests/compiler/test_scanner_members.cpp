@@ -101,6 +101,29 @@ TEST_F(ScanMemberTest, ADrawingMethodIsItsStatement) {
   EXPECT_TRUE(ScannerShared.printStatement);
 }
 
+TEST_F(ScanMemberTest, AFormReachesItsControlsAndTheDrawingMethodsOfForms) {
+  BiSymbol* form1 = MakeClass("Form1");
+  form1->classFlags |= kClassForm;
+  form1->module = module_;
+  BiSymbol* form = MakeClass("Form");
+  BiSymbol* print = AddMember(form->kindWords.type.methods, "Print", kSymbolNative, form);
+  print->flags |= kFlagStatementMethod;
+  print->value = kTokenPrint;
+  BiSymbol* procedure = Find("Proc");
+  EnterDeclarationScope(module_, kScopeModule);
+  BiSymbol* control = ObjectVariable("Command1", shape_);
+  EnterDeclarationScope(procedure, kScopeProcedure);
+  ObjectVariable("f", form1);
+
+  std::vector<TokenRecord*> tokens = ScanMember("f", ".command1");
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[2]->symbol, control);
+  FreeAllTokens();
+
+  EXPECT_EQ(CodesOfTokens(ScanMember("f", ".Print 1")),
+            (Codes{kTokenIdentifier, kTokenMethodDot, kTokenPrint, kTokenNumber}));
+}
+
 TEST_F(ScanMemberTest, AnUnknownMemberIsBoundLate) {
   std::vector<TokenRecord*> tokens = ScanMember("obj", ".Resize(2).Child");
   ASSERT_GE(tokens.size(), 4u);
