@@ -3,10 +3,10 @@
 // a crash, a hang or an exit.
 //
 // Input: one byte of settings, then the source. The settings choose file or
-// text input, the procedure or module level, Option Compatibility and
-// Option Type Checking Static; between tokens the flags the parser would
-// set are set as its keywords pass by. Each input compiles into a program
-// of its own, removed afterwards with all the scanner declared in it.
+// text input, the procedure or module level, Option Compatibility, Option
+// Type Checking Static and the code page (single-byte, UTF-8 or GBK); between tokens the flags the
+// parser would set are set as its keywords pass by. Each input compiles into a program of its own,
+// removed afterwards with all the scanner declared in it.
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuexcept.h"
+#include "platform/codepage.h"
 #include "symbols/bidestroy.h"
 #include "symbols/bipredef.h"
 #include "symbols/biresolveclass.h"
@@ -38,7 +39,16 @@ enum Setting : uint8_t {
   kCompatibility = 4,
   kStaticTypes = 8,
   kExpressionMarker = 16,
+  kUtf8 = 32,        // the code page: UTF-8, else with kDoubleByte GBK,
+  kDoubleByte = 64,  // else single-byte
 };
+
+// The engine's code page for the input; a locale that is not installed
+// leaves the single-byte page.
+void SelectCodePage(uint8_t settings) {
+  const char* name = settings & kUtf8 ? "C.UTF-8" : settings & kDoubleByte ? "zh_CN.GBK" : "C";
+  if (!CodePageSelect(name)) CodePageSelect("C");
+}
 
 void IgnoreMessage(ZiDecl*, int32_t, char* text, uint16_t, uint16_t, uint16_t) { ZuFree(text); }
 
@@ -155,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t settings = data[0];
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   ZuEngineModeGuard compiling(EngineModeCompile);
+  SelectCodePage(settings);
   BiSymbol* module = EnterFuzzModule(settings);
   ScannerShared.expressionMarkerPending = settings & kExpressionMarker;
   if (settings & kFileInput) {
