@@ -183,7 +183,7 @@ int32_t Dispatch(TokenRecord* token, int32_t c) {
     case '\\': return kTokenIntDivide;
     case '^': return kTokenPower;
     case '.': return ScanDot(token);
-    case '!': Flags.afterBang = true; return kTokenDot;
+    case '!': return kTokenDot;
     case ':': return ScanColon();
     case ';': return kTokenSemicolon;
     case '<':
@@ -212,11 +212,12 @@ int32_t Dispatch(TokenRecord* token, int32_t c) {
 
 // What every token leaves for the next: where labels and statements may
 // start, and what the previous token was.
-void FinishToken(TokenRecord* token, int32_t code) {
-  const bool numericLabel = code == kTokenLabel && !IsLetter(token->payload.cString[0]);
+void FinishToken(TokenRecord* token, int32_t code, int32_t first) {
+  const char* label = code == kTokenLabel ? token->payload.cString : "";
+  const bool numericLabel = IsDigit(label[0]) || label[0] == '.';
   Flags.labelAllowed = code == kTokenEndOfLine || numericLabel;
   Flags.afterDot = code == kTokenDot || code == kTokenMethodDot;
-  if (code != kTokenDot) Flags.afterBang = false;
+  Flags.afterBang = code == kTokenDot && first == '!';
   Flags.statementStart = code == kTokenThen || code == kTokenElse || code == kTokenColon ||
                          code == kTokenEndOfLine || code == kTokenLabel;
   Flags.afterCall = code == kTokenCall;
@@ -239,16 +240,17 @@ int32_t ScanToken() {
   TokenRecord* token = CurrentToken();
   if (ParseContext.sqlCapture) return RefuseEmbeddedSql(token);
   int32_t code = kScanOn;
+  int32_t first = -1;
   while (code == kScanOn) {
-    int32_t c = SkipBlanks();
-    while (c == '_') {
+    first = SkipBlanks();
+    while (first == '_') {
       SkipLineContinuation();
-      c = SkipBlanks();
+      first = SkipBlanks();
     }
     StartTokenAt(token);
-    code = Dispatch(token, c);
+    code = Dispatch(token, first);
   }
-  FinishToken(token, code);
+  FinishToken(token, code, first);
   return code;
 }
 
