@@ -64,6 +64,10 @@ void DestroyLeftovers(const BiSymbol* program) {
 
 }  // namespace
 
+// Symbol destruction does not free the text of a _CString constant or stored
+// value, so each one an image holds outlives its module.
+extern "C" const char* __lsan_default_suppressions() { return "leak:ReadCStringConstant\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static BiSymbol* program = Setup();
 

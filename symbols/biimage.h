@@ -102,8 +102,8 @@ ProgramImageHeader ReadProgramHeader(ChunkStream& stream);
 // can hold (a kind, type code or Variant type outside the format, a registry
 // owner without a class-object entry) is internal error -1.
 
-// The symbol part of the module, inside the module's scope, into a stream
-// that has no chunk yet; a NULL module gives one empty chunk.
+// The symbol part of the module into a stream that has no chunk yet; a NULL
+// module gives one empty chunk. Class-object numbers are given out afresh.
 void WriteModuleSymbols(BiSymbol* module, ChunkStream& stream);
 // One record with its nested records, stamped with the current save pass.
 void WriteSymbol(BiSymbol* symbol, ChunkStream& stream, RecordForm form);
@@ -115,11 +115,15 @@ void WriteConstantValue(ChunkStream& stream, int32_t typeCode, const void* value
 // Rebuilds a module's symbols from the stream, positioned after the module
 // header: the module symbol (named moduleName, or as stored when it is
 // NULL) joins the program of that name, made when there is none, and goes
-// to *module. The declaration hook hears of the restored symbols once the
-// whole module is read. 0 on success; -1 when the image is damaged, a
-// module of that name exists, or a registry name or native service cannot
-// be found: then every symbol and storage block the read made is gone again,
-// *module is NULL, and ImageReadFailure tells why.
+// to *module. Every record takes its stored number, which must be free: a
+// global that an earlier image of the program restored under the same
+// number, name, kind and type is shared instead. A private variable stays
+// private; an external symbol belongs to the program, not the module. The
+// declaration hook hears of the restored symbols once the whole module is
+// read, and the scope state is then as before. 0 on success; -1 when the
+// image is damaged, a module of that name exists, or a registry name or
+// native service cannot be found: then every symbol and storage block the
+// read made is gone again, *module is NULL, and ImageReadFailure tells why.
 int32_t ReadModuleSymbols(const char* programName, const char* moduleName, ChunkStream& stream,
                           ZiDecl* moduleDecl, ZiDecl* programDecl, BiSymbol** module);
 // The reason of the last failed read.

@@ -81,6 +81,14 @@ BiString ReadString(ChunkStream& stream) {
   return copy;
 }
 
+// A NUL-terminated text, the empty text for none.
+char* ReadCStringConstant(ChunkStream& stream) {
+  char* text = stream.GetString();
+  if (!text) text = ZuStrDup("");
+  if (!text) ImageReadFail("no memory for a text constant");
+  return text;
+}
+
 }  // namespace
 
 void WriteConstantValue(ChunkStream& stream, int32_t typeCode, const void* value) {
@@ -145,8 +153,7 @@ void ReadConstantValue(ChunkStream& stream, int32_t typeCode, void* value) {
       return;
     }
     case kTypeCString: {
-      char* text = stream.GetString();
-      if (!text) text = ZuStrDup("");
+      char* text = ReadCStringConstant(stream);
       std::memcpy(value, &text, sizeof text);
       return;
     }
