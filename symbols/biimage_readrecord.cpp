@@ -63,8 +63,12 @@ ImageReader::Head ImageReader::ReadHead(RecordForm form, Place place) {
   head.kind = stream_.GetInt32();
   head.typeCode = stream_.GetInt32();
   head.size = stream_.GetInt32();
+  // A type joins the types table, so it is never also on a list of
+  // another record, which would destroy it a second time.
   const bool isModule = head.kind == kSymbolModule;
-  if (isModule != (place == Place::Module) || !InRange(head.kind, kSymbolModule, kSymbolProperty))
+  const bool typeOnList = head.kind == kSymbolType && place == Place::Nested;
+  if (isModule != (place == Place::Module) || typeOnList ||
+      !InRange(head.kind, kSymbolModule, kSymbolProperty))
     ImageReadFail("the record %s has the kind %d here", PrintableText(head.name), head.kind);
   if (!InRange(head.typeCode, 0, kLastTypeCode) || !InRange(head.size, 0, kMaxImageStorageBytes))
     ImageReadFail("the record %s has the type code %d and the size %d", PrintableText(head.name),

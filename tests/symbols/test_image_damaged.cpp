@@ -130,6 +130,15 @@ const std::vector<HandCase>& HandCases() {
        [](Golden& g) { g.Record("N", ObjectNo(2), kSymbolNamespace, 0, 0); }, "has the kind 13"},
       {"a second module", 1, [](Golden& g) { g.Record("M", ObjectNo(2), kSymbolModule, 0, 0); },
        "has the kind 2"},
+      {"a type on a class's member list", 1,
+       [](Golden& g) {
+         g.Record("C", ObjectNo(2), kSymbolType, kTypeObject, 8)
+             .I32(8)  // alignment
+             .I32(8)  // instance size
+             .I32(1);
+         g.Record("T", ObjectNo(3), kSymbolType, kTypeAddress, 8);
+       },
+       "the record T has the kind 3 here"},
       {"an unknown kind", 1, [](Golden& g) { g.Record("U", ObjectNo(2), 99, 0, 0); },
        "has the kind 99"},
       {"a form byte of 2", 1, [](Golden& g) { g.Byte(2); }, "has the form 2"},
