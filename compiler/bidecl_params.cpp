@@ -88,21 +88,19 @@ bool SameSize(const BiSymbol* a, const BiSymbol* b) {
 
 }  // namespace
 
+// The parameter's checks all come before its declaration, so that a
+// refused parameter leaves no symbol or record behind.
 DeclarationRecord* NewParameter(TokenRecord* byVal, TokenRecord* name, bool isArray,
                                 TokenRecord* asClause, ParseNode* defaultValue) {
-  DimensionNode* dimensions = isArray ? NewDimension(name, nullptr, 0, 0, true) : nullptr;
   if (asClause && asClause->payload.longValue > 0) {
     PointAt(asClause);
     CompileError(kFixedLengthParameter);
   }
-  DeclarationRecord* record =
-      DeclareVariable(name, dimensions, asClause, true, kScopeProcedure);
-  if (!record) return nullptr;
-  BiSymbol* parameter = record->symbol;
-  if (!byVal) parameter->flags |= kFlagByRef;
-  parameter->storageClass = kStorageFrame;
-  parameter->scopeLevel = kScopeProcedure;
-  if (IsReferenceOnlyType(parameter->typeCode)) {
+  const BiSymbol* type = asClause             ? asClause->symbol
+                         : name->declaredType ? BuiltinTypeSymbol(name->declaredType)
+                                              : DefaultTypeForName(NameOf(name));
+  const int32_t typeCode = isArray ? static_cast<int32_t>(kTypeArray) : type->typeCode;
+  if (IsReferenceOnlyType(typeCode)) {
     if (byVal) {
       PointAt(byVal);
       CompileError(kNotByValue);
@@ -112,15 +110,26 @@ DeclarationRecord* NewParameter(TokenRecord* byVal, TokenRecord* name, bool isAr
       CompileError(kNotInitialized);
     }
   }
-  if (defaultValue) {
+  unsigned char storedValue[16] = {};
+  const bool hasDefault = defaultValue != nullptr;
+  if (hasDefault) {
     PointAt(defaultValue);
     if (!IsConstantKind(defaultValue->kind)) CompileError(kNotConstant);
-    if (!StoreConstantValue(defaultValue, parameter->typeCode,
-                            parameter->kindWords.variable.storedValue))
-      CompileError(kTypeMismatch);
-    parameter->flags |= kFlagStoredValue;
+    if (!StoreConstantValue(defaultValue, typeCode, storedValue)) CompileError(kTypeMismatch);
     ErrorPositionNode = nullptr;
     FreeNode(defaultValue, true);
+  }
+  DimensionNode* dimensions = isArray ? NewDimension(name, nullptr, 0, 0, true) : nullptr;
+  DeclarationRecord* record =
+      DeclareVariable(name, dimensions, asClause, true, kScopeProcedure);
+  if (!record) return nullptr;
+  BiSymbol* parameter = record->symbol;
+  if (!byVal) parameter->flags |= kFlagByRef;
+  parameter->storageClass = kStorageFrame;
+  parameter->scopeLevel = kScopeProcedure;
+  if (hasDefault) {
+    std::memcpy(parameter->kindWords.variable.storedValue, storedValue, sizeof storedValue);
+    parameter->flags |= kFlagStoredValue;
   }
   return record;
 }
@@ -143,6 +152,8 @@ DeclarationRecord* AddMeParameter(BiSymbol* procedure, bool isConstructor,
   record->symbol->flags = (record->symbol->flags | kFlagHidden | kFlagMe) & ~kFlagByRef;
   record->next = parameters;
   record->last = parameters ? parameters->last : record;
+  // The parser's pending list holds the parameters until the head is done.
+  if (PendingDeclarations.variables == parameters) PendingDeclarations.variables = record;
   return record;
 }
 

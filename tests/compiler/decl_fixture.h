@@ -12,11 +12,29 @@
 
 class DeclTest : public BuilderTest {
 protected:
+  // What an abandoned compile leaves is freed as the compile entry frees
+  // it; the modules of the test stay reachable to the end.
   void TearDown() override {
+    FreePendingTypeMembers();
+    FreePendingVariables(true);
+    FreePendingBounds();
     ParseContext = {};
-    PendingDeclarations = {};
     FreeImplicitDeclarations(false);
+    for (BiSymbol* module = FirstModuleSymbol(); module; module = module->sibling)
+      if (module->program == module_->program) KeptSymbols().push_back(module);
     BuilderTest::TearDown();
+  }
+
+  // As the fixture's ErrorOf; what the abandoned step left on the pending
+  // lists is freed then, as the compile entry frees it.
+  static int32_t ErrorOf(const std::function<void()>& step) {
+    const int32_t error = BuilderTest::ErrorOf(step);
+    if (error) {
+      FreePendingTypeMembers();
+      FreePendingVariables(true);
+      FreePendingBounds();
+    }
+    return error;
   }
 
   // A name being declared (no symbol), optionally with a type suffix.
@@ -75,6 +93,12 @@ protected:
   static ParseNode* Long(int32_t value) { return NewLongConstant(value, nullptr); }
   static ParseNode* Double(double value) { return NewDoubleConstant(value, nullptr); }
 
+  // A parameter record kept on the parser's pending list.
+  static DeclarationRecord* Pending(DeclarationRecord* record) {
+    PendingDeclarations.variables = AppendDeclaration(PendingDeclarations.variables, record);
+    return PendingDeclarations.variables;
+  }
+
   // The fixed dimension lower To upper of a declaration.
   static DimensionNode* Bounds(int32_t lower, int32_t upper, DimensionNode* list = nullptr) {
     return AppendDimension(list, NewDimension(nullptr, nullptr, lower, upper, false));
@@ -84,9 +108,11 @@ protected:
   // Declares a module variable (Dim at module level) and gives it storage.
   BiSymbol* Dim(const char* name, TokenRecord* asClause = nullptr,
                 DimensionNode* dimensions = nullptr, int32_t suffixType = 0) {
+    PendingDeclarations.bounds = dimensions;
     DeclarationRecord* record =
         DeclareVariable(NewName(name, suffixType), dimensions, asClause, false,
                         SymbolScopeState().declarationLevel);
+    PendingDeclarations.bounds = nullptr;
     BiSymbol* symbol = record->symbol;
     SetDeclaredStorage(SymbolScopeState().declarationLevel == kScopeProcedure ? kStorageFrame
                                                                              : kStorageModule,
@@ -101,12 +127,21 @@ protected:
     return module;
   }
 
+  // One member line of a Type, kept as the parser keeps its list.
+  static DeclarationRecord* TypeMember(DeclarationRecord* list, const char* name,
+                                       TokenRecord* asClause, DimensionNode* bounds = nullptr) {
+    PendingDeclarations.bounds = bounds;
+    list = NewTypeMember(NewName(name), bounds, asClause, list);
+    PendingDeclarations.bounds = nullptr;
+    PendingDeclarations.typeMembers = list;
+    return list;
+  }
+
   // Type name ... End Type with members of built-in types.
   static BiSymbol* UserType(const char* name,
                             std::initializer_list<std::pair<const char*, int32_t>> members) {
     DeclarationRecord* list = nullptr;
-    for (const auto& [member, type] : members)
-      list = NewTypeMember(NewName(member), nullptr, AsBuiltin(type), list);
+    for (const auto& [member, type] : members) list = TypeMember(list, member, AsBuiltin(type));
     TokenRecord* typeName = NewName(name);
     DefineUserType(nullptr, typeName, list);
     return LookupClassEx(name, nullptr, false, false, nullptr);

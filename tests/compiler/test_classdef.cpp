@@ -47,8 +47,8 @@ TEST_F(ClassDefTest, EveryMemberTypeIsLaidOutLikeACStruct) {
   int index = 0;
   for (const Case& c : cases) {
     const std::string name = "T" + std::to_string(index++);
-    DeclarationRecord* list = NewTypeMember(NewName("i"), nullptr, AsBuiltin(kTypeInteger), nullptr);
-    list = NewTypeMember(NewName("m"), nullptr, c.member(), list);
+    DeclarationRecord* list = TypeMember(nullptr, "i", AsBuiltin(kTypeInteger));
+    list = TypeMember(list, "m", c.member());
     DefineUserType(nullptr, NewName(name.c_str()), list);
     BiSymbol* type = LookupClassEx(name.c_str(), nullptr, false, false, nullptr);
     ASSERT_NE(type, nullptr) << c.what;
@@ -65,9 +65,9 @@ TEST_F(ClassDefTest, MixedMembersNestedTypesAndArrays) {
   // i As Integer, d As Double, s As String * 3.
   BiSymbol* mixed = UserType("Mixed", {{"i", kTypeInteger}, {"d", kTypeDouble}});
   EXPECT_EQ(MemberOffset(mixed, 1), 8);
-  DeclarationRecord* list = NewTypeMember(NewName("i"), nullptr, AsBuiltin(kTypeInteger), nullptr);
-  list = NewTypeMember(NewName("d"), nullptr, AsBuiltin(kTypeDouble), list);
-  list = NewTypeMember(NewName("s"), nullptr, AsBuiltin(kTypeString, 3), list);
+  DeclarationRecord* list = TypeMember(nullptr, "i", AsBuiltin(kTypeInteger));
+  list = TypeMember(list, "d", AsBuiltin(kTypeDouble));
+  list = TypeMember(list, "s", AsBuiltin(kTypeString, 3));
   DefineUserType(nullptr, NewName("Record"), list);
   BiSymbol* record = LookupClassEx("Record", nullptr, false, false, nullptr);
   EXPECT_EQ(MemberOffset(record, 2), 16);
@@ -75,10 +75,10 @@ TEST_F(ClassDefTest, MixedMembersNestedTypesAndArrays) {
   EXPECT_FALSE(record->flags & kFlagTypeNeedsClearing);
 
   // A nested Type aligns as its own record; an array of Longs as a Long.
-  list = NewTypeMember(NewName("c"), nullptr, AsBuiltin(kTypeInteger), nullptr);
-  list = NewTypeMember(NewName("inner"), nullptr, AsType(record), list);
-  list = NewTypeMember(NewName("a"), Bounds(1, 3), AsBuiltin(kTypeLong), list);
-  list = NewTypeMember(NewName("v"), nullptr, AsBuiltin(kTypeVariant), list);
+  list = TypeMember(nullptr, "c", AsBuiltin(kTypeInteger));
+  list = TypeMember(list, "inner", AsType(record));
+  list = TypeMember(list, "a", AsBuiltin(kTypeLong), Bounds(1, 3));
+  list = TypeMember(list, "v", AsBuiltin(kTypeVariant));
   DefineUserType(nullptr, NewName("Outer"), list);
   BiSymbol* outer = LookupClassEx("Outer", nullptr, false, false, nullptr);
   EXPECT_EQ(MemberOffset(outer, 1), 8);
@@ -96,8 +96,8 @@ TEST_F(ClassDefTest, MixedMembersNestedTypesAndArrays) {
 TEST_F(ClassDefTest, MemberOfAnEmptyClassTakesAReferenceAlignment) {
   BiSymbol* empty = Class("Empty");
   empty->kindWords.type.alignment = 0;  // a class whose alignment was never set
-  DeclarationRecord* list = NewTypeMember(NewName("i"), nullptr, AsBuiltin(kTypeInteger), nullptr);
-  list = NewTypeMember(NewName("o"), nullptr, AsType(empty), list);
+  DeclarationRecord* list = TypeMember(nullptr, "i", AsBuiltin(kTypeInteger));
+  list = TypeMember(list, "o", AsType(empty));
   DefineUserType(nullptr, NewName("Holder"), list);
   BiSymbol* holder = LookupClassEx("Holder", nullptr, false, false, nullptr);
   EXPECT_EQ(MemberOffset(holder, 1), kPointerLayout.alignment);
@@ -113,23 +113,22 @@ TEST_F(ClassDefTest, TypeMessages) {
       {"member without As", [] { NewTypeMember(NewName("m"), nullptr, nullptr, nullptr); }, -204},
       {"member with a suffix", [] { NewTypeMember(NewName("m", kTypeLong), nullptr, AsBuiltin(kTypeLong), nullptr); }, -146},
       {"member of an address type", [] { NewTypeMember(NewName("m"), nullptr, AsBuiltin(kTypeAddress), nullptr); }, -210},
-      {"member with ()", [] { NewTypeMember(NewName("m"), OpenBounds(), AsBuiltin(kTypeLong), nullptr); }, -203},
+      {"member with ()", [] { TypeMember(nullptr, "m", AsBuiltin(kTypeLong), OpenBounds()); }, -203},
       {"member twice", [] {
-         DeclarationRecord* list = NewTypeMember(NewName("Field"), nullptr, AsBuiltin(kTypeLong), nullptr);
-         NewTypeMember(NewName("FIELD"), nullptr, AsBuiltin(kTypeLong), list);
+         TypeMember(TypeMember(nullptr, "Field", AsBuiltin(kTypeLong)), "FIELD", AsBuiltin(kTypeLong));
        }, -147},
       {"Type name with a suffix", [] {
-         DefineUserType(nullptr, NewName("T", kTypeString), NewTypeMember(NewName("m"), nullptr, AsBuiltin(kTypeLong), nullptr));
+         DefineUserType(nullptr, NewName("T", kTypeString), TypeMember(nullptr, "m", AsBuiltin(kTypeLong)));
        }, -144},
       {"member of a declared Type", [] {
          DeclareTypeForward(nullptr, NewName("Later"));
          BiSymbol* later = LookupClassEx("Later", nullptr, false, false, nullptr);
-         DefineUserType(nullptr, NewName("Early"), NewTypeMember(NewName("m"), nullptr, AsType(later), nullptr));
+         DefineUserType(nullptr, NewName("Early"), TypeMember(nullptr, "m", AsType(later)));
        }, -145},
       {"record beyond 31 bits", [] {
          DeclarationRecord* list = nullptr;
          for (const char* name : {"a", "b", "c"})
-           list = NewTypeMember(NewName(name), Bounds(0, 32766), AsBuiltin(kTypeString, 32767), list);
+           list = TypeMember(list, name, AsBuiltin(kTypeString, 32767), Bounds(0, 32766));
          DefineUserType(nullptr, NewName("Huge"), list);
        }, -145},
   };
@@ -191,7 +190,7 @@ TEST_F(ClassDefTest, ClassWithBasesPropertiesAndEvents) {
   SymbolScopeState().currentScope = derived;
   SymbolScopeState().declarationLevel = kScopeModule;
   TokenRecord* let = DeclareProcedureHead(nullptr, kHeadPropertyLet, NewName("Area"), false, false, false, false);
-  DeclarationRecord* value = NewParameter(nullptr, NewName("v"), false, AsBuiltin(kTypeDouble), nullptr);
+  DeclarationRecord* value = Pending(NewParameter(nullptr, NewName("v"), false, AsBuiltin(kTypeDouble), nullptr));
   BiSymbol* setter = DefineProcedureHead(nullptr, let, value, nullptr, nullptr);
   SymbolScopeState().currentScope = derived;
   SymbolScopeState().declarationLevel = kScopeModule;

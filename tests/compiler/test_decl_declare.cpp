@@ -15,7 +15,7 @@ protected:
     TokenRecord* head =
         DeclareProcedureHead(nullptr, headKind, NewName(name), function, true, false, false);
     DeclarationRecord* list = nullptr;
-    for (const auto& parameter : parameters) list = AppendDeclaration(list, parameter());
+    for (const auto& parameter : parameters) list = Pending(parameter());
     CompleteDeclare(head, library ? StringToken(library) : nullptr,
                     alias ? StringToken(alias) : nullptr, list, result, nullptr);
     return head->symbol;
@@ -93,7 +93,7 @@ TEST_F(DeclareTest, RepeatedDeclareMustBeTheSame) {
 TEST_F(DeclareTest, DefinitionMustMatchTheDeclaration) {
   DeclareRoutine(kHeadSub, "f", nullptr, nullptr, {Param("a", kTypeLong, false)});
   TokenRecord* head = DeclareProcedureHead(nullptr, kHeadSub, NewName("f"), false, false, false, false);
-  DeclarationRecord* a = NewParameter(nullptr, NewName("a"), false, AsBuiltin(kTypeInteger), nullptr);
+  DeclarationRecord* a = Pending(NewParameter(nullptr, NewName("a"), false, AsBuiltin(kTypeInteger), nullptr));
   EXPECT_EQ(ErrorOf([&] { DefineProcedureHead(nullptr, head, a, nullptr, nullptr); }), -137);
 }
 
@@ -102,7 +102,7 @@ TEST_F(DeclareTest, DefinitionCompletesTheDeclaration) {
                                AsBuiltin(kTypeDouble));
   TokenRecord* head = DeclareProcedureHead(nullptr, kHeadFunction, NewName("f"), true, false, false, false);
   EXPECT_EQ(head->symbol, f);
-  DeclarationRecord* a = NewParameter(nullptr, NewName("a"), false, AsBuiltin(kTypeLong), nullptr);
+  DeclarationRecord* a = Pending(NewParameter(nullptr, NewName("a"), false, AsBuiltin(kTypeLong), nullptr));
   EXPECT_EQ(DefineProcedureHead(nullptr, head, a, AsBuiltin(kTypeDouble), nullptr), f);
   EXPECT_EQ(f->kind, kSymbolProcedure);
   EXPECT_EQ(f->kindWords.procedure.parameterCount, 1);

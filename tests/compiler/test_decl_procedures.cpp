@@ -15,7 +15,7 @@ protected:
     TokenRecord* head = DeclareProcedureHead(modifiers, headKind, NewName(name, suffix), function,
                                              false, false, false);
     DeclarationRecord* list = nullptr;
-    for (const auto& parameter : parameters) list = AppendDeclaration(list, parameter());
+    for (const auto& parameter : parameters) list = Pending(parameter());
     return DefineProcedureHead(modifiers, head, list, result, nullptr);
   }
 
@@ -118,7 +118,11 @@ TEST_F(ProcedureTest, HeadMessages) {
     EnterModuleLevel();
     EXPECT_EQ(ErrorOf(c.step), c.error) << c.what;
     EnterModuleLevel();
-    if (BiSymbol* f = LookupName("f", nullptr, 0, false, nullptr)) UnlinkName(f);
+    // The next case declares "f" afresh.
+    if (BiSymbol* f = LookupName("f", nullptr, 0, false, nullptr)) {
+      UnlinkName(f);
+      KeptSymbols().push_back(f);
+    }
   }
 }
 
@@ -143,7 +147,7 @@ TEST_F(ProcedureTest, ConstructorAndDestructorOfAClass) {
   TokenRecord* head = DeclareProcedureHead(nullptr, kHeadSub, Keyword(kTokenNew), false, false, false, false);
   EXPECT_STREQ(head->payload.cString, "_new");
   EXPECT_TRUE(head->flags & kTokenFlagConstructor);
-  DeclarationRecord* x = NewParameter(nullptr, NewName("x"), false, AsBuiltin(kTypeInteger), nullptr);
+  DeclarationRecord* x = Pending(NewParameter(nullptr, NewName("x"), false, AsBuiltin(kTypeInteger), nullptr));
   BiSymbol* constructor = DefineProcedureHead(nullptr, head, x, nullptr, nullptr);
   EXPECT_EQ(shape->kindWords.type.constructor, constructor);
   EXPECT_EQ(constructor->typeCode, kTypeObject);
@@ -157,8 +161,21 @@ TEST_F(ProcedureTest, ConstructorAndDestructorOfAClass) {
   SymbolScopeState().currentScope = shape;
   SymbolScopeState().declarationLevel = kScopeModule;
   TokenRecord* destructor = DeclareProcedureHead(nullptr, kHeadSub, NewName("Delete"), false, false, false, false);
-  DeclarationRecord* y = NewParameter(nullptr, NewName("y"), false, AsBuiltin(kTypeInteger), nullptr);
+  DeclarationRecord* y = Pending(NewParameter(nullptr, NewName("y"), false, AsBuiltin(kTypeInteger), nullptr));
   EXPECT_EQ(ErrorOf([&] { DefineProcedureHead(nullptr, destructor, y, nullptr, nullptr); }), -295);
+}
+
+TEST_F(ProcedureTest, ConstructorKeepsItsBaseInitializersForItsBody) {
+  DefineClassHeader(nullptr, Keyword(kTokenClass), NewName("Shape"), nullptr);
+  TokenRecord* head = DeclareProcedureHead(nullptr, kHeadSub, Keyword(kTokenNew), false, false, false, false);
+  ParseNode* initializers = Chain({Integer(1), Integer(2)});
+  BiSymbol* constructor = DefineProcedureHead(nullptr, head, nullptr, nullptr, initializers);
+  EXPECT_EQ(TakeConstructorInitializers(nullptr), nullptr);
+  EXPECT_EQ(TakeConstructorInitializers(constructor), initializers);
+  EXPECT_EQ(TakeConstructorInitializers(constructor), nullptr);
+  EnterModuleLevel();
+  TokenRecord* sub = DeclareProcedureHead(nullptr, kHeadSub, NewName("Plain"), false, false, false, false);
+  EXPECT_EQ(ErrorOf([&] { DefineProcedureHead(nullptr, sub, nullptr, nullptr, Integer(1)); }), -265);
 }
 
 TEST_F(ProcedureTest, MethodsOfAClassReceiveTheObjectFirst) {

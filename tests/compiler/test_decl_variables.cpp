@@ -88,19 +88,19 @@ TEST_F(VariableTest, ReDimReplacesTheDimensionsOfADynamicArray) {
   Dim("fixed", nullptr, Bounds(0, 3));
   Dim("plain");
   ParseContext.reDim = true;
-  TokenRecord* name = Name("v");
-  DeclarationRecord* record = DeclareVariable(name, Bounds(0, 9), nullptr, false, kScopeModule);
-  EXPECT_EQ(record->symbol, dynamic);
+  // ReDim name(bounds) [As type], the bounds kept as the parser keeps them.
+  auto reDim = [](const char* name, DimensionNode* bounds, TokenRecord* as = nullptr) {
+    PendingDeclarations.bounds = bounds;
+    DeclarationRecord* record = DeclareVariable(Name(name), bounds, as, false, kScopeModule);
+    PendingDeclarations.bounds = nullptr;
+    ZuFree(record);
+  };
+  reDim("v", Bounds(0, 9));
   EXPECT_EQ(dynamic->dimensions->elementCount, 10);
-  ZuFree(record);
-
-  EXPECT_EQ(ErrorOf([&] { DeclareVariable(Name("v"), nullptr, nullptr, false, 2); }), -206);
-  EXPECT_EQ(ErrorOf([&] { DeclareVariable(Name("plain"), Bounds(0, 1), nullptr, false, 2); }), -112);
-  EXPECT_EQ(ErrorOf([&] { DeclareVariable(Name("fixed"), Bounds(0, 1), nullptr, false, 2); }), -278);
-  EXPECT_EQ(ErrorOf([&] {
-              DeclareVariable(Name("v"), Bounds(0, 1), AsBuiltin(kTypeString), false, 2);
-            }),
-            13);
+  EXPECT_EQ(ErrorOf([&] { reDim("v", nullptr); }), -206);
+  EXPECT_EQ(ErrorOf([&] { reDim("plain", Bounds(0, 1)); }), -112);
+  EXPECT_EQ(ErrorOf([&] { reDim("fixed", Bounds(0, 1)); }), -278);
+  EXPECT_EQ(ErrorOf([&] { reDim("v", Bounds(0, 1), AsBuiltin(kTypeString)); }), 13);
 }
 
 TEST_F(VariableTest, DeclarationMessages) {
