@@ -1,6 +1,7 @@
 // Constants: normalised values, type suffixes, deferred values of forward
 // references, and constants shared between modules.
 #include "decl_fixture.h"
+#include "compiler/biscan.h"
 #include "symbols/zinterp_preload.h"
 
 namespace {
@@ -62,7 +63,11 @@ TEST_F(ConstantTest, ForwardReferenceResolvesAtFirstUse) {
     a = DeclareConstant(NewName("a"), sum, false, true);
     EXPECT_EQ(DeclareConstant(NewName("b"), Integer(2), false, true), b);
   }
-  EXPECT_TRUE(ResolveConstantValue(a));
+  // The scanner asks through its declaration actions before it reads a.
+  InstallDeclarationActions();
+  ASSERT_NE(ScannerActions.constantValueKnown, nullptr);
+  EXPECT_TRUE(ScannerActions.constantValueKnown(a));
+  ScannerActions = {};
   EXPECT_EQ(a->typeCode, kTypeInteger);
   EXPECT_EQ(IntegerValue(a), 3);
   EXPECT_FALSE(ResolveConstantValue(a));

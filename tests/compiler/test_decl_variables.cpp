@@ -101,6 +101,14 @@ TEST_F(VariableTest, ReDimReplacesTheDimensionsOfADynamicArray) {
   EXPECT_EQ(ErrorOf([&] { reDim("plain", Bounds(0, 1)); }), -112);
   EXPECT_EQ(ErrorOf([&] { reDim("fixed", Bounds(0, 1)); }), -278);
   EXPECT_EQ(ErrorOf([&] { reDim("v", Bounds(0, 1), AsBuiltin(kTypeString)); }), 13);
+
+  // The statement builders ReDim the array a reference names.
+  DimensionNode* bounds = Bounds(1, 4);
+  DeclarationRecord* record =
+      DeclareReDimVariable(NewVariableNode(dynamic, nullptr), bounds, nullptr, false, kScopeModule);
+  EXPECT_EQ(record->symbol, dynamic);
+  EXPECT_EQ(dynamic->dimensions, bounds);
+  ZuFree(record);
 }
 
 TEST_F(VariableTest, DeclarationMessages) {
