@@ -142,9 +142,12 @@ BiSymbol* CompileStatementExpression(TokenRecord* marker, int32_t* resultType) {
     typeSymbol = type == kTypeUserType && valueSymbol ? valueSymbol->typeSymbol
                                                       : BuiltinTypeSymbol(type);
   }
-  BiSymbol* procedure = NewGeneratedProcedure("$StmtExpr", type, typeSymbol);
+  // Without a value the procedure is typed "no value", so that destroying
+  // it frees its code as it does any typed code block's.
+  const int32_t procedureType = type ? type : static_cast<int32_t>(kTypeNone);
+  BiSymbol* procedure = NewGeneratedProcedure("$StmtExpr", procedureType, typeSymbol);
   CallDeclarationHook(procedure->name, procedure);
-  AppendStatement(NewResultNode(procedure, type, &marker->position));
+  AppendStatement(NewResultNode(procedure, procedureType, &marker->position));
   ParseNode* list = TakeStatementList();
   ResetStatementBlocks();
   BiSymbol* scope = SymbolScopeState().currentScope;

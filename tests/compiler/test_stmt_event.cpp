@@ -63,7 +63,9 @@ TEST_F(OnEventTest, ARegistryEventIsBoundThroughTheBroker) {
 
 TEST_F(OnEventTest, AnExternalEventGetsTheHandlersAddressAndName) {
   click_->flags |= kFlagExternal;
+  // The binding procedure belongs to the event, not to the method list.
   BiSymbol* binder = Method(button_, "BindClick", kTypeNone);
+  button_->kindWords.type.methods = nullptr;
   Parameter(binder, "handler", kTypeAddress, false);
   Parameter(binder, "name", kTypeString, false);
   click_->kindWords.property.letAccessor = binder;

@@ -13,6 +13,7 @@
 #include "compiler/bistmt.h"
 #include "compiler/bistmt_internal.h"
 #include "expr_shape.h"
+#include "symbols/bidestroy.h"
 
 // One statement node as text: "L3" a label, "goto3", "jf3" and "jt3"
 // jumps when false and when true, "|0" a statement boundary with its
@@ -57,9 +58,14 @@ protected:
     ErrorPositionToken = Keyword(0);
   }
 
+  // The symbols the test declared in the module go with it.
   void TearDown() override {
     ResetStatementBlocks();
     ResetGenerator();
+    FreeLiveNodes();
+    DestroySymbolsOfKind(module_, true);
+    DestroySymbolsOfKind(module_, false);
+    RemoveModuleSymbol(module_);
     BuilderTest::TearDown();
   }
 

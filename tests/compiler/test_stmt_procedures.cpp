@@ -6,6 +6,7 @@
 #include "compiler/bimemory.h"
 #include "symbols/bibaseclass.h"
 #include "symbols/biclass.h"
+#include "symbols/bidestroy.h"
 #include "symbols/builtin_slots.h"
 
 // Constructor prologues, base-class initializers, the generated procedures
@@ -75,6 +76,7 @@ TEST_F(ProceduresTest, AnInitializerInTheMiddleOfAProcedureLeavesItsStateAlone) 
   EXPECT_EQ(Body(), body);
   EXPECT_EQ(NewLabelNode()->value.longValue, 3);
   EXPECT_FALSE(ParseContext.moduleCode);
+  DestroySymbol(initializer);
 }
 
 class DebuggerStatementTest : public StatementTest {
@@ -86,17 +88,22 @@ protected:
     value_ = Variable("x", kTypeInteger);
   }
   void TearDown() override {
+    if (compiled_) DestroySymbol(compiled_);
     ParseContext.moduleCode = false;
     StatementTest::TearDown();
   }
 
-  static BiSymbol* Compile(ParseNode* last, int32_t* type) {
+  // Compiles the statement ending in the node; the generated procedure
+  // is destroyed at tear-down.
+  BiSymbol* Compile(ParseNode* last, int32_t* type) {
     AppendStatement(NewStatementNode(last));
     AppendStatement(last);
-    return CompileStatementExpression(Keyword(kTokenExpressionMarker), type);
+    compiled_ = CompileStatementExpression(Keyword(kTokenExpressionMarker), type);
+    return compiled_;
   }
 
   BiSymbol* value_ = nullptr;
+  BiSymbol* compiled_ = nullptr;
 };
 
 TEST_F(DebuggerStatementTest, AnExpressionGivesItsValue) {
@@ -123,7 +130,7 @@ TEST_F(DebuggerStatementTest, AnAssignmentGivesNoValue) {
   assignment->type = kTypeInteger;
   BiSymbol* statement = Compile(assignment, &type);
   EXPECT_EQ(type, 0);
-  EXPECT_EQ(statement->typeCode, 0);
+  EXPECT_EQ(statement->typeCode, kTypeNone);
 }
 
 TEST_F(DebuggerStatementTest, AJumpToAnUndefinedLabelIsRefused) {
