@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -149,8 +150,14 @@ protected:
   static constexpr int32_t kFirstNumber = ObjectNo(1);
   static constexpr int32_t kNumbersUsed = 20;
 
+  // Namespaces that other tests of the process declared would enter every
+  // image's class-object table; they are put aside for the test.
   void SetUp() override {
     ASSERT_EQ(InitSymbolTables(), 0);
+    std::copy(std::begin(SymbolNameTables().namespaces), std::end(SymbolNameTables().namespaces),
+              std::begin(namespaces_));
+    std::fill(std::begin(SymbolNameTables().namespaces), std::end(SymbolNameTables().namespaces),
+              nullptr);
     SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
     program_ =
         std::string("Program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -161,6 +168,8 @@ protected:
   void TearDown() override {
     LifecycleTest::TearDown();
     SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
+    std::copy(std::begin(namespaces_), std::end(namespaces_),
+              std::begin(SymbolNameTables().namespaces));
   }
 
   void InstallServices(ZuEngineServices& services) override {
@@ -451,5 +460,6 @@ protected:
 
   std::string program_;
   std::string failure_;
+  BiSymbol* namespaces_[kNameBuckets] = {};
   int32_t nextNumber_ = kFirstNumber;
 };
