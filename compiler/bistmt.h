@@ -43,8 +43,6 @@ void AppendExpressionStatement(ParseNode* expression);
 void ResetStatementBlocks();
 // A label node (1) with the procedure's next label number.
 ParseNode* NewLabelNode();
-// Appends one chain to another (either may be NULL); returns the head.
-ParseNode* ChainStatements(ParseNode* first, ParseNode* second);
 
 // ---- Labels and jumps --------------------------------------------------
 // A source label at the start of a line; returns its label node.

@@ -222,7 +222,6 @@ ParseNode* BuildForStatement(ParseNode* counter, ParseNode* start, ParseNode* en
   StatementBlock* block = PushBlock(BlockKind::For);
   block->head = NewLabelNode();
   block->endLabel = exitLabel;
-  block->counter = counter->symbol;
   block->counterReference = CopyTree(counter, true);
   ParseNode* stepValue = step;
   if (!(implicitStep && (type == kTypeInteger || type == kTypeLong || type == kTypeVariant))) {

@@ -52,7 +52,6 @@ struct StatementBlock {
   BiSymbol* limit;          // For: the temporary that holds the end value
   ParseNode* statements;    // procedure and module-level blocks: the statement list
   ParseNode* lastBoundary;  // procedure and module-level blocks
-  BiSymbol* counter;        // For
   ParseNode* selectTail;    // Select: the list's last node when Select Case was compiled
   StatementBlock* enclosing;
   BlockKind kind;

@@ -109,8 +109,6 @@ ParseNode* TakeStatementList() {
 
 }  // namespace stmt_internal
 
-ParseNode* ChainStatements(ParseNode* first, ParseNode* second) { return Chain({first, second}); }
-
 void AppendStatement(ParseNode* chain) {
   if (!chain) return;
   StatementBlock* block = RequireProcedureBlock(chain, nullptr);
