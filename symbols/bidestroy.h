@@ -13,8 +13,9 @@
 // only taken out of the table and its declaration object; the list that
 // owns it frees it later. A module must be off the module list already
 // (RemoveModuleSymbol does both); it takes its variables, then its other
-// symbols and types, with it, and counts itself out of its program. A
-// program must be off the program list; it takes the names it imported
+// symbols and types, with it, and counts itself out of its program: the
+// last module removes its program (RemoveProgramSymbol). A program must be
+// off the program list; it takes the names it imported
 // for all its modules, and its types while a TypeTeardown lives. In the
 // preload pass a type that symbols outside itself still use stays, emptied
 // into a fresh class of the same name, while a temporary "$Tmp" symbol

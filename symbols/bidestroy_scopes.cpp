@@ -65,7 +65,8 @@ void DestroyModuleContents(BiSymbol* module) {
   ZuFree(words.defTypes);
   words.defTypes = nullptr;
   FreeLabels(words);
-  if (BiSymbol* program = module->program) --program->value;
+  BiSymbol* program = module->program;
+  if (program && --program->value == 0) RemoveProgramSymbol(program);
   ScopeState& scope = SymbolScopeState();
   if (scope.declarationContext == module) scope.currentScope = scope.declarationContext = nullptr;
 }

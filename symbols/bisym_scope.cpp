@@ -1,7 +1,10 @@
 #include "symbols/bisym_scope.h"
 
+#include <initializer_list>
+
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
+#include "symbols/bidestroy.h"
 #include "symbols/bisym_table.h"
 
 namespace {
@@ -39,11 +42,11 @@ BiSymbol* NewModuleSymbol(BiSymbol* program, const char* name) {
   return module;
 }
 
-void UnlinkModule(BiSymbol* module) {
-  for (BiSymbol** link = &g_modules; *link != nullptr; link = &(*link)->sibling) {
-    if (*link == module) {
-      *link = module->sibling;
-      module->sibling = nullptr;
+void Unlink(BiSymbol*& list, BiSymbol* symbol) {
+  for (BiSymbol** link = &list; *link != nullptr; link = &(*link)->sibling) {
+    if (*link == symbol) {
+      *link = symbol->sibling;
+      symbol->sibling = nullptr;
       return;
     }
   }
@@ -119,6 +122,15 @@ void RemoveModuleSymbol(BiSymbol* module) {
   if (g_scope.savedScope == module) g_scope.savedScope = nullptr;
   if (g_scope.currentScope == module) g_scope.currentScope = nullptr;
   if (g_scope.declarationContext == module) g_scope.declarationContext = nullptr;
-  UnlinkModule(module);
+  Unlink(g_modules, module);
   if (auto destroy = ZuGetEngineServices().destroyModule) destroy(module);
+}
+
+// No scope-state pointer may be left on the destroyed program.
+void RemoveProgramSymbol(BiSymbol* program) {
+  for (BiSymbol** pointer : {&g_scope.currentScope, &g_scope.declarationContext,
+                             &g_scope.savedContext, &g_scope.savedScope})
+    if (*pointer == program) *pointer = nullptr;
+  Unlink(g_programs, program);
+  DestroySymbol(program);
 }

@@ -44,3 +44,7 @@ void SetProgramDecl(BiSymbol* program, ZiDecl* decl);
 // Unlinks the module from the module list and destroys it (leaving its
 // scope first when it is current).
 void RemoveModuleSymbol(BiSymbol* module);
+// Unlinks a program that has no module left from the program list, forgets
+// it in the scope state and destroys it; destroying its last module does
+// this.
+void RemoveProgramSymbol(BiSymbol* program);

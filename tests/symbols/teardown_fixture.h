@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
 #include "lifecycle_fixture.h"
 #include "symbols/bidestroy.h"
@@ -17,22 +18,26 @@
 // The real name tables with the predefined symbols, a program of the
 // test's own, and the interpreter, compiler, broker and declaration-class
 // services faked: each call is logged as "<service> <symbol name>".
-// Modules that the tables remove are destroyed for real. Every block made
-// after the program must be gone at the end.
+// Modules that the tables remove are destroyed for real, and a program with
+// its last module. Every block the test makes, its program included, must
+// be gone at the end; a program left without modules goes in TearDown.
 class TeardownTest : public LifecycleTest {
 protected:
   void SetUp() override {
     ASSERT_EQ(InitSymbolTables(), 0);
     SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
-    const std::string name =
-        std::string("Program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    program_ = FindProgramSymbol(name.c_str(), true);
+    FreeErrorFormatBuffer();  // an earlier test's, so a test may make and free one
     Log().clear();
     Detached().clear();
     LifecycleTest::SetUp();
+    programName_ =
+        std::string("Program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    program_ = FindProgramSymbol(programName_.c_str(), true);
   }
 
   void TearDown() override {
+    if (BiSymbol* program = FindProgramSymbol(programName_.c_str(), false))
+      RemoveProgramSymbol(program);
     LifecycleTest::TearDown();
     SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
   }
@@ -82,10 +87,14 @@ protected:
     return reinterpret_cast<ZiDecl*>(&fakeDecls_.back());
   }
 
+  // The test's program; once its last module is gone, only a value to
+  // compare with.
   BiSymbol* Program() { return program_; }
+  // The program when it is still on the program list.
+  BiSymbol* ListedProgram() { return FindProgramSymbol(programName_.c_str(), false); }
 
   BiSymbol* EnterModule(const char* name) {
-    BiSymbol* module = EnterModuleScope(program_->name, name);
+    BiSymbol* module = EnterModuleScope(programName_.c_str(), name);
     EXPECT_NE(module, nullptr);
     return module;
   }
@@ -172,6 +181,7 @@ protected:
   static BiSymbol* Type(int32_t typeCode) { return PredefinedTypeSymbol(typeCode); }
 
 private:
+  std::string programName_;
   BiSymbol* program_ = nullptr;
   std::deque<int> fakeDecls_;
 };

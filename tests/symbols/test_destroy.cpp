@@ -20,9 +20,11 @@ size_t PositionOf(const std::vector<T>& items, const T& item) {
   return static_cast<size_t>(std::find(items.begin(), items.end(), item) - items.begin());
 }
 
-bool IsTypeName(const char* name) {
+// A type of that name and program in the types table; other tests' types
+// of the same name do not count.
+bool IsTypeOf(const BiSymbol* program, const char* name) {
   for (BiSymbol* type = SymbolNameTables().types[NameBucket(name)]; type; type = type->next)
-    if (NamesEqual(type->name, name)) return true;
+    if (type->program == program && NamesEqual(type->name, name)) return true;
   return false;
 }
 
@@ -101,15 +103,14 @@ TEST_F(DestroyTest, RemovingAModuleFreesEverythingItsSymbolsOwn) {
   const int32_t procedureNumber = SymbolObjectNumber(procedure);
   const auto textStorage = static_cast<int32_t>(text->kindWords.variable.storageNumber);
   ASSERT_EQ(ObjectStorage(textStorage), text->kindWords.variable.storage);
-  const int32_t modules = Program()->value;
 
   RemoveModuleSymbol(module);
 
   EXPECT_EQ(FindModuleSymbol(Program(), "Everything"), nullptr);
-  EXPECT_EQ(Program()->value, modules - 1);
+  EXPECT_EQ(ListedProgram(), nullptr) << "the program goes with its only module";
   for (const char* name : {"Text", "Note", "List", "Dynamic", "Rec", "Greeting", "Work"})
     EXPECT_EQ(FindNameInModule(nullptr, name), nullptr) << name;
-  EXPECT_FALSE(IsTypeName("Record"));
+  EXPECT_FALSE(IsTypeOf(Program(), "Record"));
   EXPECT_EQ(ObjectSymbol(procedureNumber), nullptr);
   EXPECT_EQ(ObjectStorage(textStorage), nullptr);
   for (const char* entry : {"cache Work", "plans Work", "breakpoints Work"})
@@ -168,10 +169,37 @@ TEST_F(DestroyTest, AClassGoesWithItsMembersBasesAndObjectReferences) {
 
   RemoveModuleSymbol(module);
 
-  EXPECT_FALSE(IsTypeName("Shape"));
-  EXPECT_FALSE(IsTypeName("Base"));
+  EXPECT_FALSE(IsTypeOf(Program(), "Shape"));
+  EXPECT_FALSE(IsTypeOf(Program(), "Base"));
   for (const char* logged : {"refs Shape", "refs Base", "unbind Shape", "free tree"})
     EXPECT_TRUE(Logged(logged)) << logged;
+}
+
+// A program outlives all but its last module. Going, it leaves no pointer
+// to itself in the scope state and takes its declaration object and its
+// blocks with it (the fixture counts them).
+TEST_F(DestroyTest, AProgramGoesWithItsLastModule) {
+  BiSymbol* first = EnterModule("First");
+  BiSymbol* second = EnterModule("Second");
+  BiSymbol* program = Program();
+  ZiDecl* programDecl = FakeDecl();
+  program->decl = programDecl;
+
+  RemoveModuleSymbol(first);
+  ASSERT_EQ(ListedProgram(), program);
+  EXPECT_EQ(program->value, 1);
+  EXPECT_TRUE(Detached().empty());
+
+  ScopeState& scope = SymbolScopeState();
+  scope = {program, program, kScopeModule, program, program};
+  RemoveModuleSymbol(second);
+  EXPECT_EQ(ListedProgram(), nullptr);
+  EXPECT_EQ(scope.currentScope, nullptr);
+  EXPECT_EQ(scope.declarationContext, nullptr);
+  EXPECT_EQ(scope.savedContext, nullptr);
+  EXPECT_EQ(scope.savedScope, nullptr);
+  EXPECT_EQ(Detached(), std::vector<ZiDecl*>{programDecl});
+  EXPECT_TRUE(Logged("refs Program_AProgramGoesWithItsLastModule"));
 }
 
 // An external type of the module outlives it; it only forgets the module.
@@ -180,10 +208,10 @@ TEST_F(DestroyTest, ExternalTypesOnlyLoseTheirModule) {
   BiSymbol* imported = ModuleType("Imported", kTypeObject);
   imported->flags |= kFlagExternal;
   RemoveModuleSymbol(module);
-  ASSERT_TRUE(IsTypeName("Imported"));
+  ASSERT_TRUE(IsTypeOf(Program(), "Imported"));
   EXPECT_EQ(imported->parent, nullptr);
   DestroySymbol(imported);
-  EXPECT_FALSE(IsTypeName("Imported"));
+  EXPECT_FALSE(IsTypeOf(Program(), "Imported"));
 }
 
 TEST_F(DestroyTest, MembersLeaveTheirClassAndAnEmptyClassKeepsItsBaseReferences) {
@@ -427,7 +455,7 @@ TEST_F(DestroyTest, PreloadKeepsAUsedTypeAsAFreshClassOfTheSameName) {
     RemoveModuleSymbol(owner);
   }
   EXPECT_TRUE(Logged("unique $Tmp$Tmp"));
-  ASSERT_TRUE(IsTypeName("Point"));
+  ASSERT_TRUE(IsTypeOf(Program(), "Point"));
   EXPECT_EQ(std::string(point->name), "Point");
   EXPECT_EQ(point->kind, kSymbolType);
   EXPECT_EQ(point->typeCode, kTypeObject);
@@ -448,7 +476,7 @@ TEST_F(DestroyTest, PreloadKeepsAUsedTypeAsAFreshClassOfTheSameName) {
   RemoveModuleSymbol(user);
   EXPECT_EQ(point->usedBy, nullptr);
   DestroySymbol(point);
-  EXPECT_FALSE(IsTypeName("Point"));
+  EXPECT_FALSE(IsTypeOf(Program(), "Point"));
 }
 
 TEST_F(DestroyTest, OutsideThePreloadPassAUsedTypeGoesAndItsUsersAreDetached) {
@@ -458,7 +486,7 @@ TEST_F(DestroyTest, OutsideThePreloadPassAUsedTypeGoesAndItsUsersAreDetached) {
   BiSymbol* origin = ModuleVariable("Origin", point);
   StorageOf<BiString>(origin) = OwnedString("x");
   RemoveModuleSymbol(owner);
-  EXPECT_FALSE(IsTypeName("Point"));
+  EXPECT_FALSE(IsTypeOf(Program(), "Point"));
   EXPECT_FALSE(Logged("unique $Tmp$Tmp"));
   EXPECT_EQ(origin->typeSymbol, nullptr);
   EXPECT_EQ(origin->uses, nullptr);
@@ -484,7 +512,7 @@ TEST_F(DestroyTest, AProgramTornDownTakesItsImportsAndTypes) {
     TypeTeardown teardown;
     DestroySymbol(program);
   }
-  EXPECT_FALSE(IsTypeName("ProgramType"));
+  EXPECT_FALSE(IsTypeOf(program, "ProgramType"));
   EXPECT_EQ(FindNameInModule(nullptr, "RegistryConstant"), nullptr);
   for (const char* logged : {"refs Detached", "forget ProgramType"})
     EXPECT_TRUE(Logged(logged)) << logged;
