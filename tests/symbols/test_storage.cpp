@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/zuerror.h"
 #include "layout_fixture.h"
 #include "runtime/biarray.h"
 #include "symbols/bideftype.h"
@@ -230,8 +231,12 @@ TEST_F(StorageClassTest, RedefinedVariableGetsNewStorageUnderItsNumber) {
     SetStorageClass(c.first, counter);
     *static_cast<int32_t*>(counter->kindWords.variable.storage) = 42;
     const intptr_t number = counter->kindWords.variable.storageNumber;
+    // The message text is formatted in a buffer that lives until the
+    // compile ends; it is left out of the count.
+    FreeErrorFormatBuffer();
     const int64_t blocks = ZuLiveBlockCount();
     SetStorageClass(c.second, counter);
+    FreeErrorFormatBuffer();
     EXPECT_EQ(Messages(), c.messages) << c.name;
     EXPECT_EQ(ZuLiveBlockCount(), blocks) << c.name;
     EXPECT_EQ(*static_cast<int32_t*>(counter->kindWords.variable.storage), 0) << c.name;
@@ -323,8 +328,14 @@ TEST_F(StorageClassTest, ClassMemberIsPlacedOnce) {
   EXPECT_EQ(classSymbol->kindWords.type.instanceSize, 16);
 }
 
+// The variable stays in the name table with its kept module, so its type
+// is made to live as long (a fixture symbol would leave it dangling for
+// later tests that walk the table).
 TEST_F(StorageClassTest, UserTypeVariableIsLinkedToItsTypeOnce) {
-  BiSymbol* type = NewType(kTypeUserType, 4, 8);
+  BiSymbol* type = ::NewSymbol("Vector", kSymbolType);
+  type->typeCode = kTypeUserType;
+  type->size = 8;
+  type->kindWords.type.alignment = 4;
   BiSymbol* point = Declare("Point", kSymbolVariable);
   point->typeCode = kTypeUserType;
   point->typeSymbol = type;
@@ -337,7 +348,6 @@ TEST_F(StorageClassTest, UserTypeVariableIsLinkedToItsTypeOnce) {
   ASSERT_NE(type->usedBy, nullptr);
   EXPECT_EQ(type->usedBy->symbol, point);
   EXPECT_EQ(type->usedBy->next, nullptr);
-  ZuFree(type->usedBy);  // the type is the test's own
 }
 
 TEST_F(StorageClassTest, MeTakesTheReservedResultSlot) {

@@ -27,8 +27,17 @@ protected:
   std::vector<int32_t> numbered_;
 };
 
+// Every free slot is filled first, so the table grows under the test's own
+// numbers whatever earlier tests left in it.
 TEST_F(ObjectTableTest, GrowsInStepsOf256AndNeverGivesZero) {
-  std::vector<char> markers = Markers(700);
+  char filler = 0;
+  Number(&filler, kObjectStorage);  // the table exists from here on
+  for (int32_t number = kPredefinedObjectNumbers + 1; number < ObjectTableCapacity(); ++number) {
+    if (ObjectSymbol(number) || ObjectStorage(number) || ObjectEntry(number)) continue;
+    ASSERT_TRUE(PlaceObject(number, kObjectStorage, &filler));
+    numbered_.push_back(number);
+  }
+  std::vector<char> markers = Markers(2 * 256);
   int32_t capacity = ObjectTableCapacity();
   int32_t growths = 0;
   for (char& marker : markers) {
@@ -39,10 +48,10 @@ TEST_F(ObjectTableTest, GrowsInStepsOf256AndNeverGivesZero) {
       EXPECT_EQ(ObjectTableCapacity(), capacity + 256);
       EXPECT_EQ(number, capacity) << "the first new slot is taken";
       capacity = ObjectTableCapacity();
-      ++growths;
+      if (++growths == 2) break;
     }
   }
-  EXPECT_GE(growths, 2);
+  EXPECT_EQ(growths, 2);
   EXPECT_EQ(ObjectTableCapacity() % 256, 0);
 }
 
