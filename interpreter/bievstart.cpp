@@ -5,6 +5,8 @@
 #include "foundation/zuengine.h"
 #include "foundation/zuexcept.h"
 #include "interpreter/biobjectlocals.h"
+#include "interpreter/bievdata.h"
+#include "interpreter/bievops.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/bithread.h"
 
@@ -26,4 +28,6 @@ void StartEvaluator() {
     AllocateDeclaredArray(array, static_cast<ArrayDescriptor*>(slot));
   };
   ZuSetEngineServices(services);
+  InstallDataInstructions();
+  InstallOperatorInstructions();
 }

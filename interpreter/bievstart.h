@@ -4,7 +4,8 @@
 // Installs the evaluator's engine services: the run-time error throw that
 // returns to the running loop, whether the innermost frame is borrowed by an
 // expression state, the walk over frame locals that hold objects, and the
-// allocation of declared arrays. The engine's start-up calls it once.
+// allocation of declared arrays; and puts the data, operator and conversion
+// instructions in the handler table. The engine's start-up calls it once.
 void StartEvaluator();
 
 // ThrowRunTimeError: throws ZuRunTimeErrorThrow to the running loop; while

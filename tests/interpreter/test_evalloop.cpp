@@ -283,7 +283,8 @@ TEST_F(EvalLoop, UnhandledErrorIsReportedAndStopsAtTheInstruction) {
 
 TEST_F(EvalLoop, OpcodeWithoutHandlerRaises51) {
   BiSymbol* main = Procedure("Main");
-  // 28 is no opcode at all; 241 (an Integer constant) has no handler here.
+  // 28 is no opcode at all; 241 (an Integer constant) has its handler removed.
+  SetInstructionHandler(kOpConstantInteger, nullptr);
   for (int32_t opcode : {28, 241}) {
     SCOPED_TRACE(opcode);
     std::vector<int32_t> words = {kOpProcedureEntry, 0, main->objectNumber, opcode, 0, kOpReturn};
