@@ -18,9 +18,8 @@ int ParseSource();
 // entries call it after an abandoned parse.
 void ResetParseContext();
 
-// Frees the members of the Type being defined, with their symbols, and
-// empties the list.
-void FreePendingTypeMembers();
+// The pending lists are freed by FreePendingTypeMembers (biclassdef.h),
+// FreePendingVariables and FreePendingBounds (biparse.h).
 
 // The result type the debugger-statement entry expects (0 for none): the
 // compile entry sets it before the parse; the end of the "@" form replaces
