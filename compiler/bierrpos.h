@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
+
 #include "foundation/zuengine.h"
+#include "foundation/zuerror.h"
+#include "foundation/zuexcept.h"
 
 struct ParseNode;
 
@@ -8,6 +12,22 @@ struct ParseNode;
 // makes it the error token and clears the node.
 extern ParseNode* ErrorPositionNode;
 extern TokenRecord* ErrorPositionToken;
+
+// The message at the node (the error position) or the token; the compile
+// is abandoned.
+template <typename... Args>
+[[noreturn]] void ErrorAtNode(ParseNode* node, int32_t number, Args... args) {
+  ErrorPositionNode = node;
+  CompileError(number, args...);
+  throw ZuCompileAbandon{1};
+}
+template <typename... Args>
+[[noreturn]] void ErrorAtToken(TokenRecord* token, int32_t number, Args... args) {
+  ErrorPositionNode = nullptr;
+  ErrorPositionToken = token;
+  CompileError(number, args...);
+  throw ZuCompileAbandon{1};
+}
 
 // The answers to the error reporters' questions through the engine-services
 // table.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "compiler/bitoken.h"
 #include "compiler/bitree.h"
@@ -38,6 +39,11 @@ inline ReferenceBuilderFlags ReferenceFlags{};
 // value, or a reference not used as a value); NULL when the last reference
 // cleared it. Read by the built-in binder and the declaration actions.
 extern BiSymbol* LastReferencedVariable;
+
+// A built-in call node (kind 6) of the slot with the children (last
+// argument first), typed as given.
+ParseNode* NewBuiltInCall(int32_t slot, int32_t type, const BiSourcePosition* position,
+                          std::initializer_list<ParseNode*> children);
 
 // ---- Constants --------------------------------------------------------
 // Each is a node of kind 237 + type at the position (or none).

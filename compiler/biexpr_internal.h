@@ -41,21 +41,6 @@ inline bool IsCallKind(int32_t kind) {
 // A constant node of the Null Variant.
 bool IsNullConstant(const ParseNode* node);
 
-// The message at the node (the error position) or the token; the compile
-// is abandoned.
-template <typename... Args>
-[[noreturn]] void ErrorAtNode(ParseNode* node, int32_t number, Args... args) {
-  ErrorPositionNode = node;
-  CompileError(number, args...);
-  throw ZuCompileAbandon{1};
-}
-template <typename... Args>
-[[noreturn]] void ErrorAtToken(TokenRecord* token, int32_t number, Args... args) {
-  ErrorPositionNode = nullptr;
-  ErrorPositionToken = token;
-  CompileError(number, args...);
-  throw ZuCompileAbandon{1};
-}
 [[noreturn]] inline void Fault(int32_t line) { InternalError(-1, line, "biexpr"); }
 
 // Chains (linked through next, the first node's previousStatement holding
@@ -81,19 +66,10 @@ struct ChainPlace {
 ChainPlace LeaveChain(ParseNode* node, ParseNode** chain);
 void EnterChain(const ChainPlace& place, ParseNode* node);
 
-// The class a value of the symbol is of (ClassOfValue, biclass.h).
-inline BiSymbol* ClassOfSymbol(const BiSymbol* symbol) { return ClassOfValue(symbol); }
-
 // The procedure being compiled, or NULL at module level.
 BiSymbol* CurrentProcedure();
 // The class whose code is being compiled: the parent of the current
 // procedure (through a property to the property's parent), else the
 // current scope's type symbol.
 BiSymbol* AccessingClass();
-
-// Kind 6 call of a built-in slot with the children (last argument first),
-// typed as given.
-ParseNode* NewBuiltInCall(int32_t slot, int32_t type, const BiSourcePosition* position,
-                          std::initializer_list<ParseNode*> children);
-
 }  // namespace expr_internal

@@ -107,6 +107,13 @@ BiSymbol* AccessingClass() {
   }
   return scope->typeSymbol;
 }
+}  // namespace expr_internal
+
+void CheckExpressionDepth(ParseNode* node) {
+  using namespace expr_internal;
+  if (BoundedDepth(node, kMaxExpressionDepth) > kMaxExpressionDepth)
+    ErrorAtNode(node, kExpressionTooComplex);
+}
 
 ParseNode* NewBuiltInCall(int32_t slot, int32_t type, const BiSourcePosition* position,
                           std::initializer_list<ParseNode*> children) {
@@ -115,12 +122,4 @@ ParseNode* NewBuiltInCall(int32_t slot, int32_t type, const BiSourcePosition* po
   call->type = type;
   SetCallBuiltIn(call, slot);
   return call;
-}
-
-}  // namespace expr_internal
-
-void CheckExpressionDepth(ParseNode* node) {
-  using namespace expr_internal;
-  if (BoundedDepth(node, kMaxExpressionDepth) > kMaxExpressionDepth)
-    ErrorAtNode(node, kExpressionTooComplex);
 }

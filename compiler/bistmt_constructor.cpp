@@ -49,7 +49,7 @@ ParseNode* ZeroedInstance(BiSymbol* classSymbol, ParseNode* variable,
                           const BiSourcePosition& position) {
   ParseNode* size = NewInt32Constant(
       static_cast<int32_t>(classSymbol->kindWords.type.instanceSize), &position);
-  ParseNode* call = expr_internal::NewBuiltInCall(static_cast<int32_t>(BuiltInSlot::New),
+  ParseNode* call = NewBuiltInCall(static_cast<int32_t>(BuiltInSlot::New),
                                                   kTypeObject, &position, {variable, size});
   call->symbol = classSymbol;
   return call;
@@ -180,7 +180,7 @@ ParseNode* BuildClassInitializerCall(TokenRecord* classToken, ParseNode* argumen
   if (!symbol && *name) symbol = LookupClass(name, nullptr, false, nullptr);
   if (!symbol || (symbol->kind != kSymbolType && symbol->typeCode != kTypeObject))
     ErrorAtToken(classToken, kClassNotDefined, name);
-  BiSymbol* classSymbol = symbol->kind == kSymbolType ? symbol : expr_internal::ClassOfSymbol(symbol);
+  BiSymbol* classSymbol = symbol->kind == kSymbolType ? symbol : ClassOfValue(symbol);
   if (!classSymbol) ErrorAtToken(classToken, kClassNotDefined, name);
   if (IsObjectType(classSymbol) && IsFormClass(classSymbol)) {
     classSymbol = GetClassByName(classSymbol->name, false, true);

@@ -35,7 +35,7 @@ ParseNode* ObjectReference(TokenRecord* object, ParseNode* index, BiSymbol** cla
   BiSymbol* implicitObject = nullptr;
   BiSymbol* symbol = ResolveIdentifier(NameOf(object), nullptr, object->declaredType, false, false,
                                        false, false, false, &implicitObject);
-  BiSymbol* objectClass = symbol ? expr_internal::ClassOfSymbol(symbol) : nullptr;
+  BiSymbol* objectClass = symbol ? ClassOfValue(symbol) : nullptr;
   if (!symbol || symbol->kind != kSymbolVariable || !IsObjectValued(symbol) || !objectClass)
     ErrorAtToken(object, kInvalidObjectReference);
   BindDeclaredClass(objectClass);
@@ -64,7 +64,7 @@ bool IsRegistryEvent(const BiSymbol* classSymbol, const BiSymbol* event) {
 
 ParseNode* BindingCall(BuiltInSlot slot, ParseNode* reference, const char* eventName,
                        BiSymbol* handler, const BiSourcePosition* position) {
-  ParseNode* call = expr_internal::NewBuiltInCall(static_cast<int32_t>(slot), kTypeNone, position,
+  ParseNode* call = NewBuiltInCall(static_cast<int32_t>(slot), kTypeNone, position,
                                                   {reference, NewStringConstant(eventName)});
   call->symbol = handler;
   return call;

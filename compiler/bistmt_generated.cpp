@@ -84,7 +84,7 @@ ParseNode* ExpectedValue(ParseNode* value, int32_t expected) {
   const bool objectWanted = expected == kTypeObject || expected == kTypeAddress;
   if (!objectWanted || value->type != kTypeObject) return CoerceForAssignment(expected, false, value);
   value = CheckObjectSource(kTypeObject, value);
-  BiSymbol* classSymbol = expr_internal::ClassOfSymbol(expr_internal::ValueSymbolOf(value));
+  BiSymbol* classSymbol = ClassOfValue(expr_internal::ValueSymbolOf(value));
   if (classSymbol && IsFormClass(classSymbol) && !(classSymbol->flags & kFlagExternal)) {
     const char* baseName = IsMdiFormClass(classSymbol) ? "MDIForm" : "Form";
     if (BiSymbol* base = LookupClass(baseName, nullptr, false, nullptr))

@@ -20,7 +20,7 @@ BiSymbol* DrawingMethod(ParseNode* object, TokenRecord* keyword, const char* nam
   if (!object || object->type != kTypeObject) ErrorAtToken(keyword, kObjectRequired);
   BiSymbol* method = keyword->symbol;
   if (method && (method->flags & kFlagStatementMethod)) return method;
-  BiSymbol* classSymbol = expr_internal::ClassOfSymbol(expr_internal::ValueSymbolOf(object));
+  BiSymbol* classSymbol = ClassOfValue(expr_internal::ValueSymbolOf(object));
   method = classSymbol ? FindMemberThroughDefault(classSymbol, name, true, nullptr) : nullptr;
   if (!method) ErrorAtToken(keyword, kPropertyNotAvailable, name);
   return method;

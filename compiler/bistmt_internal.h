@@ -14,8 +14,6 @@
 
 namespace stmt_internal {
 
-using expr_internal::ErrorAtNode;
-using expr_internal::ErrorAtToken;
 using expr_internal::IsNumericType;
 using expr_internal::kTypeMismatch;
 

@@ -37,7 +37,7 @@ ParseNode* SetRecord(TokenRecord* keyword, ParseNode* target, ParseNode* source)
   ParseNode* targetSize = RecordSize(target);
   ParseNode* sourceReference = MakeReferenceNode(source, nullptr);
   ParseNode* targetReference = MakeReferenceNode(target, nullptr);
-  return expr_internal::NewBuiltInCall(
+  return NewBuiltInCall(
       static_cast<int32_t>(BuiltInSlot::LSetRecord), kTypeNone, &keyword->position,
       {sourceSize, sourceReference, targetSize, targetReference});
 }
@@ -64,6 +64,6 @@ ParseNode* BuildLSetRSet(TokenRecord* keyword, ParseNode* target, ParseNode* sou
   const bool fixedLength = IsFixedLengthReference(target);
   ParseNode* reference = MakeReferenceNode(target, nullptr);
   if (fixedLength) reference = ConvertByReferenceArgument(type, reference, nullptr);
-  return expr_internal::NewBuiltInCall(TextSlot(isLSet, type == kTypeVariant), kTypeNone,
+  return NewBuiltInCall(TextSlot(isLSet, type == kTypeVariant), kTypeNone,
                                        &keyword->position, {source, reference});
 }

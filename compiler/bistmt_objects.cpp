@@ -55,7 +55,7 @@ ParseNode* ObjectArgument(ParseNode* argument, BiSymbol* parameter) {
   if (argument->kind == kOpGeneralCall && IsArgumentlessDefaultCall(argument))
     argument = ReduceToObject(argument, nullptr);
   if (argument->type == kTypeObject) {
-    if (BiSymbol* target = expr_internal::ClassOfSymbol(parameter))
+    if (BiSymbol* target = ClassOfValue(parameter))
       argument = ConvertToBaseClass(argument, target, &argument->position);
   } else if (argument->type == kTypeVariant) {
     argument->flags |= kNodeVariantAsObject;
@@ -121,7 +121,7 @@ ParseNode* BuildNewObject(TokenRecord* classToken, ParseNode* arguments) {
   if (arguments) ErrorAtNode(arguments, kTooManyArguments);
   ParseNode* size = NewInt32Constant(
       static_cast<int32_t>(classSymbol->kindWords.type.instanceSize), position);
-  ParseNode* call = expr_internal::NewBuiltInCall(static_cast<int32_t>(BuiltInSlot::New),
+  ParseNode* call = NewBuiltInCall(static_cast<int32_t>(BuiltInSlot::New),
                                                   kTypeObject, position,
                                                   {NewNothingNode(position), size});
   call->symbol = classSymbol;

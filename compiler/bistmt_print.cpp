@@ -44,7 +44,7 @@ BiSymbol* PrintMethod(ParseNode* object, TokenRecord* keyword) {
     return print;
   }
   if (object->type != kTypeObject) ErrorAtToken(keyword, kObjectRequired);
-  BiSymbol* classSymbol = expr_internal::ClassOfSymbol(expr_internal::ValueSymbolOf(object));
+  BiSymbol* classSymbol = ClassOfValue(expr_internal::ValueSymbolOf(object));
   BiSymbol* method = classSymbol ? FindMemberThroughDefault(classSymbol, "Print", true, nullptr)
                                  : nullptr;
   if (!method) ErrorAtToken(keyword, kPropertyNotAvailable, "Print");
@@ -64,13 +64,13 @@ ParseNode* PrintValue(ParseNode* item, bool isWrite) {
   if (isWrite) return item;
   ParseNode* text;
   if (item->type == kTypeVariant) {
-    text = expr_internal::NewBuiltInCall(static_cast<int32_t>(BuiltInSlot::PrintItemText),
+    text = NewBuiltInCall(static_cast<int32_t>(BuiltInSlot::PrintItemText),
                                          kTypeString, &position, {item});
   } else {
     ParseNode* number = NewNode(kNodeConversion, &position, 1, {item});
     number->type = kTypeString;
     number->value.longValue = kSignedNumberFormat;
-    text = expr_internal::NewBuiltInCall(static_cast<int32_t>(BuiltInSlot::PrintNumberText),
+    text = NewBuiltInCall(static_cast<int32_t>(BuiltInSlot::PrintNumberText),
                                          kTypeString, &position, {number});
   }
   text->flags |= marks;
