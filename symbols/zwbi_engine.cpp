@@ -1,0 +1,74 @@
+#include "symbols/zwbi_engine.h"
+
+#include "foundation/bierrmsg.h"
+#include "foundation/zuengine.h"
+#include "foundation/zuerror.h"
+#include "interpreter/bicurrency.h"
+#include "interpreter/bievstart.h"
+#include "runtime/bistring.h"
+#include "symbols/bidestroy.h"
+#include "symbols/bipredef.h"
+#include "symbols/bireset.h"
+#include "symbols/bisym_scope.h"
+#include "symbols/zwbi_hooks.h"
+#include "symbols/zwbi_options.h"
+#include "symbols/zwbi_run.h"
+
+namespace {
+
+// The engine services of the symbol tables, the engine glue and the
+// run-time library.
+void InstallSymbolServices() {
+  ZuEngineServices services = ZuGetEngineServices();
+  services.errorHook = CallErrorHook;
+  services.currentModule = CurrentModule;
+  services.currentScope = [] { return SymbolScopeState().currentScope; };
+  services.symbolKind = [](const BiSymbol* symbol) { return symbol->kind; };
+  services.symbolName = [](const BiSymbol* symbol) -> const char* { return symbol->name; };
+  services.symbolParent = [](const BiSymbol* symbol) { return symbol->parent; };
+  services.symbolDeclaration = [](const BiSymbol* symbol) { return symbol->decl; };
+  services.destroyModule = DestroySymbol;
+  services.runProcedure = [](BiSymbol* procedure, void** arguments, void* result) {
+    return RunProcedure(procedure, arguments, result, nullptr);
+  };
+  services.freeString = FreeString;
+  services.currencyToText = CurrencyToText;
+  ZuSetEngineServices(services);
+}
+
+}  // namespace
+
+int32_t InitEngine() {
+  SetRunTimeHooks(MessageText, RaiseError, RaiseErrorWithText, RaiseArithmeticError,
+                  InternalErrorAt, GetOptionCompatibility, GetOptionBaseOne,
+                  GetOptionCompareText);
+  int32_t result = InitSymbolTables();
+  if (result != 0) return result;
+  InstallSymbolServices();
+  StartEvaluator();
+  return 0;
+}
+
+int32_t ResetModule(BiSymbol* module, bool unbind) {
+  ResetModuleSymbols(module, unbind);
+  return 0;
+}
+
+int32_t ResetOpenFiles() {
+  ZuEngineModeGuard run(EngineModeRun);
+  // The run-time library's Reset statement closes every open file here once
+  // the library has files; until then none can be open.
+  return 0;
+}
+
+int32_t ResetRunTime(BiSymbol* /*program*/) {
+  {
+    ZuEngineModeGuard run(EngineModeRun);
+    // The run-time library's file reset (every file closed, the random
+    // generator reseeded with 1) is called here once the library has files
+    // and a random generator; until then there is nothing to reset.
+  }
+  // The program's event bindings are dropped here once objects can bind
+  // event handlers; until then a program owns none.
+  return 0;
+}
