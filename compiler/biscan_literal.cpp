@@ -43,10 +43,12 @@ void PushBackCandidate(const char* text, int32_t count, bool closed) {
   while (count > 0) UngetChar(static_cast<unsigned char>(text[--count]));
 }
 
-// The date and time the text names, as the run-time date parser reads it.
+// The date and time the text names, as the run-time date parser reads it,
+// numbers-only dates always month/day/year: a literal means the same date
+// whatever the server's profile says.
 bool ReadDate(const char* text, int32_t count, double* serial) {
   return ParseDateTimeText(std::string_view(text, static_cast<size_t>(count)), kParseDateTime,
-                           serial);
+                           kDateOrderMonthDayYear, serial);
 }
 
 }  // namespace

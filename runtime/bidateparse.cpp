@@ -30,8 +30,8 @@ int CurrentYear() {
 
 class DateTimeReader {
 public:
-  explicit DateTimeReader(const std::vector<DateToken>& tokens)
-      : tokens_(tokens), timeSeparator_(SeparatorOf(IntlTimeSeparator())) {}
+  DateTimeReader(const std::vector<DateToken>& tokens, DateOrder order)
+      : tokens_(tokens), order_(order), timeSeparator_(SeparatorOf(IntlTimeSeparator())) {}
 
   DateTokenKind Kind(size_t at) const {
     return at < tokens_.size() ? tokens_[at].kind : DateTokenKind::End;
@@ -129,7 +129,7 @@ private:
         return PartResult::Read;
       }
       *day = Value(0);
-      if (further && IntlDateOrder() == kDateOrderYearMonthDay && Value(4) >= 32)
+      if (further && order_ == kDateOrderYearMonthDay && Value(4) >= 32)
         return PartResult::Fail;
       *year = further ? Value(4) : CurrentYear();
       return PartResult::Read;
@@ -137,8 +137,8 @@ private:
     return PartResult::Absent;
   }
 
-  // "number sep number [sep number]" in the locale's order, unless the
-  // numbers force another; an unknown locale order reads month-day-year.
+  // "number sep number [sep number]" in the reader's order, unless the
+  // numbers force another; an unknown order reads month-day-year.
   PartResult ReadNumericDate(int* year, int* month, int* day, size_t* next) const {
     if (Kind(0) != DateTokenKind::Number || Kind(1) != DateTokenKind::Separator ||
         !IsNumericDateSeparator(Value(1)) || Kind(2) != DateTokenKind::Number)
@@ -147,7 +147,7 @@ private:
     *next = third ? 5 : 3;
     int first = Value(0), second = Value(2);
     int last = third ? Value(4) : second;
-    DateOrder order = IntlDateOrder();
+    DateOrder order = order_;
     if (first > 31)
       order = kDateOrderYearMonthDay;
     else if (order == kDateOrderYearMonthDay && last > 31)
@@ -165,6 +165,7 @@ private:
   }
 
   const std::vector<DateToken>& tokens_;
+  DateOrder order_;
   int timeSeparator_;
 };
 
@@ -177,11 +178,16 @@ std::string_view TrimBlanks(std::string_view text) {
 }  // namespace
 
 bool ParseDateTimeText(std::string_view text, DateParseMode mode, double* serial) {
+  return ParseDateTimeText(text, mode, IntlDateOrder(), serial);
+}
+
+bool ParseDateTimeText(std::string_view text, DateParseMode mode, DateOrder order,
+                       double* serial) {
   std::string prepared = PrepareDateText(text);
   std::string_view trimmed = TrimBlanks(prepared);
   std::vector<DateToken> tokens;
   if (trimmed.empty() || !TokenizeDateText(trimmed, &tokens)) return false;
-  DateTimeReader reader(tokens);
+  DateTimeReader reader(tokens, order);
 
   int32_t date = 0;
   size_t afterDate = 0;
