@@ -26,7 +26,8 @@ class ZiDecl : public ZuObject {
 public:
   // Takes the name; the symbol is set later (SetSymbol).
   ZiDecl(ZuString name, ZiDecl* parent, int32_t isPublic);
-  ~ZiDecl() override = default;
+  // Clears the symbol's back pointer when it still names this declaration.
+  ~ZiDecl() override;
   ZiDecl(const ZiDecl&) = delete;
   ZiDecl& operator=(const ZiDecl&) = delete;
 
@@ -84,6 +85,9 @@ public:
 
 protected:
   void SetNameText(const ZuString& name) { name_ = name; }
+  // Destroys the module-level symbol this declaration stands for, after
+  // unhooking the two from each other.
+  void DestroyOwnSymbol();
 
 private:
   // Rename of a module-level or inner declaration (not a program or module).
@@ -149,7 +153,7 @@ public:
   void AdoptPendingDeclarations(ZiDecl* reference, bool before, ZuPtrArray& adopted);
 
 protected:
-  // Clears the symbol word of each child (member, parameter or local
+  // Unhooks each declaration from its symbol (member, parameter and local
   // declarations borrow their symbols from their owner's symbol).
   static void DetachSymbols(const ZuPtrArray& declarations);
   // Deletes the declarations of the array, the last first, and empties it.
