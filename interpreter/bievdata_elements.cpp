@@ -7,29 +7,36 @@
 #include "symbols/bisym_objects.h"
 #include "symbols/opcodes.h"
 
-// Elements of one-dimensional arrays (opcodes 308 + t and 326 + t).
+// Elements of one-dimensional arrays (opcodes 308 + t and 326 + t), and
+// the array operand that every array instruction reads.
 
 namespace {
 
 constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int32_t kInternalError = 51;
 
-// The array operand: 0 frame offset, 1 through a reference in the frame,
-// 2 module storage, 3 the descriptor's address in the cell below the
-// subscript. Another mode is an internal error.
-ArrayDescriptor* ArrayOperand(EvalRegisters& r, ValueCell* below) {
-  int32_t mode = *r.pc++;
+}  // namespace
+
+ArrayLocation ReadArrayLocation(int32_t*& pc) {
+  ArrayLocation location{*pc++, 0};
+  if (location.mode != kArrayOnStack) location.operand = *pc++;
+  return location;
+}
+
+ArrayDescriptor* LocatedArray(EvalRegisters& r, ArrayLocation location, const ValueCell* stacked) {
   void* address = nullptr;
-  switch (mode) {
-    case 0: address = r.locals + *r.pc++; break;
-    case 1: std::memcpy(&address, r.locals + *r.pc++, sizeof(address)); break;
-    case 2: address = ObjectStorage(*r.pc++); break;
-    case 3: address = below->address; break;
+  switch (location.mode) {
+    case 0: address = r.locals + location.operand; break;
+    case 1: std::memcpy(&address, r.locals + location.operand, sizeof(address)); break;
+    case 2: address = ObjectStorage(location.operand); break;
+    case kArrayOnStack: address = stacked->address; break;
     default: break;
   }
   if (!address) RaiseError(kInternalError);
   return static_cast<ArrayDescriptor*>(address);
 }
+
+namespace {
 
 // The element of a one-dimensional array with bounds; 9 otherwise.
 void* Element(const ArrayDescriptor* array, int16_t subscript) {
@@ -42,8 +49,9 @@ void* Element(const ArrayDescriptor* array, int16_t subscript) {
 bool LoadElement(EvalRegisters& r) {
   int32_t type = r.opcode - kOpFamilyLoadElement1;
   ValueCell* subscript = r.top - 1;
-  bool popsAddress = *r.pc == 3;
-  ArrayDescriptor* array = ArrayOperand(r, subscript - 1);
+  ArrayLocation location = ReadArrayLocation(r.pc);
+  bool popsAddress = location.mode == kArrayOnStack;
+  ArrayDescriptor* array = LocatedArray(r, location, subscript - 1);
   if (type == kTypeVariant) ++r.pc;  // the default-member flag
   void* element = Element(array, subscript->integer);
   ValueCell* result = popsAddress ? subscript - 1 : subscript;
@@ -57,8 +65,9 @@ bool StoreElement(EvalRegisters& r) {
   int32_t type = r.opcode - kOpFamilyStoreElement1;
   ValueCell* value = r.top - 1;
   ValueCell* subscript = value - 1;
-  bool popsAddress = *r.pc == 3;
-  ArrayDescriptor* array = ArrayOperand(r, subscript - 1);
+  ArrayLocation location = ReadArrayLocation(r.pc);
+  bool popsAddress = location.mode == kArrayOnStack;
+  ArrayDescriptor* array = LocatedArray(r, location, subscript - 1);
   r.top = popsAddress ? subscript - 1 : subscript;
   void* element = nullptr;
   try {
@@ -78,4 +87,6 @@ void InstallElementInstructions() {
                  D = kTypeDouble, C = kTypeCurrency;
   InstallFamily(kOpFamilyLoadElement1, {V, I, L, S, D, C}, LoadElement);
   InstallFamily(kOpFamilyStoreElement1, {V, I, L, S, D, C}, StoreElement);
+  InstallArrayElementInstructions();
+  InstallArrayBoundsInstructions();
 }

@@ -4,6 +4,7 @@
 #include "interpreter/bicheckedarith.h"
 #include "interpreter/bievdata.h"
 #include "interpreter/bievdata_internal.h"
+#include "interpreter/bievfor_internal.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/bivariant.h"
 #include "symbols/bisym_objects.h"
@@ -186,6 +187,15 @@ bool SubtractImmediate(EvalRegisters& r) {
   return true;
 }
 
+// Opcode 81: lets go of the value on top; user Types, Objects and arrays
+// are never discarded this way.
+bool Discard(EvalRegisters& r) {
+  int32_t type = *r.pc++;
+  if (type == kTypeUserType || type == kTypeObject || type == kTypeArray) RaiseError(kInternalError);
+  DiscardCell(--r.top, type);
+  return true;
+}
+
 }  // namespace
 
 void InstallFamily(int32_t base, std::initializer_list<int32_t> types, InstructionHandler handler) {
@@ -206,7 +216,7 @@ void InstallDataInstructions() {
   InstallFamily(kOpFamilyStoreIndirect, {V, I, K, L, S, D, C, A, T, F, U}, StoreIndirect);
   InstallFamily(kOpFamilySetModule, {V, I, L, S, D, C, T, F}, SetModule);
   InstallFamily(kOpFamilySetFrame, {V, I, L, S, D, C, T, F}, SetFrame);
-  InstallFamily(kOpFamilyConstant, {V, I, K, L, S, D, C, A, T}, PushConstant);
+  InstallFamily(kOpFamilyConstant, {V, I, K, L, S, D, C, A, T, U}, PushConstant);
   SetInstructionHandler(kOpAddressFrame, AddressFrame);
   SetInstructionHandler(kOpAddressRef, AddressRef);
   SetInstructionHandler(kOpAddressModule, AddressModule);
@@ -216,5 +226,7 @@ void InstallDataInstructions() {
   InstallFamily(kOpFamilyDecFrame, {I, L}, DecFrame);
   InstallFamily(kOpFamilyAddImmediate, {I, L, A}, AddImmediate);
   InstallFamily(kOpFamilySubtractImmediate, {I, L}, SubtractImmediate);
+  SetInstructionHandler(kOpDiscard, Discard);
   InstallElementInstructions();
+  InstallForInstructions();
 }

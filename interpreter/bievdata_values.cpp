@@ -151,6 +151,14 @@ int32_t* ReadInlineConstant(int32_t* pc, int32_t typeCode, ValueCell* cell) {
       cell->string = {reinterpret_cast<char*>(pc), length & BiStringLengthMask, 0};
       return pc + length / 4 + 1;
     }
+    case kTypeUserType: {
+      // The storage of the value and the Type's declaration.
+      auto* value = reinterpret_cast<UserTypeCell*>(cell);
+      value->block = ObjectStorage(pc[0]);
+      value->type = ObjectSymbol(pc[1]);
+      if (!value->block || !value->type) RaiseError(kInternalError);
+      return pc + 2;
+    }
     case kTypeVariant: {
       std::memcpy(&cell->variant, pc, sizeof(VARIANT));
       pc += 4;

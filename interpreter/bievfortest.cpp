@@ -1,5 +1,6 @@
 #include "foundation/zuerror.h"
 #include "interpreter/bicurrency.h"
+#include "interpreter/bievfor_internal.h"
 #include "interpreter/bievprim_internal.h"
 #include "interpreter/bivariant.h"
 #include "interpreter/bivarop.h"
@@ -24,19 +25,6 @@ bool CurrencyRuns(Currency counter, Currency limit, Currency step) {
   return order == 0 || (sign >= 0 && order < 0) || (sign <= 0 && order > 0);
 }
 
-// One comparison through the Variant operators; a Null outcome raises 13.
-bool Holds(int32_t relation, const VARIANT& left, const VARIANT& right) {
-  VARIANT a = left;
-  VARIANT b = right;
-  VARIANT outcome;
-  VariantInit(&outcome);
-  VariantBinaryOperator(relation, &outcome, &a, &b);
-  if (outcome.vt == VT_NULL) RaiseError(kTypeMismatch);
-  bool holds = outcome.iVal != 0;
-  ClearVariant(&outcome);
-  return holds;
-}
-
 // Operands of Variant types 8 and above (text, objects, errors, Booleans)
 // raise 13; the values below hold nothing that needs clearing.
 bool VariantRuns(ValueCell* cells) {
@@ -54,12 +42,26 @@ bool VariantRuns(ValueCell* cells) {
   VARIANT zero;
   VariantInit(&zero);
   zero.vt = VT_I2;
-  return Holds(VarOpEqual, counter, limit) ||
-         (Holds(VarOpGreaterEqual, step, zero) && Holds(VarOpLess, counter, limit)) ||
-         (Holds(VarOpLessEqual, step, zero) && Holds(VarOpGreater, counter, limit));
+  return VariantRelationHolds(VarOpEqual, counter, limit) ||
+         (VariantRelationHolds(VarOpGreaterEqual, step, zero) &&
+          VariantRelationHolds(VarOpLess, counter, limit)) ||
+         (VariantRelationHolds(VarOpLessEqual, step, zero) &&
+          VariantRelationHolds(VarOpGreater, counter, limit));
 }
 
 }  // namespace
+
+bool VariantRelationHolds(int32_t relation, const VARIANT& left, const VARIANT& right) {
+  VARIANT a, b, outcome;
+  InitCopyVariant(&a, &left);
+  InitCopyVariant(&b, &right);
+  VariantInit(&outcome);
+  VariantBinaryOperator(relation, &outcome, &a, &b);
+  if (outcome.vt == VT_NULL) RaiseError(kTypeMismatch);
+  bool holds = outcome.iVal != 0;
+  ClearVariant(&outcome);
+  return holds;
+}
 
 void RunForTest(EvalRegisters& r) {
   int32_t type = r.pc[0];
