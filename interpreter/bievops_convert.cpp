@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "foundation/zuerror.h"
+#include "foundation/zustrutil.h"
 #include "interpreter/bicurrency.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievops_internal.h"
@@ -179,6 +180,28 @@ bool ToTextVariant(EvalRegisters& r) {
   return true;
 }
 
+// A _CString: a new NUL-terminated copy of the text, which its receiver
+// owns; a temporary String is freed.
+bool ToCString(EvalRegisters& r) {
+  ValueCell* cell = r.top - 1;
+  BiString text = r.opcode == kOpToCStringFromVariant ? VariantToString(&cell->variant, true)
+                                                      : cell->string;
+  char* copy = ZuStrDup(text.text);
+  FreeTemporaryString(text.text, text.length);
+  *cell = {};
+  if (!copy) RaiseError(kErrorOutOfMemory);
+  cell->cString = copy;
+  return true;
+}
+
+// CVDate: the Variant becomes a Date unless it is Null; numeric text is a
+// day count.
+bool CVDate(EvalRegisters& r) {
+  VARIANT* variant = &r.top[-1].variant;
+  if (variant->vt != VT_NULL) VariantToDate(variant, variant, true, true);
+  return true;
+}
+
 }  // namespace
 
 void InstallConversionInstructions() {
@@ -198,4 +221,6 @@ void InstallConversionInstructions() {
   InstallFamily(kOpFamilyInt, {V, S, D, C}, Round<true>);
   SetInstructionHandler(kOpToNumericVariant, ToNumericVariant);
   SetInstructionHandler(kOpToTextVariant, ToTextVariant);
+  InstallFamily(kOpFamilyToCStringFrom, {V, T}, ToCString);
+  SetInstructionHandler(kOpCVDate, CVDate);
 }

@@ -10,6 +10,7 @@ void InstallTextValueInstructions();
 // The run-time errors of the operators.
 inline constexpr int32_t kErrorInvalidArgument = 5;
 inline constexpr int32_t kErrorOverflow = 6;
+inline constexpr int32_t kErrorOutOfMemory = 7;
 inline constexpr int32_t kErrorUnderflow = 8;
 inline constexpr int32_t kErrorDivisionByZero = 11;
 inline constexpr int32_t kErrorStringTooLong = 14;

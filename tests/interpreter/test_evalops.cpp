@@ -373,3 +373,73 @@ TEST_F(EvalOps, LenCountsCharactersAndLenBBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CStringCase {
+  const char* name;
+  ValueCell operand;
+  int32_t opcode;
+  int32_t result;
+  const char* text;
+};
+
+ValueCell ConstantTextCell(const char* text) {
+  ValueCell cell{};
+  cell.string = {const_cast<char*>(text), static_cast<uint32_t>(std::strlen(text)), 0};
+  return cell;
+}
+
+// 853 and 841 make a new NUL-terminated block that the receiver owns; a
+// temporary String or a Variant's text is freed.
+TEST_F(EvalOps, CStringConversionsCopyTheText) {
+  const CStringCase cases[] = {
+      {"temporary String", TextCell("abc"), kOpToCStringFromString, kRunFinished, "abc"},
+      {"constant String", ConstantTextCell("xyz"), kOpToCStringFromString, kRunFinished, "xyz"},
+      {"empty String", ConstantTextCell(""), kOpToCStringFromString, kRunFinished, ""},
+      {"text Variant", BstrCell(u"hi"), kOpToCStringFromVariant, kRunFinished, "hi"},
+      {"number Variant", VariantCell(VT_I2, 12), kOpToCStringFromVariant, kRunFinished, "12"},
+      {"Null", VariantCell(VT_NULL), kOpToCStringFromVariant, 94, nullptr},
+  };
+  for (const CStringCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RunOn({c.operand}, {c.opcode}), c.result);
+    if (c.result != kRunFinished) continue;
+    char* copy = captured[0].cString;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, c.text);
+    EXPECT_NE(copy, c.operand.string.text);
+    ZuFree(copy);
+  }
+}
+
+struct DateCase {
+  const char* name;
+  ValueCell operand;
+  int32_t result;
+  VARTYPE vt;
+  double date;
+};
+
+// CVDate: numbers and numeric text are day counts, date text is parsed,
+// Null stays Null; text that is no date and days out of the Date range
+// raise 13.
+TEST_F(EvalOps, CVDateMakesDates) {
+  ValueCell outOfRange = VariantCell(VT_R8, 3000000);
+  const DateCase cases[] = {
+      {"Integer", VariantCell(VT_I2, 2), kRunFinished, VT_DATE, 2},
+      {"numeric text", BstrCell(u"123"), kRunFinished, VT_DATE, 123},
+      {"Null", VariantCell(VT_NULL), kRunFinished, VT_NULL, 0},
+      {"not a date", BstrCell(u"abc"), 13, VT_EMPTY, 0},
+      {"out of range", outOfRange, 13, VT_EMPTY, 0},
+  };
+  for (const DateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RunOn({c.operand}, {kOpCVDate}), c.result);
+    if (c.result != kRunFinished) continue;
+    EXPECT_EQ(captured[0].variant.vt, c.vt);
+    if (c.vt == VT_DATE) EXPECT_EQ(captured[0].variant.date, c.date);
+  }
+}
+
+}  // namespace
