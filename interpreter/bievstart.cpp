@@ -6,6 +6,7 @@
 #include "foundation/zuexcept.h"
 #include "interpreter/biobjectlocals.h"
 #include "interpreter/bievdata.h"
+#include "interpreter/bievobject.h"
 #include "interpreter/bievops.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/bithread.h"
@@ -30,4 +31,5 @@ void StartEvaluator() {
   ZuSetEngineServices(services);
   InstallDataInstructions();
   InstallOperatorInstructions();
+  InstallObjectReferences();
 }

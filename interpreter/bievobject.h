@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+#include "interpreter/biobjectref.h"
+
+struct BiSymbol;
+
+// Object values in the evaluator: assigning and releasing the references
+// that variables hold, creating class instances, and the instructions that
+// load, store, compare and convert Object values. Errors are raised with
+// RaiseError.
+
+// Gives up one use of the reference (NULL is ignored). At the last use a
+// BASIC class instance (or a record without instance) is destroyed, a
+// registry instance handed to its class object's destructor and the
+// record released; an instance whose class has no class object raises 361
+// and keeps the record alive with one use.
+void DropObjectUse(ObjectRef* ref);
+
+// Set: the variable takes the new reference with the use that its holder
+// passes on (NULL for none); the old reference loses the variable's use as
+// in DropObjectUse, after the variable holds the new one.
+void AssignObject(ObjectRef** variable, ObjectRef* ref);
+
+// Drops the use that one slot of the symbol's value holds, as the context
+// variable requires: a BASIC class instance is destroyed at its last use
+// (and a form held by a module variable when only one use is left); a
+// registry object constant hands its instance back and keeps the record; a
+// registry instance the reference owns goes to its class's destructor at
+// its last use; an automatic form variable's empty slot is refilled with a
+// fresh empty form object. The symbol may be a Variant holding the
+// reference. Installed as the engine's release of object values.
+void ReleaseObjectValue(BiSymbol* symbol, ObjectRef** slot, BiSymbol* context);
+
+// New of a BASIC class instance (built-in slot 174): a zeroed instance of
+// size bytes (7 without memory) bound to the reference, or, when there is
+// none, to a new one of one use that owns it. Returns the reference.
+ObjectRef* NewClassInstance(BiSymbol* classSymbol, int32_t size, ObjectRef* reference);
+
+// Installs the object references' engine services (the record of a handle,
+// the owner search, the release of object values and records) and the
+// object instructions.
+void InstallObjectReferences();

@@ -1,0 +1,73 @@
+#include "foundation/zualloc.h"
+#include "interpreter/biobjectref.h"
+#include "interpreter/bievobject.h"
+#include "interpreter/bithread.h"
+#include "symbols/bibaseclass.h"
+#include "symbols/biclass.h"
+#include "symbols/bivalue.h"
+
+namespace {
+
+// The destructor runs as a method of the object, the reference its "Me".
+void RunDestructor(ObjectRef* ref, BiSymbol* destructor) {
+  ObjectRef* me = ref;
+  void* arguments[] = {&me};
+  ExecuteProcedure(destructor, arguments, nullptr, nullptr, nullptr, nullptr, false);
+}
+
+ObjectRefServices g_services = [] {
+  ObjectRefServices services;
+  services.dispatchDelete = RunDestructor;
+  return services;
+}();
+
+// Holds the object alive and marked while its destructor runs, however the
+// destructor ends.
+class DestructorGuard {
+public:
+  explicit DestructorGuard(ObjectRef* ref) : ref_(ref) {
+    ObjectRefAddUse(ref_);
+    ObjectRefAddUse(ref_);
+    ref_->count |= ObjectRefDestroying;
+  }
+  ~DestructorGuard() {
+    ref_->count &= ~ObjectRefDestroying;
+    ObjectRefDropUse(ref_);
+    ObjectRefDropUse(ref_);
+  }
+  DestructorGuard(const DestructorGuard&) = delete;
+  DestructorGuard& operator=(const DestructorGuard&) = delete;
+
+private:
+  ObjectRef* ref_;
+};
+
+// The members at their offsets, then the base parts, whose references the
+// instance holds.
+void ClearInstance(BiSymbol* classSymbol, char* instance) {
+  for (BiSymbol* member = classSymbol->kindWords.type.memberVariables; member;
+       member = member->sibling)
+    ClearValue(member, instance + member->kindWords.variable.offset, member);
+  for (BaseClassEntry* entry = classSymbol->bases; entry; entry = entry->next) {
+    if (IsObjectType(entry->baseClass)) continue;
+    AssignObject(reinterpret_cast<ObjectRef**>(instance + entry->offset), nullptr);
+  }
+}
+
+}  // namespace
+
+ObjectRefServices& GetObjectRefServices() { return g_services; }
+
+void DestroyObjectInstance(ObjectRef* ref) {
+  BiSymbol* classSymbol = ref->classDeclaration;
+  if (classSymbol && ref->handle) {
+    if (BiSymbol* destructor = classSymbol->kindWords.type.destructor) {
+      DestructorGuard guard(ref);
+      if (auto dispatch = g_services.dispatchDelete) dispatch(ref, destructor);
+    }
+    auto* instance = reinterpret_cast<char*>(ref->handle);
+    ClearInstance(classSymbol, instance);
+    ZuFree(instance);
+  }
+  ReleaseObjectRef(ref, classSymbol && IsFormClass(classSymbol));
+}
