@@ -97,7 +97,7 @@ void StopOnError(EvalRegisters& r, int32_t error) {
   if (procedure) {
     MakeModuleCurrent(procedure->module);
     if (procedure->kind == kSymbolProcedure)
-      line = FindLineEntry(procedure, static_cast<int32_t>(r.pc - 1 - frame->codeBase));
+      line = FindLineEntry(procedure, static_cast<int32_t>(r.pc - frame->codeBase));
   }
   RunTimeErrorAt(error, line, procedure);
   r.result = error;

@@ -6,6 +6,7 @@
 #include "foundation/zuexcept.h"
 #include "interpreter/biobjectlocals.h"
 #include "interpreter/bievdata.h"
+#include "interpreter/bieverr.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievops.h"
 #include "interpreter/bievsupport.h"
@@ -31,5 +32,6 @@ void StartEvaluator() {
   ZuSetEngineServices(services);
   InstallDataInstructions();
   InstallOperatorInstructions();
+  InstallErrorRecovery();
   InstallObjectReferences();
 }
