@@ -1,8 +1,9 @@
 // The evaluation loop on tight p-code loops, in instructions per second:
 // plain dispatch (Nop, Jump), a procedure call and return, GoSub and
-// Return, and a call of a built-in routine that does nothing. A run is
-// stopped by the break poller after a number of polls, one per 30000
-// instruction units.
+// Return, a call of a built-in routine that does nothing, a For loop of
+// Long additions and a loop that appends to a String. A run is stopped by
+// the break poller after a number of polls, one per 30000 instruction
+// units.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,7 +18,9 @@
 #include "interpreter/bievstart.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/bithread.h"
+#include "symbols/biproc.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/bitypes.h"
 #include "symbols/opcodes.h"
 
 namespace {
@@ -57,6 +60,18 @@ public:
     return procedure;
   }
 
+  // A local variable of the type in the procedure's frame: its offset.
+  static int32_t Local(BiSymbol* procedure, int32_t typeCode) {
+    BiSymbol* variable = NewSymbol("local", kSymbolVariable);
+    variable->typeCode = typeCode;
+    variable->typeSymbol = BuiltinTypeSymbol(typeCode);
+    variable->size = BuiltinTypeLayout(typeCode).size;
+    variable->storageClass = kStorageFrame;
+    variable->flags = kFlagDefined;
+    AllocateFrameSlot(variable, procedure, false, false);
+    return static_cast<int32_t>(variable->kindWords.variable.offset);
+  }
+
   static void SetCode(BiSymbol* procedure, std::vector<int32_t> body) {
     std::vector<int32_t> words = {kOpProcedureEntry, 0, procedure->objectNumber};
     words.insert(words.end(), body.begin(), body.end());
@@ -79,13 +94,15 @@ BenchProgram& Program() {
 }
 
 // Runs the procedure until the poller stops it: every instruction but the
-// polling one has run, polls x 30000 - 1 units in all.
-void RunUntilStopped(BiSymbol* procedure) {
+// polling one has run, polls x 30000 - 1 units in all. A run that ends
+// otherwise (an error) fails the benchmark.
+void RunUntilStopped(BiSymbol* procedure, benchmark::State& bench) {
   ThreadState* state = nullptr;
   CreateThreadState(procedure, nullptr, nullptr, nullptr, &state);
   g_pollsLeft = kPollsPerRun;
-  ContinueThreadState(state, kModeRun);
+  int32_t outcome = ContinueThreadState(state, kModeRun);
   FreeThreadState(state);
+  if (outcome != kRunUserBreak) bench.SkipWithError("the loop ended before the poller stopped it");
 }
 
 void Report(benchmark::State& state, int64_t instructions) {
@@ -105,7 +122,7 @@ void BM_NopJump(benchmark::State& state) {
   }();
   int64_t instructions = 0;
   for (auto _ : state) {
-    RunUntilStopped(main);
+    RunUntilStopped(main, state);
     instructions += kUnitsPerRun;
   }
   Report(state, instructions);
@@ -123,7 +140,7 @@ void BM_CallReturn(benchmark::State& state) {
   }();
   int64_t instructions = 0;
   for (auto _ : state) {
-    RunUntilStopped(main);
+    RunUntilStopped(main, state);
     instructions += kUnitsPerRun;
   }
   Report(state, instructions);
@@ -139,7 +156,7 @@ void BM_GoSubReturn(benchmark::State& state) {
   }();
   int64_t instructions = 0;
   for (auto _ : state) {
-    RunUntilStopped(main);
+    RunUntilStopped(main, state);
     instructions += kUnitsPerRun;
   }
   Report(state, instructions);
@@ -155,9 +172,57 @@ void BM_BuiltInCall(benchmark::State& state) {
     return p;
   }();
   g_builtInCalls = 0;
-  for (auto _ : state) RunUntilStopped(main);
+  for (auto _ : state) RunUntilStopped(main, state);
   Report(state, 2 * g_builtInCalls);
 }
 BENCHMARK(BM_BuiltInCall);
+
+// For i& = 1 To 2147483647: a& = i& + 7: Next; the loop is 5 instructions.
+void BM_LongAddLoop(benchmark::State& state) {
+  static BiSymbol* main = [] {
+    BiSymbol* p = Program().Procedure("LongAdds");
+    int32_t i = BenchProgram::Local(p, kTypeLong);
+    int32_t limit = BenchProgram::Local(p, kTypeLong);
+    int32_t a = BenchProgram::Local(p, kTypeLong);
+    constexpr int32_t kBody = 3 + 6;
+    BenchProgram::SetCode(p, {kOpSetFrameLong, i, 1, kOpSetFrameLong, limit, 2147483647,
+                              kOpLoadFrameLong, i, kOpConstantLong, 7, kOpAddLong,
+                              kOpStoreFrameLong, a, kOpNextFrameLong, i, limit, kBody});
+    return p;
+  }();
+  int64_t instructions = 0;
+  for (auto _ : state) {
+    RunUntilStopped(main, state);
+    instructions += kUnitsPerRun;
+  }
+  Report(state, instructions);
+}
+BENCHMARK(BM_LongAddLoop);
+
+// Loop: s$ = "": For i& = 1 To 100: s$ = s$ & "ab": Next: Jump Loop; the
+// append is 5 instructions, each concatenation a new String.
+void BM_StringAppendLoop(benchmark::State& state) {
+  static BiSymbol* main = [] {
+    BiSymbol* p = Program().Procedure("Appends");
+    int32_t s = BenchProgram::Local(p, kTypeString);
+    int32_t i = BenchProgram::Local(p, kTypeLong);
+    int32_t limit = BenchProgram::Local(p, kTypeLong);
+    constexpr int32_t kLoop = 3;
+    constexpr int32_t kBody = kLoop + 9;
+    BenchProgram::SetCode(p, {kOpSetFrameString, s, 0, kOpSetFrameLong, i, 1,
+                              kOpSetFrameLong, limit, 100,
+                              kOpLoadFrameString, s, kOpConstantString, 2, 'a' | 'b' << 8,
+                              kOpConcatString, kOpStoreFrameString, s,
+                              kOpNextFrameLong, i, limit, kBody, kOpJump, kLoop});
+    return p;
+  }();
+  int64_t instructions = 0;
+  for (auto _ : state) {
+    RunUntilStopped(main, state);
+    instructions += kUnitsPerRun;
+  }
+  Report(state, instructions);
+}
+BENCHMARK(BM_StringAppendLoop);
 
 }  // namespace
