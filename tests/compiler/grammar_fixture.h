@@ -1,0 +1,99 @@
+#pragma once
+// The parser over a text in memory, as a compile entry runs it: the module
+// "Main" of the test's own program is the current scope, the engine is in
+// compile mode with the compiler's services, and a failed parse is cleaned
+// up as the entry cleans up, so that nothing is left or freed twice.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "builder_fixture.h"
+#include "compiler/biclassdef.h"
+#include "compiler/bicompiler.h"
+#include "compiler/bigen.h"
+#include "compiler/bigrammar.h"
+#include "compiler/biparse.h"
+#include "compiler/biscan.h"
+#include "compiler/bistmt.h"
+#include "compiler/bistmt_internal.h"
+#include "symbols/bidestroy.h"
+#include "symbols/biresolvestate.h"
+
+class GrammarTest : public BuilderTest {
+protected:
+  void SetUp() override {
+    BuilderTest::SetUp();
+    ZuEngineServices services = ZuGetEngineServices();
+    SetStatementServices(services);
+    ZuSetEngineServices(services);
+    InstallDeclarationActions();
+    ParseContext = {};
+    ScannerShared = {};
+    ResetScanner();
+  }
+
+  void TearDown() override {
+    CleanUp();
+    CloseScanner();
+    ScannerActions = {};
+    ScannerShared = {};
+    for (BiSymbol* module = FirstModuleSymbol(); module; module = module->sibling)
+      if (module->program == module_->program) KeptSymbols().push_back(module);
+    BuilderTest::TearDown();
+  }
+
+  // Parses the text (a newline is added at its end) at module level; the
+  // result of the parse, 1 when a compile error abandoned it.
+  int32_t Parse(const std::string& text) {
+    source_ = text + "\n";
+    CloseScanner();
+    ResetScanner();
+    SetSourceString("(test)", source_.data());
+    EnterModuleLevel();
+    int32_t result;
+    try {
+      result = ParseSource();
+    } catch (const ZuCompileAbandon&) {
+      result = 1;
+    }
+    if (result != 0) CleanUp();
+    return result;
+  }
+
+  // A debugger statement: "@" and the text, compiled at module level.
+  int32_t ParseDebugger(const std::string& text, int32_t* type) {
+    ScannerShared.expressionMarkerPending = true;
+    ExpectedResultType = *type;
+    const int32_t result = Parse("@" + text);
+    if (result == 0) *type = ExpectedResultType;
+    ExpectedResultType = 0;
+    return result;
+  }
+
+  // The number of the last message reported (0 for none).
+  static int32_t LastError() { return messages().empty() ? 0 : messages().back().number; }
+  static const ReportedMessage& LastMessage() { return messages().back(); }
+
+private:
+  // What a compile entry frees after an abandoned parse.
+  void CleanUp() {
+    FreeErrorFormatBuffer();
+    FreeLiveNodes();
+    ResetScanner();
+    ResetStatementBlocks();
+    FreePendingTypeMembers();
+    FreePendingVariables(true);
+    FreePendingBounds();
+    ResetParseContext();
+    ResetGenerator();
+    ParseContext.typeDefinition = false;
+    ParseContext.classHeader = false;
+    ParseContext.reDim = false;
+    ParseContext.objectStatement = false;
+    ResolutionState() = {};
+    EnterModuleLevel();
+  }
+
+  std::string source_;
+};
