@@ -77,24 +77,29 @@ void ReleaseHeld(ObjectRef** slot, BiSymbol* context, bool autoForm) {
   }
 }
 
+// A BASIC class instance, a record without instance, or a registry
+// instance whose class object can destroy it.
+bool CanDestroy(const ObjectRef* ref) {
+  if (!ref->handle || IsBasicClass(ref->classDeclaration)) return true;
+  return ref->classDeclaration && GetObjectRefServices().destroyRegistryInstance;
+}
+
 }  // namespace
 
 void DropObjectUse(ObjectRef* ref) {
   if (!ref) return;
   ObjectRefDropUse(ref);
   if (ObjectRefUses(ref) != 0) return;
-  BiSymbol* classSymbol = ref->classDeclaration;
-  if (!ref->handle || IsBasicClass(classSymbol)) {
-    DestroyObjectInstance(ref);
-    return;
-  }
-  auto destroy = GetObjectRefServices().destroyRegistryInstance;
-  if (!classSymbol || !destroy) {
+  if (!CanDestroy(ref)) {
     ObjectRefAddUse(ref);
     RaiseError(kCannotLoadOrUnload);
     return;
   }
-  destroy(ref);
+  if (!ref->handle || IsBasicClass(ref->classDeclaration)) {
+    DestroyObjectInstance(ref);
+    return;
+  }
+  GetObjectRefServices().destroyRegistryInstance(ref);
   ReleaseObjectRef(ref, false);
 }
 
@@ -102,6 +107,12 @@ void AssignObject(ObjectRef** variable, ObjectRef* ref) {
   ObjectRef* old = *variable;
   if (old == ref) {
     if (ref) ObjectRefDropUse(ref);
+    return;
+  }
+  // An instance that cannot go stays in the variable; the new reference is not taken.
+  if (old && ObjectRefUses(old) == 1 && !CanDestroy(old)) {
+    DropObjectUse(ref);
+    RaiseError(kCannotLoadOrUnload);
     return;
   }
   *variable = ref;

@@ -19,7 +19,9 @@ void DropObjectUse(ObjectRef* ref);
 
 // Set: the variable takes the new reference with the use that its holder
 // passes on (NULL for none); the old reference loses the variable's use as
-// in DropObjectUse, after the variable holds the new one.
+// in DropObjectUse, after the variable holds the new one. An old instance
+// at its last use that cannot be destroyed (361) stays in the variable and
+// the new reference's use is dropped.
 void AssignObject(ObjectRef** variable, ObjectRef* ref);
 
 // Drops the use that one slot of the symbol's value holds, as the context
