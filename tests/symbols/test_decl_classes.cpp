@@ -6,6 +6,7 @@
 #include "decl_fixture.h"
 #include "runtime/biarray.h"
 #include "symbols/bisym_table.h"
+#include "symbols/zurefptr.h"
 
 namespace {
 
@@ -216,4 +217,36 @@ TEST_F(DeclarationTest, FindModuleAndProgram) {
   EXPECT_EQ(program_decl_->FindPublicMember(ZuString("alpha")), nullptr);
   alpha->SetPublicFlag(1);
   EXPECT_EQ(program_decl_->FindPublicMember(ZuString("alpha")), alpha);
+}
+
+// --- ZuRefPtr ----------------------------------------------------------------
+
+class CountedObject : public ZuRefObject {
+public:
+  explicit CountedObject(bool* destroyed) : destroyed_(destroyed) {}
+  ~CountedObject() override { *destroyed_ = true; }
+
+private:
+  bool* destroyed_;
+};
+
+TEST(ZuRefPtr, HoldsOneReferenceEach) {
+  bool destroyed = false;
+  auto* object = new CountedObject(&destroyed);
+  {
+    ZuRefPtr first(object);
+    EXPECT_EQ(object->References(), 1);
+    {
+      ZuRefPtr copy(first);
+      ZuRefPtr assigned;
+      EXPECT_EQ(assigned.Get(), nullptr);
+      assigned = copy;
+      EXPECT_EQ(object->References(), 3);
+      assigned = ZuRefPtr();
+      EXPECT_EQ(object->References(), 2);
+    }
+    EXPECT_EQ(object->References(), 1);
+    EXPECT_FALSE(destroyed);
+  }
+  EXPECT_TRUE(destroyed);
 }
