@@ -50,6 +50,8 @@ TEST_F(DeclarationTest, RemoveGivesMinusOneWhenNothingIsRemoved) {
   EXPECT_EQ(Find("Alpha"), nullptr);
 }
 
+namespace {
+
 // A variable whose storage still holds a live object cannot go. The
 // storage is the test's own: it is taken off the symbol (Detach) before
 // the symbol is destroyed.
@@ -76,6 +78,8 @@ private:
   ArrayDescriptor descriptor_{};
   BiSymbol* symbol_;
 };
+
+}  // namespace
 
 TEST_F(DeclarationTest, ChildWithLiveInstanceStaysInContainer) {
   ZiVariableDecl* form = Variable(first_, "Form1");
@@ -221,6 +225,8 @@ TEST_F(DeclarationTest, FindModuleAndProgram) {
 
 // --- ZuRefPtr ----------------------------------------------------------------
 
+namespace {
+
 class CountedObject : public ZuRefObject {
 public:
   explicit CountedObject(bool* destroyed) : destroyed_(destroyed) {}
@@ -229,6 +235,8 @@ public:
 private:
   bool* destroyed_;
 };
+
+}  // namespace
 
 TEST(ZuRefPtr, HoldsOneReferenceEach) {
   bool destroyed = false;

@@ -50,6 +50,8 @@ TEST_F(PendingDeclarationTest, HooksRecordAnnouncedSymbolsAndTheirEnds) {
   EXPECT_NE(first->flags & kFlagDeclaredToHost, 0u);  // held for the declaration object
 }
 
+namespace {
+
 struct AdoptCase {
   const char* name;
   int32_t kind;
@@ -59,6 +61,8 @@ struct AdoptCase {
   const char* className;
   int32_t isPublic;
 };
+
+}  // namespace
 
 TEST_F(PendingDeclarationTest, EachKindGetsItsDeclarationClass) {
   const AdoptCase cases[] = {

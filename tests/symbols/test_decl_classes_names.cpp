@@ -159,10 +159,14 @@ TEST_F(DeclarationTest, CollectModulesOfOneDeclarationOrTheWholeModule) {
 
 // --- Activation ------------------------------------------------------------
 
+namespace {
+
 std::vector<ZiDecl*>& Activated() {
   static std::vector<ZiDecl*> activated;
   return activated;
 }
+
+}  // namespace
 
 TEST_F(DeclarationTest, FirstActivationWakesUsersAndCallsTheHook) {
   Activated().clear();

@@ -205,12 +205,16 @@ TEST_F(EventDispatchTest, ArgumentCountMustMatchTheEvent) {
   EXPECT_EQ(BuildDispatchArguments(&object_, "%Change", five, built), -1);
 }
 
+namespace {
+
 struct HandlerMismatch {
   const char* what;
   std::vector<int32_t> types;  // handler parameters after "Me"
   int32_t resultType;
   int32_t message;
 };
+
+}  // namespace
 
 TEST_F(EventDispatchTest, HandlerMustFitTheEvent) {
   const HandlerMismatch cases[] = {
