@@ -8,6 +8,7 @@
 #include "interpreter/bievsupport.h"
 #include "interpreter/bivariant.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/zievent.h"
 #include "symbols/opcodes.h"
 
 namespace {
@@ -120,6 +121,13 @@ bool PushConstant(EvalRegisters& r) {
   return true;
 }
 
+// Opcode 255: the routine that passes raised events to their handlers.
+bool PushEventDispatcher(EvalRegisters& r) {
+  *r.top = {};
+  (r.top++)->address = reinterpret_cast<void*>(GetEventDispatcher());
+  return true;
+}
+
 bool PushAddress(EvalRegisters& r, uint8_t* address) {
   *r.top = {};
   (r.top++)->address = address;
@@ -217,6 +225,7 @@ void InstallDataInstructions() {
   InstallFamily(kOpFamilySetModule, {V, I, L, S, D, C, T, F}, SetModule);
   InstallFamily(kOpFamilySetFrame, {V, I, L, S, D, C, T, F}, SetFrame);
   InstallFamily(kOpFamilyConstant, {V, I, K, L, S, D, C, A, T, U}, PushConstant);
+  SetInstructionHandler(kOpEventDispatcher, PushEventDispatcher);
   SetInstructionHandler(kOpAddressFrame, AddressFrame);
   SetInstructionHandler(kOpAddressRef, AddressRef);
   SetInstructionHandler(kOpAddressModule, AddressModule);

@@ -7,12 +7,14 @@
 #include "runtime/biarray.h"
 #include "runtime/bistring.h"
 #include "symbols/bitypes.h"
+#include "symbols/zievent.h"
 #include "tests/interpreter/evalloop_fixture.h"
 
 // The array instructions on hand-assembled p-code: elements of arrays of
 // any dimension count (305-307), elements of arrays with constant bounds
 // (268), bounds and sizes (344-346), whole arrays (347, 348); and the
-// discard instruction (81) and the user-Type constant (253).
+// discard instruction (81), the user-Type constant (253) and the event
+// dispatcher (255).
 
 namespace {
 
@@ -381,6 +383,23 @@ TEST_F(EvalArrays, UserTypeConstantPushesItsStorage) {
   auto* value = reinterpret_cast<UserTypeCell*>(&captured[0]);
   EXPECT_EQ(value->block, block);
   EXPECT_EQ(value->type, type);
+}
+
+int32_t DispatchNowhere(ObjectRef*, const char*, std::span<ValueCell>) { return 0; }
+
+// 255 pushes the dispatcher installed at the time it runs.
+TEST_F(EvalArrays, EventDispatcherIsTheInstalledOne) {
+  EventDispatcher standard = GetEventDispatcher();
+  auto push = [&](PcodeAssembler& code) {
+    code.Emit(kOpEventDispatcher).Emit(kOpCallBuiltIn, {kCapture});
+  };
+  ASSERT_EQ(RunCode(push), kRunFinished);
+  SetEventDispatcher(DispatchNowhere);
+  ASSERT_EQ(RunCode(push), kRunFinished);
+  SetEventDispatcher(nullptr);
+  ASSERT_EQ(captured.size(), 2u);
+  EXPECT_EQ(captured[0].address, reinterpret_cast<void*>(standard));
+  EXPECT_EQ(captured[1].address, reinterpret_cast<void*>(DispatchNowhere));
 }
 
 }  // namespace
