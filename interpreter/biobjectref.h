@@ -131,5 +131,5 @@ ObjectRef* FindOwnerObjectRef(ObjectRef** cell, BiSymbol** member);
 // Destroys the instance: the destructor runs (the use count 2 higher and
 // ObjectRefDestroying set meanwhile), the members and base parts are
 // cleared, the instance data freed and the record released (kept with
-// handle 0 for a form class).
+// handle 0 for a form class while it has uses).
 void DestroyObjectInstance(ObjectRef* ref);

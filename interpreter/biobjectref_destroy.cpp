@@ -69,5 +69,6 @@ void DestroyObjectInstance(ObjectRef* ref) {
     ClearInstance(classSymbol, instance);
     ZuFree(instance);
   }
-  ReleaseObjectRef(ref, classSymbol && IsFormClass(classSymbol));
+  // A form's record stays, empty, with the variables that still hold it.
+  ReleaseObjectRef(ref, classSymbol && IsFormClass(classSymbol) && ObjectRefUses(ref) > 0);
 }

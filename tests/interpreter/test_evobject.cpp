@@ -239,6 +239,94 @@ TEST_F(EvalObjects, ByReferenceArgumentKeepsTheUseOfItsVariable) {
   EXPECT_EQ(destructorRuns, 1);
 }
 
+// Where an Object variable is reached: module storage (by storage number
+// and member offset), or through an address on the stack (indirect).
+struct AccessForm {
+  const char* name;
+  bool indirect;
+};
+
+TEST_F(EvalObjects, StoreLoadAndNothingConstantThroughEachAddressingForm) {
+  for (const AccessForm form : {AccessForm{"Module", false}, AccessForm{"Indirect", true}}) {
+    SCOPED_TRACE(form.name);
+    destructorRuns = 0;
+    captured.clear();
+    ObjectRef* block[2] = {nullptr, nullptr};
+    const int32_t storage = ObjectNumber(block, kObjectStorage, true);
+    const int32_t member = static_cast<int32_t>(sizeof(ObjectRef*));
+    ObjectRef** slot = &block[1];
+    // The by-reference argument is the block, whose address the indirect forms push.
+    ASSERT_EQ(RunOn({block}, [&](PcodeAssembler& code, const std::vector<int32_t>& at) {
+                if (form.indirect) code.Emit(kOpAddressRef, {at[0], 0});
+                EmitNew(code);
+                if (form.indirect)
+                  code.Emit(kOpStoreIndirectObject, {member});
+                else
+                  code.Emit(kOpStoreModuleObject, {storage, member});
+                if (form.indirect)
+                  code.Emit(kOpAddressRef, {at[0], 0}).Emit(kOpLoadIndirectObject, {member});
+                else
+                  code.Emit(kOpLoadModuleObject, {storage, member});
+                code.Emit(kOpCallBuiltIn, {kCapture});
+              }),
+              0);
+    ASSERT_NE(*slot, nullptr);
+    EXPECT_EQ(block[0], nullptr);
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0].object, *slot);
+    EXPECT_EQ(ObjectRefUses(*slot), 2u);
+    DropObjectUse(captured[0].object);
+    if (!form.indirect) {
+      ASSERT_EQ(RunOn({}, [&](PcodeAssembler& code, const std::vector<int32_t>&) {
+                  code.Emit(kOpSetModuleObject, {storage, member, 0});
+                }),
+                0);
+      EXPECT_EQ(destructorRuns, 1);
+      EXPECT_EQ((*slot)->handle, 0u);
+    }
+    AssignObject(slot, nullptr);
+    EXPECT_EQ(destructorRuns, 1);
+    ClearObject(storage);
+  }
+}
+
+TEST_F(EvalObjects, FrameNothingConstantReleasesTheLocalsObject) {
+  BiSymbol* procedure = Procedure("Main");
+  BiSymbol* object = Local(procedure, kTypeObject);
+  PcodeAssembler code(procedure->objectNumber);
+  EmitNew(code);
+  code.Emit(kOpStoreFrameObject, {Offset(object)})
+      .Emit(kOpSetFrameObject, {Offset(object), 0})
+      .Emit(kOpCallBuiltIn, {kDestructorRan})
+      .Emit(kOpReturn);
+  SetCode(procedure, code);
+  ASSERT_EQ(Run(procedure), 0);
+  EXPECT_EQ(destructorRuns, 2);  // the destructor, then the marker after the constant store
+}
+
+TEST_F(EvalObjects, MemberAccessOnAFormVariableCreatesItsForm) {
+  class_->classFlags = kClassForm;
+  ObjectRef* x = nullptr;
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(RunOn({&x}, [&](PcodeAssembler& code, const std::vector<int32_t>& at) {
+                code.Emit(kOpAddressRef, {at[0], 0})
+                    .Emit(kOpMemberObject, {1, class_->objectNumber})
+                    .Emit(kOpCallBuiltIn, {kCapture});
+              }),
+              0);
+  }
+  ASSERT_NE(x, nullptr);
+  EXPECT_NE(x->handle, 0u);
+  ASSERT_EQ(captured.size(), 2u);
+  EXPECT_EQ(captured[0].object, x);
+  EXPECT_EQ(captured[1].object, x);  // the second access finds the form made by the first
+  EXPECT_EQ(ObjectRefUses(x), 3u);
+  DropObjectUse(captured[0].object);
+  DropObjectUse(captured[1].object);
+  AssignObject(&x, nullptr);
+  EXPECT_EQ(destructorRuns, 1);
+}
+
 struct IsCase {
   const char* name;
   bool secondIsNew;      // else the first object again
