@@ -4,6 +4,7 @@
 
 #include "foundation/zuengine.h"
 #include "foundation/zuexcept.h"
+#include "interpreter/bibuiltin.h"
 #include "interpreter/biobjectlocals.h"
 #include "interpreter/bievdata.h"
 #include "interpreter/bieverr.h"
@@ -32,6 +33,7 @@ void StartEvaluator() {
   ZuSetEngineServices(services);
   InstallDataInstructions();
   InstallOperatorInstructions();
+  InstallBuiltIns();
   InstallErrorRecovery();
   InstallObjectReferences();
 }
