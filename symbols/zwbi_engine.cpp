@@ -4,20 +4,23 @@
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bicurrency.h"
+#include "interpreter/bievservices.h"
 #include "interpreter/bievstart.h"
 #include "runtime/bistring.h"
 #include "symbols/bidestroy.h"
 #include "symbols/bipredef.h"
 #include "symbols/bireset.h"
 #include "symbols/bisym_scope.h"
+#include "symbols/zidecl.h"
+#include "symbols/zihosthooks.h"
 #include "symbols/zwbi_hooks.h"
 #include "symbols/zwbi_options.h"
 #include "symbols/zwbi_run.h"
 
 namespace {
 
-// The engine services of the symbol tables, the engine glue and the
-// run-time library.
+// The engine services of the symbol tables, the declaration classes, the
+// engine glue and the run-time library.
 void InstallSymbolServices() {
   ZuEngineServices services = ZuGetEngineServices();
   services.errorHook = CallErrorHook;
@@ -33,7 +36,12 @@ void InstallSymbolServices() {
   };
   services.freeString = FreeString;
   services.currencyToText = CurrencyToText;
+  services.detachDeclaration = DetachDeclarationSymbol;
   ZuSetEngineServices(services);
+  // End and Stop ask the module's program, then the interpreter, for a hook.
+  GetEvalServices().programHook = [](BiSymbol* module, int32_t hookType) {
+    return GetHook(module != nullptr ? module->decl : nullptr, hookType);
+  };
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/zuengine.h"
+#include "symbols/bisym_scope.h"
+#include "symbols/ziinterp.h"
+#include "symbols/zimodule.h"
+#include "symbols/ziprogram.h"
+#include "symbols/zulbuffer.h"
+#include "symbols/zwbi_hooks.h"
+
+// A live interpreter for each test, and a program named after the test.
+class InterpTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_ = ZuGetEngineServices();
+    interp_ = new ZiInterp;
+    ASSERT_TRUE(interp_->IsActive());
+    name_ = std::string("Program_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    program_ = interp_->FindProgram(ZuString(name_.c_str()), nullptr, true);
+    ASSERT_NE(program_, nullptr);
+  }
+
+  void TearDown() override {
+    delete interp_;
+    SetErrorHook(nullptr);
+    ZuSetEngineServices(saved_);
+  }
+
+  ZiModuleDecl* NewModule(const char* name) {
+    ZiModuleDecl* module = program_->Module(ZuString(name), true, 3, 0);
+    EXPECT_NE(module, nullptr);
+    EXPECT_NE(module->Symbol(), nullptr);
+    return module;
+  }
+
+  static uint32_t Flags(const ZiModuleDecl* module) {
+    return module->Symbol()->kindWords.module.optionFlags;
+  }
+
+  // Deletes the image buffers of an archive.
+  static void FreeBuffers(ZuPtrArray& buffers) {
+    for (int32_t i = 0; i < buffers.Count(); ++i) delete static_cast<ZuLBuffer*>(buffers.GetAt(i));
+    buffers.RemoveAll();
+  }
+
+  ZiInterp* interp_ = nullptr;
+  ZiProgramDecl* program_ = nullptr;
+  std::string name_;
+
+private:
+  ZuEngineServices saved_{};
+};
