@@ -2,13 +2,13 @@
 
 #include "compiler/bigrammar_actions.h"
 #include "compiler/bimemory.h"
+#include "compiler/bisource.h"
 #include "symbols/bideftype.h"
 #include "symbols/biresolvestate.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "symbols/zwbi_hooks.h"
 #include "symbols/zwbi_options.h"
-#include "compiler/bisource.h"
 
 // The declaration actions of the grammar: procedure heads, variables,
 // constants, DefType and Option statements, Types.

@@ -23,7 +23,9 @@ const char* NameOf(const TokenRecord* token) {
   return token->payload.cString ? token->payload.cString : "";
 }
 
-int32_t BuiltInNumber(const TokenRecord* name) { return static_cast<int32_t>(name->payload.longValue); }
+int32_t BuiltInNumber(const TokenRecord* name) {
+  return static_cast<int32_t>(name->payload.longValue);
+}
 
 // The object of a drawing statement without a prefix: the implicit object.
 ParseNode* ObjectOrImplicit(ParseNode* object, TokenRecord* keyword) {
@@ -97,8 +99,8 @@ ParseNode* NewObject(TokenRecord* classToken, ParseNode* arguments) {
 }
 
 ParseNode* ReDimItem(ParseNode* reference, DimensionNode* bounds, TokenRecord* asClause) {
-  DeclarationRecord* record = DeclareReDimVariable(reference, bounds, asClause, false,
-                                                   SymbolScopeState().declarationLevel);
+  DeclarationRecord* record =
+      DeclareReDimVariable(reference, bounds, asClause, false, SymbolScopeState().declarationLevel);
   PendingDeclarations.bounds = nullptr;
   ZuFree(record);  // the array is an existing symbol: nothing of it is pending
   return reference;
@@ -188,7 +190,8 @@ void FileSystemStatement(TokenRecord* keyword, ParseNode* argument) {
 
 ParseNode* RecordLength(TokenRecord* name, ParseNode* length) {
   const int32_t number = BuiltInNumber(name);
-  if (number != static_cast<int32_t>(BuiltInSlot::Len) && number != static_cast<int32_t>(BuiltInSlot::Len) + 1)
+  if (number != static_cast<int32_t>(BuiltInSlot::Len) &&
+      number != static_cast<int32_t>(BuiltInSlot::Len) + 1)
     ErrorAtToken(name, kLenExpected);
   return length;
 }

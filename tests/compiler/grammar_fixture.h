@@ -19,6 +19,7 @@
 #include "compiler/bistmt_internal.h"
 #include "symbols/bidestroy.h"
 #include "symbols/biresolvestate.h"
+#include "test_stmt_fixture.h"
 
 class GrammarTest : public BuilderTest {
 protected:
@@ -69,6 +70,27 @@ protected:
     if (result == 0) *type = ExpectedResultType;
     ExpectedResultType = 0;
     return result;
+  }
+
+  // The statements a procedure body appends, as text: the body is parsed
+  // inside an open Sub, whose missing End ends the parse.
+  std::string BodyOf(const std::string& body) {
+    source_ = "Sub Main\n" + body + "\n";
+    CloseScanner();
+    ResetScanner();
+    SetSourceString("(test)", source_.data());
+    EnterModuleLevel();
+    std::string text;
+    try {
+      ParseSource();
+    } catch (const ZuCompileAbandon&) {
+      const stmt_internal::StatementBlock* block = stmt_internal::Statements().procedure;
+      if (block && block->statements) text = ChainText(block->statements->next);
+      if (LastError() != -102)
+        text = "error " + std::to_string(LastError()) + " " + LastMessage().text;
+    }
+    CleanUp();
+    return text;
   }
 
   // The number of the last message reported (0 for none).

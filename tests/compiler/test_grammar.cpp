@@ -7,4 +7,3 @@ TEST_F(GrammarTest, AModuleWithAProcedureIsAccepted) {
 }
 
 }  // namespace
-

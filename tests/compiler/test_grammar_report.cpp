@@ -60,12 +60,28 @@ TEST(GrammarReport, FlagRulesAreReducedWithoutALookahead) {
       EXPECT_EQ(action.rfind("$default", 0), 0u) << "state " << state.number << ": " << action;
     }
   // The keywords whose flags the scanner needs for the next word.
-  for (const char* rule : {"flag_as", "flag_const", "flag_class", "flag_type", "flag_sub",
-                           "flag_function", "flag_property_kind", "flag_new", "flag_set",
-                           "flag_redim", "flag_on", "flag_on_event", "flag_dglob", "flag_dcst",
-                           "flag_deftype", "flag_typeof_is", "flag_label_on",
-                           "flag_resume_label_on", "flag_debug_marker", "flag_exec_sql",
-                           "flag_constant_equal", "flag_else"})
+  for (const char* rule : {"flag_as",
+                           "flag_const",
+                           "flag_class",
+                           "flag_type",
+                           "flag_sub",
+                           "flag_function",
+                           "flag_property_kind",
+                           "flag_new",
+                           "flag_set",
+                           "flag_redim",
+                           "flag_on",
+                           "flag_on_event",
+                           "flag_dglob",
+                           "flag_dcst",
+                           "flag_deftype",
+                           "flag_typeof_is",
+                           "flag_label_on",
+                           "flag_resume_label_on",
+                           "flag_debug_marker",
+                           "flag_exec_sql",
+                           "flag_constant_equal",
+                           "flag_else"})
     EXPECT_TRUE(flagRules.count(rule)) << rule << " is never reduced";
 }
 
