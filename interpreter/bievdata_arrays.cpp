@@ -1,5 +1,8 @@
+#include <cstring>
+
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
+#include "interpreter/bievobject.h"
 #include "interpreter/bievsupport.h"
 #include "runtime/biarray.h"
 #include "symbols/opcodes.h"
@@ -11,7 +14,8 @@
 // flag for a Variant load. One Integer subscript per dimension is on top,
 // the first dimension's topmost; a store's value lies below them, and
 // below that the array's address when it is on the stack. The first
-// subscript varies fastest.
+// subscript varies fastest. An Object element holds a use of its
+// reference: a load pushes one more, a store hands the value's use over.
 
 namespace {
 
@@ -58,6 +62,33 @@ void* MemberAddress(const ArrayDescriptor* array, uint32_t index, int32_t member
   return static_cast<uint8_t*>(ArrayElementAddress(array, index)) + memberOffset;
 }
 
+void LoadElementValue(ValueCell* cell, void* element, int32_t type, int32_t extra) {
+  if (type != kTypeObject) {
+    LoadValue(cell, element, type, extra);
+    return;
+  }
+  ObjectRef* ref;
+  std::memcpy(&ref, element, sizeof(ref));
+  if (ref) ObjectRefAddUse(ref);
+  *cell = {};
+  cell->object = ref;
+}
+
+void StoreElementValue(void* element, ValueCell* value, int32_t type, int32_t extra) {
+  if (type == kTypeObject)
+    AssignObject(static_cast<ObjectRef**>(element), value->object);
+  else
+    StoreValue(element, value, type, extra);
+}
+
+// Lets go of a value that cannot be stored.
+void DiscardValue(ValueCell* value, int32_t type) {
+  if (type == kTypeObject)
+    DropObjectUse(value->object);
+  else
+    DiscardCell(value, type == kTypeFixedString ? kTypeString : type);
+}
+
 bool LoadElement(EvalRegisters& r) {
   ElementOperands operands = ReadElementOperands(r.pc);
   int32_t extra = ElementExtra(r.pc, operands.type);
@@ -68,7 +99,8 @@ bool LoadElement(EvalRegisters& r) {
   ArrayDescriptor* array = LocatedArray(r, operands.location, subscripts - 1);
   uint32_t index = ElementIndex(array, subscripts, operands.subscriptCount);
   r.top = result;
-  LoadValue(result, MemberAddress(array, index, operands.memberOffset), operands.type, extra);
+  LoadElementValue(result, MemberAddress(array, index, operands.memberOffset), operands.type,
+                   extra);
   ++r.top;
   return true;
 }
@@ -101,10 +133,10 @@ bool StoreElement(EvalRegisters& r) {
     element = MemberAddress(array, ElementIndex(array, subscripts, operands.subscriptCount),
                             operands.memberOffset);
   } catch (...) {
-    DiscardCell(value, operands.type == kTypeFixedString ? kTypeString : operands.type);
+    DiscardValue(value, operands.type);
     throw;
   }
-  StoreValue(element, value, operands.type, extra);
+  StoreElementValue(element, value, operands.type, extra);
   return true;
 }
 

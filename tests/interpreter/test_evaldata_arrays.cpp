@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "interpreter/bievdata.h"
+#include "interpreter/bievobject.h"
+#include "interpreter/biobjectref.h"
 #include "interpreter/bivariant.h"
 #include "runtime/biarray.h"
 #include "runtime/bistring.h"
@@ -383,6 +385,52 @@ TEST_F(EvalArrays, UserTypeConstantPushesItsStorage) {
   auto* value = reinterpret_cast<UserTypeCell*>(&captured[0]);
   EXPECT_EQ(value->block, block);
   EXPECT_EQ(value->type, type);
+}
+
+// Object elements hold a use of their reference: a store hands the value's
+// use to the element (dropping the old one), a load adds one; a value
+// refused by a bad subscript loses its use.
+TEST_F(EvalArrays, ObjectElementsCountTheirUses) {
+  ObjectRef* ref = FindOrCreateObjectRef(0, nullptr);
+  ASSERT_NE(ref, nullptr);
+  ObjectRefAddUse(ref);  // the test's own
+  ObjectRef* slots[2] = {nullptr, nullptr};
+  ArrayBound bound{0, 2};
+  ArrayDescriptor objects = OneDimension(slots, sizeof(ObjectRef*), sizeof(slots), &bound);
+  int32_t storage = Storage(&objects);
+  constexpr int32_t kPushObject = 3;
+  OnBuiltIn(kPushObject, [ref](ValueCell*& top) {
+    ObjectRefAddUse(ref);  // the pushed value's use
+    *top = {};
+    (top++)->object = ref;
+  });
+  auto store = [&](int16_t subscript) {
+    return RunCode([&](PcodeAssembler& code) {
+      code.Emit(kOpCallBuiltIn, {kPushObject}).Emit(kOpConstantInteger, {subscript});
+      code.Emit(kOpStoreElement, {kTypeObject, kModule, storage, 0, 1});
+    });
+  };
+  ASSERT_EQ(store(1), kRunFinished);
+  EXPECT_EQ(slots[1], ref);
+  EXPECT_EQ(ObjectRefUses(ref), 2u);
+  ASSERT_EQ(store(1), kRunFinished);  // the same reference again: still one use for the element
+  EXPECT_EQ(ObjectRefUses(ref), 2u);
+  EXPECT_EQ(store(2), 9);
+  EXPECT_EQ(ObjectRefUses(ref), 2u);
+  ASSERT_EQ(RunCode([&](PcodeAssembler& code) {
+              code.Emit(kOpConstantInteger, {1});
+              code.Emit(kOpLoadElement, {kTypeObject, kModule, storage, 0, 1});
+              code.Emit(kOpCallBuiltIn, {kCapture});
+            }),
+            kRunFinished);
+  ASSERT_EQ(captured.size(), 1u);
+  EXPECT_EQ(captured[0].object, ref);
+  EXPECT_EQ(ObjectRefUses(ref), 3u);
+  DropObjectUse(captured[0].object);
+  AssignObject(&slots[1], nullptr);
+  DropObjectUse(ref);
+  FreeObjectRefFreeList();
+  EXPECT_EQ(LiveObjectRefCount(), 0);
 }
 
 int32_t DispatchNowhere(ObjectRef*, const char*, std::span<ValueCell>) { return 0; }
