@@ -44,7 +44,8 @@ int32_t ElementExtra(int32_t*& pc, int32_t type) {
 // The linear index of the element the subscripts name; an array without
 // bounds, another dimension count or a subscript out of its bounds raises 9.
 uint32_t ElementIndex(const ArrayDescriptor* array, const ValueCell* subscripts, int32_t count) {
-  if (!array->data || !array->bounds || array->dimensionCount != count) RaiseError(kSubscriptOutOfRange);
+  if (!array->data || !array->bounds || array->dimensionCount != count)
+    RaiseError(kSubscriptOutOfRange);
   uint64_t index = 0;
   uint64_t stride = 1;
   for (int32_t dimension = 0; dimension < count; ++dimension) {

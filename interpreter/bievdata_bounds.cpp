@@ -119,7 +119,8 @@ bool ArrayReference(EvalRegisters& r) {
   }
   TemporaryRecord* record = AddTemporary(&CurrentFrame()->temporaries, kTypeArray);
   auto* descriptor = static_cast<ArrayDescriptor*>(ZuCalloc(1, sizeof(ArrayDescriptor)));
-  auto* bounds = static_cast<ArrayBound*>(ZuCalloc(static_cast<uint32_t>(dimensions), sizeof(ArrayBound)));
+  auto* bounds =
+      static_cast<ArrayBound*>(ZuCalloc(static_cast<uint32_t>(dimensions), sizeof(ArrayBound)));
   if (!descriptor || !bounds) {
     ZuFree(descriptor);
     ZuFree(bounds);

@@ -199,7 +199,8 @@ bool SubtractImmediate(EvalRegisters& r) {
 // are never discarded this way.
 bool Discard(EvalRegisters& r) {
   int32_t type = *r.pc++;
-  if (type == kTypeUserType || type == kTypeObject || type == kTypeArray) RaiseError(kInternalError);
+  if (type == kTypeUserType || type == kTypeObject || type == kTypeArray)
+    RaiseError(kInternalError);
   DiscardCell(--r.top, type);
   return true;
 }

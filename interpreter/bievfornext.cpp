@@ -184,6 +184,7 @@ void InstallForInstructions() {
   InstallFamily(kOpFamilyNextFrame, {V, I, L}, Next<kOpFamilyNextFrame, F, false>);
   InstallFamily(kOpFamilyNextStepIndirect, {V, I, L, S, D, C},
                 Next<kOpFamilyNextStepIndirect, P, true>);
-  InstallFamily(kOpFamilyNextStepModule, {V, I, L, S, D, C}, Next<kOpFamilyNextStepModule, M, true>);
+  InstallFamily(kOpFamilyNextStepModule, {V, I, L, S, D, C},
+                Next<kOpFamilyNextStepModule, M, true>);
   InstallFamily(kOpFamilyNextStepFrame, {V, I, L, S, D, C}, Next<kOpFamilyNextStepFrame, F, true>);
 }

@@ -75,7 +75,8 @@ private:
 };
 
 // A one-dimensional descriptor over test-owned elements.
-ArrayDescriptor OneDimension(void* data, uint16_t elementSize, uint32_t dataSize, ArrayBound* bound) {
+ArrayDescriptor OneDimension(void* data, uint16_t elementSize, uint32_t dataSize,
+                             ArrayBound* bound) {
   ArrayDescriptor array{};
   array.dimensionCount = 1;
   array.elementSize = elementSize;
@@ -300,7 +301,8 @@ TEST_F(EvalArrays, BoundsByDimension) {
 // of element 0.
 TEST_F(EvalArrays, ElementCountAndWholeArray) {
   ASSERT_EQ(RunCode([&](PcodeAssembler& code) {
-              code.Emit(kOpConstantInteger, {4}).Emit(kOpArrayElementCount, {kModule, gridStorage_});
+              code.Emit(kOpConstantInteger, {4});
+              code.Emit(kOpArrayElementCount, {kModule, gridStorage_});
               code.Emit(kOpCallBuiltIn, {kCapture});
               code.Emit(kOpAddressModule, {gridStorage_, 0}).Emit(kOpConstantInteger, {2});
               code.Emit(kOpArrayElementCount, {kStacked}).Emit(kOpCallBuiltIn, {kCapture});
