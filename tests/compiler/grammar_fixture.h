@@ -1,8 +1,8 @@
 #pragma once
-// The parser over a text in memory, as a compile entry runs it: the module
-// "Main" of the test's own program is the current scope, the engine is in
-// compile mode with the compiler's services, and a failed parse is cleaned
-// up as the entry cleans up, so that nothing is left or freed twice.
+// The parser over a text in memory: the module "Main" of the test's own
+// program is the current scope and the engine is in compile mode with the
+// compiler's services. Texts go through the compile entries; a procedure
+// body is parsed directly, to read its statements before the clean-up.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "compiler/biclassdef.h"
 #include "compiler/bicompiler.h"
 #include "compiler/bigen.h"
+#include "compiler/bicompile.h"
 #include "compiler/bigrammar.h"
 #include "compiler/biparse.h"
 #include "compiler/biscan.h"
@@ -44,32 +45,21 @@ protected:
     BuilderTest::TearDown();
   }
 
-  // Parses the text (a newline is added at its end) at module level; the
-  // result of the parse, 1 when a compile error abandoned it.
+  // Compiles the text (a newline is added at its end) into the module: 0
+  // when it was accepted, 1 when a compile error abandoned it.
   int32_t Parse(const std::string& text) {
     source_ = text + "\n";
-    CloseScanner();
-    ResetScanner();
-    SetSourceString("(test)", source_.data());
     EnterModuleLevel();
-    int32_t result;
-    try {
-      result = ParseSource();
-    } catch (const ZuCompileAbandon&) {
-      result = 1;
-    }
-    if (result != 0) CleanUp();
-    return result;
+    return CompileString(nullptr, source_.data(), false);
   }
 
-  // A debugger statement: "@" and the text, compiled at module level.
+  // A debugger statement: "@" and the text, compiled at module level with
+  // the type expected; *type receives the type compiled.
   int32_t ParseDebugger(const std::string& text, int32_t* type) {
+    source_ = "@" + text + "\n";
+    EnterModuleLevel();
     ScannerShared.expressionMarkerPending = true;
-    ExpectedResultType = *type;
-    const int32_t result = Parse("@" + text);
-    if (result == 0) *type = ExpectedResultType;
-    ExpectedResultType = 0;
-    return result;
+    return CompileExpression(nullptr, source_.data(), false, type);
   }
 
   // The statements a procedure body appends, as text: the body is parsed

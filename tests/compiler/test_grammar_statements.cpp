@@ -81,10 +81,10 @@ TEST_F(GrammarTest, DebuggerStatements) {
   ASSERT_EQ(Parse("Dim x As Integer, o As Object"), 0) << LastError();
   const DebuggerCase cases[] = {
       {"1 + 2", 0, kTypeInteger},  // an expression
-      {"x = 1", 0, 0},             // an assignment, not a comparison
+      {"x = 1", 0, kTypeNone},     // an assignment, not a comparison
       {"x", 0, kTypeInteger},
       {"x + 1", kTypeLong, kTypeLong},
-      {"If x Then x = 2 Else x = 3", 0, 0},
+      {"If x Then x = 2 Else x = 3", 0, kTypeNone},
   };
   for (const DebuggerCase& c : cases) {
     int32_t type = c.expected;
