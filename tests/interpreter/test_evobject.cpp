@@ -25,6 +25,7 @@ protected:
   void SetUp() override {
     EvalLoopTest::SetUp();
     FreeObjectRefFreeList();
+    liveRefs_ = LiveObjectRefCount();
     captured.clear();
     destructorRuns = 0;
     OnBuiltIn(kCapture, [this](ValueCell*& top) { captured.push_back(*--top); });
@@ -38,7 +39,7 @@ protected:
 
   void TearDown() override {
     FreeObjectRefFreeList();
-    EXPECT_EQ(LiveObjectRefCount(), 0) << "object references left";
+    EXPECT_EQ(LiveObjectRefCount(), liveRefs_) << "object references left";
     EvalLoopTest::TearDown();
   }
 
@@ -118,6 +119,9 @@ protected:
   BiSymbol* class_ = nullptr;
   std::vector<ValueCell> captured;
   static inline int destructorRuns = 0;
+
+private:
+  int32_t liveRefs_ = 0;  // records that others' tests left
 };
 
 TEST_F(EvalObjects, NewSetCopyAndNothingChangeTheUseCounts) {

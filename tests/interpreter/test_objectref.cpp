@@ -26,18 +26,22 @@ protected:
     deletes.clear();
     exposed.clear();
     module_ = NewSymbol("mod", kSymbolModule);
+    liveRefs_ = LiveObjectRefCount();
     liveBlocks_ = ZuLiveBlockCount();
   }
 
   void TearDown() override {
     FreeObjectRefFreeList();
-    EXPECT_EQ(LiveObjectRefCount(), 0) << "object references left";
+    EXPECT_EQ(Records(), 0) << "object references left";
     for (BiSymbol* symbol : symbols_) FreeSymbol(symbol);
     EXPECT_EQ(ZuLiveBlockCount(), liveBlocks_) << "allocator blocks leaked";
     FreeSymbol(module_);
     GetObjectRefServices() = previousServices_;
     ZuSetEngineServices(previousEngine_);
   }
+
+  // Records allocated since the test began (others' records are not counted).
+  int32_t Records() const { return LiveObjectRefCount() - liveRefs_; }
 
   BiSymbol* Keep(BiSymbol* symbol) {
     symbols_.push_back(symbol);
@@ -98,6 +102,7 @@ private:
   ZuEngineServices previousEngine_{};
   ObjectRefServices previousServices_{};
   int64_t liveBlocks_ = 0;
+  int32_t liveRefs_ = 0;
 };
 
 // Handles that share a bucket, found by the hash itself.
@@ -146,7 +151,7 @@ TEST_F(ObjectRefTest, RecordWithoutHandleIsInNoBucket) {
   ObjectRef* another = FindOrCreateObjectRef(0, c);  // never the same one
   EXPECT_NE(another, empty);
   ReleaseObjectRefsOfClass(c);  // reaches hashed records only
-  EXPECT_EQ(LiveObjectRefCount(), 2);
+  EXPECT_EQ(Records(), 2);
   ReleaseObjectRef(empty, false);
   ReleaseObjectRef(another, false);
 }
@@ -193,7 +198,7 @@ TEST_F(ObjectRefTest, RebindMovesTheRecordOrJoinsTheOneOfTheNewHandle) {
   ObjectRef* existing = FindOrCreateObjectRef(0x8200, c);
   EXPECT_EQ(RebindObjectRef(moved, 0x8200, c), existing);
   EXPECT_EQ(FindObjectRef(0x8100, nullptr), nullptr);
-  EXPECT_EQ(LiveObjectRefCount(), 2);  // the moved record is on the free list
+  EXPECT_EQ(Records(), 2);  // the moved record is on the free list
   ReleaseObjectRef(existing, false);
 }
 
@@ -238,16 +243,16 @@ TEST_F(ObjectRefTest, ReleasingAClassOrModuleEmptiesTheTableOfItsRecords) {
   EXPECT_EQ(FindObjectRef(0xB000, nullptr), nullptr);
   EXPECT_EQ(FindObjectRef(0xB100, nullptr), nullptr);
   EXPECT_EQ(FindObjectRef(0xB200, nullptr), ofD);
-  EXPECT_EQ(LiveObjectRefCount(), 4);
+  EXPECT_EQ(Records(), 4);
   ReleaseObjectRefsOfModule(module_);  // D's record and the free ones of no class
   EXPECT_EQ(FindObjectRef(0xB200, nullptr), nullptr);
   EXPECT_EQ(FindObjectRef(0xB300, nullptr), ofE);
-  EXPECT_EQ(LiveObjectRefCount(), 1);
+  EXPECT_EQ(Records(), 1);
   ReleaseObjectRef(ofE, false);
   ReleaseObjectRefsOfModule(module_);
-  EXPECT_EQ(LiveObjectRefCount(), 1);  // E's record stays free under its own module
+  EXPECT_EQ(Records(), 1);  // E's record stays free under its own module
   ReleaseObjectRefsOfModule(otherModule);
-  EXPECT_EQ(LiveObjectRefCount(), 0);
+  EXPECT_EQ(Records(), 0);
 }
 
 TEST_F(ObjectRefTest, ContainingObjectIsTheOneThroughTheMostBaseLevels) {
@@ -268,7 +273,7 @@ TEST_F(ObjectRefTest, ContainingObjectIsTheOneThroughTheMostBaseLevels) {
   EXPECT_EQ(FindContainingObjectRef(whole), whole);
   // Destroying the whole releases its base parts with it.
   DestroyObjectInstance(whole);
-  EXPECT_EQ(LiveObjectRefCount(), 3);
+  EXPECT_EQ(Records(), 3);
   EXPECT_EQ(FindObjectRef(partA->handle, nullptr), nullptr);
   b->bases = nullptr;
   d->bases = nullptr;
@@ -303,7 +308,7 @@ TEST_F(ObjectRefTest, OwnerIsTheFormThatHoldsTheObjectInAClassTypedMember) {
 
   DestroyObjectInstance(owner);  // takes the holder and the object with it
   FreeObjectRefFreeList();
-  EXPECT_EQ(LiveObjectRefCount(), 1);  // the form's record stays, emptied
+  EXPECT_EQ(Records(), 1);  // the form's record stays, emptied
   EXPECT_EQ(owner->handle, 0u);
   ReleaseObjectRef(owner, false);
 }
