@@ -6,6 +6,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bibuiltin_items.h"
+#include "interpreter/bievobject.h"
 #include "interpreter/biobjectref.h"
 #include "interpreter/bithread.h"
 #include "runtime/bistring.h"
@@ -54,6 +55,21 @@ struct ObjectUse {
   ~ObjectUse() {
     if (object) ObjectRefDropUse(object);
   }
+};
+
+// One operand word, a symbol's object number; the event name on top, then
+// the object, whose use ends with the call.
+struct EventBindingCells {
+  explicit EventBindingCells(BuiltInCall& call)
+      : symbol(ObjectSymbol(NextOperand(call))),
+        deepest(ArgumentCells(call, 2, false)),
+        name(CellBelowTop(call, 1)->string),
+        use{CellBelowTop(call, 2)->object} {}
+
+  BiSymbol* symbol;
+  ValueCell* deepest;
+  BiString name;
+  ObjectUse use;
 };
 
 }  // namespace
@@ -188,22 +204,27 @@ void CallWrite(BuiltInCall& call, void (*routine)(int16_t, int16_t, void*)) {
   *call.top = deepest;
 }
 
-// One operand word, a symbol's object number; the event name on top, then
-// the object, whose use ends with the call.
 void CallEventBinding(BuiltInCall& call, void (*routine)(ObjectRef*, BiString, BiSymbol*)) {
-  BiSymbol* symbol = ObjectSymbol(NextOperand(call));
-  ValueCell* deepest = ArgumentCells(call, 2, false);
-  const BiString name = CellBelowTop(call, 1)->string;
-  ObjectUse use{CellBelowTop(call, 2)->object};
-  routine(use.object, name, symbol);
-  *call.top = deepest;
+  EventBindingCells cells(call);
+  routine(cells.use.object, cells.name, cells.symbol);
+  *call.top = cells.deepest;
 }
 
 void CallEventBinding(BuiltInCall& call, void (*routine)(BiSymbol*, BiString, ObjectRef*)) {
-  BiSymbol* symbol = ObjectSymbol(NextOperand(call));
+  EventBindingCells cells(call);
+  routine(cells.symbol, cells.name, cells.use.object);
+  *call.top = cells.deepest;
+}
+
+// One operand word, the class's object number; the instance size on top,
+// then the variable's reference, which the reference of the new instance
+// replaces as the top cell.
+void CallNew(BuiltInCall& call) {
+  BiSymbol* classSymbol = ObjectSymbol(NextOperand(call));
   ValueCell* deepest = ArgumentCells(call, 2, false);
-  const BiString name = CellBelowTop(call, 1)->string;
-  ObjectUse use{CellBelowTop(call, 2)->object};
-  routine(symbol, name, use.object);
-  *call.top = deepest;
+  const int32_t size = CellBelowTop(call, 1)->longValue;
+  ObjectRef* reference = NewClassInstance(classSymbol, size, deepest->object);
+  *deepest = {};
+  deepest->object = reference;
+  *call.top = deepest + 1;
 }

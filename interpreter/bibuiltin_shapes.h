@@ -79,6 +79,8 @@ void CallRecordIo(BuiltInCall& call, void (*routine)(int16_t, int32_t, int32_t, 
 void CallWrite(BuiltInCall& call, void (*routine)(int16_t, int16_t, void*));
 void CallEventBinding(BuiltInCall& call, void (*routine)(ObjectRef*, BiString, BiSymbol*));
 void CallEventBinding(BuiltInCall& call, void (*routine)(BiSymbol*, BiString, ObjectRef*));
+// New takes its instance from slot 174's routine through NewClassInstance.
+void CallNew(BuiltInCall& call);
 
 // The adapter of a slot: its shape's adapter for its routine type.
 template <int32_t Slot>
@@ -95,16 +97,16 @@ void AdaptSlot(BuiltInCall& call) {
   else if constexpr (shape == BuiltInShape::RecordIo) CallRecordIo(call, routine);
   else if constexpr (shape == BuiltInShape::Write) CallWrite(call, routine);
   else if constexpr (shape == BuiltInShape::EventBinding) CallEventBinding(call, routine);
+  else if constexpr (shape == BuiltInShape::New) CallNew(call);
   else static_assert(Slot < 0, "no adapter for this shape");
 }
 
-// NULL for the slots opcode 6 never calls (opcodes of their own, the
-// general call's statements) and, for now, for New.
+// NULL for the slots opcode 6 never calls: opcodes of their own and the
+// general call's statements.
 template <int32_t Slot>
 constexpr BuiltInAdapter AdapterOfSlot() {
   constexpr BuiltInShape shape = kBuiltInForms[Slot].shape;
-  if constexpr (shape == BuiltInShape::Opcode || shape == BuiltInShape::GeneralCall ||
-                shape == BuiltInShape::New)
+  if constexpr (shape == BuiltInShape::Opcode || shape == BuiltInShape::GeneralCall)
     return nullptr;
   else
     return &AdaptSlot<Slot>;

@@ -359,3 +359,37 @@ TEST_F(BuiltInShapeTest, EventBindingsTakeTheSymbolOperandAndEndTheObjectsUse) {
   ZuFree(handler->name);
   ZuFree(handler);
 }
+
+TEST_F(BuiltInShapeTest, NewBindsANewReferenceOrRebindsTheOneTheVariableHolds) {
+  ScopedBuiltIn<BuiltInSlot::New> routine(ZbiBuiltIn_AllocZeroed);
+  BiSymbol* classSymbol = NewSymbol("C", kSymbolType);
+  classSymbol->typeCode = kTypeObject;
+  const int32_t number = SymbolObjectNumber(classSymbol);
+
+  Push().object = nullptr;
+  PushLong(16);
+  EXPECT_EQ(Call(BuiltInSlot::New, {number}), 0);
+  ASSERT_EQ(Depth(), 1u);
+  ObjectRef* made = Below(1).object;
+  ASSERT_NE(made, nullptr);
+  const uintptr_t first = made->handle;
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(made->classDeclaration, classSymbol);
+  EXPECT_EQ(ObjectRefUses(made), 1u);
+  EXPECT_NE(made->count & ObjectRefOwnsInstance, 0u);
+
+  PushLong(16);
+  EXPECT_EQ(Call(BuiltInSlot::New, {number}), 0);
+  ASSERT_EQ(Depth(), 1u);
+  EXPECT_EQ(Below(1).object, made);
+  EXPECT_NE(made->handle, first);
+  EXPECT_EQ(ObjectRefUses(made), 1u);
+
+  ZuFree(reinterpret_cast<void*>(first));
+  ZuFree(reinterpret_cast<void*>(made->handle));
+  ReleaseObjectRef(made, false);
+  FreeObjectRefFreeList();
+  ClearObject(number);
+  ZuFree(classSymbol->name);
+  ZuFree(classSymbol);
+}
