@@ -63,6 +63,15 @@ TEST_F(CompileTest, AModuleCompilesAndItsProceduresGetCode) {
   EXPECT_EQ(CurrentToken(), nullptr);
 }
 
+TEST_F(CompileTest, CTextIsNotWrittenAndTheCompileGoesOn) {
+  testing::internal::CaptureStdout();
+  std::string text = "Sub Main()\nEnd Sub\n";
+  EXPECT_EQ(CompileString(nullptr, text.data(), true), kCompileDone);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "'C' code generation not implemented yet at 4970 in biparse\n");
+  EXPECT_NE(ModuleName(module_, "Main"), nullptr);
+}
+
 TEST_F(CompileTest, AnEmptyOrMissingTextCompilesToNothing) {
   EXPECT_EQ(CompileString(nullptr, nullptr, false), kCompileDone);
   char empty[] = "";
