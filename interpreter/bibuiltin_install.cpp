@@ -24,6 +24,9 @@ void RegisterRunTimeBuiltIns() {
   RegisterBuiltIn<CVErr>(ZbiBuiltIn_CVErr);
   RegisterBuiltIn<PrintVariantText>(ZbiBuiltIn_VarText);
   RegisterBuiltIn<DateSerial>(ZbiBuiltIn_DateSerial);
+  RegisterBuiltIn<Erl>(ZbiBuiltIn_Erl);
+  RegisterBuiltIn<Err>(ZbiBuiltIn_Err);
+  RegisterBuiltIn<ErrStatement>(ZbiBuiltIn_ErrStmt);
   RegisterBuiltIn<Date>(ZbiBuiltIn_Date);
   RegisterBuiltIn<DateStatement>(ZbiBuiltIn_DateStmt);
   RegisterBuiltIn<Date_>(ZbiBuiltIn_Date_);

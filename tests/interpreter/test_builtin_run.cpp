@@ -157,3 +157,15 @@ TEST_F(BuiltInRun, ASlotWithoutACallingShapeIsAnInternalError) {
   EXPECT_EQ(RunCode(code, main), 51);
   testing::internal::GetCapturedStdout();
 }
+
+TEST_F(BuiltInRun, TheRunTimeLibrarysRoutinesAreInTheTable) {
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpConstantInteger, {15}).Emit(kOpConstantInteger, {6}).Emit(kOpConstantInteger, {2021});
+  Call(code, BuiltInSlot::DateSerial);
+  Call(code, BuiltInSlot::Year);
+  Call(code, BuiltInSlot::TypeName);
+  Call(code, BuiltInSlot::Kill);
+  EXPECT_EQ(RunCode(code, main), kRunFinished);
+  EXPECT_EQ(g_captured, (std::vector<std::string>{"Integer"}));
+}
