@@ -3,9 +3,9 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bibuiltin.h"
 #include "interpreter/bievobject_internal.h"
 #include "symbols/biclass.h"
-#include "symbols/builtin_slots.h"
 
 namespace {
 
@@ -169,5 +169,6 @@ void InstallObjectReferences() {
       ReleaseObjectRefsOfModule(owner);
   };
   ZuSetEngineServices(services);
+  RegisterBuiltIn<BuiltInSlot::New>(ZbiBuiltIn_AllocZeroed);
   InstallObjectInstructions();
 }

@@ -40,6 +40,6 @@ void ReleaseObjectValue(BiSymbol* symbol, ObjectRef** slot, BiSymbol* context);
 ObjectRef* NewClassInstance(BiSymbol* classSymbol, int32_t size, ObjectRef* reference);
 
 // Installs the object references' engine services (the record of a handle,
-// the owner search, the release of object values and records) and the
-// object instructions.
+// the owner search, the release of object values and records), slot 174's
+// routine in the built-in table and the object instructions.
 void InstallObjectReferences();

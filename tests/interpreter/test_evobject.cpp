@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "interpreter/bibuiltin.h"
 #include "interpreter/biobjectref.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bivariant.h"
@@ -174,6 +175,15 @@ TEST_F(EvalObjects, NewSetCopyAndNothingChangeTheUseCounts) {
   AssignObject(&x, nullptr);
   AssignObject(&y, nullptr);
   EXPECT_EQ(destructorRuns, 1);
+}
+
+TEST_F(EvalObjects, Slot174AllocatesZeroedInstances) {
+  auto allocate = BuiltInRoutineAt<BuiltInSlot::New>();
+  ASSERT_EQ(allocate, &ZbiBuiltIn_AllocZeroed);
+  auto* instance = static_cast<unsigned char*>(allocate(kInstanceSize));
+  ASSERT_NE(instance, nullptr);
+  for (int32_t i = 0; i < kInstanceSize; ++i) EXPECT_EQ(instance[i], 0) << i;
+  ZuFree(instance);
 }
 
 TEST_F(EvalObjects, LocalObjectIsDestroyedWhenItsProcedureReturns) {
