@@ -9,6 +9,7 @@
 #include "interpreter/bievobject.h"
 #include "symbols/bibaseclass.h"
 #include "symbols/bisym.h"
+#include "symbols/bivalue.h"
 #include "symbols/bitypes.h"
 
 // The table of object references: look-up by handle, rebinding, release,
@@ -362,6 +363,53 @@ TEST_F(ObjectRefTest, LastUseOfAMemberObjectDestroysItWithItsHolder) {
   EXPECT_EQ(ObjectRefUses(shared), 1u);
   EXPECT_EQ(FindObjectRef(shared->handle, nullptr), shared);
   DropObjectUse(shared);
+}
+
+// What clearing an Object variable does with a registry instance, by the
+// variable that holds it.
+struct RegistryReleaseCase {
+  const char* name;
+  uint32_t variableFlags;
+  bool ownsInstance;
+  uint32_t uses;
+  int destroyed;    // calls of the class object's destructor
+  int returned;     // instances handed back to the class
+  bool slotKept;
+};
+
+const RegistryReleaseCase kRegistryReleases[] = {
+    {"OwnedLastUse", 0, true, 1, 1, 0, false},
+    {"OwnedSharedUse", 0, true, 2, 0, 0, true},
+    {"NotOwned", 0, false, 1, 0, 0, true},
+    {"ObjectConstant", kFlagRegistryObjectConstant, true, 1, 0, 1, true},
+};
+
+TEST_F(ObjectRefTest, ClearingARegistryObjectFollowsTheVariable) {
+  static int destroyed;
+  static int returned;
+  GetObjectRefServices().destroyRegistryInstance = [](ObjectRef*) { ++destroyed; };
+  GetObjectRefServices().returnRegistryInstance = [](ObjectRef*) { ++returned; };
+  BiSymbol* registry = Class("R");
+  registry->flags |= kFlagExternal;
+  BiSymbol* variable = Keep(NewSymbol("v", kSymbolVariable));
+  variable->typeCode = kTypeObject;
+  variable->typeSymbol = registry;
+  variable->size = static_cast<int32_t>(sizeof(void*));
+  for (const RegistryReleaseCase& c : kRegistryReleases) {
+    SCOPED_TRACE(c.name);
+    destroyed = 0;
+    returned = 0;
+    variable->flags = kFlagDefined | c.variableFlags;
+    ObjectRef* ref = FindOrCreateObjectRef(0xD000, registry);
+    ref->count = c.uses | (c.ownsInstance ? ObjectRefOwnsInstance : 0);
+    ObjectRef* slot = ref;
+    ClearValue(variable, &slot, variable);
+    EXPECT_EQ(destroyed, c.destroyed);
+    EXPECT_EQ(returned, c.returned);
+    EXPECT_EQ(slot != nullptr, c.slotKept);
+    EXPECT_EQ(FindObjectRef(0xD000, nullptr) != nullptr, c.slotKept);
+    if (slot) ReleaseObjectRef(slot, false);
+  }
 }
 
 }  // namespace
