@@ -162,10 +162,13 @@ void LoadForm(ObjectRef** variable, BiSymbol* formClass) {
   ObjectRef* ref = *variable;
   if (ref && ref->handle) return;
   if (ref && ref->classDeclaration) formClass = ref->classDeclaration;
-  if (!formClass || !FindFormBase(formClass) || (formClass->flags & kFlagExternal))
+  BiSymbol* constructor = nullptr;
+  if (formClass && FindFormBase(formClass) && !(formClass->flags & kFlagExternal))
+    constructor = formClass->kindWords.type.constructor;
+  if (!constructor) {
     RaiseError(kCannotLoadOrUnload);
-  BiSymbol* constructor = formClass->kindWords.type.constructor;
-  if (!constructor) RaiseError(kCannotLoadOrUnload);
+    return;
+  }
   if (!ref) {
     ref = FindOrCreateObjectRef(0, formClass);
     if (!ref) return;

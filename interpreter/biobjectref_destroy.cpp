@@ -43,14 +43,15 @@ private:
 };
 
 // The members at their offsets, then the base parts, whose references the
-// instance holds.
+// instance holds and which go as an Object member's reference would.
 void ClearInstance(BiSymbol* classSymbol, char* instance) {
   for (BiSymbol* member = classSymbol->kindWords.type.memberVariables; member;
        member = member->sibling)
     ClearValue(member, instance + member->kindWords.variable.offset, member);
   for (BaseClassEntry* entry = classSymbol->bases; entry; entry = entry->next) {
     if (IsObjectType(entry->baseClass)) continue;
-    AssignObject(reinterpret_cast<ObjectRef**>(instance + entry->offset), nullptr);
+    ReleaseObjectValue(entry->baseClass, reinterpret_cast<ObjectRef**>(instance + entry->offset),
+                       nullptr);
   }
 }
 
