@@ -25,10 +25,6 @@ const LineRecord* RecordAfter(const CodeBlock* code, int32_t index) {
   });
 }
 
-int32_t Index(const CallFrame* frame, const int32_t* word) {
-  return static_cast<int32_t>(word - frame->codeBase);
-}
-
 // The first word of the statement that holds the word; the first
 // statement's when there are fewer than two.
 int32_t* StatementStart(const CallFrame* frame, const int32_t* word) {
@@ -36,7 +32,7 @@ int32_t* StatementStart(const CallFrame* frame, const int32_t* word) {
   if (!code || !code->code || code->lineCount < 1) InternalError(-1, __LINE__, __FILE__);
   const LineRecord* record = code->lines;
   if (code->lineCount >= 2) {
-    const LineRecord* after = RecordAfter(code, Index(frame, word));
+    const LineRecord* after = RecordAfter(code, CodeIndex(frame, word));
     if (after != code->lines) record = after - 1;
   }
   return frame->codeBase + record->codeIndex;
@@ -54,7 +50,7 @@ int32_t NextStatementIndex(const CallFrame* frame, int32_t index) {
 
 int32_t* ResumeNextTarget(int32_t* pc) {
   CallFrame* frame = CurrentFrame();
-  int32_t next = frame ? NextStatementIndex(frame, Index(frame, pc)) : -1;
+  int32_t next = frame ? NextStatementIndex(frame, CodeIndex(frame, pc)) : -1;
   if (next < 0) InternalError(-1, __LINE__, __FILE__);
   return frame->codeBase + next;
 }

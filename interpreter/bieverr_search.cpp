@@ -15,10 +15,6 @@ constexpr int32_t kModeNone = 0;
 constexpr int32_t kModeHandler = 1;
 constexpr int32_t kModeResumeNext = -2;
 
-int32_t Index(const CallFrame* frame, const int32_t* word) {
-  return static_cast<int32_t>(word - frame->codeBase);
-}
-
 // Where Resume Next mode goes on after an error at the failing word, or NULL
 // when that is not past the failing word: then the frame cannot take the
 // error, so that an error in the last statement never runs it again.
@@ -26,7 +22,7 @@ int32_t* ResumeNextPoint(const CallFrame* frame, const int32_t* failing) {
   const int32_t* from = frame->inHandler ? frame->statementPc : failing;
   int32_t* target = frame->resumeTarget;
   if (!target) {
-    int32_t next = NextStatementIndex(frame, Index(frame, from));
+    int32_t next = NextStatementIndex(frame, CodeIndex(frame, from));
     if (next < 0) return nullptr;
     target = frame->codeBase + next;
   }
@@ -79,7 +75,7 @@ void UnwindTo(EvalRegisters& r, CallFrame* innermost, CallFrame* handler) {
 
 // The source line of the failing word, for Erl; 0 when the code has none.
 int32_t LineOf(const CallFrame* frame, const int32_t* word) {
-  int32_t line = FindLineEntry(frame->procedure, Index(frame, word));
+  int32_t line = FindLineEntry(frame->procedure, CodeIndex(frame, word));
   return line > 0 ? line : 0;
 }
 

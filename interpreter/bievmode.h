@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "interpreter/bievprim.h"
+#include "symbols/opcodes.h"
 
 // Breakpoints and stepping. Three opcodes are written over the first word
 // of an instruction: 912 a permanent breakpoint and 913 a one-shot one,
@@ -9,6 +10,11 @@
 // and 914 a step breakpoint at the first word of a statement, whose
 // replaced word the statement's LineRecord keeps. A procedure is stepping
 // (class flag kClassStepBreaks) while its step breakpoints are planted.
+
+// A breakpoint opcode: 912, 913 or 914.
+inline bool IsBreakpointWord(int32_t word) {
+  return word >= kOpBreakpoint && word <= kOpStepBreak;
+}
 
 inline constexpr int32_t kBreakPermanent = 1;
 inline constexpr int32_t kBreakOneShot = 2;

@@ -13,8 +13,6 @@ constexpr int32_t kOutOfMemory = 7;
 
 BreakRecord* g_breakList = nullptr;
 
-bool IsBreakpointWord(int32_t word) { return word >= kOpBreakpoint && word <= kOpStepBreak; }
-
 // The link that points at the procedure's record for the code index, or
 // NULL.
 BreakRecord** FindLink(const BiSymbol* procedure, int32_t codeIndex) {

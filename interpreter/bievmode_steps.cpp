@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsBreakpointWord(int32_t word) { return word >= kOpBreakpoint && word <= kOpStepBreak; }
-
 bool IsStepping(const BiSymbol* procedure) { return procedure->classFlags & kClassStepBreaks; }
 
 }  // namespace
