@@ -54,7 +54,7 @@ public:
 // Symbol tables with a program of two modules, each with its declaration
 // object. Declarations made in a test are children of these modules and go
 // with the program at the end of the test, destroying their symbols.
-class DeclarationTest : public SymbolTablesTest {
+class DeclObjectTest : public SymbolTablesTest {
 protected:
   void SetUp() override {
     SymbolTablesTest::SetUp();

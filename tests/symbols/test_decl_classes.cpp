@@ -21,7 +21,7 @@ std::vector<std::string> ChildNames(const ZiContainerDecl* container) {
 
 // --- Finding and removing members -----------------------------------------
 
-TEST_F(DeclarationTest, FindMemberIgnoresCaseAndFindFirstStopsAtFirstAnswer) {
+TEST_F(DeclObjectTest, FindMemberIgnoresCaseAndFindFirstStopsAtFirstAnswer) {
   Variable(first_, "Alpha");
   ZiVariableDecl* beta = Variable(first_, "Beta");
   EXPECT_EQ(first_->FindMember(ZuString("bETA")), beta);
@@ -33,7 +33,7 @@ TEST_F(DeclarationTest, FindMemberIgnoresCaseAndFindFirstStopsAtFirstAnswer) {
   EXPECT_EQ(first_->FindFirst([](ZiDecl*) -> void* { return nullptr; }), nullptr);
 }
 
-TEST_F(DeclarationTest, RemoveGivesMinusOneWhenNothingIsRemoved) {
+TEST_F(DeclObjectTest, RemoveGivesMinusOneWhenNothingIsRemoved) {
   ZiVariableDecl* alpha = Variable(first_, "Alpha");
   ZiVariableDecl* other = Variable(second_, "Other");
   EXPECT_EQ(first_->RemoveNamed(ZuString("Missing"), true), -1);
@@ -81,7 +81,7 @@ private:
 
 }  // namespace
 
-TEST_F(DeclarationTest, ChildWithLiveInstanceStaysInContainer) {
+TEST_F(DeclObjectTest, ChildWithLiveInstanceStaysInContainer) {
   ZiVariableDecl* form = Variable(first_, "Form1");
   LiveObjectStorage storage(form->Symbol());
   EXPECT_EQ(first_->RemoveMember(form, true), -1);
@@ -93,7 +93,7 @@ TEST_F(DeclarationTest, ChildWithLiveInstanceStaysInContainer) {
   delete form;
 }
 
-TEST_F(DeclarationTest, RemoveAllEmptiesTheArrayAndReportsAnyRefusal) {
+TEST_F(DeclObjectTest, RemoveAllEmptiesTheArrayAndReportsAnyRefusal) {
   ZiVariableDecl* kept = Variable(first_, "Kept");
   ZiVariableDecl* gone = Variable(first_, "Gone");
   LiveObjectStorage storage(kept->Symbol());
@@ -114,27 +114,27 @@ TEST_F(DeclarationTest, RemoveAllEmptiesTheArrayAndReportsAnyRefusal) {
 
 // --- Unique names ----------------------------------------------------------
 
-TEST_F(DeclarationTest, UniqueMemberNameSkipsNamesInUse) {
+TEST_F(DeclObjectTest, UniqueMemberNameSkipsNamesInUse) {
   EXPECT_STREQ(first_->UniqueName(ZuString("Temp")).Text(), "Temp1");
   Variable(first_, "Temp1");
   EXPECT_STREQ(first_->UniqueName(ZuString("Temp")).Text(), "Temp2");
 }
 
-TEST_F(DeclarationTest, UniqueModuleNameSkipsModulesOfTheProgram) {
+TEST_F(DeclObjectTest, UniqueModuleNameSkipsModulesOfTheProgram) {
   EXPECT_STREQ(program_decl_->UniqueName(ZuString("Second")).Text(), "Second1");
   EnterModule("Module1");
   RestoreCurrentScope();
   EXPECT_STREQ(program_decl_->UniqueName(ZuString("Module")).Text(), "Module2");
 }
 
-TEST_F(DeclarationTest, UniqueNameOfOtherContainerEndsTheProcess) {
+TEST_F(DeclObjectTest, UniqueNameOfOtherContainerEndsTheProcess) {
   auto* procedure = DeclareIn<ZiProcedureDecl>(first_, "Work", kSymbolProcedure, kStorageModule);
   EXPECT_EXIT(procedure->UniqueName(ZuString("x")), testing::ExitedWithCode(3), "");
 }
 
 // --- Procedure members -----------------------------------------------------
 
-TEST_F(DeclarationTest, ProcedureFindsParametersThenLocalsOnce) {
+TEST_F(DeclObjectTest, ProcedureFindsParametersThenLocalsOnce) {
   auto* procedure = DeclareIn<ZiProcedureDecl>(first_, "Work", kSymbolProcedure, kStorageModule);
   procedure->Symbol()->flags |= kFlagDefined;  // so that it owns its parameters and locals
   ProcedureWords& words = procedure->Symbol()->kindWords.procedure;
@@ -176,7 +176,7 @@ TEST(ProcedureDecl, PublicUnlessItsModuleIsAClassModule) {
 
 // --- State, archive and hooks ----------------------------------------------
 
-TEST_F(DeclarationTest, SaveAndRestoreStateChangeNothing) {
+TEST_F(DeclObjectTest, SaveAndRestoreStateChangeNothing) {
   ZiVariableDecl* alpha = Variable(first_, "Alpha");
   testing::internal::CaptureStdout();
   EXPECT_EQ(alpha->SaveState(), 0);
@@ -188,13 +188,13 @@ TEST_F(DeclarationTest, SaveAndRestoreStateChangeNothing) {
   EXPECT_EQ(alpha->IsActive(), 0);
 }
 
-TEST_F(DeclarationTest, ArchiveOfAnOrdinaryDeclarationIsFatal) {
+TEST_F(DeclObjectTest, ArchiveOfAnOrdinaryDeclarationIsFatal) {
   ZiVariableDecl* alpha = Variable(first_, "Alpha");
   ZuPtrArray buffers;
   EXPECT_EXIT(alpha->Archive(buffers, 1), testing::ExitedWithCode(3), "Should not get called");
 }
 
-TEST_F(DeclarationTest, HostHooksFallBackOnTheInterpreters) {
+TEST_F(DeclObjectTest, HostHooksFallBackOnTheInterpreters) {
   ZiHostHooks interpreter;
   program_decl_->hooks.SetFallback(&interpreter);
   const ZiHostHook exitHook = reinterpret_cast<ZiHostHook>(+[](int32_t) {});
@@ -212,7 +212,7 @@ TEST_F(DeclarationTest, HostHooksFallBackOnTheInterpreters) {
   EXPECT_EXIT(GetHook(first_, 4), testing::ExitedWithCode(3), "invalid hook type value");
 }
 
-TEST_F(DeclarationTest, FindModuleAndProgram) {
+TEST_F(DeclObjectTest, FindModuleAndProgram) {
   ZiVariableDecl* alpha = Variable(first_, "Alpha");
   EXPECT_EQ(alpha->FindModule(true), first_);
   EXPECT_EQ(first_->FindModule(true), first_);

@@ -18,10 +18,10 @@ std::vector<std::string> ChildNames(const ZiContainerDecl* container) {
 
 // The declaration hooks record what the symbol tables announce; the module
 // then turns the records into declaration objects.
-class PendingDeclarationTest : public DeclarationTest {
+class PendingDeclarationTest : public DeclObjectTest {
 protected:
   void SetUp() override {
-    DeclarationTest::SetUp();
+    DeclObjectTest::SetUp();
     SetDeclarationHooks(RecordPendingDeclaration, RecordPendingDeclarationEnd);
     EnterDeclarationScope(first_->Symbol(), kScopeModule);
   }

@@ -18,7 +18,7 @@ std::vector<std::string> Keys(const ZiDeclMap& map) {
 
 // --- Rename ----------------------------------------------------------------
 
-TEST_F(DeclarationTest, RenameMovesTheSymbolToItsNewName) {
+TEST_F(DeclObjectTest, RenameMovesTheSymbolToItsNewName) {
   ZiVariableDecl* counter = Variable(first_, "Counter");
   BiSymbol* symbol = counter->Symbol();
   ASSERT_EQ(counter->Rename(ZuString("Total")), 0);
@@ -29,7 +29,7 @@ TEST_F(DeclarationTest, RenameMovesTheSymbolToItsNewName) {
   EXPECT_EQ(Find("Counter"), nullptr);
 }
 
-TEST_F(DeclarationTest, RenameRefusesTakenAndReservedNames) {
+TEST_F(DeclObjectTest, RenameRefusesTakenAndReservedNames) {
   ZiVariableDecl* counter = Variable(first_, "Counter");
   Variable(first_, "Local");
   Variable(second_, "Shared", 1);
@@ -57,7 +57,7 @@ TEST_F(DeclarationTest, RenameRefusesTakenAndReservedNames) {
   }
 }
 
-TEST_F(DeclarationTest, FormVariableTakesPredefinedNameInBrackets) {
+TEST_F(DeclObjectTest, FormVariableTakesPredefinedNameInBrackets) {
   ZiVariableDecl* form = Variable(first_, "Form1");
   form->Symbol()->flags |= kFlagAutoFormVariable;
   ASSERT_EQ(form->Rename(ZuString("True")), 0);
@@ -65,7 +65,7 @@ TEST_F(DeclarationTest, FormVariableTakesPredefinedNameInBrackets) {
   EXPECT_STREQ(form->Symbol()->name, "[True]");
 }
 
-TEST_F(DeclarationTest, ModuleRenameComparesNamesWithoutCase) {
+TEST_F(DeclObjectTest, ModuleRenameComparesNamesWithoutCase) {
   EXPECT_EQ(second_->Rename(ZuString("FIRST")), -1);
   EXPECT_STREQ(second_->NameText(), "Second");
   EXPECT_EQ(second_->Rename(ZuString("SECOND")), 0);
@@ -75,7 +75,7 @@ TEST_F(DeclarationTest, ModuleRenameComparesNamesWithoutCase) {
   EXPECT_STREQ(second_->Symbol()->name, "Third");
 }
 
-TEST_F(DeclarationTest, IsNameFreeRefusesPredefinedNamesExceptToFormVariables) {
+TEST_F(DeclObjectTest, IsNameFreeRefusesPredefinedNamesExceptToFormVariables) {
   ZiVariableDecl* plain = Variable(first_, "Plain");
   EXPECT_FALSE(plain->IsNameFree(ZuString("True")));
   EXPECT_TRUE(plain->IsNameFree(ZuString("Unused")));
@@ -85,7 +85,7 @@ TEST_F(DeclarationTest, IsNameFreeRefusesPredefinedNamesExceptToFormVariables) {
 
 // --- Public and private ----------------------------------------------------
 
-TEST_F(DeclarationTest, TogglePublicChangesTheScopeLevel) {
+TEST_F(DeclObjectTest, TogglePublicChangesTheScopeLevel) {
   ZiVariableDecl* value = Variable(first_, "Value");
   ASSERT_EQ(value->TogglePublic(), 0);
   EXPECT_EQ(value->IsPublic(), 1);
@@ -99,7 +99,7 @@ TEST_F(DeclarationTest, TogglePublicChangesTheScopeLevel) {
   EXPECT_EQ(Find("Value"), nullptr);
 }
 
-TEST_F(DeclarationTest, TogglePublicRefusesClashesAndUsersElsewhere) {
+TEST_F(DeclObjectTest, TogglePublicRefusesClashesAndUsersElsewhere) {
   ZiVariableDecl* value = Variable(first_, "Value");
   Variable(second_, "value", 1);
   EXPECT_EQ(value->TogglePublic(), -1);
@@ -119,7 +119,7 @@ TEST_F(DeclarationTest, TogglePublicRefusesClashesAndUsersElsewhere) {
   EXPECT_EQ(near->IsPublic(), 0);
 }
 
-TEST_F(DeclarationTest, TogglePublicNeedsAModuleParent) {
+TEST_F(DeclObjectTest, TogglePublicNeedsAModuleParent) {
   auto* procedure = DeclareIn<ZiProcedureDecl>(first_, "Work", kSymbolProcedure, kStorageModule);
   ZiVariableDecl inner(ZuString("Inner"), procedure);
   EXPECT_EQ(inner.TogglePublic(), -1);
@@ -128,7 +128,7 @@ TEST_F(DeclarationTest, TogglePublicNeedsAModuleParent) {
 
 // --- Dependencies ----------------------------------------------------------
 
-TEST_F(DeclarationTest, CollectUsesFollowsTheClosureOnce) {
+TEST_F(DeclObjectTest, CollectUsesFollowsTheClosureOnce) {
   ZiVariableDecl* a = Variable(first_, "A");
   ZiVariableDecl* b = Variable(first_, "B");
   ZiVariableDecl* c = Variable(second_, "C", 1);
@@ -147,7 +147,7 @@ TEST_F(DeclarationTest, CollectUsesFollowsTheClosureOnce) {
   EXPECT_EQ(Keys(*a->CollectUsers()), std::vector<std::string>{"C"});
 }
 
-TEST_F(DeclarationTest, CollectModulesOfOneDeclarationOrTheWholeModule) {
+TEST_F(DeclObjectTest, CollectModulesOfOneDeclarationOrTheWholeModule) {
   ZiVariableDecl* a = Variable(first_, "A");
   ZiVariableDecl* b = Variable(first_, "B");
   ZiVariableDecl* c = Variable(second_, "C", 1);
@@ -168,7 +168,7 @@ std::vector<ZiDecl*>& Activated() {
 
 }  // namespace
 
-TEST_F(DeclarationTest, FirstActivationWakesUsersAndCallsTheHook) {
+TEST_F(DeclObjectTest, FirstActivationWakesUsersAndCallsTheHook) {
   Activated().clear();
   SetActivationHook([](ZiDecl* d) { Activated().push_back(d); });
   ZiVariableDecl* used = Variable(first_, "Used");
