@@ -1,5 +1,6 @@
 #include "symbols/zwbi_engine.h"
 
+#include "compiler/bicompile.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
@@ -53,6 +54,7 @@ int32_t InitEngine() {
   int32_t result = InitSymbolTables();
   if (result != 0) return result;
   InstallSymbolServices();
+  InstallCompilerServices();
   StartEvaluator();
   return 0;
 }

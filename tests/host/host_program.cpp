@@ -1,0 +1,155 @@
+#include "tests/host/host_program.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/bistring.h"
+#include "interpreter/bibuiltin.h"
+#include "runtime/bistring.h"
+#include "symbols/zimodule.h"
+#include "symbols/ziprogram.h"
+#include "symbols/zithread.h"
+#include "symbols/zulbuffer.h"
+
+namespace {
+
+constexpr const char* kProgramName = "TestHost";
+constexpr int32_t kModuleAttributes = 3;
+
+// MsgBox: the text on a line of its own; the title and style are not shown.
+int16_t PrintMsgBox(BiString text, int32_t, BiString title) {
+  fwrite(text.text, 1, text.length & ~BiStringTemporary, stdout);
+  fputc('\n', stdout);
+  fflush(stdout);
+  FreeTemporaryString(text.text, text.length);
+  FreeTemporaryString(title.text, title.length);
+  return 1;
+}
+
+bool ReadText(const std::string& path, std::string* text) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  *text = bytes.str();
+  return true;
+}
+
+void DeleteBuffers(ZuPtrArray& buffers) {
+  for (int32_t i = 0; i < buffers.Count(); ++i) delete static_cast<ZuLBuffer*>(buffers.GetAt(i));
+  buffers.RemoveAll();
+}
+
+}  // namespace
+
+HostProgram::HostProgram() {
+  BuiltInHostRoutines host = RegisterHostBuiltIns({});
+  host.msgBox = PrintMsgBox;
+  RegisterHostBuiltIns(host);
+}
+
+bool HostProgram::Compile(const std::vector<std::string>& files) {
+  program_ = interp_.FindProgram(ZuString(kProgramName), nullptr, true);
+  std::vector<ZiModuleDecl*> modules;
+  for (const std::string& path : files) {
+    std::string text;
+    if (!ReadText(path, &text)) {
+      printf("Cannot read %s\n", path.c_str());
+      return false;
+    }
+    std::string name = std::filesystem::path(path).stem().string();
+    ZiModuleDecl* module = program_->Module(ZuString(name.c_str()), true, kModuleAttributes, 0);
+    ZuPtrArray preloaded;
+    module->Preload(preloaded, ZuString(text.c_str()));
+    modules.push_back(module);
+  }
+  for (size_t i = 0; i < files.size(); ++i)
+    modules[i]->Load(ZuString(files[i].c_str()), nullptr, false);
+  return !ReportErrors();
+}
+
+bool HostProgram::ReportErrors() {
+  const ZuPtrArray& errors = program_->Errors();
+  for (int32_t i = 0; i < errors.Count(); ++i) {
+    const auto* error = static_cast<const ZiError*>(errors.GetAt(i));
+    ZuString text;
+    error->Text(&text);
+    const ZiDecl* module = error->Location().Module();
+    printf("Error %d in %s at %d:%d: %s\n", error->Code(),
+           module != nullptr ? module->NameText() : "?", error->Location().Line(),
+           error->Location().Column(), text.Text());
+  }
+  return errors.Count() > 0;
+}
+
+bool HostProgram::ReloadFromImage() {
+  ZuPtrArray buffers;
+  BeginSavePass();
+  program_->Archive(buffers, 1);
+  interp_.RemoveProgram(program_);
+  program_ = interp_.CreateProgram({ZuString(), nullptr, buffers});
+  DeleteBuffers(buffers);
+  if (program_ == nullptr) printf("The program image cannot be read\n");
+  return program_ != nullptr;
+}
+
+bool HostProgram::SaveImageFile(const std::string& path) {
+  ZuPtrArray buffers;
+  BeginSavePass();
+  program_->Archive(buffers, 1);
+  std::ofstream file(path, std::ios::binary);
+  for (int32_t i = 0; i < buffers.Count(); ++i) {
+    const auto* buffer = static_cast<const ZuLBuffer*>(buffers.GetAt(i));
+    uint32_t length = buffer->Length();
+    file.write(reinterpret_cast<const char*>(&length), sizeof length);
+    file.write(buffer->Data(), length);
+  }
+  DeleteBuffers(buffers);
+  return static_cast<bool>(file);
+}
+
+bool HostProgram::LoadImageFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadText(path, &bytes)) {
+    printf("Cannot read %s\n", path.c_str());
+    return false;
+  }
+  ZuPtrArray buffers;
+  size_t at = 0;
+  while (at + sizeof(uint32_t) <= bytes.size()) {
+    uint32_t length;
+    memcpy(&length, bytes.data() + at, sizeof length);
+    at += sizeof length;
+    if (length > bytes.size() - at) break;
+    buffers.Append(new ZuLBuffer(bytes.data() + at, length, true));
+    at += length;
+  }
+  if (at == bytes.size()) program_ = interp_.CreateProgram({ZuString(), nullptr, buffers});
+  DeleteBuffers(buffers);
+  if (program_ == nullptr) printf("The program image cannot be read\n");
+  return program_ != nullptr;
+}
+
+int HostProgram::Run(const std::string& entry) {
+  ZiProcedureDecl* procedure = nullptr;
+  if (!program_->FindProcedure(ZuString(entry.c_str()), &procedure)) {
+    printf("No procedure %s\n", entry.c_str());
+    return kRunErrorExit;
+  }
+  ZiThread* thread = program_->NewThread();
+  int32_t state = thread->Start(procedure, nullptr, nullptr, true, nullptr);
+  while (state == kThreadReady || state == kThreadStepping) state = thread->Continue(kActionRun);
+  int exitCode = state == kThreadFinished ? thread->ExitCode() : kRunErrorExit;
+  if (state == kThreadStopped && thread->Error().Code() != 0) {
+    ZuString text;
+    thread->Error().Text(&text);
+    printf("Stopped by error %d: %s\n", thread->Error().Code(), text.Text());
+  }
+  program_->DeleteThread(thread);
+  program_->ResetModules();
+  return exitCode;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "symbols/ziinterp.h"
+
+class ZiProgramDecl;
+
+inline constexpr int kRunErrorExit = 1;
+inline constexpr int kCompileErrorsExit = 2;
+
+// One interpreter with one program, whose MsgBox writes to standard output.
+class HostProgram {
+public:
+  HostProgram();
+
+  // Preloads every file, then loads each; false after compile errors,
+  // which are written to standard output.
+  bool Compile(const std::vector<std::string>& files);
+  // Archives the program and builds it again from the image.
+  bool ReloadFromImage();
+  // The image as a file of buffers, each a 32-bit length and its bytes.
+  bool SaveImageFile(const std::string& path);
+  bool LoadImageFile(const std::string& path);
+  // Runs the procedure of that name (the first in module order) to its end: End's code, 0, or
+  // kRunErrorExit after a run-time error.
+  int Run(const std::string& entry);
+
+private:
+  // Writes the program's recorded errors; true when there were any.
+  bool ReportErrors();
+
+  ZiInterp interp_;
+  ZiProgramDecl* program_ = nullptr;
+};

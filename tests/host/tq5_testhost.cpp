@@ -1,0 +1,73 @@
+// The test host: compiles BASIC files into one program, optionally saves
+// the program as an image and reads it back, runs the entry procedure and
+// writes what MsgBox shows to standard output, one line per box.
+//
+//   tq5_testhost [--entry NAME] [--image] FILE.bas...
+//   tq5_testhost [--entry NAME] --save-image IMAGE FILE.bas...
+//   tq5_testhost [--entry NAME] --load-image IMAGE
+//
+// --image saves and reads the image in this process; --save-image writes it
+// to a file and --load-image runs it in a fresh one. Exit code: the code
+// End gave (0 when the entry returned), 1 after a run-time error, 2 after
+// compile errors, 64 for a usage or image problem.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/host/host_program.h"
+
+namespace {
+
+constexpr int kUsage = 64;
+
+struct Options {
+  std::string entry = "Main";
+  std::string saveImage;
+  std::string loadImage;
+  bool sameProcessImage = false;
+  std::vector<std::string> files;
+};
+
+bool ParseArguments(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (argument == "--entry" && hasValue) {
+      options->entry = argv[++i];
+    } else if (argument == "--save-image" && hasValue) {
+      options->saveImage = argv[++i];
+    } else if (argument == "--load-image" && hasValue) {
+      options->loadImage = argv[++i];
+    } else if (argument == "--image") {
+      options->sameProcessImage = true;
+    } else if (argument.rfind("--", 0) == 0) {
+      return false;
+    } else {
+      options->files.push_back(argument);
+    }
+  }
+  return options->loadImage.empty() != options->files.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseArguments(argc, argv, &options)) {
+    fprintf(stderr,
+            "usage: tq5_testhost [--entry NAME] [--image | --save-image IMAGE] FILE.bas...\n"
+            "       tq5_testhost [--entry NAME] --load-image IMAGE\n");
+    return kUsage;
+  }
+  HostProgram host;
+  if (!options.loadImage.empty()) {
+    if (!host.LoadImageFile(options.loadImage)) return kUsage;
+    return host.Run(options.entry);
+  }
+  if (!host.Compile(options.files)) return kCompileErrorsExit;
+  if (!options.saveImage.empty()) return host.SaveImageFile(options.saveImage) ? 0 : kUsage;
+  if (options.sameProcessImage && !host.ReloadFromImage()) return kUsage;
+  return host.Run(options.entry);
+}
