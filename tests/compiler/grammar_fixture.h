@@ -10,9 +10,9 @@
 
 #include "builder_fixture.h"
 #include "compiler/biclassdef.h"
+#include "compiler/bicompile.h"
 #include "compiler/bicompiler.h"
 #include "compiler/bigen.h"
-#include "compiler/bicompile.h"
 #include "compiler/bigrammar.h"
 #include "compiler/biparse.h"
 #include "compiler/biscan.h"
@@ -63,9 +63,11 @@ protected:
   }
 
   // The statements a procedure body appends, as text: the body is parsed
-  // inside an open Sub, whose missing End ends the parse.
-  std::string BodyOf(const std::string& body) {
-    source_ = "Sub Main\n" + body + "\n";
+  // inside an open Sub, after the module-level prelude; the Sub's missing
+  // End ends the parse.
+  std::string BodyOf(const std::string& body, const std::string& prelude = "") {
+    UseNewModule();
+    source_ = prelude + "Sub Main\n" + body + "\n";
     CloseScanner();
     ResetScanner();
     SetSourceString("(test)", source_.data());
@@ -81,6 +83,14 @@ protected:
     }
     CleanUp();
     return text;
+  }
+
+  // A new module of the test's program becomes the current one: an
+  // abandoned compile leaves the names it declared in its module.
+  void UseNewModule() {
+    const std::string name = "Module" + std::to_string(++modules_);
+    module_ = EnterModuleScope(program_.c_str(), name.c_str());
+    ASSERT_NE(module_, nullptr);
   }
 
   // The number of the last message reported (0 for none).
@@ -108,4 +118,5 @@ private:
   }
 
   std::string source_;
+  int modules_ = 0;
 };

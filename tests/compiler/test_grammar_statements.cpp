@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "grammar_fixture.h"
+#include "symbols/zinterp_preload.h"
+#include "symbols/zwbi_options.h"
 
 namespace {
 
@@ -45,6 +47,54 @@ const BodyCase kBodies[] = {
     {"ResumeBeforeElse", "If a Then Resume Else b = 1",
      "|0 |0 jf2(varI) |1 k21- |2 goto3 L2 |3 letI(constI) L3"},
 };
+
+// Calls with left-out arguments, the Global qualifier and End with a code,
+// after a module-level prelude.
+TEST_F(GrammarTest, ArgumentsAndQualifiers) {
+  const std::string prelude = "Sub f(a As Integer = 1, b As Integer = 2, c As Integer)\nEnd Sub\n";
+  const std::string call = "|0 |0 call-(tempA(constI),tempA(constI),tempA(constI))";
+  EXPECT_EQ(BodyOf("  f , , 3", prelude), call);
+  EXPECT_EQ(BodyOf("  f 1, , 3", prelude), call);
+  EXPECT_EQ(BodyOf("  Call f(, 2, 3)", prelude), call);
+  EXPECT_EQ(BodyOf("  f(1), 2, 3", prelude), call);
+  EXPECT_EQ(BodyOf(std::string(kLocals) + "  x = Global.a"), "|0 |0 letI(varI)");
+  EXPECT_EQ(BodyOf("  End 3"), "|0 |0 k24-(constI)");
+  // A trailing left-out argument is a syntax error.
+  EXPECT_EQ(BodyOf("  y = g(1, )", "Function g(a, b)\nEnd Function\n"), "error -10 unexpected ')'");
+}
+
+TEST_F(GrammarTest, OptionStatementsSetTheModuleOptions) {
+  ASSERT_EQ(Parse("Option Explicit\nOption Compare Text\nOption Base 1"), 0) << LastError();
+  EXPECT_TRUE(GetOptionExplicit());
+  EXPECT_TRUE(GetOptionCompareText());
+  EXPECT_TRUE(GetOptionBaseOne());
+  UseNewModule();
+  ASSERT_EQ(Parse("Option Compare Binary"), 0) << LastError();
+  EXPECT_FALSE(GetOptionCompareText());
+  UseNewModule();
+  EXPECT_EQ(Parse("Option Base 1\nOption Base 0"), 1);
+  EXPECT_EQ(LastError(), -283);
+  UseNewModule();
+  EXPECT_EQ(Parse("Dim a(3)\nOption Base 1"), 1);
+  EXPECT_EQ(LastError(), -282);
+}
+
+// The preload pass records the letters of a DefType statement in the
+// module; the full compile then finds them there.
+TEST_F(GrammarTest, DefTypeRangesSetTheLetters) {
+  {
+    PreloadPass preload;
+    ASSERT_EQ(Parse("DefInt I-K, N\nDefStr S"), 0) << LastError();
+  }
+  const int32_t* types = module_->kindWords.module.defTypes;
+  ASSERT_NE(types, nullptr);
+  for (char letter : {'I', 'J', 'K', 'N'}) EXPECT_EQ(types[letter - 'A'], kTypeInteger) << letter;
+  EXPECT_EQ(types['S' - 'A'], kTypeString);
+  EXPECT_EQ(types['L' - 'A'], 0);
+  EXPECT_EQ(Parse("DefInt I-K, N\nDefStr S"), 0) << LastError();
+  EXPECT_EQ(Parse("DefLng N"), 1);
+  EXPECT_EQ(LastError(), -264);
+}
 
 INSTANTIATE_TEST_SUITE_P(Bodies, GrammarBodyTest, ::testing::ValuesIn(kBodies),
                          [](const auto& info) { return std::string(info.param.name); });

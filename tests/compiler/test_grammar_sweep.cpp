@@ -54,9 +54,7 @@ class GrammarSweepTest : public GrammarTest {
 protected:
   // Each parse declares into a module of its own.
   int32_t ParseInNewModule(const std::string& text) {
-    const std::string name = "Sweep" + std::to_string(++modules_);
-    module_ = EnterModuleScope(program_.c_str(), name.c_str());
-    if (!module_) return -1;
+    UseNewModule();
     messages().clear();
     const int32_t result = Parse(text);
     if (result != 0) {
@@ -64,8 +62,6 @@ protected:
     }
     return result;
   }
-
-  int modules_ = 0;
 };
 
 TEST_F(GrammarSweepTest, TheWholeModuleIsAccepted) {
