@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bievservices.h"
 #include "runtime/biarray.h"
 #include "symbols/bipredef.h"
 #include "symbols/bisym_scope.h"
@@ -51,22 +53,48 @@ protected:
   ZuEngineServices saved_{};
 };
 
-TEST_F(EngineGlueTest, StartFillsTheSeamsOfTheSymbolsEvaluatorAndRunTimeLibrary) {
+// Every seam that the engine's own layers answer is filled once the engine
+// has started; the object broker's (class registry, constants, call
+// bindings) are not the engine's and stay empty until it is there.
+TEST_F(EngineGlueTest, StartFillsEverySeamTheEngineAnswers) {
   const ZuEngineServices& services = ZuGetEngineServices();
-  EXPECT_NE(services.errorHook, nullptr);
-  EXPECT_NE(services.currentModule, nullptr);
-  EXPECT_NE(services.currentScope, nullptr);
-  EXPECT_NE(services.symbolKind, nullptr);
-  EXPECT_NE(services.symbolName, nullptr);
-  EXPECT_NE(services.symbolParent, nullptr);
-  EXPECT_NE(services.symbolDeclaration, nullptr);
-  EXPECT_NE(services.destroyModule, nullptr);
-  EXPECT_NE(services.runProcedure, nullptr);
-  EXPECT_NE(services.freeString, nullptr);
-  EXPECT_NE(services.currencyToText, nullptr);
-  EXPECT_NE(services.throwRunTimeError, nullptr);
-  EXPECT_NE(services.innermostFrameBorrowed, nullptr);
-  EXPECT_NE(services.nextObjectLocal, nullptr);
+  const std::pair<const char*, bool> seams[] = {
+      {"errorHook", services.errorHook != nullptr},
+      {"currentModule", services.currentModule != nullptr},
+      {"currentScope", services.currentScope != nullptr},
+      {"symbolKind", services.symbolKind != nullptr},
+      {"symbolName", services.symbolName != nullptr},
+      {"symbolParent", services.symbolParent != nullptr},
+      {"symbolDeclaration", services.symbolDeclaration != nullptr},
+      {"errorPosition", services.errorPosition != nullptr},
+      {"syntaxErrorToken", services.syntaxErrorToken != nullptr},
+      {"tokenIsNamedConstant", services.tokenIsNamedConstant != nullptr},
+      {"tokenName", services.tokenName != nullptr},
+      {"setFoldingFailure", services.setFoldingFailure != nullptr},
+      {"throwRunTimeError", services.throwRunTimeError != nullptr},
+      {"innermostFrameBorrowed", services.innermostFrameBorrowed != nullptr},
+      {"msgBoxRoutine", services.msgBoxRoutine != nullptr},
+      {"freeString", services.freeString != nullptr},
+      {"currencyToText", services.currencyToText != nullptr},
+      {"destroyModule", services.destroyModule != nullptr},
+      {"compileInitializer", services.compileInitializer != nullptr},
+      {"appendDeclaredReDim", services.appendDeclaredReDim != nullptr},
+      {"appendInitialAssignment", services.appendInitialAssignment != nullptr},
+      {"findOrCreateObjectRef", services.findOrCreateObjectRef != nullptr},
+      {"nextObjectLocal", services.nextObjectLocal != nullptr},
+      {"findOwnerObjectRef", services.findOwnerObjectRef != nullptr},
+      {"releaseObjectValue", services.releaseObjectValue != nullptr},
+      {"releaseObjectRef", services.releaseObjectRef != nullptr},
+      {"releaseObjectRefs", services.releaseObjectRefs != nullptr},
+      {"removeBreakpoints", services.removeBreakpoints != nullptr},
+      {"allocateDeclaredArray", services.allocateDeclaredArray != nullptr},
+      {"runProcedure", services.runProcedure != nullptr},
+      {"makeUniqueName", services.makeUniqueName != nullptr},
+      {"freeParseTree", services.freeParseTree != nullptr},
+      {"detachDeclaration", services.detachDeclaration != nullptr},
+  };
+  for (const auto& [name, filled] : seams) EXPECT_TRUE(filled) << name;
+  EXPECT_NE(GetEvalServices().programHook, nullptr);
   EXPECT_EQ(RunTimeHooks.messageText(53), std::string("Cannot find file %s"));
 
   EnterScope(module_);
