@@ -3,9 +3,9 @@
 #include "foundation/zuclass.h"
 #include "foundation/zuexcept.h"
 #include "foundation/zumsgbox.h"
-#include "foundation/zustrutil.h"
 #include "interpreter/bievsupport.h"
 #include "symbols/biimage.h"
+#include "symbols/bisym_table.h"
 #include "symbols/zimodule.h"
 #include "symbols/ziprogram.h"
 #include "symbols/zulbuffer.h"
@@ -72,7 +72,7 @@ ZiProgramDecl* ZiInterp::FindProgram(const ZuString& name, ZuRefObject* classLib
   if (!IsActive()) return nullptr;
   for (int32_t i = 0; i < programs_.Count(); ++i) {
     auto* program = static_cast<ZiProgramDecl*>(programs_.GetAt(i));
-    if (ZuStrICmp(program->NameText(), name.Text()) == 0) return program;
+    if (NamesEqual(program->NameText(), name.Text())) return program;
   }
   return create ? AddProgram(name, classLibrary) : nullptr;
 }

@@ -95,7 +95,7 @@ bool ReserveModuleName(BiSymbol* module, const char* name, bool add) {
   if (module == nullptr || module->kind != kSymbolModule || name == nullptr) return false;
   ReservedName*& first = module->kindWords.module.reservedNames;
   for (const ReservedName* node = first; node != nullptr; node = node->next)
-    if (ZuStrICmp(node->name, name) == 0) return false;
+    if (NamesEqual(node->name, name)) return false;
   if (!add) return true;
   auto* node = static_cast<ReservedName*>(ZuCalloc(1, sizeof(ReservedName)));
   char* copy = ZuStrDup(name);
