@@ -75,8 +75,8 @@ public:
   // Builds a module from its image buffers (ZuLBuffer pointers): header,
   // then the symbol part, every code block checked before it may run. An
   // empty name takes the stored one. NULL, with nothing of the module left
-  // behind, when a module of that name exists or the image cannot be read
-  // (the reason is then recorded as an error of the program).
+  // behind, when a module of that name exists, the image cannot be read
+  // (ImageReadFailure tells why) or a code block fails the load check.
   ZiModuleDecl* ReadModuleImage(const ZuString& name, const ZuPtrArray& images);
 
   // Option events (code 35) carry option items; each item of a module
