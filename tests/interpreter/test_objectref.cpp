@@ -365,6 +365,40 @@ TEST_F(ObjectRefTest, LastUseOfAMemberObjectDestroysItWithItsHolder) {
   DropObjectUse(shared);
 }
 
+TEST_F(ObjectRefTest, ClearingAFormVariable) {
+  BiSymbol* form = Class("F", kClassForm);
+  BiSymbol* variable = Keep(NewSymbol("f", kSymbolVariable));
+  variable->typeCode = kTypeObject;
+  variable->typeSymbol = form;
+  variable->storageClass = kStorageModule;
+  variable->size = static_cast<int32_t>(sizeof(void*));
+
+  // A form that only its form variable still holds is closed; the form
+  // variable keeps the emptied record.
+  variable->flags = kFlagDefined;
+  ObjectRef* shown = Instance(form);
+  ObjectRefAddUse(shown);  // the module's form variable
+  ObjectRef* slot = shown;
+  ClearValue(variable, &slot, variable);
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(shown->handle, 0u);
+  EXPECT_EQ(ObjectRefUses(shown), 1u);
+  DropObjectUse(shown);
+
+  // An automatic form variable gets a fresh empty form object.
+  variable->flags = kFlagDefined | kFlagAutoFormVariable;
+  slot = Instance(form);
+  ClearValue(variable, &slot, variable);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->handle, 0u);
+  EXPECT_EQ(slot->classDeclaration, form);
+  EXPECT_EQ(ObjectRefUses(slot), 1u);
+  ClearValue(variable, &slot, variable);  // the empty one goes, another takes its place
+  EXPECT_EQ(Records(), 1);
+  EXPECT_EQ(ObjectRefUses(slot), 1u);
+  ReleaseObjectRef(slot, false);
+}
+
 // What clearing an Object variable does with a registry instance, by the
 // variable that holds it.
 struct RegistryReleaseCase {
