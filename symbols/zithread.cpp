@@ -114,9 +114,11 @@ int32_t ZiThread::Start(ZiDecl* procedure, void** arguments, void* result, bool 
   return state_ = kThreadReady;
 }
 
+// A module without a symbol has nothing to reset (and a NULL module would
+// reset every module of every program).
 void ZiThread::ResetProgramModules() {
   for (int32_t i = 0; i < program_->ChildCount(); ++i)
-    ResetModule(program_->Child(i)->Symbol(), false);
+    if (BiSymbol* module = program_->Child(i)->Symbol()) ResetModule(module, false);
   ConstructModuleObjects(program_->Symbol());
   ResetOpenFiles();
 }

@@ -211,4 +211,28 @@ TEST_F(ThreadTest, ImagesWithCodeThatFailsTheLoadCheckAreRefused) {
   FreeBuffers(buffers);
 }
 
+TEST_F(ThreadTest, AStartResetsOnlyTheModulesOfItsOwnProgram) {
+  Compile(
+      "Dim kept As Long\nSub Keep()\n  kept = 5\nEnd Sub\n"
+      "Function Current() As Long\n  Current = kept\nEnd Function\n");
+  ASSERT_EQ(Run(program_->NewThread(), "Keep"), kThreadFinished);
+
+  // A program with a module that has no symbol beside one with code.
+  ZiProgramDecl* other = interp_->FindProgram(ZuString("OtherProgram"), nullptr, true);
+  other->Module(ZuString("Shapeless"), true, 3, 1);
+  ZiModuleDecl* code = other->Module(ZuString("Code"), true, 3, 0);
+  ASSERT_EQ(code->CompileText(ZuString("Sub Idle()\nEnd Sub\n"), nullptr, false).Count(), 1);
+  ZiProcedureDecl* idle = nullptr;
+  ASSERT_TRUE(other->FindProcedure(ZuString("Idle"), &idle));
+  ZiThread* otherThread = other->NewThread();
+  ASSERT_EQ(otherThread->Start(idle, nullptr, nullptr, true, nullptr), kThreadReady);
+  EXPECT_EQ(otherThread->Continue(kActionRun), kThreadFinished);
+
+  ValueCell result{};
+  ZiThread* reader = program_->NewThread();
+  ASSERT_EQ(reader->Start(Procedure("Current"), nullptr, &result, false, nullptr), kThreadReady);
+  EXPECT_EQ(reader->Continue(kActionRun), kThreadFinished);
+  EXPECT_EQ(result.longValue, 5);
+}
+
 }  // namespace
