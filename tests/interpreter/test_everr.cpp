@@ -191,6 +191,27 @@ TEST_F(ErrorRecovery, ResumeOutsideAHandlerRaises20) {
   }
 }
 
+// Resume Next mode goes on with the next statement, also when it shares
+// the failing statement's line.
+TEST_F(ErrorRecovery, ResumeNextModeGoesOnWithTheNextStatementOfTheLine) {
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Line(10);
+  code.Emit(kOpOnError, {kResumeNext});
+  code.Line(20);
+  Mark(code, 0);
+  code.Emit(kOpCallBuiltIn, {kRaise});
+  Mark(code, 1);
+  code.Line(20);
+  Mark(code, 2);
+  code.Line(30);
+  Mark(code, 3);
+  code.Emit(kOpReturn);
+  SetCode(main, code);
+  EXPECT_EQ(Run(main), 0);
+  EXPECT_EQ(trace, (std::vector<Seen>{{0, 0, 0}, {2, 11, 20}, {3, 11, 20}}));
+}
+
 // A Resume Next point set by opcode 26 wins over the next statement, once.
 TEST_F(ErrorRecovery, ResumeNextModeGoesToTheResumePoint) {
   BiSymbol* main = Procedure("Main");
