@@ -146,6 +146,20 @@ TEST_F(GrammarTest, DebuggerStatements) {
   AnnouncedBlocks().clear();
 
   int32_t type = 0;
+  EXPECT_EQ(Parse("Sub S(n)\nEnd Sub\nSub T\nEnd Sub"), 0) << LastError();
+  // A Sub with arguments is called; a bare name is an expression.
+  for (const char* text : {"S 1", "S(1)"}) {
+    type = 0;
+    EXPECT_EQ(ParseDebugger(text, &type), 0)
+        << text << ": " << LastError() << " " << LastMessage().text;
+    EXPECT_EQ(type, kTypeNone) << text;
+  }
+  for (BiSymbol* block : AnnouncedBlocks()) DestroySymbol(block);
+  AnnouncedBlocks().clear();
+  EXPECT_EQ(ParseDebugger("x 1", &type), 1);
+  EXPECT_EQ(LastError(), -173);
+  EXPECT_EQ(ParseDebugger("T", &type), 1);
+  EXPECT_EQ(LastError(), -110);
   EXPECT_EQ(ParseDebugger("Dim y", &type), 1);
   EXPECT_EQ(LastError(), -10);
   EXPECT_EQ(LastMessage().text, "unexpected Dim");
