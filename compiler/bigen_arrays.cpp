@@ -144,6 +144,11 @@ bool AddressesArrayOnStack(const ParseNode* node) {
   return node->symbol && node->symbol->storageClass == kStorageMember;
 }
 
+bool StoresValueAboveSubscript(const ParseNode* node) {
+  return node->kind == kOpStoreElement && node->childCount == 2 && node->symbol &&
+         UsesFastElementForm(node, 1);
+}
+
 bool EmitArrayNode(ParseNode* node, StackEstimate& stack) {
   switch (node->kind) {
     case kOpLoadElement:

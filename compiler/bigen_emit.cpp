@@ -51,7 +51,12 @@ bool EmitOwnWords(ParseNode* node, StackEstimate& stack) {
 void EmitNode(ParseNode* node, int32_t* depth) {
   if (!node) EmitterFault(__LINE__);
   EmitArrayAddressFirst(node, depth);
-  for (uint32_t i = 0; i < node->childCount; ++i) EmitNode(node->children[i], depth);
+  if (StoresValueAboveSubscript(node)) {
+    EmitNode(node->children[1], depth);
+    EmitNode(node->children[0], depth);
+  } else {
+    for (uint32_t i = 0; i < node->childCount; ++i) EmitNode(node->children[i], depth);
+  }
   ParseNode* previous = SetCurrentNode(node);
   StackEstimate stack;
   if (!EmitOwnWords(node, stack)) InternalError(-7, node->kind);

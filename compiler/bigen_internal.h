@@ -78,6 +78,11 @@ void EmitInlineConstant(int32_t type, const ValueCell& value);
 // class instance member), which its attached expression computes first.
 bool AddressesArrayOnStack(const ParseNode* node);
 
+// Whether a store into an array element takes the fast one-subscript form,
+// whose value lies on top of the subscript (the general form has it below
+// the subscripts, as the value child comes first).
+bool StoresValueAboveSubscript(const ParseNode* node);
+
 // Variables: the symbol's object number (0 for none), the type word of a
 // node's value (13 becomes 14 for a fixed-length String) and that String's
 // byte length.

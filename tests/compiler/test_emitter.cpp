@@ -179,9 +179,10 @@ TEST_F(EmitterArrayTest, OneSubscriptUsesTheFastFormAndMoreTheGeneralForm) {
   EXPECT_EQ(One(Node(kOpLoadElement, kTypeInteger, {Integer(3)}, local)),
             "0: ConstantInteger 3\n"
             "2: LoadElement1Integer frame:8\n");
+  // The value child comes first; the fast store takes it above the subscript.
   EXPECT_EQ(One(Node(kOpStoreElement, kTypeInteger, {Integer(7), Integer(3)}, global)),
-            "0: ConstantInteger 7\n"
-            "2: ConstantInteger 3\n"
+            "0: ConstantInteger 3\n"
+            "2: ConstantInteger 7\n"
             "4: StoreElement1Integer module:30\n");
   EXPECT_EQ(One(Node(kOpLoadElement, kTypeInteger, {Integer(1), Integer(2)}, local)),
             "0: ConstantInteger 1\n"
