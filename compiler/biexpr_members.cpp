@@ -286,6 +286,8 @@ ParseNode* BuildMemberAccess(ParseNode* object, TokenRecord* member, ParseNode* 
     ResolveMember(member, container, containerType);
     // A member found through a default member is reached through it.
     if (containerType == kTypeObject) object = ApplyDefaultsForMember(object, member);
+    // A member the scanner did not know is checked once found.
+    if (containerType == kTypeObject && member->symbol) CheckPrivateAccess(member);
   }
   BiSymbol* symbol = member->symbol;
   ParseNode* deferred = TakeDefaultMemberArguments(member, symbol, &arguments);

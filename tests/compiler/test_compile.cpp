@@ -8,38 +8,12 @@
 #include "compiler/bitoken.h"
 #include "foundation/zuexcept.h"
 #include "symbols/typecodes.h"
-#include "test_compile_fixture.h"
+#include "source_fixture.h"
 
 namespace {
 
 BiSymbol* ModuleName(BiSymbol* module, const char* name) {
   return FindNameInModule(module, name);
-}
-
-// A declaration hook that keeps what it is told, as a module (or the
-// debugger, for its statements) does, and destroys it when done.
-std::vector<BiSymbol*>& HeldSymbols() {
-  static std::vector<BiSymbol*> held;
-  return held;
-}
-
-void HoldDeclaration(const char*, BiSymbol* symbol) { HeldSymbols().push_back(symbol); }
-
-// The debugger keeps the code blocks of its statements.
-void HoldStatementCode(const char* name, BiSymbol* symbol) {
-  if (symbol->kind == kSymbolCodeBlock)
-    HoldDeclaration(name, symbol);
-  else
-    DefaultDeclarationHook(name, symbol);
-}
-
-void DestroyHeldSymbols() {
-  for (auto it = HeldSymbols().rbegin(); it != HeldSymbols().rend(); ++it) {
-    (*it)->flags &= ~kFlagDeclaredToHost;
-    UnlinkName(*it);
-    DestroySymbol(*it);
-  }
-  HeldSymbols().clear();
 }
 
 TEST_F(CompileTest, AModuleCompilesAndItsProceduresGetCode) {
