@@ -17,6 +17,33 @@
 // subscript varies fastest. An Object element holds a use of its
 // reference: a load pushes one more, a store hands the value's use over.
 
+void LoadElementValue(ValueCell* cell, void* element, int32_t type, int32_t extra) {
+  if (type != kTypeObject) {
+    LoadValue(cell, element, type, extra);
+    return;
+  }
+  ObjectRef* ref;
+  std::memcpy(&ref, element, sizeof(ref));
+  if (ref) ObjectRefAddUse(ref);
+  *cell = {};
+  cell->object = ref;
+}
+
+void StoreElementValue(void* element, ValueCell* value, int32_t type, int32_t extra) {
+  if (type == kTypeObject)
+    AssignObject(static_cast<ObjectRef**>(element), value->object);
+  else
+    StoreValue(element, value, type, extra);
+}
+
+// Lets go of a value that cannot be stored.
+void DiscardValue(ValueCell* value, int32_t type) {
+  if (type == kTypeObject)
+    DropObjectUse(value->object);
+  else
+    DiscardCell(value, type == kTypeFixedString ? kTypeString : type);
+}
+
 namespace {
 
 constexpr int32_t kSubscriptOutOfRange = 9;
@@ -63,32 +90,6 @@ void* MemberAddress(const ArrayDescriptor* array, uint32_t index, int32_t member
   return static_cast<uint8_t*>(ArrayElementAddress(array, index)) + memberOffset;
 }
 
-void LoadElementValue(ValueCell* cell, void* element, int32_t type, int32_t extra) {
-  if (type != kTypeObject) {
-    LoadValue(cell, element, type, extra);
-    return;
-  }
-  ObjectRef* ref;
-  std::memcpy(&ref, element, sizeof(ref));
-  if (ref) ObjectRefAddUse(ref);
-  *cell = {};
-  cell->object = ref;
-}
-
-void StoreElementValue(void* element, ValueCell* value, int32_t type, int32_t extra) {
-  if (type == kTypeObject)
-    AssignObject(static_cast<ObjectRef**>(element), value->object);
-  else
-    StoreValue(element, value, type, extra);
-}
-
-// Lets go of a value that cannot be stored.
-void DiscardValue(ValueCell* value, int32_t type) {
-  if (type == kTypeObject)
-    DropObjectUse(value->object);
-  else
-    DiscardCell(value, type == kTypeFixedString ? kTypeString : type);
-}
 
 bool LoadElement(EvalRegisters& r) {
   ElementOperands operands = ReadElementOperands(r.pc);

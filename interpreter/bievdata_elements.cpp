@@ -55,7 +55,7 @@ bool LoadElement(EvalRegisters& r) {
   if (type == kTypeVariant) ++r.pc;  // the default-member flag
   void* element = Element(array, subscript->integer);
   ValueCell* result = popsAddress ? subscript - 1 : subscript;
-  LoadValue(result, element, type, 0);
+  LoadElementValue(result, element, type, 0);
   r.top = result + 1;
   return true;
 }
@@ -73,10 +73,10 @@ bool StoreElement(EvalRegisters& r) {
   try {
     element = Element(array, subscript->integer);
   } catch (...) {
-    if (type == kTypeVariant) ClearVariant(&value->variant);
+    DiscardValue(value, type);
     throw;
   }
-  StoreValue(element, value, type, 0);
+  StoreElementValue(element, value, type, 0);
   return true;
 }
 
@@ -84,9 +84,9 @@ bool StoreElement(EvalRegisters& r) {
 
 void InstallElementInstructions() {
   constexpr auto V = kTypeVariant, I = kTypeInteger, L = kTypeLong, S = kTypeSingle,
-                 D = kTypeDouble, C = kTypeCurrency;
-  InstallFamily(kOpFamilyLoadElement1, {V, I, L, S, D, C}, LoadElement);
-  InstallFamily(kOpFamilyStoreElement1, {V, I, L, S, D, C}, StoreElement);
+                 D = kTypeDouble, C = kTypeCurrency, O = kTypeObject;
+  InstallFamily(kOpFamilyLoadElement1, {V, I, L, S, D, C, O}, LoadElement);
+  InstallFamily(kOpFamilyStoreElement1, {V, I, L, S, D, C, O}, StoreElement);
   InstallArrayElementInstructions();
   InstallArrayBoundsInstructions();
 }

@@ -21,6 +21,12 @@ void StoreValue(void* address, ValueCell* cell, int32_t typeCode, int32_t extra)
 // what it holds except a String, which points at the code's text, and a
 // user Type, which is its module storage (storage number, then the Type's
 // object number). Returns the pc after the constant.
+// LoadValue and StoreValue over element storage, with Object elements
+// too: a load adds a use, a store is a Set.
+void LoadElementValue(ValueCell* cell, void* element, int32_t type, int32_t extra);
+void StoreElementValue(void* element, ValueCell* value, int32_t type, int32_t extra);
+// Lets go of a value of that type that cannot be stored.
+void DiscardValue(ValueCell* value, int32_t type);
 int32_t* ReadInlineConstant(int32_t* pc, int32_t typeCode, ValueCell* cell);
 
 // Sets one handler for each member type of the family at base.

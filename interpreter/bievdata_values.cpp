@@ -2,6 +2,7 @@
 
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
+#include "interpreter/bievobject.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/bivariant.h"
 #include "runtime/bistring.h"
@@ -27,6 +28,17 @@ void LoadVariant(ValueCell* cell, const VARIANT* source) {
   } else {
     InitCopyVariant(&cell->variant, source);
   }
+}
+
+// The value a Variant variable held before a store goes as a cleared
+// variable's would: an object reference gives up the variable's use, and
+// an instance at its last use is destroyed.
+void ReleasePreviousVariant(VARIANT* previous) {
+  if (previous->vt == VT_OBJECTREF) {
+    DropObjectUse(static_cast<ObjectRef*>(previous->byref));
+    return;
+  }
+  ClearVariant(previous);
 }
 
 void LoadString(ValueCell* cell, const BiString* source) {
@@ -103,8 +115,10 @@ void StoreValue(void* address, ValueCell* cell, int32_t typeCode, int32_t extra)
     case kTypeVariant: {
       auto* target = static_cast<VARIANT*>(address);
       DemoteOutOfRangeDate(&cell->variant);
-      ClearVariant(target);
+      VARIANT previous;
+      std::memcpy(&previous, target, sizeof(VARIANT));
       std::memcpy(target, &cell->variant, sizeof(VARIANT));
+      ReleasePreviousVariant(&previous);
       break;
     }
     case kTypeString:

@@ -208,6 +208,22 @@ TEST_F(EvalObjects, ObjectHeldOnlyInAVariantIsDestroyedOnce) {
   EXPECT_EQ(destructorRuns, 1);
 }
 
+TEST_F(EvalObjects, StoringIntoAVariantThatHeldTheOnlyReferenceDestroysTheInstance) {
+  BiSymbol* procedure = Procedure("Main");
+  BiSymbol* variant = Local(procedure, kTypeVariant);
+  PcodeAssembler code(procedure->objectNumber);
+  EmitNew(code);
+  code.Emit(kOpToVariantFromObject)
+      .Emit(kOpStoreFrameVariant, {Offset(variant)})
+      .Emit(kOpConstantInteger, {5})
+      .Emit(kOpToVariantFromInteger)
+      .Emit(kOpStoreFrameVariant, {Offset(variant)})
+      .Emit(kOpReturn);
+  SetCode(procedure, code);
+  ASSERT_EQ(Run(procedure), 0);
+  EXPECT_EQ(destructorRuns, 1);
+}
+
 TEST_F(EvalObjects, VariantGoingOutOfScopeLeavesTheOtherHolderItsUse) {
   ObjectRef* x = nullptr;
   BiSymbol* procedure = Procedure("Main");
