@@ -783,7 +783,7 @@ control_statement
   | NEXT opt_reference_list                       { Boundary($1); BuildNext($1, $2); }
   | SELECT CASE expression                        { Boundary($1); BeginSelectBlock($3); }
   | CASE case_items                               { CaseStatement($1, $2); }
-  | CASE ELSE                                     { AppendAt($1, BuildCaseTest(nullptr, true)); }
+  | CASE ELSE                                     { Boundary($1); BuildCaseTest(nullptr, true); }
   | jump_keyword flag_label_on LABEL label_off         { AppendAt($1, NewLabelJump($1, $3)); }
   | RETURN                                        { AppendAt($1, NewReturnNode()); }
   | flag_on expression jump_keyword flag_label_on label_targets label_off

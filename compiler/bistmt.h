@@ -79,6 +79,8 @@ void BeginSelectBlock(ParseNode* operand);
 // A deep copy of the innermost Select's operand for one Case item.
 ParseNode* CopySelectExpression();
 // items: the Case items' comparisons in source order (NULL for Case Else).
+// The Case's boundary node must already be in the list: the jump that ends
+// the previous Case's body goes in front of it.
 ParseNode* BuildCaseTest(ParseNode* items, bool isCaseElse);
 ParseNode* EndSelectBlock();
 
