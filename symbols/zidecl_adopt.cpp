@@ -16,6 +16,12 @@ bool HasResultType(const BiSymbol* symbol) {
   return symbol->typeCode != 0 && symbol->typeCode != kTypeNone;
 }
 
+// Procedures and properties of storage class 0 (a non-Private procedure of a
+// standard module) or 1 are visible from every module of the program.
+int32_t ProgramWideFlag(const BiSymbol* symbol) {
+  return symbol->storageClass == kStorageNone || symbol->storageClass == kStoragePublic ? 1 : 0;
+}
+
 ZiDecl* MakeDeclaration(const PendingDeclaration& record, ZiContainerDecl* parent) {
   BiSymbol* symbol = record.symbol;
   const ZuString name(symbol->name);
@@ -34,14 +40,14 @@ ZiDecl* MakeDeclaration(const PendingDeclaration& record, ZiContainerDecl* paren
       return new ZiDirectiveDecl(name, parent);
     case kSymbolProperty: {
       auto* property = new ZiPropertyDecl(name, parent);
-      property->SetPublicFlag(symbol->storageClass == kStoragePublic ? 1 : 0);
+      property->SetPublicFlag(ProgramWideFlag(symbol));
       return property;
     }
     case kSymbolProcedure:
     case kSymbolRoutine:
     case kSymbolNative: {
       auto* procedure = new ZiProcedureDecl(name, parent);
-      procedure->SetPublicFlag(symbol->storageClass == kStoragePublic ? 1 : 0);
+      procedure->SetPublicFlag(ProgramWideFlag(symbol));
       return procedure;
     }
     default:

@@ -135,8 +135,9 @@ bool HostProgram::LoadImageFile(const std::string& path) {
 }
 
 int HostProgram::Run(const std::string& entry) {
-  ZiProcedureDecl* procedure = nullptr;
-  if (!program_->FindProcedure(ZuString(entry.c_str()), &procedure)) {
+  // The entry is a public procedure: a Private one of that name is skipped.
+  auto* procedure = dynamic_cast<ZiProcedureDecl*>(program_->FindEntry(ZuString(entry.c_str())));
+  if (procedure == nullptr) {
     printf("No procedure %s\n", entry.c_str());
     return kRunErrorExit;
   }

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "symbols/zidecl.h"
+#include "tests/symbols/interp_fixture.h"
+
+namespace {
+
+// Modules compiled from source files as a host loads them: every module
+// preloaded first, then each loaded from its file.
+class ProgramEntryTest : public InterpTest {
+protected:
+  void LoadModules(const std::vector<std::pair<const char*, const char*>>& sources) {
+    std::vector<std::pair<ZiModuleDecl*, std::string>> loaded;
+    for (const auto& [name, text] : sources) {
+      std::string path = ::testing::TempDir() + name + ".bas";
+      std::ofstream(path) << text;
+      ZiModuleDecl* module = NewModule(name);
+      ZuPtrArray preloaded;
+      module->Preload(preloaded, ZuString(text));
+      loaded.emplace_back(module, path);
+    }
+    for (auto& [module, path] : loaded) module->Load(ZuString(path.c_str()), nullptr, false);
+    EXPECT_EQ(program_->Errors().Count(), 0);
+  }
+};
+
+// Compiled procedures of standard modules: one without Private is an entry
+// of the program, a Private one stays inside its module.
+TEST_F(ProgramEntryTest, EntriesOfCompiledModulesSkipPrivateProcedures) {
+  LoadModules({{"First", "Private Sub Main()\nEnd Sub\nSub Helper()\nEnd Sub\n"},
+               {"Second",
+                "Sub Main()\nEnd Sub\nPublic Function Twice(n As Long) As Long\n"
+                "  Twice = 2 * n\nEnd Function\nPrivate Sub Hidden()\nEnd Sub\n"}});
+  auto* first = static_cast<ZiModuleDecl*>(program_->Child(0));
+  auto* second = static_cast<ZiModuleDecl*>(program_->Child(1));
+
+  ZiDecl* entry = program_->FindEntry(ZuString("MAIN"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Parent(), second);
+  EXPECT_EQ(entry, second->FindMember(ZuString("Main")));
+  EXPECT_EQ(first->FindMember(ZuString("Main"))->IsPublic(), 0);
+
+  ZiDecl* helper = program_->FindEntry(ZuString("helper"));
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(helper->Parent(), first);
+  ZiDecl* twice = program_->FindEntry(ZuString("Twice"));
+  ASSERT_NE(twice, nullptr);
+  EXPECT_EQ(twice->Parent(), second);
+  EXPECT_EQ(program_->FindEntry(ZuString("Hidden")), nullptr);
+}
+
+}  // namespace
