@@ -47,15 +47,32 @@ void FreeDimensionList(DimensionNode* list) {
 
 void ForgetPendingVariables() { PendingDeclarations.variables = nullptr; }
 
+namespace {
+
+// Whether a record before this one names the same symbol ("Dim a, a").
+bool NamedEarlier(const DeclarationRecord* list, const DeclarationRecord* record) {
+  for (const DeclarationRecord* earlier = list; earlier != record; earlier = earlier->next)
+    if (earlier->symbol == record->symbol) return true;
+  return false;
+}
+
+}  // namespace
+
+// A symbol named twice in the list is destroyed once.
 void FreePendingVariables(bool freeSymbols) {
-  DeclarationRecord* record = PendingDeclarations.variables;
+  DeclarationRecord* const list = PendingDeclarations.variables;
+  if (freeSymbols) {
+    for (DeclarationRecord* record = list; record; record = record->next) {
+      if (record->symbol && !NamedEarlier(list, record)) {
+        UnlinkName(record->symbol);
+        DestroySymbol(record->symbol);
+      }
+    }
+  }
+  DeclarationRecord* record = list;
   PendingDeclarations.variables = nullptr;
   while (record) {
     DeclarationRecord* next = record->next;
-    if (freeSymbols && record->symbol) {
-      UnlinkName(record->symbol);
-      DestroySymbol(record->symbol);
-    }
     ZuFree(record);
     record = next;
   }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 
 #include "compiler/bidecl_internal.h"
 #include "compiler/binodekinds.h"
@@ -119,10 +120,14 @@ DeclarationRecord* NewParameter(TokenRecord* byVal, TokenRecord* name, bool isAr
     ErrorPositionNode = nullptr;
     FreeNode(defaultValue, true);
   }
-  DimensionNode* dimensions = isArray ? NewDimension(name, nullptr, 0, 0, true) : nullptr;
+  // The array's dimension is the parameter's once declared; until then it
+  // is freed here, also when the declaration raises.
+  std::unique_ptr<DimensionNode, decltype(&FreeDimensionList)> dimensions(
+      isArray ? NewDimension(name, nullptr, 0, 0, true) : nullptr, FreeDimensionList);
   DeclarationRecord* record =
-      DeclareVariable(name, dimensions, asClause, true, kScopeProcedure);
+      DeclareVariable(name, dimensions.get(), asClause, true, kScopeProcedure);
   if (!record) return nullptr;
+  dimensions.release();
   BiSymbol* parameter = record->symbol;
   if (!byVal) parameter->flags |= kFlagByRef;
   parameter->storageClass = kStorageFrame;

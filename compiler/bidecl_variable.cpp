@@ -221,10 +221,13 @@ DeclarationRecord* DeclarePredeclaredVariable(TokenRecord* name, bool isArray,
   return record;
 }
 
+// Every storage class is set before any record is freed: when a symbol's
+// storage raises, the pending list is still whole for the cleanup.
 void SetDeclaredStorage(int32_t storageClass, DeclarationRecord* list) {
+  for (DeclarationRecord* record = list; record; record = record->next)
+    if (record->symbol) SetStorageClass(storageClass, record->symbol);
   while (list) {
     DeclarationRecord* next = list->next;
-    if (list->symbol) SetStorageClass(storageClass, list->symbol);
     ZuFree(list);
     list = next;
   }
