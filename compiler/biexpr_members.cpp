@@ -282,7 +282,9 @@ ParseNode* BuildMemberAccess(ParseNode* object, TokenRecord* member, ParseNode* 
     ErrorAtNode(object, kObjectExpected);
   if (containerType == kTypeObject && member->symbol) {
     CheckPrivateAccess(member);
-  } else if (!member->symbol) {
+  } else if (!member->symbol || containerType == kTypeUserType) {
+    // A Type's field is found by name: the scanner may have resolved the
+    // word to some other symbol of that name.
     ResolveMember(member, container, containerType);
     // A member found through a default member is reached through it.
     if (containerType == kTypeObject) object = ApplyDefaultsForMember(object, member);

@@ -309,12 +309,14 @@ void RecordImplicitUse(const Word& word) {
       ParseContext.reDim || ParseContext.onEvent)
     return;
   const BiSourcePosition& position = word.token->position;
+  // A word after a dot names a member, never an implicit declaration.
+  const bool member = Flags.afterDot;
   int32_t c = PeekNonBlank();
   if ((c == '.' || c == '!') && !GetOptionTypeCheckingStatic() && !GetOptionCompatibility()) {
-    if (ScannerActions.declareImplicitObject)
+    if (ScannerActions.declareImplicitObject && !member)
       ScannerActions.declareImplicitObject(Text(), position);
   } else if (c == '(' && !GetOptionTypeCheckingStatic()) {
-    if (ScannerActions.declareImplicitFunction)
+    if (ScannerActions.declareImplicitFunction && !member)
       ScannerActions.declareImplicitFunction(Text(), position);
     MarkParen(Flags.afterCall);
   }
