@@ -132,6 +132,13 @@ void CompleteDeclare(TokenRecord* head, TokenRecord* library, TokenRecord* alias
     for (DeclarationRecord* record = parameters; record; record = record->next)
       UseCStrings(record->symbol);
   }
+  // A Let or Set accessor takes its value by value, as its definition will.
+  const bool assignment = head->valueType == kHeadPropertyLet || head->valueType == kHeadPropertySet;
+  if (property && assignment && parameters) {
+    DeclarationRecord* value = parameters;
+    while (value->next) value = value->next;
+    value->symbol->flags &= ~kFlagByRef;
+  }
   UnlinkParameters(parameters);
   int32_t count = 0;
   procedure->kindWords.procedure.parameters = ChainParameters(parameters, &count);

@@ -91,7 +91,8 @@ BiSymbol* DefineProcedureHead(TokenRecord* modifiers, TokenRecord* head,
     if (IsAssignment(headKind) && !record->next) parameter->flags &= ~kFlagByRef;
     parameter->parent = procedure;
     AllocateFrameSlot(parameter, procedure, true, false);
-    parameter->flags |= kFlagLocal;
+    // With its slot the parameter has storage, which the return clears.
+    parameter->flags |= kFlagLocal | kFlagDefined;
     ++count;
   }
   if (wasDeclared) {

@@ -31,7 +31,10 @@ void BindClassKind(BiSymbol* symbol) {
   RestoredSymbolBinding binding;
   SearchListEntry entry(symbol->registryOwner);
   if (symbol->kind == kSymbolType && symbol->typeCode == kTypeObject) {
-    if (RegistryImportClass(symbol->name, symbol) == kNoSuchClass)
+    // A class the registry lacks is known by name only, unless it is a
+    // BASIC class defined here.
+    if (RegistryImportClass(symbol->name, symbol) == kNoSuchClass &&
+        !(symbol->flags & kFlagDefined))
       symbol->flags |= kFlagDeclaredOnly;
     ClassifyClassByName(symbol);
   } else if (symbol->kind == kSymbolVariable && !symbol->parent) {

@@ -222,8 +222,10 @@ void SetStorageClass(int32_t storageClass, BiSymbol* symbol) {
 }
 
 void DeclareMeVariable(BiSymbol* symbol) {
-  BiSymbol* procedure = CurrentProcedure();
-  if (!procedure) return;
+  // A constructor that the preload declared is still a routine at its head.
+  BiSymbol* procedure = SymbolScopeState().currentScope;
+  if (!procedure || (procedure->kind != kSymbolProcedure && procedure->kind != kSymbolRoutine))
+    return;
   symbol->storageClass = kStorageFrame;
   symbol->flags |= kFlagLocal | kFlagDefined;
   symbol->kindWords.variable.offset = procedure->kindWords.procedure.resultOffset;
