@@ -49,6 +49,14 @@ ParseNode* InputArguments(ParseNode* count, ParseNode* fileNumber) {
 
 ParseNode* NameReference(TokenRecord* name, ParseNode* arguments, TokenRecord* openParen,
                          int lookahead) {
+  // A constant's value is a declaration context: a constant named there
+  // stays a variable node, which folding resolves later (a forward
+  // reference) or reports as circular or undefined.
+  struct DeclaringWhileConstantValue {
+    bool saved = ParseContext.declaring;
+    DeclaringWhileConstantValue() { ParseContext.declaring = saved || ParseContext.constantValue; }
+    ~DeclaringWhileConstantValue() { ParseContext.declaring = saved; }
+  } context;
   return BuildNameReference(name, arguments, openParen, ValueContext(lookahead));
 }
 
