@@ -42,9 +42,9 @@ std::string ReadToEnd() {
 
 std::string Repeat(size_t count, char c) { return std::string(count, c); }
 
-using SourceTest = CompilerTest;
+using SourceInputTest = CompilerTest;
 
-TEST_F(SourceTest, TextInMemoryEndsRightAfterItsLastCharacter) {
+TEST_F(SourceInputTest, TextInMemoryEndsRightAfterItsLastCharacter) {
   char text[] = "ab";
   SetSourceString("(noname)", text);
   EXPECT_EQ(ReadChar(), 'a');
@@ -56,7 +56,7 @@ TEST_F(SourceTest, TextInMemoryEndsRightAfterItsLastCharacter) {
   EXPECT_STREQ(SourceFileName(), "");
 }
 
-TEST_F(SourceTest, FileInputEndsWithOneNewlineMoreThanTheFileHolds) {
+TEST_F(SourceInputTest, FileInputEndsWithOneNewlineMoreThanTheFileHolds) {
   struct Case {
     std::string bytes;
     std::string read;
@@ -73,7 +73,7 @@ TEST_F(SourceTest, FileInputEndsWithOneNewlineMoreThanTheFileHolds) {
   }
 }
 
-TEST_F(SourceTest, ColumnsFollowReadsAndPushBacksAndLinesStartAtColumnOne) {
+TEST_F(SourceInputTest, ColumnsFollowReadsAndPushBacksAndLinesStartAtColumnOne) {
   char text[] = "ab\ncd";
   SetSourceString("t", text);
   EXPECT_EQ(SourceLine(), 1u);
@@ -94,7 +94,7 @@ TEST_F(SourceTest, ColumnsFollowReadsAndPushBacksAndLinesStartAtColumnOne) {
   EXPECT_EQ(SourceColumn(), 7u);
 }
 
-TEST_F(SourceTest, PushedBackCharactersComeBackInOrderAndMayDifferFromWhatWasRead) {
+TEST_F(SourceInputTest, PushedBackCharactersComeBackInOrderAndMayDifferFromWhatWasRead) {
   char text[] = "Then x";
   SetSourceString("t", text);
   for (int i = 0; i < 5; ++i) ReadChar();
@@ -106,7 +106,7 @@ TEST_F(SourceTest, PushedBackCharactersComeBackInOrderAndMayDifferFromWhatWasRea
   EXPECT_EQ(ReadChar(), -1);
 }
 
-TEST_F(SourceTest, ATokenAcrossABlockEdgeIsReadWhole) {
+TEST_F(SourceInputTest, ATokenAcrossABlockEdgeIsReadWhole) {
   // "Name" starts 3 bytes before the edge of the first 4096-byte block.
   SourceFile file(Repeat(kSourceBlockSize - 3, ' ') + "Name = 1\n");
   ASSERT_TRUE(OpenSourceFile(file.path()));
@@ -121,7 +121,7 @@ TEST_F(SourceTest, ATokenAcrossABlockEdgeIsReadWhole) {
   EXPECT_EQ(ReadToEnd(), "e = 1\n\n");
 }
 
-TEST_F(SourceTest, PushBackRightAfterABlockWasReadUsesThePushBackRoom) {
+TEST_F(SourceInputTest, PushBackRightAfterABlockWasReadUsesThePushBackRoom) {
   std::string bytes;
   for (uint32_t i = 0; i < kSourceBlockSize + 10; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
   SourceFile file(bytes);
@@ -136,7 +136,7 @@ TEST_F(SourceTest, PushBackRightAfterABlockWasReadUsesThePushBackRoom) {
   EXPECT_EQ(SourceColumn(), kSourceBlockSize + 2);
 }
 
-TEST_F(SourceTest, PushingBackPastTheRoomAbandonsTheCompile) {
+TEST_F(SourceInputTest, PushingBackPastTheRoomAbandonsTheCompile) {
   char text[] = "ab";
   SetSourceString("t", text);
   ReadChar();
@@ -151,7 +151,7 @@ TEST_F(SourceTest, PushingBackPastTheRoomAbandonsTheCompile) {
   EXPECT_THROW(UngetChar('y'), ZuCompileAbandon);
 }
 
-TEST_F(SourceTest, ANulByteInAFileIsACompileErrorAtItsPosition) {
+TEST_F(SourceInputTest, ANulByteInAFileIsACompileErrorAtItsPosition) {
   struct Case {
     std::string bytes;
     uint16_t line;
@@ -179,7 +179,7 @@ TEST_F(SourceTest, ANulByteInAFileIsACompileErrorAtItsPosition) {
   }
 }
 
-TEST_F(SourceTest, ANulByteOutsideACompileEndsTheInputAfterItsReport) {
+TEST_F(SourceInputTest, ANulByteOutsideACompileEndsTheInputAfterItsReport) {
   ZuEngineModeGuard idle(EngineModeIdle);
   SourceFile file(std::string("ab\0cd", 5));
   ASSERT_TRUE(OpenSourceFile(file.path()));
@@ -189,7 +189,7 @@ TEST_F(SourceTest, ANulByteOutsideACompileEndsTheInputAfterItsReport) {
   EXPECT_EQ(messages()[0].number, -157);
 }
 
-TEST_F(SourceTest, EchoKeepsTheStatementWithoutItsLineEnd) {
+TEST_F(SourceInputTest, EchoKeepsTheStatementWithoutItsLineEnd) {
   struct Case {
     const char* text;
     const char* echo;
@@ -204,7 +204,7 @@ TEST_F(SourceTest, EchoKeepsTheStatementWithoutItsLineEnd) {
   }
 }
 
-TEST_F(SourceTest, EchoStepsBackWithPushBackAndGrowsForLongStatements) {
+TEST_F(SourceInputTest, EchoStepsBackWithPushBackAndGrowsForLongStatements) {
   std::string text = "ab" + Repeat(1000, 'c');
   SetSourceString("t", text.data());
   ReadChar();
@@ -236,7 +236,7 @@ std::string UniqueCounter(const std::string& name, const std::string& prefix,
   return middle.substr(0, y);
 }
 
-TEST_F(SourceTest, UniqueNamesDifferInTheirCounterWithinOneSecond) {
+TEST_F(SourceInputTest, UniqueNamesDifferInTheirCounterWithinOneSecond) {
   char* first = MakeUniqueName("$gCtor", "_x");
   char* second = MakeUniqueName("$gCtor", "_x");
   char* bare = MakeUniqueName(nullptr, nullptr);
@@ -251,7 +251,7 @@ TEST_F(SourceTest, UniqueNamesDifferInTheirCounterWithinOneSecond) {
   ZuFree(bare);
 }
 
-TEST_F(SourceTest, TheLineCountWarningIsDueOncePerInput) {
+TEST_F(SourceInputTest, TheLineCountWarningIsDueOncePerInput) {
   char text[] = "x";
   SetSourceString("t", text);
   EXPECT_TRUE(TakeLineCountWarning());
@@ -260,7 +260,7 @@ TEST_F(SourceTest, TheLineCountWarningIsDueOncePerInput) {
   EXPECT_TRUE(TakeLineCountWarning());
 }
 
-TEST_F(SourceTest, AFileThatCannotBeOpenedChangesNothing) {
+TEST_F(SourceInputTest, AFileThatCannotBeOpenedChangesNothing) {
   char text[] = "ok";
   SetSourceString("t", text);
   ReadChar();
@@ -269,7 +269,7 @@ TEST_F(SourceTest, AFileThatCannotBeOpenedChangesNothing) {
   EXPECT_EQ(ReadChar(), 'k');
 }
 
-TEST_F(SourceTest, ClosingTheSourceEndsTheInputAndForgetsTheCurrentToken) {
+TEST_F(SourceInputTest, ClosingTheSourceEndsTheInputAndForgetsTheCurrentToken) {
   SourceFile file("abc");
   ASSERT_TRUE(OpenSourceFile(file.path()));
   ReadChar();
