@@ -1,0 +1,52 @@
+' On Error with Resume, Resume Next and Resume label; Err and Erl; GoSub and Return.
+Function SafeDivide(a As Integer, b As Integer) As Integer
+  On Error GoTo Failed
+  SafeDivide = a \ b
+  Exit Function
+Failed:
+  MsgBox "caught " & Err & " at " & Erl
+  SafeDivide = -1
+  Resume Done
+Done:
+End Function
+
+Sub Main()
+  Dim i As Integer, tries As Integer, text As String
+  MsgBox "8 \ 2 = " & SafeDivide(8, 2)
+  MsgBox "8 \ 0 = " & SafeDivide(8, 0)
+
+  On Error Resume Next
+  i = 1 \ 0
+  MsgBox "skipped, Err = " & Err
+  Err = 0
+  MsgBox "cleared, Err = " & Err
+
+  On Error GoTo Retry
+  tries = 0
+  i = 0
+  i = 10 \ i
+  MsgBox "retried " & tries & " time, i = " & i
+
+  On Error GoTo Skip
+  i = 1 \ 0
+  MsgBox "resumed at the next statement"
+
+  On Error GoTo 0
+  GoSub Twice
+  GoSub Twice
+  MsgBox "after GoSub: " & text
+  Exit Sub
+
+Retry:
+  tries = tries + 1
+  i = 5
+  Resume
+
+Skip:
+  MsgBox "handler: error " & Err
+  Resume Next
+
+Twice:
+  text = text & "x"
+  Return
+End Sub
