@@ -12,6 +12,7 @@
 #include "foundation/zuerror.h"
 #include "interpreter/bivariant.h"
 #include "runtime/bistring.h"
+#include "symbols/biconstpending.h"
 #include "symbols/biproc.h"
 #include "symbols/biresolve.h"
 #include "symbols/bisym_scope.h"
@@ -22,30 +23,14 @@
 // Constants: their declaration, the deferred values of forward references
 // and the folding of constant expressions.
 //
-// A deferred constant waits for its value as a Variant constant whose
-// 16-byte value is an Empty VARIANT carrying the pending expression in its
-// payload and a mark in its reserved words, so that destroying the symbol
-// meanwhile finds an Empty Variant and nothing to free twice.
-
 using namespace decl_internal;
 
 namespace {
 
-constexpr uint16_t kPendingMark = 0x5043;    // "CP"
 constexpr uint16_t kResolvingMark = 0x5652;  // "RV": its value is being computed
 
 VARIANT& ValueVariant(BiSymbol* constant) {
   return *reinterpret_cast<VARIANT*>(constant->kindWords.constant.value);
-}
-
-bool IsPending(BiSymbol* constant) {
-  if (constant->kind != kSymbolConstant || constant->typeCode != kTypeVariant) return false;
-  const VARIANT& value = ValueVariant(constant);
-  return value.vt == VT_EMPTY && value.wReserved1 == kPendingMark;
-}
-
-ParseNode* PendingExpression(BiSymbol* constant) {
-  return static_cast<ParseNode*>(ValueVariant(constant).byref);
 }
 
 // Frees what a stored value of the type holds.
@@ -62,8 +47,8 @@ void FreeStoredValue(int32_t type, unsigned char* cell) {
 // and zeroes it.
 void ClearConstantValue(BiSymbol* constant) {
   unsigned char* value = constant->kindWords.constant.value;
-  if (IsPending(constant))
-    FreeNode(PendingExpression(constant), true);
+  if (IsPendingConstant(constant))
+    FreeNode(PendingConstantExpression(constant), true);
   else
     FreeStoredValue(constant->typeCode, value);
   std::memset(value, 0, sizeof(constant->kindWords.constant.value));
@@ -80,7 +65,7 @@ void SetConstantType(BiSymbol* constant, int32_t type) {
 void SetPending(BiSymbol* constant, ParseNode* expression) {
   SetConstantType(constant, kTypeVariant);
   VARIANT& value = ValueVariant(constant);
-  value.wReserved1 = kPendingMark;
+  value.wReserved1 = kPendingConstantMark;
   value.byref = expression;
 }
 
@@ -110,7 +95,7 @@ bool ResolvePending(BiSymbol* constant, FoldFailure& failure) {
     failure = {kCircularReference, constant};
     return false;
   }
-  ParseNode* expression = PendingExpression(constant);
+  ParseNode* expression = PendingConstantExpression(constant);
   if (!expression) {
     failure = {kConstantNotDefined, constant};
     return false;
@@ -138,7 +123,7 @@ ParseNode* Fold(ParseNode* node, FoldFailure& failure) {
   if (failure.number) return node;
   BiSymbol* symbol = node->symbol;
   if (node->kind == kNodeVariableRead && symbol && symbol->kind == kSymbolConstant) {
-    if (IsPending(symbol) && !ResolvePending(symbol, failure)) return node;
+    if (IsPendingConstant(symbol) && !ResolvePending(symbol, failure)) return node;
     ParseNode* constant = ConstantNodeOf(symbol, &node->position);
     FreeNode(node, true);
     return constant;
@@ -235,7 +220,7 @@ bool StoreConstantValue(ParseNode* constant, int32_t type, void* cell) {
 }
 
 bool ConstantValueKnown(BiSymbol* constant) {
-  if (IsPending(constant)) return ResolveConstantValue(constant);
+  if (IsPendingConstant(constant)) return ResolveConstantValue(constant);
   return !(constant->flags & kFlagDeclaredOnly);
 }
 
@@ -377,7 +362,7 @@ BiSymbol* DeclareConstant(TokenRecord* name, ParseNode* value, bool global, bool
 }
 
 bool ResolveConstantValue(BiSymbol* constant) {
-  if (!IsPending(constant) || !PendingExpression(constant)) return false;
+  if (!IsPendingConstant(constant) || !PendingConstantExpression(constant)) return false;
   FoldFailure failure;
   return ResolvePending(constant, failure);
 }

@@ -1,7 +1,9 @@
 #include "foundation/zualloc.h"
+#include "foundation/zuengine.h"
 #include "interpreter/bivariant.h"
 #include "runtime/biarray.h"
 #include "runtime/bistring.h"
+#include "symbols/biconstpending.h"
 #include "symbols/bidestroy_internal.h"
 #include "symbols/biinitializer.h"
 #include "symbols/bisym_objects.h"
@@ -30,6 +32,12 @@ bool HasModuleStorage(const BiSymbol* variable) {
 
 void DestroyConstantContents(BiSymbol* constant) {
   RemoveDependencyLinks(constant);
+  if (IsPendingConstant(constant)) {
+    // The value's expression was never computed: the constant owns its tree.
+    auto free = ZuGetEngineServices().freeParseTree;
+    if (free && PendingConstantExpression(constant)) free(PendingConstantExpression(constant));
+    return;
+  }
   FreeConstantValue(constant->typeCode, constant->kindWords.constant.value);
 }
 
