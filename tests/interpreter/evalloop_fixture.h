@@ -56,6 +56,7 @@ protected:
 
   void TearDown() override {
     for (BiSymbol* symbol : symbols_) FreeSymbol(symbol);
+    FreeErrorFormatBuffer();  // kept between reports, made by the first one
     EXPECT_EQ(ZuLiveBlockCount(), liveBlocks_) << "allocator blocks leaked";
     FreeSymbol(module_);
     FreeSymbol(program_);
