@@ -1,0 +1,6 @@
+' A syntax error: an expression cut short.
+Sub Main()
+  Dim x As Integer
+  x = 1 +
+  MsgBox "not reached"
+End Sub
