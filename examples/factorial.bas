@@ -1,0 +1,15 @@
+' Compiled, archived as an image and run by scripts/demo.sh.
+Function Factorial(n As Integer) As Double
+  If n <= 1 Then
+    Factorial = 1
+  Else
+    Factorial = n * Factorial(n - 1)
+  End If
+End Function
+
+Sub Main()
+  Dim i As Integer
+  For i = 1 To 10
+    MsgBox i & "! = " & Factorial(i)
+  Next i
+End Sub
