@@ -12,9 +12,6 @@
 
 namespace {
 
-// Bit 27 of an ObjectRef's count word: the reference owns its instance.
-constexpr uint32_t kObjectRefOwnsInstance = 1u << 27;
-
 void Run(BiSymbol* procedure, void** arguments, void* result) {
   if (auto run = ZuGetEngineServices().runProcedure) run(procedure, arguments, result);
 }
@@ -53,7 +50,7 @@ void ConstructArrayElements(BiSymbol* array, void* storage) {
   const ElementRange elements = ArrayElements(array, storage);
   for (size_t i = 0; i < elements.count; ++i) {
     ObjectRef*& object = *reinterpret_cast<ObjectRef**>(elements.At(i));
-    if (object && (object->count & kObjectRefOwnsInstance)) {
+    if (object && (object->count & ObjectRefOwnsInstance)) {
       ObjectRefDropUse(object);
       if ((object->count & ObjectRefUseMask) == 0) {
         if (auto release = ZuGetEngineServices().releaseObjectRef) release(object);

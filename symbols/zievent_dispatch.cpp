@@ -16,11 +16,6 @@
 
 namespace {
 
-// Bits of an object reference's count word that a form's Load and Unload
-// events set and clear.
-constexpr uint32_t kObjectRefLoaded = 1u << 28;
-constexpr uint32_t kObjectRefUnloaded = 1u << 29;
-
 EventDispatcher g_dispatcher = nullptr;
 
 bool IsPlainModule(const BiSymbol* symbol) {
@@ -207,7 +202,7 @@ int32_t BuildDispatchArguments(ObjectRef* object, const char* eventName,
       dollar ? std::string(eventName, dollar) : objectName + "_" + eventName;
   if (IsFormClass(sourceClass) &&
       (NamesEqual(eventPart.c_str(), "load") || NamesEqual(eventPart.c_str(), "unload")))
-    object->count = (object->count | kObjectRefLoaded) & ~kObjectRefUnloaded;
+    object->count = (object->count | ObjectRefLoaded) & ~ObjectRefUnloaded;
 
   BiSymbol* handler = nullptr;
   if (HoldsAnyObject(holder)) {
