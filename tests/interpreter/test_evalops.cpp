@@ -438,7 +438,9 @@ TEST_F(EvalOps, CVDateMakesDates) {
     ASSERT_EQ(RunOn({c.operand}, {kOpCVDate}), c.result);
     if (c.result != kRunFinished) continue;
     EXPECT_EQ(captured[0].variant.vt, c.vt);
-    if (c.vt == VT_DATE) EXPECT_EQ(captured[0].variant.date, c.date);
+    if (c.vt == VT_DATE) {
+      EXPECT_EQ(captured[0].variant.date, c.date);
+    }
   }
 }
 
