@@ -12,6 +12,7 @@
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
+#include "symbols/typecodes.h"
 #include "symbols/zinterp_preload.h"
 
 // User-defined Types: their members, the layout of their records, and the
@@ -27,21 +28,6 @@ constexpr int32_t kSuffixOnField = -146;
 constexpr int32_t kFieldRepeated = -147;
 constexpr int32_t kAsTypeExpected = -204;
 constexpr int32_t kInvalidFieldType = -210;
-
-bool IsFieldType(int32_t typeCode) {
-  switch (typeCode) {
-    case kTypeVariant:
-    case kTypeInteger:
-    case kTypeLong:
-    case kTypeSingle:
-    case kTypeDouble:
-    case kTypeCurrency:
-    case kTypeString:
-    case kTypeUserType:
-    case kTypeObject: return true;
-    default: return false;
-  }
-}
 
 // Whether a member's values must be cleared: a Variant, a variable-length
 // String or a Type that needs it, alone or as array elements.
@@ -124,7 +110,7 @@ DeclarationRecord* NewTypeMember(TokenRecord* name, DimensionNode* bounds, Token
   if (name->declaredType) CompileError(kSuffixOnField);
   if (!asClause) return members;
   BiSymbol* type = asClause->symbol;
-  if (!type || !IsFieldType(type->typeCode)) {
+  if (!type || !IsDeclarableType(type->typeCode)) {
     PointAt(asClause);
     CompileError(kInvalidFieldType);
     return members;

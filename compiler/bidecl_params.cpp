@@ -8,6 +8,7 @@
 #include "symbols/bideftype.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
+#include "symbols/typecodes.h"
 
 // Parameters, the implicit "Me" parameter, procedure results and the
 // comparison of parameter lists.
@@ -20,21 +21,6 @@ namespace {
 // objects and arrays.
 bool IsReferenceOnlyType(int32_t typeCode) {
   return typeCode == kTypeUserType || typeCode == kTypeObject || typeCode == kTypeArray;
-}
-
-bool IsResultType(int32_t typeCode) {
-  switch (typeCode) {
-    case kTypeVariant:
-    case kTypeInteger:
-    case kTypeLong:
-    case kTypeSingle:
-    case kTypeDouble:
-    case kTypeCurrency:
-    case kTypeString:
-    case kTypeUserType:
-    case kTypeObject: return true;
-    default: return false;
-  }
 }
 
 // A placeholder class that has become a user Type stands for that Type.
@@ -182,7 +168,7 @@ BiSymbol* ResolveResultType(TokenRecord* head, TokenRecord* result) {
     }
     type = result->symbol;
     PointAt(result);
-    if (!type || !IsResultType(type->typeCode)) CompileError(kInvalidResultType);
+    if (!type || !IsDeclarableType(type->typeCode)) CompileError(kInvalidResultType);
     if (result->payload.longValue > 0) CompileError(kFixedLengthResult);
   } else {
     type = head->declaredType ? BuiltinTypeSymbol(head->declaredType)

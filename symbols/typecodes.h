@@ -27,3 +27,20 @@ enum TypeCode : int32_t {
 // reference through a compiler temporary (argument nodes and descriptors).
 inline constexpr int32_t kTypeByRef = 0x80;
 inline constexpr int32_t kTypeByRefTemp = 0xC0;
+
+// The types a program can name for a Type member or a function result: the
+// value types it declares, a user Type and an object.
+inline constexpr bool IsDeclarableType(int32_t typeCode) {
+  switch (typeCode) {
+    case kTypeVariant:
+    case kTypeInteger:
+    case kTypeLong:
+    case kTypeSingle:
+    case kTypeDouble:
+    case kTypeCurrency:
+    case kTypeString:
+    case kTypeUserType:
+    case kTypeObject: return true;
+    default: return false;
+  }
+}
