@@ -75,8 +75,12 @@ BiSymbol* DefineProcedureHead(TokenRecord* modifiers, TokenRecord* head,
 
   procedure->kind = kSymbolProcedure;
   SetProcedureType(procedure, type);
-  if (procedure->storageClass == kStoragePublic && (modifierBits & kModifierPrivate))
-    procedure->storageClass = kStorageModule;
+  // Private also applies when the head was declared without its modifiers
+  // (a standard module's procedure, storage class 0, compiled without a
+  // preload that declared it first).
+  const bool visibleOutside =
+      procedure->storageClass == kStoragePublic || procedure->storageClass == kStorageNone;
+  if (visibleOutside && (modifierBits & kModifierPrivate)) procedure->storageClass = kStorageModule;
   if (modifierBits & kModifierStatic)
     procedure->flags |= kFlagStaticProcedure;
   else

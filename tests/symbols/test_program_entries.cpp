@@ -52,4 +52,18 @@ TEST_F(ProgramEntryTest, EntriesOfCompiledModulesSkipPrivateProcedures) {
   EXPECT_EQ(program_->FindEntry(ZuString("Hidden")), nullptr);
 }
 
+// Text compiled into a module without a preload declares each head as it
+// meets it; its Private modifier still keeps the procedure inside.
+TEST_F(ProgramEntryTest, TextCompiledWithoutPreloadKeepsPrivateProceduresInside) {
+  ZiModuleDecl* module = NewModule("Only");
+  module->CompileText(ZuString("Private Sub Hidden()\nEnd Sub\nSub Shown()\nEnd Sub\n"), nullptr,
+                      false);
+  EXPECT_EQ(program_->Errors().Count(), 0);
+  ZiDecl* hidden = module->FindMember(ZuString("Hidden"));
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->IsPublic(), 0);
+  EXPECT_EQ(program_->FindEntry(ZuString("Hidden")), nullptr);
+  EXPECT_NE(program_->FindEntry(ZuString("Shown")), nullptr);
+}
+
 }  // namespace
