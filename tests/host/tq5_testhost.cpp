@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/host/host_program.h"
@@ -51,6 +52,25 @@ bool ParseArguments(int argc, char** argv, Options* options) {
   return options->loadImage.empty() != options->files.empty();
 }
 
+// Compiles or loads the program and runs it; the exit code.
+int RunHost(HostProgram& host, const Options& options) {
+  if (!options.loadImage.empty()) {
+    if (!host.LoadImageFile(options.loadImage)) return kUsage;
+    return host.Run(options.entry);
+  }
+  if (!host.Compile(options.files)) return kCompileErrorsExit;
+  if (!options.saveImage.empty()) return host.SaveImageFile(options.saveImage) ? 0 : kUsage;
+  if (options.sameProcessImage && !host.ReloadFromImage()) return kUsage;
+  return host.Run(options.entry);
+}
+
+// The program's output ends with its run: what the engine prints while the
+// program is torn down (traces of declarations) goes to standard error.
+void EndProgramOutput() {
+  fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,12 +82,7 @@ int main(int argc, char** argv) {
     return kUsage;
   }
   HostProgram host;
-  if (!options.loadImage.empty()) {
-    if (!host.LoadImageFile(options.loadImage)) return kUsage;
-    return host.Run(options.entry);
-  }
-  if (!host.Compile(options.files)) return kCompileErrorsExit;
-  if (!options.saveImage.empty()) return host.SaveImageFile(options.saveImage) ? 0 : kUsage;
-  if (options.sameProcessImage && !host.ReloadFromImage()) return kUsage;
-  return host.Run(options.entry);
+  const int status = RunHost(host, options);
+  EndProgramOutput();
+  return status;
 }
