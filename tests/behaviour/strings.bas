@@ -1,4 +1,4 @@
-' Strings: concatenation, comparison, Len, Asc, Chr$, Str$, Val and fixed-length Strings.
+' Strings: concatenation, comparison, Len, Asc, Chr$, Val and fixed-length Strings.
 Sub Main()
   Dim a As String, b As String, f As String * 5
   a = "abc"
