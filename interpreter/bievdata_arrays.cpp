@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "foundation/zuerror.h"
+#include "interpreter/bievdata_controls.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievsupport.h"
@@ -16,6 +17,8 @@
 // below that the array's address when it is on the stack. The first
 // subscript varies fastest. An Object element holds a use of its
 // reference: a load pushes one more, a store hands the value's use over.
+// A control array takes one subscript, the index its element's object
+// carries; an address or a store of a missing element takes a new slot.
 
 void LoadElementValue(ValueCell* cell, void* element, int32_t type, int32_t extra) {
   if (type != kTypeObject) {
@@ -70,9 +73,14 @@ int32_t ElementExtra(int32_t*& pc, int32_t type) {
 
 // The linear index of the element the subscripts name; an array without
 // bounds, another dimension count or a subscript out of its bounds raises 9.
-uint32_t ElementIndex(const ArrayDescriptor* array, const ValueCell* subscripts, int32_t count) {
+// A control array's element is searched by its index (taken, see
+// ControlElementSlot).
+uint32_t ElementIndex(ArrayDescriptor* array, const ValueCell* subscripts, int32_t count,
+                      bool take) {
   if (!array->data || !array->bounds || array->dimensionCount != count)
     RaiseError(kSubscriptOutOfRange);
+  if (array->flags & ArrayFlagControlArray)
+    return ControlElementSlot(array, subscripts[0].integer, take);
   uint64_t index = 0;
   uint64_t stride = 1;
   for (int32_t dimension = 0; dimension < count; ++dimension) {
@@ -99,7 +107,7 @@ bool LoadElement(EvalRegisters& r) {
   ValueCell* result = subscripts;
   if (operands.location.mode == kArrayOnStack) --result;
   ArrayDescriptor* array = LocatedArray(r, operands.location, subscripts - 1);
-  uint32_t index = ElementIndex(array, subscripts, operands.subscriptCount);
+  uint32_t index = ElementIndex(array, subscripts, operands.subscriptCount, false);
   r.top = result;
   LoadElementValue(result, MemberAddress(array, index, operands.memberOffset), operands.type,
                    extra);
@@ -107,14 +115,17 @@ bool LoadElement(EvalRegisters& r) {
   return true;
 }
 
-// Remembers the element for a by-reference conversion (opcode 699).
+// Remembers the element for a by-reference conversion (opcode 699). A
+// control-array element always has an object, which carries its index.
 bool ElementAddress(EvalRegisters& r) {
   ElementOperands operands = ReadElementOperands(r.pc);
   ValueCell* subscripts = r.top - operands.subscriptCount;
   ValueCell* result = subscripts;
   if (operands.location.mode == kArrayOnStack) --result;
   ArrayDescriptor* array = LocatedArray(r, operands.location, subscripts - 1);
-  uint32_t index = ElementIndex(array, subscripts, operands.subscriptCount);
+  uint32_t index = ElementIndex(array, subscripts, operands.subscriptCount, true);
+  if (array->flags & ArrayFlagControlArray)
+    PrepareControlElement(array, index, subscripts[0].integer);
   r.state->lastElement = {array, index, operands.memberOffset};
   *result = {};
   result->address = MemberAddress(array, index, operands.memberOffset);
@@ -123,6 +134,7 @@ bool ElementAddress(EvalRegisters& r) {
 }
 
 // A value that cannot be stored is let go of before the error is raised.
+// An object stored into a control array carries the element's index.
 bool StoreElement(EvalRegisters& r) {
   ElementOperands operands = ReadElementOperands(r.pc);
   int32_t extra = ElementExtra(r.pc, operands.type);
@@ -132,8 +144,10 @@ bool StoreElement(EvalRegisters& r) {
   void* element = nullptr;
   try {
     ArrayDescriptor* array = LocatedArray(r, operands.location, value - 1);
-    element = MemberAddress(array, ElementIndex(array, subscripts, operands.subscriptCount),
+    element = MemberAddress(array, ElementIndex(array, subscripts, operands.subscriptCount, true),
                             operands.memberOffset);
+    if ((array->flags & ArrayFlagControlArray) && operands.type == kTypeObject && value->object)
+      value->object->controlIndex = subscripts[0].integer;
   } catch (...) {
     DiscardValue(value, operands.type);
     throw;
@@ -148,4 +162,5 @@ void InstallArrayElementInstructions() {
   SetInstructionHandler(kOpLoadElement, LoadElement);
   SetInstructionHandler(kOpElementAddress, ElementAddress);
   SetInstructionHandler(kOpStoreElement, StoreElement);
+  InstallControlArrayInstruction();
 }

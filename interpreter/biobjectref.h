@@ -19,6 +19,9 @@ struct ObjectRef {
   ObjectRef* next;           // hash-chain or free-list link
   uint32_t owner;            // compared when two records meet on one handle
   uint32_t count;            // bits 0..25 the use count, the others ObjectRef flags
+  // The object's index in the control array that holds it; set when the
+  // array stores or hands out the element, 0 in a new or reused record.
+  int32_t controlIndex;
 };
 
 inline constexpr uint32_t ObjectRefUseMask = 0x03FFFFFF;

@@ -18,6 +18,7 @@ static_assert(sizeof(ArrayBound) == 8);
 
 // Bits of ArrayDescriptor::flags.
 inline constexpr uint8_t ArrayFlagRegistryConstantData = 0x01;  // built over a registry constant
+inline constexpr uint8_t ArrayFlagControlArray = 0x02;          // object references found by index
 inline constexpr uint8_t ArrayFlagRegistryElements = 0x04;      // elements are registry objects
 inline constexpr uint8_t ArrayFlagBorrowedStorage = 0x08;       // data belongs elsewhere
 
