@@ -3,6 +3,7 @@
 
 #include "foundation/bierrmsg.h"
 #include "foundation/zuerror.h"
+#include "foundation/zustring.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/biobjectref.h"
 #include "interpreter/bivariant.h"
@@ -61,6 +62,17 @@ int CompareFolded(const char* a, uint32_t lengthA, const char* b, uint32_t lengt
     if (x != y) return x < y ? -1 : 1;
   }
   return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+}
+
+// Option Compare Text in a multibyte page: the texts lower-cased, in the
+// locale's collation order, so that case never decides (a collation by
+// itself orders "abc" and "ABC" apart).
+int CollateIgnoringCase(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB) {
+  ZuString x(std::string(a, lengthA).c_str());
+  ZuString y(std::string(b, lengthB).c_str());
+  x.MakeLower();
+  y.MakeLower();
+  return CodePageCollate(x.Text(), y.Text());
 }
 
 int CompareBytes(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB) {
@@ -127,7 +139,7 @@ int32_t CompareStrings(char* a, uint32_t lengthA, char* b, uint32_t lengthB) {
   else if (CodePageGetKind() == CodePageKind::SingleByte)
     result = CompareFolded(a, sizeA, b, sizeB);
   else
-    result = CodePageCollate(a, b);
+    result = CollateIgnoringCase(a, sizeA, b, sizeB);
   FreeTemporaryString(a, lengthA);
   FreeTemporaryString(b, lengthB);
   return result;

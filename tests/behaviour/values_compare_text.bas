@@ -1,0 +1,19 @@
+' Option Compare Text: String and Variant comparisons and Select Case ignore
+' case.
+Option Compare Text
+Sub Main()
+  Dim a As String, b As String, v As Variant, w As Variant
+  a = "ab": b = "B"
+  MsgBox "Strings: " & (a < b) & " " & (a > b) & " " & (a = "AB") & " " & (a <> "aB") & " " & ("Zeta" > "alpha")
+  MsgBox "constants: " & ("ab" < "B") & " " & ("abc" = "ABC") & " " & ("a" <> "A") & " " & ("abc" < "ABD")
+  v = "HeLLo": w = "hello"
+  MsgBox "Variants: " & (v = w) & " " & (v = "HELLO") & " " & ("hello" = v) & " " & (v < "HELLP") & " " & (v > w)
+  Select Case a
+    Case "AB": MsgBox "Select Case ignores case"
+    Case Else: MsgBox "never"
+  End Select
+  Select Case "M"
+    Case "a" To "l": MsgBox "never"
+    Case "l" To "n": MsgBox "a Case range ignores case"
+  End Select
+End Sub
