@@ -40,8 +40,9 @@ int32_t DoubleOperand(VARIANT* operand, double* value) {
 }
 
 // The operand as a whole number for Mod and \: Empty, Integer and Boolean
-// are Integers; Single, Double and Date truncate toward zero to a Long
-// (6 beyond 32 bits); Currency rounds to a Long. 0 or the error.
+// are Integers; Single, Double, Date and Currency round half to even to a
+// Long (6 beyond 32 bits), as the typed Mod and \ round theirs. 0 or the
+// error.
 int32_t WholeOperand(VARIANT* operand, int32_t* value, bool* isInteger) {
   if (int32_t error = ErrorOfOperand(operand->vt)) return error;
   if (operand->vt == VT_BSTR && !ConvertNumericText(operand)) return 13;
@@ -66,9 +67,9 @@ int32_t WholeOperand(VARIANT* operand, int32_t* value, bool* isInteger) {
       return 0;
     }
     default: {  // Single, Double, Date
-      double truncated = std::trunc(DoubleOf(*operand));
-      if (!(truncated >= INT32_MIN && truncated <= INT32_MAX)) return 6;
-      *value = static_cast<int32_t>(truncated);
+      double rounded = RoundToEven(DoubleOf(*operand));
+      if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) return 6;
+      *value = static_cast<int32_t>(rounded);
       return 0;
     }
   }
