@@ -60,6 +60,18 @@ bool Chr(EvalRegisters& r) {
   return true;
 }
 
+// The characters of a BSTR: a surrogate pair is one character, as Len
+// counts it in a String.
+int32_t WideCharacterCount(BSTR text) {
+  uint32_t units = SysStringLen(text);
+  int32_t count = 0;
+  for (uint32_t i = 0; i < units; ++i, ++count) {
+    bool highSurrogate = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+    if (highSurrogate && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+  }
+  return count;
+}
+
 // Len and LenB of a Variant: Null stays Null; otherwise the character
 // count of its text as a Long Variant.
 void VariantLength(VARIANT* variant) {
@@ -68,7 +80,7 @@ void VariantLength(VARIANT* variant) {
   VariantInit(&text);
   ChangeVariantType(&text, variant, VT_BSTR);
   ClearVariant(variant);
-  int32_t count = static_cast<int32_t>(SysStringLen(text.bstrVal));
+  int32_t count = WideCharacterCount(text.bstrVal);
   ClearVariant(&text);
   variant->vt = VT_I4;
   variant->lVal = count;
