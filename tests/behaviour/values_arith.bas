@@ -32,6 +32,12 @@ Sub Main()
   MsgBox "precedence: " & (2 + 3 * 4) & " " & (2 ^ 3 ^ 2) & " " & (-2 ^ 2) & " " & (10 - 4 - 3) & " " & (12 / 2 / 3) & " " & (7 \ 2 * 3) & " " & (5 Mod 3 * 2) & " " & (1 + 7 Mod 4)
   MsgBox "mixed types: " & (i + l) & " " & (i + s) & " " & (i + d) & " " & (l + c) & " " & (s + d) & " " & (16777217 + 1!)
   MsgBox "result types: " & VarType(i + l) & " " & VarType(i * s) & " " & VarType(l * s) & " " & VarType(i / i) & " " & VarType(l / l) & " " & VarType(c / c) & " " & VarType(c * d) & " " & VarType(c + d) & " " & VarType(i \ i) & " " & VarType(s \ s) & " " & VarType(2 ^ 2) & " " & VarType(2! ^ 2!)
+  Dim sc As Single, cc As Currency
+  sc = 1.5: cc = 2
+  MsgBox "Single with Currency: " & (sc * cc) & " " & VarType(sc * cc) & " " & (sc + cc) & " " & VarType(sc + cc) & " " & (sc / cc) & " " & VarType(sc / cc) & " " & VarType(1.5! * 2@) & " " & VarType(1.5! + 2@) & " " & VarType(cc ^ 2) & " " & VarType(l Mod sc)
+  i = -7: s = -3.5: cc = -2.5
+  MsgBox "Int and Fix: " & Int(i) & " " & VarType(Int(i)) & " " & Fix(l) & " " & VarType(Fix(l)) & " " & Int(i / 2) & " " & VarType(Int(i / 2)) & " " & Fix(s) & " " & Int(s) & " " & Int(cc) & " " & Fix(cc) & " " & VarType(Fix(cc)) & " " & Int(-7 / 2) & " " & Fix(-3.5!) & " " & Int(-2.5@)
+  i = 7: s = 3.5
   MsgBox "assigned to Double: " & AsDouble(1 / 3) & " " & AsDouble(s * 0.1) & " " & AsCurrency(1@ / 3@) & " " & AsLong(i / 2) & " " & AsLong(5 / 2)
 End Sub
 
