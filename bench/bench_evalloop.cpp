@@ -105,13 +105,24 @@ void RunUntilStopped(BiSymbol* procedure, benchmark::State& bench) {
   if (outcome != kRunUserBreak) bench.SkipWithError("the loop ended before the poller stopped it");
 }
 
-void Report(benchmark::State& state, int64_t instructions) {
+constexpr int64_t kUnitsPerRun = int64_t{kPollsPerRun} * kUnitBudget - 1;
+
+// One unit an instruction: a run is all its units.
+int64_t UnitsOfARun() { return kUnitsPerRun; }
+
+// Runs the procedure once an iteration and reports the instructions per
+// second, counting each run's instructions as the counter says.
+void RunAndReport(benchmark::State& state, BiSymbol* procedure,
+                  int64_t (*instructionsOfARun)() = UnitsOfARun) {
+  int64_t instructions = 0;
+  for (auto _ : state) {
+    RunUntilStopped(procedure, state);
+    instructions += instructionsOfARun();
+  }
   state.SetItemsProcessed(instructions);
   state.counters["instructions/s"] =
       benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }
-
-constexpr int64_t kUnitsPerRun = int64_t{kPollsPerRun} * kUnitBudget - 1;
 
 // Loop: Nop; Jump Loop.
 void BM_NopJump(benchmark::State& state) {
@@ -120,12 +131,7 @@ void BM_NopJump(benchmark::State& state) {
     BenchProgram::SetCode(p, {kOpNop, kOpJump, 3});
     return p;
   }();
-  int64_t instructions = 0;
-  for (auto _ : state) {
-    RunUntilStopped(main, state);
-    instructions += kUnitsPerRun;
-  }
-  Report(state, instructions);
+  RunAndReport(state, main);
 }
 BENCHMARK(BM_NopJump);
 
@@ -138,12 +144,7 @@ void BM_CallReturn(benchmark::State& state) {
     BenchProgram::SetCode(p, {kOpCallProcedure, 0, sub->objectNumber, kOpJump, 3});
     return p;
   }();
-  int64_t instructions = 0;
-  for (auto _ : state) {
-    RunUntilStopped(main, state);
-    instructions += kUnitsPerRun;
-  }
-  Report(state, instructions);
+  RunAndReport(state, main);
 }
 BENCHMARK(BM_CallReturn);
 
@@ -154,12 +155,7 @@ void BM_GoSubReturn(benchmark::State& state) {
     BenchProgram::SetCode(p, {kOpGoSub, 8, 16, kOpJump, 3, kOpGoSubReturn});
     return p;
   }();
-  int64_t instructions = 0;
-  for (auto _ : state) {
-    RunUntilStopped(main, state);
-    instructions += kUnitsPerRun;
-  }
-  Report(state, instructions);
+  RunAndReport(state, main);
 }
 BENCHMARK(BM_GoSubReturn);
 
@@ -171,9 +167,11 @@ void BM_BuiltInCall(benchmark::State& state) {
     BenchProgram::SetCode(p, {kOpCallBuiltIn, 1, kOpJump, 3});
     return p;
   }();
-  g_builtInCalls = 0;
-  for (auto _ : state) RunUntilStopped(main, state);
-  Report(state, 2 * g_builtInCalls);
+  RunAndReport(state, main, [] {
+    int64_t instructions = 2 * g_builtInCalls;  // the call and the jump back
+    g_builtInCalls = 0;
+    return instructions;
+  });
 }
 BENCHMARK(BM_BuiltInCall);
 
@@ -190,12 +188,7 @@ void BM_LongAddLoop(benchmark::State& state) {
                               kOpStoreFrameLong, a, kOpNextFrameLong, i, limit, kBody});
     return p;
   }();
-  int64_t instructions = 0;
-  for (auto _ : state) {
-    RunUntilStopped(main, state);
-    instructions += kUnitsPerRun;
-  }
-  Report(state, instructions);
+  RunAndReport(state, main);
 }
 BENCHMARK(BM_LongAddLoop);
 
@@ -216,12 +209,7 @@ void BM_StringAppendLoop(benchmark::State& state) {
                               kOpNextFrameLong, i, limit, kBody, kOpJump, kLoop});
     return p;
   }();
-  int64_t instructions = 0;
-  for (auto _ : state) {
-    RunUntilStopped(main, state);
-    instructions += kUnitsPerRun;
-  }
-  Report(state, instructions);
+  RunAndReport(state, main);
 }
 BENCHMARK(BM_StringAppendLoop);
 
