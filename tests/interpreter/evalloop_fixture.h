@@ -50,6 +50,7 @@ protected:
     module_->program = program_;
     module_->parent = program_;
     SymbolObjectNumber(module_);  // the object table exists before the count
+    FreeErrorFormatBuffer();      // an earlier test's, so that the count holds
     liveBlocks_ = ZuLiveBlockCount();
     liveStrings_ = SysLiveStringCount();
   }
