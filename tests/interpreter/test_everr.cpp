@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "interpreter/bieverr.h"
-#include "tests/interpreter/evalloop_fixture.h"
+#include "tests/interpreter/caller_with_handler.h"
 
 // Run-time error recovery on hand-assembled p-code: every On Error and
 // Resume form, Err and Erl, handlers in callers, Exit inside a handler,
@@ -12,12 +12,7 @@ namespace {
 constexpr int32_t kPush = 1;       // pushes the Integer a test gives
 constexpr int32_t kRaise = 2;      // raises kRaised while raises are left
 constexpr int32_t kSetErr = 3;     // the assignment to Err of the value a test gives
-constexpr int32_t kMarkSlot = 20;  // slots 20 to 29 record marks 0 to 9
 constexpr int32_t kRaised = 11;
-
-constexpr int32_t kResumeNext = -2;
-constexpr int32_t kGoToNone = -1;
-constexpr int32_t kResumeStatement = -1;
 
 // A mark and what Err and Erl said when it ran.
 struct Seen {
@@ -31,10 +26,10 @@ void PrintTo(const Seen& seen, std::ostream* out) {
   *out << "{" << seen.mark << ", " << seen.err << ", " << seen.erl << "}";
 }
 
-class ErrorRecovery : public EvalLoopTest {
+class ErrorRecovery : public CallerWithHandlerTest {
 protected:
   void SetUp() override {
-    EvalLoopTest::SetUp();
+    CallerWithHandlerTest::SetUp();
     InstallErrorRecovery();
     trace.clear();
     raises = 1;
@@ -45,10 +40,6 @@ protected:
     OnBuiltIn(kRaise, [](ValueCell*&) {
       if (raises-- > 0) RaiseError(kRaised);
     });
-  }
-
-  static void Mark(PcodeAssembler& code, int32_t mark) {
-    code.Emit(kOpCallBuiltIn, {kMarkSlot + mark});
   }
 
   void PushOnce(int16_t value) {
@@ -285,27 +276,8 @@ TEST_F(ErrorRecovery, HandlersInCallers) {
     subCode.Emit(kOpReturn);
     SetCode(sub, subCode);
 
-    BiSymbol* main = Procedure("Main");
-    PcodeAssembler code(main->objectNumber);
-    AsmLabel handler = code.NewLabel();
-    AsmLabel end = code.NewLabel();
-    code.Line(10);
-    code.Emit(kOpOnError, {handler});
-    code.Line(20);
-    if (c.lineLabel) code.Emit(kOpLineLabel, {25});
-    Mark(code, 0);
-    code.Emit(kOpCallProcedure, {0, sub->objectNumber});
-    code.Line(30);
-    Mark(code, 1);
-    code.Emit(kOpJump, {end});
-    code.Bind(handler);
-    code.Line(50);
-    Mark(code, 2);
-    code.Emit(kOpResume, {kResumeNext});
-    code.Bind(end);
-    code.Line(60);
-    code.Emit(kOpReturn);
-    SetCode(main, code);
+    BiSymbol* main = MakeCallerWithHandler(
+        sub, {.markBeforeCall = true, .lineLabel = c.lineLabel ? 25 : 0, .resumeNext = true});
     EXPECT_EQ(Run(main), c.result);
     EXPECT_EQ(trace, c.trace);
   }
@@ -358,7 +330,7 @@ TEST_F(ErrorRecovery, ResumeNextModeLeavesAnErrorInTheLastStatementToTheCaller) 
 }
 
 // An error inside a handler is not the handling frame's: the caller's
-// handler takes it after the callee's frame is freed.
+// handler, which ends in Exit, takes it after the callee's frame is freed.
 TEST_F(ErrorRecovery, ErrorInAHandlerGoesToTheCaller) {
   raises = 2;
   BiSymbol* sub = Procedure("Sub");
@@ -377,23 +349,7 @@ TEST_F(ErrorRecovery, ErrorInAHandlerGoesToTheCaller) {
   subCode.Emit(kOpReturn);
   SetCode(sub, subCode);
 
-  BiSymbol* main = Procedure("Main");
-  PcodeAssembler code(main->objectNumber);
-  AsmLabel handler = code.NewLabel();
-  AsmLabel end = code.NewLabel();
-  code.Line(10);
-  code.Emit(kOpOnError, {handler});
-  code.Line(20);
-  code.Emit(kOpCallProcedure, {0, sub->objectNumber});
-  code.Emit(kOpJump, {end});
-  code.Bind(handler);
-  code.Line(30);
-  Mark(code, 2);
-  code.Emit(kOpExitJump, {end});
-  code.Bind(end);
-  code.Line(40);
-  code.Emit(kOpReturn);
-  SetCode(main, code);
+  BiSymbol* main = MakeCallerWithHandler(sub);
   EXPECT_EQ(Run(main), 0);
   // Sub's Erl stays at the error its handler was handling.
   EXPECT_EQ(trace, (std::vector<Seen>{{1, 11, 110}, {2, 11, 110}}));

@@ -4,7 +4,7 @@
 #include "interpreter/bieverr.h"
 #include "interpreter/bievmode.h"
 #include "symbols/bilabel.h"
-#include "tests/interpreter/evalloop_fixture.h"
+#include "tests/interpreter/caller_with_handler.h"
 
 // Breakpoints and stepping on hand-assembled p-code: step breakpoints in
 // the line records' saved opcodes, permanent and one-shot breakpoints on
@@ -13,22 +13,17 @@
 
 namespace {
 
-constexpr int32_t kMarkSlot = 20;  // slots 20 to 29 trace 0 to 9
 constexpr int32_t kRaise = 2;
 
-class Stepping : public EvalLoopTest {
+class Stepping : public CallerWithHandlerTest {
 protected:
   void SetUp() override {
-    EvalLoopTest::SetUp();
+    CallerWithHandlerTest::SetUp();
     InstallErrorRecovery();
     trace.clear();
     for (int32_t mark = 0; mark < 10; ++mark)
       OnBuiltIn(kMarkSlot + mark, [mark](ValueCell*&) { trace.push_back(mark); });
     OnBuiltIn(kRaise, [](ValueCell*&) { RaiseError(11); });
-  }
-
-  static void Mark(PcodeAssembler& code, int32_t mark) {
-    code.Emit(kOpCallBuiltIn, {kMarkSlot + mark});
   }
 
   // Sub: line 100 marks 5, line 110 returns.
@@ -318,25 +313,7 @@ TEST_F(Stepping, StepOverStopsInTheHandlerAfterUnwinding) {
   subCode.Emit(kOpReturn);
   SetCode(sub, subCode);
 
-  BiSymbol* main = Procedure("Main");
-  PcodeAssembler code(main->objectNumber);
-  AsmLabel handler = code.NewLabel();
-  AsmLabel end = code.NewLabel();
-  code.Line(10);
-  code.Emit(kOpOnError, {handler});
-  code.Line(20);
-  code.Emit(kOpCallProcedure, {0, sub->objectNumber});
-  code.Line(30);
-  Mark(code, 1);
-  code.Emit(kOpJump, {end});
-  code.Bind(handler);
-  code.Line(50);
-  Mark(code, 2);
-  code.Emit(kOpExitJump, {end});
-  code.Bind(end);
-  code.Line(60);
-  code.Emit(kOpReturn);
-  SetCode(main, code);
+  BiSymbol* main = MakeCallerWithHandler(sub);
   ThreadState* state = Start(main);
   EXPECT_EQ(ContinueThreadState(state, kModeStepInto), kRunBreak);
   EXPECT_EQ(Position(state), "Main 10");
