@@ -6,6 +6,7 @@
 #include "interpreter/bivariant.h"
 #include "runtime/bistring.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "tests/interpreter/variant_samples.h"
 
 // The operator, comparison and conversion instructions on hand-assembled
 // p-code: operands come from a built-in slot, the result is captured by
@@ -16,47 +17,9 @@ namespace {
 constexpr int32_t kCapture = 1;  // pops the top cell into captured
 constexpr int32_t kOperand = 2;  // pushes the next of operands
 
-ValueCell IntegerCell(int16_t value) {
-  ValueCell cell{};
-  cell.integer = value;
-  return cell;
-}
-ValueCell LongCell(int32_t value) {
-  ValueCell cell{};
-  cell.longValue = value;
-  return cell;
-}
-ValueCell SingleCell(float value) {
-  ValueCell cell{};
-  cell.single = value;
-  return cell;
-}
-ValueCell DoubleCell(double value) {
-  ValueCell cell{};
-  cell.doubleValue = value;
-  return cell;
-}
-ValueCell CurrencyCell(int64_t value) {
-  ValueCell cell{};
-  cell.currency = value;
-  return cell;
-}
-ValueCell VariantCell(VARTYPE vt, double value = 0) {
-  ValueCell cell{};
-  cell.variant.vt = vt;
-  if (vt == VT_I2) cell.variant.iVal = static_cast<int16_t>(value);
-  if (vt == VT_R8) cell.variant.dblVal = value;
-  return cell;
-}
 ValueCell TextCell(const char* text) {
   ValueCell cell{};
   cell.string = TemporaryStringOf(text);
-  return cell;
-}
-ValueCell BstrCell(const char16_t* text) {
-  ValueCell cell{};
-  cell.variant.vt = VT_BSTR;
-  cell.variant.bstrVal = SysAllocString(text);
   return cell;
 }
 
@@ -200,8 +163,8 @@ TEST_F(EvalOps, ConversionsRoundHalfToEvenAndCheckRanges) {
       {"CInt 32767.6", {DoubleCell(32767.6)}, kOpToIntegerFromDouble, 6, {}, 2},
       {"CInt Long 40000", {LongCell(40000)}, kOpToIntegerFromLong, 6, {}, 2},
       {"CInt Currency", {CurrencyCell(25000)}, kOpToIntegerFromCurrency, 0, IntegerCell(2), 2},
-      {"CInt Variant 3.5", {VariantCell(VT_R8, 3.5)}, kOpToIntegerFromVariant, 0, IntegerCell(4), 2},
-      {"CInt Variant Null", {VariantCell(VT_NULL)}, kOpToIntegerFromVariant, 94, {}, 2},
+      {"CInt Variant 3.5", {VariantCell(R8(3.5))}, kOpToIntegerFromVariant, 0, IntegerCell(4), 2},
+      {"CInt Variant Null", {VariantCell(Null())}, kOpToIntegerFromVariant, 94, {}, 2},
       {"CLng Integer", {IntegerCell(-5)}, kOpToLongFromInteger, 0, LongCell(-5), 4},
       {"CLng 1e10", {DoubleCell(1e10)}, kOpToLongFromDouble, 6, {}, 4},
       {"CLng 2.5", {DoubleCell(2.5)}, kOpToLongFromDouble, 0, LongCell(2), 4},
@@ -257,16 +220,16 @@ TEST_F(EvalOps, OptionCompareTextOrdersStringsWithoutCase) {
 }
 
 TEST_F(EvalOps, VariantOperatorsGoThroughTheTable) {
-  ASSERT_EQ(RunOn({VariantCell(VT_I2, 1), VariantCell(VT_I2, 2)}, {kOpAddVariant}), kRunFinished);
+  ASSERT_EQ(RunOn({VariantCell(I2(1)), VariantCell(I2(2))}, {kOpAddVariant}), kRunFinished);
   ASSERT_EQ(captured.size(), 1u);
   EXPECT_EQ(captured[0].variant.vt, VT_I2);
   EXPECT_EQ(captured[0].variant.iVal, 3);
 
-  ASSERT_EQ(RunOn({VariantCell(VT_I2, 32767), VariantCell(VT_I2, 1)}, {kOpLessVariant}), kRunFinished);
+  ASSERT_EQ(RunOn({VariantCell(I2(32767)), VariantCell(I2(1))}, {kOpLessVariant}), kRunFinished);
   EXPECT_EQ(captured[0].variant.vt, VT_I2);
   EXPECT_EQ(captured[0].variant.iVal, 0);
-  EXPECT_EQ(RunOn({VariantCell(VT_R8, 1), VariantCell(VT_R8, 0)}, {kOpDivideVariant}), 11);
-  EXPECT_EQ(RunOn({VariantCell(VT_NULL)}, {kOpToStringFromVariant, 0}), 94);
+  EXPECT_EQ(RunOn({VariantCell(R8(1)), VariantCell(R8(0))}, {kOpDivideVariant}), 11);
+  EXPECT_EQ(RunOn({VariantCell(Null())}, {kOpToStringFromVariant, 0}), 94);
 }
 
 TEST_F(EvalOps, ConcatenationMakesANewTemporary) {
@@ -275,13 +238,13 @@ TEST_F(EvalOps, ConcatenationMakesANewTemporary) {
   ASSERT_EQ(RunOn({TextCell("x"), TextCell("")}, {kOpAddString}), kRunFinished);
   EXPECT_EQ(TakeText(), "x");
 
-  ASSERT_EQ(RunOn({VariantCell(VT_NULL), BstrCell(u"x")}, {kOpConcatVariant}), kRunFinished);
+  ASSERT_EQ(RunOn({VariantCell(Null()), VariantCell(Str(u"x"))}, {kOpConcatVariant}), kRunFinished);
   ASSERT_EQ(captured.size(), 1u);
   ASSERT_EQ(captured[0].variant.vt, VT_BSTR);
   EXPECT_EQ(std::u16string(captured[0].variant.bstrVal), u"x");
   ClearVariant(&captured[0].variant);
 
-  ASSERT_EQ(RunOn({VariantCell(VT_I2, 5), BstrCell(u"x")}, {kOpConcatVariant}), kRunFinished);
+  ASSERT_EQ(RunOn({VariantCell(I2(5)), VariantCell(Str(u"x"))}, {kOpConcatVariant}), kRunFinished);
   ASSERT_EQ(captured[0].variant.vt, VT_BSTR);
   EXPECT_EQ(std::u16string(captured[0].variant.bstrVal), u"5x");
   ClearVariant(&captured[0].variant);
@@ -301,7 +264,7 @@ TEST_F(EvalOps, NumbersBecomeTextByForm) {
       {"Oct$ Long 8", LongCell(8), kOpToStringFromLong, 8, "10"},
       {"Str$ Long 5", LongCell(5), kOpToStringFromLong, -10, " 5"},
       {"CStr Double", DoubleCell(2.5), kOpToStringFromDouble, 0, "2.5"},
-      {"CStr Variant BSTR", BstrCell(u"hi"), kOpToStringFromVariant, 0, "hi"},
+      {"CStr Variant BSTR", VariantCell(Str(u"hi")), kOpToStringFromVariant, 0, "hi"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,7 +274,7 @@ TEST_F(EvalOps, NumbersBecomeTextByForm) {
 }
 
 TEST_F(EvalOps, VariantConversionsConsumeTheirText) {
-  ASSERT_EQ(RunOn({BstrCell(u"2.5")}, {kOpToIntegerFromVariant}), kRunFinished);
+  ASSERT_EQ(RunOn({VariantCell(Str(u"2.5"))}, {kOpToIntegerFromVariant}), kRunFinished);
   EXPECT_EQ(captured[0].integer, 2);
   ASSERT_EQ(RunOn({TextCell("hello")}, {kOpToVariantFromString}), kRunFinished);
   ASSERT_EQ(captured[0].variant.vt, VT_BSTR);
@@ -323,11 +286,9 @@ TEST_F(EvalOps, VariantConversionsConsumeTheirText) {
 }
 
 TEST_F(EvalOps, VarTypeReportsAnOutOfRangeDateAsDouble) {
-  ValueCell date = VariantCell(VT_DATE);
-  date.variant.date = 3000000.0;
-  ASSERT_EQ(RunOn({date}, {kOpVarType}), kRunFinished);
+  ASSERT_EQ(RunOn({VariantCell(Dt(3000000.0))}, {kOpVarType}), kRunFinished);
   EXPECT_EQ(captured[0].integer, VT_R8);
-  ASSERT_EQ(RunOn({BstrCell(u"a")}, {kOpVarType}), kRunFinished);
+  ASSERT_EQ(RunOn({VariantCell(Str(u"a"))}, {kOpVarType}), kRunFinished);
   EXPECT_EQ(captured[0].integer, VT_BSTR);
 }
 
@@ -364,10 +325,10 @@ TEST_F(EvalOps, LenCountsCharactersAndLenBBytes) {
   EXPECT_EQ(captured[0].longValue, 5);
   ASSERT_EQ(RunOn({TextCell("h\xC3\xA9llo")}, {kOpLenBLong}), kRunFinished);
   EXPECT_EQ(captured[0].longValue, 6);
-  ASSERT_EQ(RunOn({VariantCell(VT_I2, 123)}, {kOpLenVariant}), kRunFinished);
+  ASSERT_EQ(RunOn({VariantCell(I2(123))}, {kOpLenVariant}), kRunFinished);
   EXPECT_EQ(captured[0].variant.vt, VT_I4);
   EXPECT_EQ(captured[0].variant.lVal, 3);
-  ASSERT_EQ(RunOn({VariantCell(VT_NULL)}, {kOpLenBVariant}), kRunFinished);
+  ASSERT_EQ(RunOn({VariantCell(Null())}, {kOpLenBVariant}), kRunFinished);
   EXPECT_EQ(captured[0].variant.vt, VT_NULL);
   ASSERT_TRUE(CodePageSelect("C"));
 }
@@ -397,9 +358,9 @@ TEST_F(EvalOps, CStringConversionsCopyTheText) {
       {"temporary String", TextCell("abc"), kOpToCStringFromString, kRunFinished, "abc"},
       {"constant String", ConstantTextCell("xyz"), kOpToCStringFromString, kRunFinished, "xyz"},
       {"empty String", ConstantTextCell(""), kOpToCStringFromString, kRunFinished, ""},
-      {"text Variant", BstrCell(u"hi"), kOpToCStringFromVariant, kRunFinished, "hi"},
-      {"number Variant", VariantCell(VT_I2, 12), kOpToCStringFromVariant, kRunFinished, "12"},
-      {"Null", VariantCell(VT_NULL), kOpToCStringFromVariant, 94, nullptr},
+      {"text Variant", VariantCell(Str(u"hi")), kOpToCStringFromVariant, kRunFinished, "hi"},
+      {"number Variant", VariantCell(I2(12)), kOpToCStringFromVariant, kRunFinished, "12"},
+      {"Null", VariantCell(Null()), kOpToCStringFromVariant, 94, nullptr},
   };
   for (const CStringCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -425,13 +386,12 @@ struct DateCase {
 // Null stays Null; text that is no date and days out of the Date range
 // raise 13.
 TEST_F(EvalOps, CVDateMakesDates) {
-  ValueCell outOfRange = VariantCell(VT_R8, 3000000);
   const DateCase cases[] = {
-      {"Integer", VariantCell(VT_I2, 2), kRunFinished, VT_DATE, 2},
-      {"numeric text", BstrCell(u"123"), kRunFinished, VT_DATE, 123},
-      {"Null", VariantCell(VT_NULL), kRunFinished, VT_NULL, 0},
-      {"not a date", BstrCell(u"abc"), 13, VT_EMPTY, 0},
-      {"out of range", outOfRange, 13, VT_EMPTY, 0},
+      {"Integer", VariantCell(I2(2)), kRunFinished, VT_DATE, 2},
+      {"numeric text", VariantCell(Str(u"123")), kRunFinished, VT_DATE, 123},
+      {"Null", VariantCell(Null()), kRunFinished, VT_NULL, 0},
+      {"not a date", VariantCell(Str(u"abc")), 13, VT_EMPTY, 0},
+      {"out of range", VariantCell(R8(3000000)), 13, VT_EMPTY, 0},
   };
   for (const DateCase& c : cases) {
     SCOPED_TRACE(c.name);

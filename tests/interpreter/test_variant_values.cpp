@@ -262,18 +262,6 @@ ValueCell CellOf(int64_t bits) {
   return cell;
 }
 
-ValueCell SingleCell(float value) {
-  ValueCell cell{};
-  cell.single = value;
-  return cell;
-}
-
-ValueCell DoubleCell(double value) {
-  ValueCell cell{};
-  cell.doubleValue = value;
-  return cell;
-}
-
 class ValueToVariantTest : public ValueTest, public testing::WithParamInterface<ValueCase> {};
 
 // In place, the cell becoming the Variant.

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "interpreter/bivaluecell.h"
 #include "interpreter/bivariant.h"
 #include "platform/oleauto.h"
 
@@ -46,6 +47,21 @@ inline VARIANT Make(const Sample& s) {
   }
   return v;
 }
+
+// Evaluation stack cells: a typed value at the cell's start, or a Variant
+// made from a sample; the rest of the cell is clear.
+template <typename T>
+ValueCell CellHolding(T ValueCell::*member, T value) {
+  ValueCell cell{};
+  cell.*member = value;
+  return cell;
+}
+inline ValueCell IntegerCell(int16_t v) { return CellHolding(&ValueCell::integer, v); }
+inline ValueCell LongCell(int32_t v) { return CellHolding(&ValueCell::longValue, v); }
+inline ValueCell SingleCell(float v) { return CellHolding(&ValueCell::single, v); }
+inline ValueCell DoubleCell(double v) { return CellHolding(&ValueCell::doubleValue, v); }
+inline ValueCell CurrencyCell(int64_t v) { return CellHolding(&ValueCell::currency, v); }
+inline ValueCell VariantCell(const Sample& s) { return CellHolding(&ValueCell::variant, Make(s)); }
 
 inline std::string Utf8Of(const char16_t* text, size_t length) {
   std::string out;
