@@ -11,9 +11,10 @@ struct ObjectRef;
 
 // Events raised by objects run the BASIC procedure that handles them, with
 // the event's arguments turned into the evaluator's argument form: an
-// array of argument pointers (entry 0 the object), cells made here for
-// arguments that need converting, and the caller's locations that receive
-// a changed by-reference text after the call.
+// array of argument pointers, each the address the handler reads its
+// argument from (entry 0 a cell holding the object's reference record),
+// cells made here for arguments that need converting, and the caller's
+// locations that receive a changed by-reference text after the call.
 //
 // The arguments of an event arrive as an explicit span of cells, one per
 // declared event parameter (hidden parameters excluded), never as a C
@@ -32,7 +33,9 @@ struct ObjectRef;
 // cells and arrays and puts back the scope that was current when they
 // were built. Arguments whose build was refused are only taken back: no
 // text is written back, the text copies are freed and the object uses
-// added for the call are dropped again.
+// added for the call are dropped again. Only an Object that the handler
+// takes by reference gets a use here (its cell stands for the caller's
+// variable); one taken by value gets its use from the handler's frame.
 class EventArguments {
 public:
   EventArguments() = default;
@@ -60,6 +63,10 @@ public:
   void SetHandler(BiSymbol* handler) { handler_ = handler; }
   // A zeroed cell of that many bytes at k, which becomes argument k too.
   void* MakeCell(int32_t k, uint32_t size);
+  // A cell holding the object's reference record (or NULL) at k. The
+  // handler reads its argument from the cell: a by-value parameter copies
+  // the record and holds its own use while the handler runs.
+  bool MakeObjectCell(int32_t k, ObjectRef* object);
   // An owned String cell with a copy of the text (NULL: empty) at k.
   BiString* MakeTextCell(int32_t k, const char* text);
   void SetPointer(int32_t k, void* pointer) { pointers_[k] = pointer; }

@@ -45,6 +45,13 @@ void* EventArguments::MakeCell(int32_t k, uint32_t size) {
   return cell;
 }
 
+bool EventArguments::MakeObjectCell(int32_t k, ObjectRef* object) {
+  auto* cell = static_cast<ObjectRef**>(MakeCell(k, sizeof(ObjectRef*)));
+  if (!cell) return false;
+  *cell = object;
+  return true;
+}
+
 BiString* EventArguments::MakeTextCell(int32_t k, const char* text) {
   const size_t length = text ? std::strlen(text) : 0;
   auto* copy = static_cast<char*>(ZuMalloc(static_cast<uint32_t>(length + 1)));

@@ -44,12 +44,8 @@ bool PassSource(const BiSymbol* parameter, void* source, int32_t k, EventArgumen
       uint32_t ownerWord = 0;
       BiSymbol* classDeclaration = nullptr;
       FindObjectHolder(&object, &ownerWord, &classDeclaration, kHolderAny);
-      out.AddUse(object);
     }
-    auto* cell = static_cast<ObjectRef**>(out.MakeCell(k, sizeof(ObjectRef*)));
-    if (!cell) return false;
-    *cell = object;
-    return true;
+    return out.MakeObjectCell(k, object);
   }
   ReportEventError(kErrorInvalidArgument, handler);
   return false;
@@ -70,8 +66,7 @@ int32_t BuildEventArguments(BiSymbol* handler, ObjectRef* object, bool indexed, 
 
   if (!out.Allocate(ParameterCount(handler))) return -1;
   out.SetHandler(handler);
-  out.AddUse(object);
-  out.SetPointer(0, object);
+  if (!out.MakeObjectCell(0, object)) return -1;
   int32_t k = 1;
   BiSymbol* parameter = FirstParameter(handler);
   if (parameter) parameter = parameter->sibling;

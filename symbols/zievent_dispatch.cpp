@@ -67,13 +67,9 @@ bool PassArgument(const BiSymbol* eventParameter, const BiSymbol* handlerParamet
       uint32_t ownerWord = 0;
       BiSymbol* classDeclaration = nullptr;
       FindObjectHolder(&object, &ownerWord, &classDeclaration, kHolderAny);
-      out.AddUse(object);
-      if (!IsByRefParameter(handlerParameter)) out.AddUse(object);
+      if (IsByRefParameter(handlerParameter)) out.AddUse(object);
     }
-    auto* objectCell = static_cast<ObjectRef**>(out.MakeCell(k, sizeof(ObjectRef*)));
-    if (!objectCell) return false;
-    *objectCell = object;
-    return true;
+    return out.MakeObjectCell(k, object);
   }
   ReportEventError(kErrorInvalidArgument, handler);
   return false;
@@ -94,16 +90,12 @@ int32_t BuildCall(ObjectRef* object, const BiSymbol* holder, uint32_t index, BiS
   out.SetHandler(handler);
   BiSymbol* handlerParameter = FirstParameter(handler);
   int32_t k = 0;
-  if (handlerParameter && (handlerParameter->flags & kFlagMe)) {
-    out.AddUse(object);
-    out.SetPointer(k++, object);
-    handlerParameter = handlerParameter->sibling;
-  } else if (handlerParameter && ParameterTypeCode(handlerParameter) == kTypeObject &&
-             IsPlainModule(handler->parent)) {
-    auto* cell = static_cast<ObjectRef**>(out.MakeCell(k++, sizeof(ObjectRef*)));
-    if (!cell) return -1;
-    *cell = object;
-    out.AddUse(object);
+  // The object goes to the handler's "Me", or to the first parameter of a
+  // handler in a plain module, which copies it from the cell.
+  if (handlerParameter && ((handlerParameter->flags & kFlagMe) ||
+                           (ParameterTypeCode(handlerParameter) == kTypeObject &&
+                            IsPlainModule(handler->parent)))) {
+    if (!out.MakeObjectCell(k++, object)) return -1;
     handlerParameter = handlerParameter->sibling;
   }
   BiSymbol* eventParameter = FirstParameter(event);

@@ -7,12 +7,14 @@
 #include "interpreter/bicurrency.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievstart.h"
+#include "interpreter/biobjectref.h"
 #include "runtime/bistring.h"
 #include "symbols/bidestroy.h"
 #include "symbols/bipredef.h"
 #include "symbols/bireset.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/zidecl.h"
+#include "symbols/zievent.h"
 #include "symbols/zihosthooks.h"
 #include "symbols/zwbi_hooks.h"
 #include "symbols/zwbi_options.h"
@@ -56,6 +58,8 @@ int32_t InitEngine() {
   InstallSymbolServices();
   InstallCompilerServices();
   StartEvaluator();
+  // Class instances are destroyed through the event dispatch.
+  GetObjectRefServices().dispatchDelete = DispatchDeleteEvent;
   return 0;
 }
 

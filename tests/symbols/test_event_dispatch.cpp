@@ -5,8 +5,10 @@
 #include "foundation/zualloc.h"
 #include "foundation/zustrutil.h"
 #include "interpreter/biobjectref.h"
+#include "interpreter/bievobject.h"
 #include "symtab_fixture.h"
 #include "symbols/zievent.h"
+#include "thread_fixture.h"
 
 namespace {
 
@@ -18,6 +20,12 @@ struct ReportedError {
 std::vector<ReportedError>& Reported() {
   static std::vector<ReportedError> reported;
   return reported;
+}
+
+std::vector<int32_t> ReportedNumbers() {
+  std::vector<int32_t> numbers;
+  for (const ReportedError& e : Reported()) numbers.push_back(e.number);
+  return numbers;
 }
 
 BiSymbol* Parameter(const char* name, int32_t typeCode, uint32_t flags = 0) {
@@ -119,12 +127,6 @@ protected:
                                      Parameter("Count", kTypeInteger, kFlagByRef)});
   }
 
-  std::vector<int32_t> ReportedNumbers() const {
-    std::vector<int32_t> numbers;
-    for (const ReportedError& e : Reported()) numbers.push_back(e.number);
-    return numbers;
-  }
-
   BiSymbol* module_ = nullptr;
   BiSymbol* button_ = nullptr;
   BiSymbol* change_ = nullptr;
@@ -150,8 +152,10 @@ TEST_F(EventDispatchTest, ArgumentsComeFromTheCellsInEventOrder) {
     EXPECT_EQ(built.Count(), 4);
     EXPECT_EQ(SymbolScopeState().currentScope, module_);
     void** pointers = built.Pointers();
-    EXPECT_EQ(pointers[0], &object_);  // "Me"
-    EXPECT_EQ(object_.count & ObjectRefUseMask, 1u);
+    // "Me" is read from a cell holding the record; the handler's frame
+    // takes its own use of the object for the call.
+    EXPECT_EQ(*static_cast<ObjectRef**>(pointers[0]), &object_);
+    EXPECT_EQ(ObjectRefUses(&object_), 0u);
     EXPECT_EQ(*static_cast<int32_t*>(pointers[1]), 42);
     EXPECT_EQ(*static_cast<double*>(pointers[3]), 2.5);
     EXPECT_EQ(pointers[4], &count);  // by reference: the caller's variable
@@ -330,12 +334,39 @@ TEST_F(EventDispatchTest, DestructorRunsAsTheDeleteEvent) {
     EventArguments built;
     ASSERT_EQ(BuildHandlerArguments(&object_, destructor, "Delete", {}, built), 0);
     EXPECT_EQ(built.Handler(), destructor);
-    EXPECT_EQ(built.Pointers()[0], &object_);
+    EXPECT_EQ(*static_cast<ObjectRef**>(built.Pointers()[0]), &object_);
   }
   EXPECT_EQ(DispatchHandlerEvent(&object_, destructor, "Delete", {}), 0);
   DispatchDeleteEvent(&object_, destructor);
   EXPECT_EQ(DispatchHandlerEvent(&object_, destructor, "Missing", {}), -1);
   EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(EventDispatchTest, ObjectArgumentHoldsAUseOnlyWhenTakenByReference) {
+  Event("Hand", {Parameter("Item", kTypeObject), Parameter("Slot", kTypeObject)});
+  Handler("Holder_Hand", {Parameter("Item", kTypeObject),
+                          Parameter("Slot", kTypeObject, kFlagByRef)});
+  ObjectRef item{};
+  ObjectRef slot{};
+  ValueCell cells[2]{};
+  cells[0].object = &item;
+  cells[1].object = &slot;
+  {
+    EventArguments built;
+    ASSERT_EQ(BuildDispatchArguments(&object_, "%Hand", cells, built), 0);
+    EXPECT_EQ(*static_cast<ObjectRef**>(built.Pointers()[1]), &item);
+    EXPECT_EQ(*static_cast<ObjectRef**>(built.Pointers()[2]), &slot);
+    // By value the handler's frame takes its own use; by reference the
+    // cell stands for the caller's variable and holds one.
+    EXPECT_EQ(ObjectRefUses(&item), 0u);
+    EXPECT_EQ(ObjectRefUses(&slot), 1u);
+  }
+  // A refused build gives its uses back.
+  ValueCell tooMany[3]{};
+  tooMany[1].object = &slot;
+  EventArguments refused;
+  EXPECT_EQ(BuildDispatchArguments(&object_, "%Hand", tooMany, refused), -1);
+  EXPECT_EQ(ObjectRefUses(&slot), 1u);
 }
 
 TEST_F(EventDispatchTest, BrokerFormTakesSourcesPerHandlerParameter) {
@@ -351,7 +382,7 @@ TEST_F(EventDispatchTest, BrokerFormTakesSourcesPerHandlerParameter) {
     ASSERT_EQ(BuildEventArguments(handler, &object_, true, 4, sources, built), 0);
     EXPECT_EQ(built.Count(), 4);
     void** pointers = built.Pointers();
-    EXPECT_EQ(pointers[0], &object_);
+    EXPECT_EQ(*static_cast<ObjectRef**>(pointers[0]), &object_);
     EXPECT_EQ(*static_cast<int16_t*>(pointers[1]), 4);
     EXPECT_EQ(pointers[2], &value);
     auto* text = *static_cast<BiString**>(pointers[3]);
@@ -382,4 +413,119 @@ TEST_F(EventDispatchTest, DispatcherWordDefaultsToDispatchEvent) {
   EXPECT_EQ(GetEventDispatcher(), own);
   SetEventDispatcher(nullptr);
   EXPECT_EQ(GetEventDispatcher(), &DispatchEvent);
+}
+
+// Classes compiled and run: the interpreter destroys class instances
+// through the "Delete" event, and the destructor sees its own object.
+class DeleteDispatchTest : public ThreadTest {
+protected:
+  void SetUp() override {
+    ThreadTest::SetUp();
+    ZuEngineServices services = ZuGetEngineServices();
+    services.innermostFrameBorrowed = [] { return true; };  // no message box
+    ZuSetEngineServices(services);
+    SetErrorHook([](ZiDecl*, int32_t number, char* text, uint16_t, uint16_t, uint16_t) {
+      Reported().push_back({number, text ? text : ""});
+      ZuFree(text);
+    });
+    Reported().clear();
+    Compile(
+        "Dim deleteCount As Long\n"
+        "Dim tagSeen As Long\n"
+        "Class Widget\n"
+        "  Public Tag As Long\n"
+        "  Sub Delete()\n"
+        "    deleteCount = deleteCount + 1\n"
+        "    tagSeen = Tag\n"
+        "  End Sub\n"
+        "End Class\n"
+        "Class Faulty\n"
+        "  Sub Delete()\n"
+        "    deleteCount = deleteCount + 1\n"
+        "    Error 5\n"
+        "  End Sub\n"
+        "End Class\n"
+        "Function MakeWidget(n As Long) As Widget\n"
+        "  Dim w As New Widget\n"
+        "  w.Tag = n\n"
+        "  Set MakeWidget = w\n"
+        "End Function\n"
+        "Function MakeFaulty() As Faulty\n"
+        "  Set MakeFaulty = New Faulty\n"
+        "End Function\n"
+        "Function Deletes() As Long\n"
+        "  Deletes = deleteCount\n"
+        "End Function\n"
+        "Function LastTag() As Long\n"
+        "  LastTag = tagSeen\n"
+        "End Function\n");
+  }
+
+  // Runs a function of the module without resetting its variables.
+  ValueCell Call(const char* name, int32_t argument = 0) {
+    ValueCell result{};
+    void* arguments[] = {&argument};
+    ZiThread* thread = program_->NewThread();
+    int32_t state = thread->Start(Procedure(name), arguments, &result, false, nullptr);
+    while (state == kThreadReady || state == kThreadStepping) state = thread->Continue(kActionRun);
+    EXPECT_EQ(state, kThreadFinished) << name << ": " << FirstError();
+    return result;
+  }
+
+  int32_t Deletes() { return Call("Deletes").longValue; }
+  int32_t LastTag() { return Call("LastTag").longValue; }
+
+  static BiSymbol* Destructor(const ObjectRef* ref) {
+    return ref->classDeclaration->kindWords.type.destructor;
+  }
+};
+
+TEST_F(DeleteDispatchTest, InterpreterDestroysThroughTheDispatcher) {
+  EXPECT_EQ(GetObjectRefServices().dispatchDelete, &DispatchDeleteEvent);
+}
+
+TEST_F(DeleteDispatchTest, DestructorRunsOnceWithItsObjectAsMe) {
+  ObjectRef* first = Call("MakeWidget", 7).object;
+  ObjectRef* second = Call("MakeWidget", 8).object;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const uint32_t count = first->count;
+  BiSymbol* scope = SymbolScopeState().currentScope;
+
+  DispatchDeleteEvent(first, Destructor(first));
+  EXPECT_EQ(Deletes(), 1);
+  EXPECT_EQ(LastTag(), 7);
+  EXPECT_EQ(first->count, count) << "no use or mark left behind";
+  EXPECT_EQ(SymbolScopeState().currentScope, scope);
+
+  // The last use of each destroys it: its destructor runs once more, as
+  // that object's own.
+  DropObjectUse(second);
+  EXPECT_EQ(Deletes(), 2);
+  EXPECT_EQ(LastTag(), 8);
+  const uintptr_t handle = first->handle;
+  DropObjectUse(first);
+  EXPECT_EQ(Deletes(), 3);
+  EXPECT_EQ(LastTag(), 7);
+  EXPECT_EQ(FindObjectRef(handle, nullptr), nullptr);
+  EXPECT_EQ(ReportedNumbers(), std::vector<int32_t>{});
+}
+
+TEST_F(DeleteDispatchTest, FailingDestructorLeavesNoUseOrMarkBehind) {
+  ObjectRef* faulty = Call("MakeFaulty").object;
+  ASSERT_NE(faulty, nullptr);
+  const uint32_t count = faulty->count;
+
+  DispatchDeleteEvent(faulty, Destructor(faulty));
+  EXPECT_EQ(Deletes(), 1);
+  EXPECT_EQ(faulty->count, count);
+  ASSERT_EQ(ReportedNumbers(), std::vector<int32_t>{5});
+
+  // Destroyed at its last use, the error reported again and the record
+  // released all the same.
+  const uintptr_t handle = faulty->handle;
+  DropObjectUse(faulty);
+  EXPECT_EQ(Deletes(), 2);
+  EXPECT_EQ(ReportedNumbers(), (std::vector<int32_t>{5, 5}));
+  EXPECT_EQ(FindObjectRef(handle, nullptr), nullptr);
 }
