@@ -1,0 +1,93 @@
+' Destructors: each runs once, with its object as Me, when the last use of
+' the object goes; a derived object's destructor runs before its base
+' part's, and the base part's when the last use of that part goes.
+Class Named
+  Public Name As String
+  Sub New(n As String)
+    Name = n
+  End Sub
+  Function Describe() As String
+    Describe = "[" & Name & "]"
+  End Function
+  Sub Delete()
+    MsgBox "delete " & Describe()
+  End Sub
+End Class
+
+Class Derived As Named
+  Sub New(n As String) As Named(n & " base")
+  End Sub
+  Sub Delete()
+    MsgBox "delete derived of " & Describe()
+  End Sub
+End Class
+
+Class Plain As Named
+  Sub New(n As String) As Named(n)
+  End Sub
+End Class
+
+' A destructor that raises an error and traps it itself.
+Class Failing
+  Sub Delete()
+    On Error GoTo Trapped
+    MsgBox "delete failing"
+    Error 5
+    MsgBox "never shown"
+Done:
+    Exit Sub
+Trapped:
+    MsgBox "error " & Err & " in the destructor"
+    Resume Done
+  End Sub
+End Class
+
+Sub Leave()
+  Dim local As New Named("local")
+  MsgBox "raising"
+  Error 11
+End Sub
+
+Sub Main()
+  Dim a As Named, b As Named, v As Variant
+  Set a = New Named("shared")
+  Set b = a
+  Set a = Nothing
+  MsgBox "one holder left"
+  Set b = Nothing
+
+  Dim d As Derived
+  Set d = New Derived("first")
+  Set d = Nothing
+  Set d = New Derived("second")
+  Set a = d
+  Set d = Nothing
+  MsgBox "the base part is held"
+  Set a = Nothing
+
+  Dim p As Plain
+  Set p = New Plain("no destructor of its own")
+  Set p = Nothing
+
+  Set v = New Named("in a variant")
+  MsgBox "held by the variant"
+  v = 1
+
+  On Error GoTo Caught
+  Leave
+  MsgBox "never shown"
+Resumed:
+  On Error GoTo 0
+
+  Dim f As Failing
+  Set f = New Failing
+  Set f = Nothing
+  MsgBox "after the failing destructor"
+  Set a = New Named("next")
+  Set a = Nothing
+  MsgBox "end of Main"
+  Exit Sub
+Caught:
+  MsgBox "caught " & Err
+  Resume Resumed
+End Sub
