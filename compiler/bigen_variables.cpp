@@ -17,11 +17,12 @@ struct Location {
   int32_t memberOffset;
 };
 
-// A store into a function's own name stores its result slot.
+// A function's own name inside it is its result slot: stored, read, or
+// addressed to reach an element of an array member.
 Location Locate(const ParseNode* node, bool storesResult) {
   const BiSymbol* symbol = node->symbol;
   if (!symbol) EmitterFault(__LINE__);
-  if (storesResult && symbol->kind == kSymbolProcedure) {
+  if (symbol->kind == kSymbolProcedure) {
     int32_t offset = static_cast<int32_t>(symbol->kindWords.procedure.resultOffset);
     return {Form::Frame, offset + (node->memberSymbol ? node->memberOffset : 0), 0};
   }
