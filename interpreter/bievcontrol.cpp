@@ -17,6 +17,7 @@ namespace {
 
 constexpr int32_t kNoGoSub = 3;
 constexpr int32_t kInvalidArgument = 5;
+constexpr int32_t kArrayLocked = 10;
 constexpr int32_t kStackSpace = 28;
 constexpr int32_t kInternalError = 51;
 constexpr int32_t kOutsideArray = 96;
@@ -105,6 +106,29 @@ void RunOnGoTo(EvalRegisters& r) {
   if (index >= 1 && index <= count) r.pc = frame->codeBase + labels[index - 1];
 }
 
+// Whether a by-reference parameter of a running procedure points into the
+// array's data (an element, or a member of one, passed by reference): the
+// data may then be neither moved nor freed.
+bool DataPassedByReference(const ArrayDescriptor* descriptor) {
+  if (!descriptor->data) return false;
+  auto begin = reinterpret_cast<uintptr_t>(descriptor->data);
+  uintptr_t end = begin + descriptor->dataSize;
+  for (ThreadState* state = CurrentThreadState(); state; state = state->previous) {
+    CallFrame* frame = state == CurrentThreadState() ? CurrentFrame() : state->frame;
+    for (; frame; frame = frame->caller) {
+      const BiSymbol* procedure = frame->procedure;
+      if (!frame->locals || !procedure || procedure->kind != kSymbolProcedure) continue;
+      for (const BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling) {
+        if (!(p->flags & kFlagByRef)) continue;
+        uintptr_t address;
+        std::memcpy(&address, frame->locals + p->kindWords.variable.offset, sizeof address);
+        if (address >= begin && address < end) return true;
+      }
+    }
+  }
+  return false;
+}
+
 void RunReDim(EvalRegisters& r) {
   BiSymbol* array = ObjectSymbol(r.pc[0]);
   bool preserve = r.pc[1] != 0;
@@ -117,19 +141,23 @@ void RunReDim(EvalRegisters& r) {
   auto* descriptor = static_cast<ArrayDescriptor*>((--r.top)->address);
   if (descriptor->flags & (ArrayFlagRegistryConstantData | ArrayFlagBorrowedStorage))
     RaiseError(kOutsideArray);
+  if (DataPassedByReference(descriptor)) RaiseError(kArrayLocked);
   ReDimArray(array, descriptor, preserve, elementSize, dimensions, &r.top);
 }
 
 // The elements are cleared as the array symbol's value; a dynamic array
-// also loses its data and bounds.
+// also loses its data and bounds, unless an element is passed by reference.
 void RunErase(EvalRegisters& r) {
   BiSymbol* array = ObjectSymbol(r.pc[0]);
   bool dynamic = r.pc[1] != 0;
   r.pc += 2;
   void* value = (--r.top)->address;
   if (!array || !value) RaiseError(kInternalError);
+  bool freesData = dynamic && HeldByDescriptor(array);
+  if (freesData && DataPassedByReference(static_cast<ArrayDescriptor*>(value)))
+    RaiseError(kArrayLocked);
   ClearValue(array, value, array);
-  if (dynamic && HeldByDescriptor(array)) {
+  if (freesData) {
     auto* descriptor = static_cast<ArrayDescriptor*>(value);
     FreeArrayData(descriptor);
     ZuFree(descriptor->bounds);
