@@ -147,6 +147,7 @@ void EndClassDefinition(TokenRecord* endToken) {
     return;
   }
   BiSymbol* classSymbol = CurrentScope();
+  SupplyInheritingConstructor(classSymbol);
   UnlinkScopeSymbols(classSymbol);
   // Registry events arrive at the front of the list; properties are
   // appended in declaration order already.

@@ -12,6 +12,9 @@
 void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
                        TokenRecord* baseNames);
 void EndClassDefinition(TokenRecord* endToken);
+// At the end of a class with base parts to build and no constructor: an
+// empty Sub New, declared in the declarations pass, defined otherwise.
+void SupplyInheritingConstructor(BiSymbol* classSymbol);
 void DeclareClassForward(TokenRecord* access, TokenRecord* name);
 void DeclareTypeForward(TokenRecord* access, TokenRecord* name);
 // Takes the member list over (it is the pending Type member list).
