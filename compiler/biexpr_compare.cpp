@@ -2,6 +2,7 @@
 #include "compiler/biexpr_internal.h"
 #include "compiler/bifold.h"
 #include "compiler/binodekinds.h"
+#include "symbols/biclass.h"
 #include "symbols/builtin_slots.h"
 
 // Like, Is, TypeOf ... Is and the comparisons of Select Case items.
@@ -74,6 +75,9 @@ ParseNode* BuildLike(ParseNode* left, ParseNode* right) {
 ParseNode* BuildIs(ParseNode* left, ParseNode* right) {
   left = IsOperand(left);
   right = IsOperand(right);
+  // An object of a derived class is compared through its base part.
+  left = ConvertToBaseClass(left, ClassOfValue(ValueSymbolOf(right)), &left->position);
+  right = ConvertToBaseClass(right, ClassOfValue(ValueSymbolOf(left)), &right->position);
   ParseNode* node = NewNode(kOpIs, nullptr, 2, {left, right});
   node->type = kTypeInteger;
   CheckExpressionDepth(node);

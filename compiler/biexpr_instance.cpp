@@ -44,18 +44,32 @@ bool HoldsOwnMember(BiSymbol* classSymbol, const BiSymbol* member) {
   return FindMember(classSymbol, member->name, false, false, &foundIn) == member;
 }
 
-// The path of base-class entries from the class down to the target.
-bool FindBasePath(BiSymbol* classSymbol, BiSymbol* target, ClassWalk& walk,
-                  std::vector<BaseClassEntry*>& path) {
+// The path of base-class entries from the class down to the target, at
+// any depth.
+bool BasePathIn(BiSymbol* classSymbol, BiSymbol* target, ClassWalk& walk,
+                std::vector<BaseClassEntry*>& path) {
   if (!walk.Enter(classSymbol)) return false;
   for (BaseClassEntry* entry = classSymbol->bases; entry; entry = entry->next) {
     if (!entry->baseClass) continue;
     path.push_back(entry);
-    if (entry->baseClass == target || FindBasePath(entry->baseClass, target, walk, path))
+    if (entry->baseClass == target || BasePathIn(entry->baseClass, target, walk, path))
       return true;
     path.pop_back();
   }
   return false;
+}
+
+bool FindBasePath(BiSymbol* classSymbol, BiSymbol* target, std::vector<BaseClassEntry*>& path) {
+  ClassWalk walk;
+  return BasePathIn(classSymbol, target, walk, path);
+}
+
+// The class of an object value: a class symbol (an instance, a base part,
+// a new instance) is its own class, anything else the class of its type.
+BiSymbol* ObjectClass(BiSymbol* symbol) {
+  const bool ownClass =
+      IsClassSymbol(symbol) && !(symbol->flags & kFlagAliasType) && !IsObjectType(symbol);
+  return ownClass ? symbol : ClassOfValue(symbol);
 }
 
 // The object expression a base-part access or an instance node wraps.
@@ -106,16 +120,18 @@ ParseNode* BuildMemberFieldAddress(ParseNode* object, BiSymbol* member,
 ParseNode* ConvertToBaseClass(ParseNode* object, BiSymbol* target,
                               const BiSourcePosition* position) {
   BiSymbol* symbol = ValueSymbolOf(object);
-  BiSymbol* classSymbol = ClassOfValue(symbol);
-  if (!symbol || !classSymbol || classSymbol == target || (classSymbol->flags & kFlagExternal))
+  BiSymbol* classSymbol = ObjectClass(symbol);
+  if (!symbol || !classSymbol || !target || classSymbol == target ||
+      (classSymbol->flags & kFlagExternal))
     return object;
-  bool ownBase = !IsObjectType(target) && AddBaseClass(classSymbol, target, false, nullptr);
-  bool externalBase = (target->flags & kFlagExternal) && FindBaseClass(classSymbol, target);
-  if (!ownBase && !externalBase) return object;
-  if (externalBase && !ownBase) target = FindBaseClass(classSymbol, target)->baseClass;
-  ClassWalk walk;
   std::vector<BaseClassEntry*> path;
-  if (!FindBasePath(classSymbol, target, walk, path)) Fault(__LINE__);
+  bool ownBase = !IsObjectType(target) && FindBasePath(classSymbol, target, path);
+  if (!ownBase && (target->flags & kFlagExternal)) {
+    BaseClassEntry* external = FindBaseClass(classSymbol, target);
+    if (!external) return object;
+    if (!FindBasePath(classSymbol, external->baseClass, path)) Fault(__LINE__);
+  }
+  if (path.empty()) return object;
   for (BaseClassEntry* entry : path) {
     object = BasePart(object, entry);
     object->position = *position;

@@ -82,16 +82,34 @@ ParseNode* InsertChild(ParseNode* node, uint32_t index, ParseNode* child) {
   return node;
 }
 
+// An object of a class derived from the wanted class, as its part of the
+// wanted class; anything else as it is.
+ParseNode* AsWantedClass(BiSymbol* wanted, ParseNode* source) {
+  if (source->type != kTypeObject || !IsClassSymbol(wanted) || IsObjectType(wanted)) return source;
+  return ConvertToBaseClass(source, wanted, &source->position);
+}
+
+// The parameter of an accessor that takes the assigned value: its last.
+BiSymbol* ValueParameter(const BiSymbol* accessor) {
+  BiSymbol* parameter = accessor->kindWords.procedure.parameters;
+  while (parameter && parameter->sibling) parameter = parameter->sibling;
+  return parameter;
+}
+
 // A call that receives the source as its last argument.
 ParseNode* SetThroughCall(ParseNode* call, ParseNode* source) {
+  BiSymbol* property = call->symbol;
+  BiSymbol* accessor = nullptr;
+  if (property->kind == kSymbolProperty) {
+    const PropertyWords& words = property->kindWords.property;
+    accessor = words.setAccessor ? words.setAccessor : words.letAccessor;
+    if (!accessor) ErrorAtNode(call, kReadOnlyReference);
+    source = AsWantedClass(ClassOfValue(ValueParameter(accessor)), source);
+  }
   call = InsertChild(call, 0, source);
   call->type = kTypeNone;
-  BiSymbol* property = call->symbol;
-  if (property->kind != kSymbolProperty) return call;
+  if (!accessor) return call;
   call->flags |= kNodeSetAccessor;
-  const PropertyWords& words = property->kindWords.property;
-  BiSymbol* accessor = words.setAccessor ? words.setAccessor : words.letAccessor;
-  if (!accessor) ErrorAtNode(call, kReadOnlyReference);
   if (accessor->kind == kSymbolNative) SetCallNativeEntry(call, accessor->kindWords.native.entry);
   return call;
 }
@@ -141,6 +159,8 @@ ParseNode* BuildSetStatement(ParseNode* target, ParseNode* source) {
   if (!IsValidTarget(target)) ErrorAtNode(target, kInvalidObjectReference);
   if (source && source->kind != ConstantKind(kTypeObject)) CheckAssignable(target, source);
   source = CheckObjectSource(target->type, source);
+  if (target->type == kTypeObject && !expr_internal::IsCallKind(target->kind))
+    source = AsWantedClass(TypeOfSide(target), source);
   if (source->type == kTypeVariant) {
     source->flags |= kNodeVariantAsObject;
     BiSymbol* symbol = source->symbol;
