@@ -40,24 +40,26 @@ uint8_t* ResultSlot(const CallFrame* frame, size_t size) {
 }
 
 // A user-Type result goes, deep-copied, into the block the caller's cell
-// holds, or for the bottom frame into the state's result location.
+// holds, or for the bottom frame into the state's result location. The
+// clearing of the locals passes over the result slot, so its Strings,
+// Variants and arrays are released here.
 bool TakeUserTypeResult(ThreadState* state, const CallFrame* frame, ValueCell* result) {
   if (frame->resultType != kTypeUserType) RaiseError(kTypeMismatch);
   BiSymbol* type = frame->procedure->typeSymbol;
   size_t size = type && type->size > 0 ? static_cast<size_t>(type->size) : 0;
   uint8_t* slot = ResultSlot(frame, size);
-  if (!frame->caller) {
-    if (state->resultLocation && size > 0) {
-      std::memcpy(state->resultLocation, slot, size);
-      CopyValue(type, state->resultLocation);
-    }
-    return false;
+  bool passedOn = frame->caller != nullptr;
+  if (passedOn) {
+    std::memcpy(result, state->stackBase + frame->caller->depthAtCall, sizeof *result);
+    UserTypeCell cell;
+    std::memcpy(&cell, result, sizeof cell);
+    AssignUserType(cell.block, slot, type);
+  } else if (state->resultLocation && size > 0) {
+    std::memcpy(state->resultLocation, slot, size);
+    CopyValue(type, state->resultLocation);
   }
-  std::memcpy(result, state->stackBase + frame->caller->depthAtCall, sizeof *result);
-  UserTypeCell cell;
-  std::memcpy(&cell, result, sizeof cell);
-  AssignUserType(cell.block, slot, type);
-  return true;
+  if (size > 0) ClearValue(type, slot, type);
+  return passedOn;
 }
 
 // Takes the function result out of the locals (the slot left empty),
