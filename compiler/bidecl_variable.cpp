@@ -11,6 +11,7 @@
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
 #include "symbols/zwbi_hooks.h"
+#include "symbols/zinterp_preload.h"
 
 // Variable declarations: Dim, Static, Private, Public and Global items,
 // parameters, the pre-scanned global declarations and ReDim.
@@ -153,6 +154,10 @@ DeclarationRecord* DeclareVariable(TokenRecord* name, DimensionNode* dimensions,
   if (reused) {
     if (!Redeclarable(variable, isParameter, isArray, dynamic, fixedString, dimensions))
       CompileError(kAlreadyExists, text);
+    // A Private module variable the preload pass declared gets its storage
+    // from this declaration.
+    if ((variable->flags & kFlagPublicDeclared) && variable->storageClass == kStorageModule)
+      variable->flags &= ~kFlagDefined;
     variable->flags &= ~kFlagPublicDeclared;
   }
 
@@ -168,6 +173,10 @@ DeclarationRecord* DeclareVariable(TokenRecord* name, DimensionNode* dimensions,
   if (fixedString) flags |= kFlagFixedString;
   if (declared.newObject) flags |= kFlagInitializerPending;
   if (!dynamic && !declared.newObject && IsObjectScope(CurrentScope())) flags |= kFlagArrayInPlace;
+  // The preload pass copies a module's Private declarations; marked as
+  // pre-declared, each is declared once more by the load pass that follows.
+  if (PreloadPassActive() && !isParameter && variable->scopeLevel == kScopeModule)
+    flags |= kFlagPublicDeclared;
   variable->flags = flags;
   if (asClause) {
     AddUsesLink(variable, type);
