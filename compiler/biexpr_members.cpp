@@ -267,6 +267,10 @@ ParseNode* BuildMemberAccess(ParseNode* object, TokenRecord* member, ParseNode* 
     arguments = member->nodeList;
     member->nodeList = nullptr;
   }
+  // The scanner resolved the word after the dot as a plain name, which may
+  // be a variable or procedure of the same name; an object's member is
+  // found by name in its class below.
+  if (object->type == kTypeObject || object->type == kTypeVariant) member->symbol = nullptr;
   object = ApplyDefaultsForMember(object, member);
   BiSymbol* objectSymbol = object->symbol;
   if (objectSymbol && objectSymbol->typeCode == 0 && objectSymbol->kind == kSymbolNative &&
