@@ -63,6 +63,7 @@ std::string TidyFraction(const std::string& text, const char* separator) {
 }
 
 std::string FloatingGeneral(double value, int precision, bool strForm) {
+  if (value == 0) value = 0;  // a negative zero prints as 0
   std::string text = LocalizeDecimalPoint(UpperGeneralText(value, precision));
   return WithStrBlank(TidyFraction(text, IntlDecimalSeparator()), strForm);
 }

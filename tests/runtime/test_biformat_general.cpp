@@ -41,6 +41,8 @@ const GeneralCase kPointCases[] = {
     {GENERAL(FormatGeneralDouble(100, s)), "100", " 100"},
     {GENERAL(FormatGeneralDouble(1.0 / 3, s)), "0.333333333333333", " 0.333333333333333"},
     {GENERAL(FormatGeneralDouble(-0.5, s)), "-0.5", "-0.5"},
+    {GENERAL(FormatGeneralDouble(-0.0, s)), "0", " 0"},  // a negative zero has no sign
+    {GENERAL(FormatGeneralSingle(-0.0f, s)), "0", " 0"},
     {GENERAL(FormatGeneralDouble(1e20, s)), "1E+20", " 1E+20"},
     {GENERAL(FormatGeneralDouble(1.5e20, s)), "1.5E+20", " 1.5E+20"},
     {GENERAL(FormatGeneralDouble(-1.25e-5, s)), "-1.25E-5", "-1.25E-5"},
