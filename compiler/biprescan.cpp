@@ -246,13 +246,13 @@ void DropStatement(PreScanContext& context) {
   context.copyFrom = context.input;
 }
 
-// A Public Type, Declare or Class kept as it is, through its End line.
-void KeepBlock(PreScanContext& context, const char* closingWord) {
+// A Public Type kept as it is, through its End Type line.
+void KeepTypeBlock(PreScanContext& context) {
   while (!IsEndOfText(context.token)) {
     ReadToken(context);
     if (!IsWord(context.token, "end")) continue;
     ReadToken(context);
-    if (IsWord(context.token, closingWord)) {
+    if (IsWord(context.token, "type")) {
       context.input = StatementEnd(context.input);
       break;
     }
@@ -447,11 +447,12 @@ int PreScanStep(int state, PreScanContext& context) {
     case 3:
       if (IsWord(token, "default")) return 5;
       if (IsWord(token, "static")) return 1;
-      if (IsWord(token, "type") || IsWord(token, "class")) {
-        KeepBlock(context, IsWord(token, "type") ? "type" : "class");
+      if (IsWord(token, "type")) {
+        KeepTypeBlock(context);
         return 0;
       }
-      if (IsWord(token, "declare")) break;
+      // A class's header line is kept; its body is reduced as any other.
+      if (IsWord(token, "class") || IsWord(token, "declare")) break;
       [[fallthrough]];
     case 4:
       if (IsWordToken(token)) {

@@ -88,10 +88,10 @@ TEST(PreScanTest, AModuleWithEveryKindOfDeclarationKeepsItsLines) {
       "%decl Default Property Let Item(i, v)\n"
       "\n"
       "Public Class Shape\n"
-      "  Dim sides As Integer\n"
-      "  Public Sub Draw()\n"
-      "    sides = 0\n"
-      "  End Sub\n"
+      "\n"
+      "%decl   Public Sub Draw()\n"
+      "\n"
+      "\n"
       "End Class\n"
       "x = 1\n";
   const std::string reduced = PreScan(source);
