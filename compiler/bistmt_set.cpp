@@ -109,7 +109,9 @@ ParseNode* SetThroughCall(ParseNode* call, ParseNode* source) {
   call = InsertChild(call, 0, source);
   call->type = kTypeNone;
   if (!accessor) return call;
-  call->flags |= kNodeSetAccessor;
+  // Without a Set accessor the Let accessor is called, and named as such.
+  call->flags |= accessor == property->kindWords.property.setAccessor ? kNodeSetAccessor
+                                                                      : kNodeLetAccessor;
   if (accessor->kind == kSymbolNative) SetCallNativeEntry(call, accessor->kindWords.native.entry);
   return call;
 }

@@ -6,6 +6,7 @@ Class Account
   Private mOwner As String
   Private mLimits(1 To 3) As Long
   Private mPartner As Account
+  Private mNote As Variant
 
   Property Get Owner() As String
     Owner = mOwner
@@ -31,6 +32,14 @@ Class Account
   End Property
   Property Set Partner(other As Account)
     Set mPartner = other
+  End Property
+
+  ' Set of this property calls its Let accessor: it has no Set accessor.
+  Property Get Note() As Variant
+    Note = mNote
+  End Property
+  Property Let Note(value As Variant)
+    mNote = value
   End Property
 
   Sub Deposit(amount As Currency)
@@ -65,6 +74,11 @@ Sub Main()
   Set a.Partner = b
   b.Owner = "bob"
   MsgBox "partner " & a.Partner.Owner & ", same: " & (a.Partner Is b)
+  Set a.Note = b
+  Dim held As Variant, noted As Account
+  held = a.Note
+  Set noted = held
+  MsgBox "note " & noted.Owner
   s.Owner = "sam"
   s.Deposit 50
   s.AddInterest
