@@ -106,7 +106,8 @@ TEST_F(InheritanceSetTest, AnAccessorTakesTheBasePartItsValueParameterWants) {
     ParseNode* set = BuildSetStatement(call, Read(g));
     ASSERT_GE(set->childCount, 1u);
     EXPECT_EQ(BaseParts(set->children[0]), "Kid@16 ");
-    EXPECT_TRUE(set->flags & kNodeSetAccessor);
+    // The call names the accessor it reaches.
+    EXPECT_TRUE(set->flags & (letOnly ? kNodeLetAccessor : kNodeSetAccessor));
     // The class goes with the module; the parameters made here go now.
     DestroySymbolChain(accessor->kindWords.procedure.parameters);
     accessor->kindWords.procedure.parameters = nullptr;
