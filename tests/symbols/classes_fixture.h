@@ -1,8 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "foundation/zuengine.h"
 #include "symbols/biregistry.h"
 #include "symbols/biresolveclass.h"
@@ -10,8 +8,7 @@
 #include "symtab_fixture.h"
 
 // Appends a new member to one of the class's member lists.
-inline BiSymbol* AddMember(BiSymbol*& list, const char* name, int32_t kind,
-                           BiSymbol* classSymbol) {
+inline BiSymbol* AddMember(BiSymbol*& list, const char* name, int32_t kind, BiSymbol* classSymbol) {
   BiSymbol* member = NewSymbol(name, kind);
   member->parent = classSymbol;
   BiSymbol** link = &list;
@@ -21,8 +18,7 @@ inline BiSymbol* AddMember(BiSymbol*& list, const char* name, int32_t kind,
 }
 
 // Symbol tables with a module of the test's program, no class registry
-// unless a test installs one, and name resolution state cleared. Classes
-// and members the tests make stay reachable through the types table.
+// unless a test installs one, and name resolution state cleared.
 class ClassTablesTest : public SymbolTablesTest {
 protected:
   void SetUp() override {
@@ -33,28 +29,7 @@ protected:
 
   void TearDown() override {
     ResolutionState() = {};
-    SetAsideTypesOfProgram();
     SymbolTablesTest::TearDown();
-  }
-
-  // Takes the types of this test's program out of the types table, so no
-  // later test meets them, and keeps them reachable to the end.
-  void SetAsideTypesOfProgram() {
-    static auto* kept = new std::vector<BiSymbol*>;
-    const BiSymbol* program = FindProgramSymbol(program_.c_str(), false);
-    if (program == nullptr) return;
-    for (BiSymbol*& head : SymbolNameTables().types) {
-      for (BiSymbol** link = &head; *link != nullptr;) {
-        BiSymbol* type = *link;
-        if (type->program != program) {
-          link = &type->next;
-          continue;
-        }
-        *link = type->next;
-        type->next = nullptr;
-        kept->push_back(type);
-      }
-    }
   }
 
   static void UseRegistry(const ZbiRegistryServices* registry) {

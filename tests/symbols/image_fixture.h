@@ -15,6 +15,7 @@
 #include "foundation/zustrutil.h"
 #include "lifecycle_fixture.h"
 #include "platform/codepage.h"
+#include "program_tables_fixture.h"
 #include "runtime/bistring.h"
 #include "symbols/bideftype.h"
 #include "symbols/bidestroy.h"
@@ -110,6 +111,19 @@ public:
         .Flags(0, 0, flags);
   }
 
+  // A procedure's payload up to its locals: no parameters, the count of
+  // locals, frame size and result offset 0, no handler names.
+  Golden& ProcedureHead(int32_t locals) {
+    return I32(0).I32(locals).I32(0).I32(0).Text("").Text("");
+  }
+  // A local that another scope holds, by its object number.
+  Golden& BoundLocal(int32_t number) { return I32(1).I32(number); }
+  // A variable's payload up to its initializer mark: offset 0, storage
+  // under the number, the declared name.
+  Golden& ModuleStorage(int32_t storageNumber, const std::string& declaredName = "") {
+    return I32(0).I32(storageNumber).Text(declaredName);
+  }
+
   const Bytes& bytes() const { return bytes_; }
 
 private:
@@ -145,31 +159,14 @@ constexpr int32_t ObjectNo(int32_t k) { return 9000 + k; }
 // read back with real destruction; every block a test makes must be gone at
 // its end (a program goes with its last module). Symbols get fixed object
 // numbers, so the bytes do not depend on what other tests numbered before.
-class ImageTest : public LifecycleTest {
+class ImageTest : public ProgramTablesFixture<LifecycleTest> {
 protected:
   static constexpr int32_t kFirstNumber = ObjectNo(1);
   static constexpr int32_t kNumbersUsed = 20;
 
-  // Namespaces that other tests of the process declared would enter every
-  // image's class-object table; they are put aside for the test.
   void SetUp() override {
-    ASSERT_EQ(InitSymbolTables(), 0);
-    std::copy(std::begin(SymbolNameTables().namespaces), std::end(SymbolNameTables().namespaces),
-              std::begin(namespaces_));
-    std::fill(std::begin(SymbolNameTables().namespaces), std::end(SymbolNameTables().namespaces),
-              nullptr);
-    SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
-    program_ =
-        std::string("Program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    LifecycleTest::SetUp();
+    ProgramTablesFixture::SetUp();
     BumpSavePass();
-  }
-
-  void TearDown() override {
-    LifecycleTest::TearDown();
-    SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
-    std::copy(std::begin(namespaces_), std::end(namespaces_),
-              std::begin(SymbolNameTables().namespaces));
   }
 
   void InstallServices(ZuEngineServices& services) override {
@@ -183,34 +180,6 @@ protected:
 
   BiSymbol* Program() const { return FindProgramSymbol(program_.c_str(), false); }
   int32_t ModuleCount() const { return Program() ? Program()->value : 0; }
-
-  BiSymbol* EnterModule(const char* name) {
-    BiSymbol* module = EnterModuleScope(program_.c_str(), name);
-    EXPECT_NE(module, nullptr);
-    return module;
-  }
-
-  // A name of the kind declared in the current scope.
-  static BiSymbol* Declare(const char* name, int32_t kind) {
-    BiSymbol* created = nullptr;
-    BiSymbol* symbol = LookupName(name, nullptr, 0, true, &created);
-    EXPECT_EQ(symbol, created) << name;
-    if (symbol) symbol->kind = kind;
-    return symbol;
-  }
-
-  // A type of the types table declared by the current module.
-  static BiSymbol* ModuleType(const char* name, int32_t typeCode) {
-    BiSymbol* type = NewSymbol(name, kSymbolType);
-    BiSymbol* module = CurrentModule();
-    type->typeCode = typeCode;
-    type->program = module->program;
-    type->module = module;
-    type->parent = module;
-    type->scopeLevel = kScopeModule;
-    RelinkName(type);
-    return type;
-  }
 
   // Gives the symbol the next fixed object number.
   int32_t Number(BiSymbol* symbol) {
@@ -254,13 +223,6 @@ protected:
     *link = variable;
     ++words.parameterCount;
     return variable;
-  }
-
-  static void EnterScope(BiSymbol* scope, int32_t level) {
-    ScopeState& state = SymbolScopeState();
-    state.currentScope = scope;
-    state.declarationContext = scope;
-    state.declarationLevel = level;
   }
 
   static CodeBlock* NewCode(std::vector<int32_t> words, std::vector<LineRecord> lines,
@@ -311,10 +273,7 @@ protected:
       *link = member;
       link = &member->sibling;
     }
-    TypeLayout record{};
-    EXPECT_TRUE(LayoutTypeMembers(point->kindWords.type.typeMembers, &record));
-    point->size = record.size;
-    point->kindWords.type.alignment = record.alignment;
+    LayOutUserType(point);
 
     BiSymbol* limit = Declare("Limit", kSymbolConstant);
     Number(limit);
@@ -341,7 +300,7 @@ protected:
     move->typeCode = kTypeNone;
     move->flags |= kFlagDefined;
     move->line = 7;
-    EnterScope(move, kScopeProcedure);
+    EnterDeclarationScope(move, kScopeProcedure);
     FrameVariable(move, "dx", kTypeLong, BuiltinTypeSymbol(kTypeLong), true);
     FrameVariable(move, "p", kTypeUserType, point, true, kFlagByRef);
     FrameVariable(move, "i", kTypeInteger, BuiltinTypeSymbol(kTypeInteger), false);
@@ -350,7 +309,7 @@ protected:
     again->savedByte = 5;
     CloseProcedureScope(move);
     move->kindWords.procedure.code = NewCode({7, 1, 2}, {{8, 0, 0, 0}, {9, 0, 2, 0}}, 6);
-    EnterScope(module, kScopeModule);
+    EnterDeclarationScope(module, kScopeModule);
     return module;
   }
 
@@ -458,8 +417,6 @@ protected:
     return {HeaderBuffer("Hand", 64, CodePageCharsetName()), symbols.bytes()};
   }
 
-  std::string program_;
   std::string failure_;
-  BiSymbol* namespaces_[kNameBuckets] = {};
   int32_t nextNumber_ = kFirstNumber;
 };

@@ -23,6 +23,15 @@ struct ObjectRelease {
   BiSymbol* context;
 };
 
+// Lays out the members of the user Type and gives it their size and
+// alignment.
+inline void LayOutUserType(BiSymbol* type) {
+  TypeLayout record{};
+  EXPECT_TRUE(LayoutTypeMembers(type->kindWords.type.typeMembers, &record));
+  type->size = record.size;
+  type->kindWords.type.alignment = record.alignment;
+}
+
 // The engine services the value and teardown code calls, replaced by fakes
 // that record their calls; every ZuMalloc block a test makes must be gone
 // when it ends. The releases drop the use the slot held and empty it.
@@ -104,10 +113,7 @@ protected:
       *link = member;
       link = &member->sibling;
     }
-    TypeLayout record{};
-    EXPECT_TRUE(LayoutTypeMembers(type->kindWords.type.typeMembers, &record));
-    type->size = record.size;
-    type->kindWords.type.alignment = record.alignment;
+    LayOutUserType(type);
     return type;
   }
 

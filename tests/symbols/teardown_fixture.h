@@ -7,6 +7,7 @@
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
 #include "lifecycle_fixture.h"
+#include "program_tables_fixture.h"
 #include "symbols/bidestroy.h"
 #include "symbols/bipredef.h"
 #include "symbols/bistorage.h"
@@ -21,25 +22,19 @@
 // Modules that the tables remove are destroyed for real, and a program with
 // its last module. Every block the test makes, its program included, must
 // be gone at the end; a program left without modules goes in TearDown.
-class TeardownTest : public LifecycleTest {
+class TeardownTest : public ProgramTablesFixture<LifecycleTest> {
 protected:
   void SetUp() override {
-    ASSERT_EQ(InitSymbolTables(), 0);
-    SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
     FreeErrorFormatBuffer();  // an earlier test's, so a test may make and free one
     Log().clear();
     Detached().clear();
-    LifecycleTest::SetUp();
-    programName_ =
-        std::string("Program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    program_ = FindProgramSymbol(programName_.c_str(), true);
+    ProgramTablesFixture::SetUp();
+    programSymbol_ = FindProgramSymbol(program_.c_str(), true);
   }
 
   void TearDown() override {
-    if (BiSymbol* program = FindProgramSymbol(programName_.c_str(), false))
-      RemoveProgramSymbol(program);
-    LifecycleTest::TearDown();
-    SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
+    if (BiSymbol* program = ListedProgram()) RemoveProgramSymbol(program);
+    ProgramTablesFixture::TearDown();
   }
 
   void InstallServices(ZuEngineServices& services) override {
@@ -51,7 +46,9 @@ protected:
     services.removeBreakpoints = [](BiSymbol* symbol) { Record("breakpoints", symbol); };
     services.releaseExternalBinding = [](BiSymbol* symbol) { Record("binding", symbol); };
     services.unbindRegistrySymbol = [](BiSymbol* symbol) { Record("unbind", symbol); };
-    services.forgetTypeName = [](const char* name) { Log().push_back(std::string("forget ") + name); };
+    services.forgetTypeName = [](const char* name) {
+      Log().push_back(std::string("forget ") + name);
+    };
     services.freeParseTree = [](ParseNode*) { Log().push_back("free tree"); };
     services.makeUniqueName = [](const char* prefix, const char* suffix) {
       Log().push_back(std::string("unique ") + prefix + suffix);
@@ -89,26 +86,9 @@ protected:
 
   // The test's program; once its last module is gone, only a value to
   // compare with.
-  BiSymbol* Program() { return program_; }
+  BiSymbol* Program() { return programSymbol_; }
   // The program when it is still on the program list.
-  BiSymbol* ListedProgram() { return FindProgramSymbol(programName_.c_str(), false); }
-
-  BiSymbol* EnterModule(const char* name) {
-    BiSymbol* module = EnterModuleScope(programName_.c_str(), name);
-    EXPECT_NE(module, nullptr);
-    return module;
-  }
-
-  // A name of the kind declared in the current scope.
-  static BiSymbol* Declare(const char* name, int32_t kind) {
-    BiSymbol* created = nullptr;
-    BiSymbol* symbol = LookupName(name, nullptr, 0, true, &created);
-    EXPECT_EQ(symbol, created) << name;
-    if (symbol) symbol->kind = kind;
-    return symbol;
-  }
-
-  static BiSymbol* Find(const char* name) { return LookupName(name, nullptr, 0, false, nullptr); }
+  BiSymbol* ListedProgram() { return FindProgramSymbol(program_.c_str(), false); }
 
   // A module or public variable of the current module with its storage.
   static BiSymbol* ModuleVariable(const char* name, BiSymbol* type,
@@ -141,21 +121,6 @@ protected:
     return *static_cast<T*>(variable->kindWords.variable.storage);
   }
 
-  // A type of the types table declared by the current module; a class's
-  // values are references.
-  static BiSymbol* ModuleType(const char* name, int32_t typeCode) {
-    BiSymbol* type = NewSymbol(name, kSymbolType);
-    BiSymbol* module = CurrentModule();
-    type->typeCode = typeCode;
-    if (typeCode == kTypeObject) type->size = kPointerLayout.size;
-    type->program = module->program;
-    type->module = module;
-    type->parent = module;
-    type->scopeLevel = kScopeModule;
-    RelinkName(type);
-    return type;
-  }
-
   // A user Type of the current module with the members' types in order.
   static BiSymbol* ModuleUserType(const char* name, std::initializer_list<int32_t> memberTypes) {
     BiSymbol* type = ModuleType(name, kTypeUserType);
@@ -171,17 +136,13 @@ protected:
       *link = member;
       link = &member->sibling;
     }
-    TypeLayout record{};
-    EXPECT_TRUE(LayoutTypeMembers(type->kindWords.type.typeMembers, &record));
-    type->size = record.size;
-    type->kindWords.type.alignment = record.alignment;
+    LayOutUserType(type);
     return type;
   }
 
   static BiSymbol* Type(int32_t typeCode) { return PredefinedTypeSymbol(typeCode); }
 
 private:
-  std::string programName_;
-  BiSymbol* program_ = nullptr;
+  BiSymbol* programSymbol_ = nullptr;
   std::deque<int> fakeDecls_;
 };

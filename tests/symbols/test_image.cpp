@@ -110,18 +110,14 @@ TEST_F(ImageTest, GoldenBytesOfTheSampleModule) {
       .TypeByNumber(TypeNumber(kTypeDouble))
       .NoDimensions()
       .Flags(0, 0, kFlagDefined | kFlagPublicDeclared)
-      .I32(0)            // offset
-      .I32(ObjectNo(8))  // storage number
-      .Text("")          // stored name
-      .Byte(0);
+      .ModuleStorage(ObjectNo(8))
+      .Byte(0);  // no initializer
   symbols.Head("count", ObjectNo(9), kSymbolVariable, kTypeInteger, 2)
       .Levels(kScopeModule, kStorageModule)
       .TypeByNumber(TypeNumber(kTypeInteger))
       .NoDimensions()
       .Flags(6, 0, kFlagDefined)
-      .I32(0)
-      .I32(ObjectNo(10))
-      .Text("")
+      .ModuleStorage(ObjectNo(10))
       .Byte(0);
   symbols.Head("Greeting", ObjectNo(6), kSymbolConstant, kTypeString, 16)
       .Levels(kScopeModule, kStorageNone)
@@ -374,7 +370,7 @@ TEST_F(ImageTest, StaticLocalIsBoundToItsProcedureByNumber) {
   Number(tally);
   tally->typeCode = kTypeNone;
   tally->flags |= kFlagDefined;
-  EnterScope(tally, kScopeProcedure);
+  EnterDeclarationScope(tally, kScopeProcedure);
   BiSymbol* hits = Declare("hits", kSymbolVariable);
   Number(hits);
   hits->typeCode = kTypeLong;
@@ -383,7 +379,7 @@ TEST_F(ImageTest, StaticLocalIsBoundToItsProcedureByNumber) {
   hits->kindWords.variable.storageNumber = nextNumber_++;
   SetStorageClass(kStorageModule, hits);
   CloseProcedureScope(tally);
-  EnterScope(module, kScopeModule);
+  EnterDeclarationScope(module, kScopeModule);
   ASSERT_STREQ(hits->name, "_Tally_hits");
   ASSERT_TRUE(hits->flags & kFlagLocal);
 

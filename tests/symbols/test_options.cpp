@@ -203,7 +203,8 @@ TEST_F(OptionTest, ErrorHookReceivesTheTextAndTheDefaultFreesIt) {
 }
 
 TEST_F(OptionTest, DeclarationHooksFallBackToTheirDefaults) {
-  static int ended = 0;
+  static int ended;
+  ended = 0;
   SetDeclarationHooks(nullptr, [](BiSymbol*, int32_t, int32_t, int32_t) { ++ended; });
   BiSymbol symbol = {};
   symbol.flags = kFlagDeclaredToHost | kFlagDefined;

@@ -152,6 +152,7 @@ TEST_F(ScopeTest, ImportedNamesAnswerToTheirOwner) {
   EXPECT_EQ(Find("vbRed"), nullptr);
 
   static std::vector<std::string> asked;
+  asked.clear();
   ZuEngineServices services = ZuGetEngineServices();
   services.constantAdapter = [](ZiDecl*, const char* name) -> ZuRefObject* {
     asked.push_back(name);
