@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/zuclass.h"
 #include "symbols/bideplinks.h"
@@ -50,6 +51,14 @@ public:
     return Parent() && static_cast<ZiContainerDecl*>(Parent())->FindMember(name) == nullptr;
   }
 };
+
+// The names of the container's children in order.
+inline std::vector<std::string> ChildNames(const ZiContainerDecl* container) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < container->ChildCount(); ++i)
+    names.emplace_back(container->Child(i)->NameText());
+  return names;
+}
 
 // Symbol tables with a program of two modules, each with its declaration
 // object. Declarations made in a test are children of these modules and go

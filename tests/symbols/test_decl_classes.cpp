@@ -8,17 +8,6 @@
 #include "symbols/bisym_table.h"
 #include "symbols/zurefptr.h"
 
-namespace {
-
-std::vector<std::string> ChildNames(const ZiContainerDecl* container) {
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < container->ChildCount(); ++i)
-    names.emplace_back(container->Child(i)->NameText());
-  return names;
-}
-
-}  // namespace
-
 // --- Finding and removing members -----------------------------------------
 
 TEST_F(DeclObjectTest, FindMemberIgnoresCaseAndFindFirstStopsAtFirstAnswer) {

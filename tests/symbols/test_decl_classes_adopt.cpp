@@ -5,17 +5,6 @@
 #include "symbols/biresolveclass.h"
 #include "symbols/bisym_table.h"
 
-namespace {
-
-std::vector<std::string> ChildNames(const ZiContainerDecl* container) {
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < container->ChildCount(); ++i)
-    names.emplace_back(container->Child(i)->NameText());
-  return names;
-}
-
-}  // namespace
-
 // The declaration hooks record what the symbol tables announce; the module
 // then turns the records into declaration objects.
 class PendingDeclarationTest : public DeclObjectTest {

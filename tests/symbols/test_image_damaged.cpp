@@ -259,24 +259,14 @@ const std::vector<HandCase>& HandCases() {
       {"code of a procedure that is not defined", 1,
        [](Golden& g) {
          g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0)
-             .I32(0)    // parameters
-             .I32(0)    // locals
-             .I32(0)    // frame
-             .I32(0)    // result
-             .Text("")  // handler names
-             .Text("")
-             .I32(1);
+             .ProcedureHead(0)
+             .I32(1);  // code
        },
        "code mark 1"},
       {"a huge word count", 1,
        [](Golden& g) {
          g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined)
-             .I32(0)
-             .I32(0)
-             .I32(0)
-             .I32(0)
-             .Text("")
-             .Text("")
+             .ProcedureHead(0)
              .I32(1)
              .I32(kHuge)
              .I32(6)
@@ -290,12 +280,7 @@ const std::vector<HandCase>& HandCases() {
          const int32_t code[] = {1, 2};
          const LineRecord lines[] = {{1, 0, 1, 0}, {2, 0, 0, 0}};
          g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined)
-             .I32(0)
-             .I32(0)
-             .I32(0)
-             .I32(0)
-             .Text("")
-             .Text("")
+             .ProcedureHead(0)
              .I32(1)
              .I32(2)
              .I32(6)
@@ -374,41 +359,29 @@ const std::vector<HandCase>& HandCases() {
              .I32(100)
              .I32(4)
              .Flags(0, 0, kFlagDefined)
-             .I32(0)
-             .I32(ObjectNo(3))
-             .Text("");
+             .ModuleStorage(ObjectNo(3));
        },
        "cannot have storage"},
       {"a Double of 4 bytes", 1,
        [](Golden& g) {
          g.Record("d", ObjectNo(2), kSymbolVariable, kTypeDouble, 4, kFlagDefined, 2,
                   kStorageModule)
-             .I32(0)
-             .I32(ObjectNo(3))
-             .Text("");
+             .ModuleStorage(ObjectNo(3));
        },
        "cannot have storage"},
       {"storage under a number in use", 1,
        [](Golden& g) {
          g.Record("d", ObjectNo(2), kSymbolVariable, kTypeDouble, 8, kFlagDefined, 2,
                   kStorageModule)
-             .I32(0)
-             .I32(ObjectNo(1))
-             .Text("");
+             .ModuleStorage(ObjectNo(1));
        },
        "9001, which is in use"},
       {"a local that is bound elsewhere but is no local", 2,
        [](Golden& g) {
          g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined)
-             .I32(0)
-             .I32(1)  // locals
-             .I32(0)
-             .I32(0)
-             .Text("")
-             .Text("")
-             .I32(1)
-             .I32(ObjectNo(3))  // bound elsewhere
-             .I32(0);           // no code
+             .ProcedureHead(1)
+             .BoundLocal(ObjectNo(3))
+             .I32(0);  // no code
          g.Record("c", ObjectNo(3), kSymbolConstant, kTypeLong, 4).I32(1);
        },
        "cannot be bound there"},
@@ -418,9 +391,7 @@ const std::vector<HandCase>& HandCases() {
          for (int32_t i = 0; i < 2; ++i) {
            g.Record("v", ObjectNo(2 + 2 * i), kSymbolVariable, 0, kHalf, kFlagDefined, 2,
                     kStorageModule)
-               .I32(0)
-               .I32(ObjectNo(3 + 2 * i))
-               .Text("")
+               .ModuleStorage(ObjectNo(3 + 2 * i))
                .Byte(0);
          }
        },
@@ -445,20 +416,12 @@ const std::vector<HandCase>& HandCases() {
          // The procedure is external and outlives the module; its Static
          // belongs to the module.
          g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined | kFlagExternal)
-             .I32(0)
-             .I32(1)
-             .I32(0)
-             .I32(0)
-             .Text("")
-             .Text("")
-             .I32(1)
-             .I32(ObjectNo(3))
+             .ProcedureHead(1)
+             .BoundLocal(ObjectNo(3))
              .I32(0);
          g.Record("_S_n", ObjectNo(3), kSymbolVariable, kTypeLong, 4, kFlagDefined | kFlagLocal, 2,
                   kStorageModule)
-             .I32(0)
-             .I32(ObjectNo(4))
-             .Text("n")
+             .ModuleStorage(ObjectNo(4), "n")
              .Byte(0);
        },
        "cannot be bound there"},
