@@ -12,6 +12,9 @@
 // symbols are bound, a symbol whose name already answers is left as it is.
 void LinkAndReport(BiSymbol* symbol);
 
-// LinkAndReport for every member of the class: member variables,
-// properties, methods, events, constructor and destructor.
+// Links every member of the class again: member variables, properties,
+// methods, events, constructor and destructor. They are announced as
+// LinkAndReport does only when the class is its module's own class (a
+// class module); the members of a class defined inside a module are no
+// declarations of the module.
 void ReportClassMembers(BiSymbol* classSymbol);
