@@ -217,6 +217,7 @@ void FinishToken(TokenRecord* token, int32_t code, int32_t first) {
   const bool numericLabel = IsDigit(label[0]) || label[0] == '.';
   Flags.labelAllowed = code == kTokenEndOfLine || numericLabel;
   Flags.afterDot = code == kTokenDot || code == kTokenMethodDot;
+  Flags.afterMethodDot = code == kTokenMethodDot;
   Flags.afterBang = code == kTokenDot && first == '!';
   Flags.statementStart = code == kTokenThen || code == kTokenElse || code == kTokenColon ||
                          code == kTokenEndOfLine || code == kTokenLabel;

@@ -14,6 +14,7 @@ struct ScannerFlags {
   bool labelAllowed = true;      // a number here is a line label; a "%" directive may stand here
   bool statementStart = true;    // after an end of line, ":", a label, Then or Else
   bool afterDot = false;         // the previous token was "." (or "!")
+  bool afterMethodDot = false;   // the previous token was a method dot (a drawing word follows)
   bool afterBang = false;        // the previous token was "!"
   bool afterCall = false;        // the previous token was Call
   bool ifLine = false;           // an If was read on this line
@@ -124,7 +125,8 @@ int32_t ScanDirective(TokenRecord* token, bool labelAllowed);
 int32_t ScanIdentifier(TokenRecord* token, bool bracketed, int32_t first);
 // The keyword's token, after its special scanning.
 int32_t ScanKeyword(TokenRecord* token, BiSymbol* keyword);
-// The word of the text buffer as a member of the member-context symbol.
+// The word of the text buffer as a member of the member-context symbol;
+// without one, as a member that the expression builder finds by name.
 int32_t ResolveMemberName(TokenRecord* token);
 
 }  // namespace scan_internal

@@ -72,6 +72,15 @@ int32_t ScanAssert(TokenRecord* token) {
   return kTokenBuiltInStatement;
 }
 
+// Static before Sub, Function or Property modifies the procedure (all its
+// locals are static) and stands wherever the procedure head may.
+bool ProcedureHeadFollows() {
+  WordAhead next(SkipBlanksAndContinuations());
+  const bool head = next.Is("sub") || next.Is("function") || next.Is("property");
+  next.PushBack();
+  return head;
+}
+
 // The suffix must be the keyword's own, and the keyword must be allowed at
 // the current declaration level.
 int32_t CheckKeyword(TokenRecord* token, const BiSymbol* keyword, int32_t code) {
@@ -110,7 +119,10 @@ int32_t ScanKeyword(TokenRecord* token, BiSymbol* keyword) {
     case kTokenAssert: return ScanAssert(token);
     case kTokenStatic:
     case kTokenPrivate:
-    case kTokenPublic: StartDeclaration(); return CheckKeyword(token, keyword, code);
+    case kTokenPublic:
+      StartDeclaration();
+      if (code == kTokenStatic && token->declaredType == 0 && ProcedureHeadFollows()) return code;
+      return CheckKeyword(token, keyword, code);
     default: return CheckKeyword(token, keyword, code);
   }
 }

@@ -143,10 +143,22 @@ bool TakesParen(const BiSymbol* member, bool afterVariant) {
   }
 }
 
+// A member whose container is not known here: the expression builder finds
+// it by name in the object's class or the record's Type, and a "(" after it
+// opens its arguments or indexes.
+int32_t UnresolvedMemberName(TokenRecord* token) {
+  if (PeekNonBlank() == '(') MarkParen(false);
+  token->symbol = nullptr;
+  token->payload.cString = CopyName(Text());
+  token->code = kTokenIdentifier;
+  return kTokenIdentifier;
+}
+
 }  // namespace
 
 int32_t ResolveMemberName(TokenRecord* token) {
   const BiSymbol* context = ScannerShared.memberContext;
+  if (context == nullptr) return UnresolvedMemberName(token);
   const BiSymbol* type = context->typeCode == kTypeArray ? ElementType(context) : nullptr;
   const int32_t typeCode =
       context->typeCode == kTypeArray ? (type ? type->typeCode : 0) : context->typeCode;

@@ -400,11 +400,13 @@ int32_t ScanIdentifier(TokenRecord* token, bool bracketed, int32_t first) {
     }
     if (bracketed && (c = CloseBracket(word, c)) == kWordRefused) return kTokenScanError;
     ReadSuffix(word, c);
-    RenameAmbiguousWord(word);
-
-    const bool memberAfterDot =
-        Flags.afterDot && ScannerShared.memberContext != nullptr && !Flags.globalQualifier;
+    // A word after "." or "!" names a member, never a keyword or built-in.
+    // After a method dot only a member context makes the drawing word a
+    // member; otherwise it stays the keyword of its statement.
+    const bool memberAfterDot = Flags.afterDot && !Flags.globalQualifier &&
+                                (ScannerShared.memberContext != nullptr || !Flags.afterMethodDot);
     if (!memberAfterDot) {
+      RenameAmbiguousWord(word);
       ZuRefObject* owner =
           ClassCallObject ? ClassCallObject->kindWords.namespaceName.classLibrary : nullptr;
       word.symbol = ResolveIdentifier(
@@ -426,7 +428,7 @@ int32_t ScanIdentifier(TokenRecord* token, bool bracketed, int32_t first) {
         continue;
       }
     }
-    if (word.suffix == '!' && (ScannerShared.memberContext != nullptr ||
+    if (word.suffix == '!' && (memberAfterDot ||
                                (word.symbol != nullptr && word.symbol->typeCode == kTypeObject &&
                                 word.symbol->suffixType == 0))) {
       UngetChar('!');  // a member access through "!"

@@ -148,6 +148,50 @@ TEST_F(ScanMemberTest, AnUnknownMemberIsBoundLate) {
   EXPECT_EQ(tokens[3]->code, kTokenOpenParen);
 }
 
+TEST_F(ScanMemberTest, WithoutAContextAWordAfterADotIsAMemberFoundLaterByName) {
+  // Built-in, keyword and variable names alike: the word, no symbol, and
+  // an index paren for a "(" after it.
+  const struct {
+    const char* text;
+    const char* member;
+    Codes codes;
+  } cases[] = {
+      {"p.mid = 1", "mid", {kTokenIdentifier, kTokenDot, kTokenIdentifier, kTokenEqual, kTokenNumber}},
+      {"p.Left(1)", "Left",
+       {kTokenIdentifier, kTokenDot, kTokenIdentifier, kTokenIndexParen, kTokenNumber,
+        kTokenCloseParen}},
+      {"p.Len", "Len", {kTokenIdentifier, kTokenDot, kTokenIdentifier}},
+      {"p.Date", "Date", {kTokenIdentifier, kTokenDot, kTokenIdentifier}},
+      {"p.Name = 1", "Name", {kTokenIdentifier, kTokenDot, kTokenIdentifier, kTokenEqual, kTokenNumber}},
+      {"p.Error", "Error", {kTokenIdentifier, kTokenDot, kTokenIdentifier}},
+      {"p.Rem = 1", "Rem", {kTokenIdentifier, kTokenDot, kTokenIdentifier, kTokenEqual, kTokenNumber}},
+      {"p.End", "End", {kTokenIdentifier, kTokenDot, kTokenIdentifier}},
+      {"p.Default", "Default", {kTokenIdentifier, kTokenDot, kTokenIdentifier}},
+      {"p.obj", "obj", {kTokenIdentifier, kTokenDot, kTokenIdentifier}},
+      {"obj!Text", "Text", {kTokenIdentifier, kTokenDot, kTokenIdentifier}},
+      {"obj.Area.Mid(2)", "Area",
+       {kTokenIdentifier, kTokenDot, kTokenIdentifier, kTokenDot, kTokenIdentifier,
+        kTokenIndexParen, kTokenNumber, kTokenCloseParen}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<TokenRecord*> tokens = Scan(c.text);
+    EXPECT_EQ(CodesOfTokens(tokens), c.codes);
+    ASSERT_GE(tokens.size(), 3u);
+    EXPECT_EQ(TokenText(tokens[2]), c.member);
+    EXPECT_EQ(tokens[2]->symbol, nullptr);
+    EXPECT_TRUE(messages().empty());
+    FreeAllTokens();
+  }
+}
+
+TEST_F(ScanMemberTest, WithoutAContextADrawingWordAfterAMethodDotIsItsStatement) {
+  EXPECT_EQ(CodesOfTokens(Scan("obj.Print 1")),
+            (Codes{kTokenIdentifier, kTokenMethodDot, kTokenPrint, kTokenNumber}));
+  FreeAllTokens();
+  EXPECT_EQ(CodesOfTokens(Scan("obj.Line (1, 2)-(3, 4)"))[2], kTokenLine);
+}
+
 TEST_F(ScanMemberTest, ANameAfterBangGoesToACollectionDefault) {
   // Holder's default is Items, of class Coll, whose default Item takes one
   // Variant: h!Key reads as h.Items("Key").

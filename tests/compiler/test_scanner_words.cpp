@@ -192,6 +192,9 @@ TEST_F(ScanWordTest, KeywordsOutsideTheirScopeAreErrors) {
   EXPECT_EQ(ErrorOf("Type T"), -152);
   EnterDeclarationScope(module_, kScopeModule);
   EXPECT_EQ(ErrorOf("Static x"), -152);
+  // Before a procedure head, Static is its modifier.
+  EXPECT_EQ(ErrorOf("Static Function"), 0);
+  EXPECT_EQ(ErrorOf("Static _\n  Sub"), 0);
   EXPECT_EQ(ErrorOf("For i = 1 To 2"), -152);
   EXPECT_EQ(ErrorOf("Option Explicit"), 0);
   EXPECT_EQ(ErrorOf("Dim x"), 0);
