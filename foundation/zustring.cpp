@@ -10,6 +10,7 @@
 #include "foundation/zuformat.h"
 #include "foundation/zulock.h"
 #include "foundation/zutextblock.h"
+#include "foundation/zutexthandle_impl.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -85,6 +86,14 @@ uint32_t HashBytes(const char* text, size_t length, uint32_t buckets) {
 
 }  // namespace
 
+template <>
+struct ZuTextBlockPolicy<ZuStringBlock> {
+  static size_t Capacity(size_t length) { return NarrowCapacity(length); }
+  static ZuLock& Lock() { return g_stringLock; }
+};
+
+template class ZuTextHandle<ZuString, ZuStringBlock>;
+
 ZuString::ZuString(const char* text) {
   if (!text) return;
   size_t length = strlen(text);
@@ -103,47 +112,7 @@ ZuString::ZuString(const char16_t* wide) {
   block_->length = ZuCheckedTextLength(narrow.size());
 }
 
-ZuString::ZuString(const ZuString& other) : block_(other.block_) {
-  ZuRetainTextBlock(block_);
-}
-
-ZuString& ZuString::operator=(const ZuString& other) {
-  Assign(other);
-  return *this;
-}
-
-ZuString::~ZuString() { ZuReleaseTextBlock(block_); }
-
-const char* ZuString::Text() const { return block_ ? block_->text : ""; }
-
-int32_t ZuString::Length() const { return block_ ? block_->length : 0; }
-
 ZuWString ZuString::ToWide() const { return block_ ? ZuWString(block_->text) : ZuWString(); }
-
-ZuString ZuString::Concat(const ZuString& other) const {
-  if (other.IsEmpty()) return *this;
-  size_t length = Length();
-  size_t total = length + other.Length();
-  ZuString result;
-  result.block_ = ZuNewTextBlock<ZuStringBlock>(NarrowCapacity(total));
-  memcpy(result.block_->text, Text(), length);
-  memcpy(result.block_->text + length, other.Text(), other.Length() + 1);
-  result.block_->length = ZuCheckedTextLength(total);
-  return result;
-}
-
-void ZuString::Assign(const ZuString& other) {
-  if (block_ == other.block_) return;
-  ZuRetainTextBlock(other.block_);
-  ZuReleaseTextBlock(block_);
-  block_ = other.block_;
-}
-
-void ZuString::AssignCStr(const char* text) {
-  if (block_ && text == block_->text) return;
-  if (!text) text = "";
-  ReplaceText(text, strlen(text));
-}
 
 int32_t ZuString::Format(const char* format, ...) {
   if (!format) return 0;
@@ -169,10 +138,8 @@ int32_t ZuString::Format(const char* format, ...) {
 }
 
 void ZuString::AppendCStr(const char* text) {
-  if (text) AppendBytes(text, strlen(text));
+  if (text) AppendUnits(text, strlen(text));
 }
-
-void ZuString::Append(const ZuString& other) { AppendBytes(other.Text(), other.Length()); }
 
 int ZuString::Equals(const ZuString& other) const {
   return block_ == other.block_ || strcmp(Text(), other.Text()) == 0;
@@ -181,12 +148,10 @@ int ZuString::Equals(const ZuString& other) const {
 int ZuString::EqualsCStr(const char* text) const { return strcmp(Text(), text ? text : "") == 0; }
 
 void ZuString::Truncate(int32_t byteLength) {
-  size_t cut = static_cast<size_t>(std::max(byteLength, 0));
-  if (!block_ || cut >= static_cast<size_t>(block_->length)) return;
-  MakeUnique(block_->length);
-  if (cut > 0 && CodePageMaxCharLen() > 1) cut = CharacterStart(block_->text, cut, block_->length);
-  block_->text[cut] = 0;
-  block_->length = static_cast<int32_t>(cut);
+  // In a multi-byte code page a cut inside a character moves to its start.
+  if (byteLength > 0 && byteLength < Length() && CodePageMaxCharLen() > 1)
+    byteLength = static_cast<int32_t>(CharacterStart(block_->text, byteLength, block_->length));
+  TruncateUnits(byteLength);
 }
 
 int32_t ZuString::Find(const char* text, int flag) const {
@@ -206,32 +171,6 @@ int32_t ZuString::Find(const char* text, int flag) const {
   return found;
 }
 
-void ZuString::MakeUnique(int32_t length) {
-  if (!ZuTextBlockShared(block_)) return;
-  // Never smaller than the text it copies.
-  size_t room = static_cast<size_t>(std::max(length, block_->length));
-  ZuStringBlock* copy = ZuNewTextBlock<ZuStringBlock>(NarrowCapacity(room));
-  memcpy(copy->text, block_->text, static_cast<size_t>(block_->length) + 1);
-  copy->length = block_->length;
-  ZuReleaseTextBlock(block_);
-  block_ = copy;
-}
-
-void ZuString::Reserve(int32_t length) {
-  ZuLockGuard guard(g_stringLock);
-  if (!block_) {
-    block_ = ZuNewTextBlock<ZuStringBlock>(NarrowCapacity(std::max(length, 0)));
-    return;
-  }
-  if (length == 0) {
-    ZuReleaseTextBlock(block_);
-    block_ = nullptr;
-    return;
-  }
-  MakeUnique(length);
-  if (block_->capacity < length) ZuGrowTextBlock(block_, NarrowCapacity(length));
-}
-
 void ZuString::MakeLower() {
   if (IsEmpty()) return;
   std::string_view text(block_->text, block_->length);
@@ -242,38 +181,10 @@ void ZuString::MakeLower() {
     AppendLowerCharacter(lowered, text.substr(pos, step));
     pos += step;
   }
-  if (lowered != text) ReplaceText(lowered.data(), lowered.size());
+  if (lowered != text) ReplaceUnits(lowered.data(), lowered.size());
 }
 
 uint32_t ZuString::Hash(uint32_t buckets) const { return HashBytes(Text(), Length(), buckets); }
-
-void ZuString::ReplaceText(const char* text, size_t length) {
-  ptrdiff_t own = OffsetInText(text);
-  Reserve(ZuCheckedTextLength(length));
-  if (!block_) return;
-  memmove(block_->text, own >= 0 ? block_->text + own : text, length);
-  block_->text[length] = 0;
-  block_->length = static_cast<int32_t>(length);
-}
-
-void ZuString::AppendBytes(const char* text, size_t length) {
-  if (length == 0) return;
-  // The text may lie in this block, which the reservation may copy or move.
-  ptrdiff_t own = OffsetInText(text);
-  size_t start = Length();
-  Reserve(ZuCheckedTextLength(start + length));
-  memcpy(block_->text + start, own >= 0 ? block_->text + own : text, length);
-  block_->text[start + length] = 0;
-  block_->length = static_cast<int32_t>(start + length);
-}
-
-ptrdiff_t ZuString::OffsetInText(const char* text) const {
-  if (!block_ || !text) return -1;
-  auto begin = reinterpret_cast<uintptr_t>(block_->text);
-  auto at = reinterpret_cast<uintptr_t>(text);
-  if (at < begin || at > begin + static_cast<uintptr_t>(block_->length)) return -1;
-  return static_cast<ptrdiff_t>(at - begin);
-}
 
 uint32_t ZuStrHash(const char* text, uint32_t buckets) {
   return text ? HashBytes(text, strlen(text), buckets) : 0;

@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Reference-counted narrow and wide text. A handle is one pointer to a shared
-// block, or NULL for the empty text; copies share the block, writers copy it
-// first when it is shared (copy on write). Narrow text is NUL-terminated text
-// of the engine's code page; wide text is UTF-16 in char16_t.
+#include "foundation/zutexthandle.h"
+
+// Reference-counted narrow and wide text, both shared text handles (copy on
+// write; see zutexthandle.h). Narrow text is NUL-terminated text of the
+// engine's code page; wide text is UTF-16 in char16_t.
 
 struct ZuStringBlock {
   std::atomic<int32_t> references;
@@ -26,90 +27,49 @@ static_assert(sizeof(ZuWStringBlock) == 16);
 
 class ZuWString;
 
-class ZuString {
+class ZuString : public ZuTextHandle<ZuString, ZuStringBlock> {
 public:
   ZuString() = default;
   ZuString(const char* text);
   ZuString(const char16_t* wide);
-  ZuString(const ZuString& other);
-  ZuString& operator=(const ZuString& other);
-  ~ZuString();
-
-  const char* Text() const;
-  int32_t Length() const;
-  bool IsEmpty() const { return Length() == 0; }
-  ZuStringBlock* Block() const { return block_; }
 
   ZuWString ToWide() const;
-  ZuString Concat(const ZuString& other) const;
-  void Assign(const ZuString& other);
-  void AssignCStr(const char* text);
+  void AssignCStr(const char* text) { AssignUnits(text); }
   // Replaces the text by the formatted text; returns its length, 0 (text
   // unchanged) for a NULL format and -1 (text unchanged) for a bad format.
   // The arguments may point into this string's own text.
   int32_t Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Appends in place; the text may point into this string's own text.
   void AppendCStr(const char* text);
-  void Append(const ZuString& other);
   int Equals(const ZuString& other) const;
   int EqualsCStr(const char* text) const;
   // Cuts the text to at most byteLength bytes, never inside a character.
   void Truncate(int32_t byteLength);
   // Byte offset of the first (flag 0) or last (flag 1) occurrence, or -1.
   int32_t Find(const char* text, int flag) const;
-  // Gives the handle a block of its own, with room for at least length bytes.
-  void MakeUnique(int32_t length);
-  // Makes the block unique with room for length bytes; 0 frees the block.
-  void Reserve(int32_t length);
   // Lower-cases the text in place with the engine's case mapping, character
   // by character; characters that do not convert are kept as they are.
   void MakeLower();
   uint32_t Hash(uint32_t buckets) const;
-
-private:
-  void ReplaceText(const char* text, size_t length);
-  void AppendBytes(const char* text, size_t length);
-  // Offset of a pointer into this handle's text (NUL included), or -1.
-  ptrdiff_t OffsetInText(const char* text) const;
-
-  ZuStringBlock* block_ = nullptr;
 };
 
-class ZuWString {
+class ZuWString : public ZuTextHandle<ZuWString, ZuWStringBlock> {
 public:
   ZuWString() = default;
   ZuWString(const char16_t* wide);
   ZuWString(const char* text);
-  ZuWString(const ZuWString& other);
-  ZuWString& operator=(const ZuWString& other);
-  ~ZuWString();
 
-  const char16_t* Text() const;
-  int32_t Length() const;
-  bool IsEmpty() const { return Length() == 0; }
-  ZuWStringBlock* Block() const { return block_; }
-
-  ZuWString Concat(const ZuWString& other) const;
   ZuWString ConcatWStr(const char16_t* wide) const;
-  void Assign(const ZuWString& other);
-  void AssignWStr(const char16_t* wide);
-  void Append(const ZuWString& other);
+  void AssignWStr(const char16_t* wide) { AssignUnits(wide); }
   int Equals(const ZuWString& other) const;
   int EqualsWStr(const char16_t* wide) const;
-  void Truncate(int32_t characters);
+  void Truncate(int32_t characters) { TruncateUnits(characters); }
   // Lower-cases in place without copying: only for a block no other handle shares.
   void MakeLower();
-  void MakeUnique(int32_t length);
-  void Reserve(int32_t length);
-
-private:
-  ZuWString ConcatUnits(const char16_t* wide, size_t length) const;
-  void ReplaceUnits(const char16_t* wide, size_t length);
-  void AppendUnits(const char16_t* wide, size_t length);
-  ptrdiff_t OffsetInText(const char16_t* wide) const;
-
-  ZuWStringBlock* block_ = nullptr;
 };
+
+extern template class ZuTextHandle<ZuString, ZuStringBlock>;
+extern template class ZuTextHandle<ZuWString, ZuWStringBlock>;
 
 // The string hash: sum of the permutation table's values of the bytes,
 // modulo the bucket count. 0 for NULL.
