@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -9,9 +10,28 @@ constexpr int32_t kFits = 0;
 constexpr int32_t kOverflow = 1;
 constexpr int32_t kUnderflow = 2;
 
+// The whole-number forms of the operations (std::plus<> and its kin, which
+// the floating forms use as they are): they tell whether the result wrapped.
 template <typename T>
-int32_t StoreIfFits(bool overflowed, T value, T* result) {
-  if (overflowed) return kOverflow;
+bool Overflows(std::plus<>, T a, T b, T* value) {
+  return __builtin_add_overflow(a, b, value);
+}
+
+template <typename T>
+bool Overflows(std::minus<>, T a, T b, T* value) {
+  return __builtin_sub_overflow(a, b, value);
+}
+
+template <typename T>
+bool Overflows(std::multiplies<>, T a, T b, T* value) {
+  return __builtin_mul_overflow(a, b, value);
+}
+
+// Integer and Long: the result stored only when it fits.
+template <class Operation, typename T>
+int32_t CheckedWhole(T a, T b, T* result) {
+  T value;
+  if (Overflows(Operation{}, a, b, &value)) return kOverflow;
   *result = value;
   return kFits;
 }
@@ -34,86 +54,80 @@ int32_t DoubleRange(long double exact) {
 
 // A Single operation is exact enough in Double for its range test, and
 // rounding that Double to Single rounds the exact result correctly.
-int32_t SingleResult(double exact, float* result) {
+template <class Operation>
+int32_t SingleOperation(float* result, float left, float right) {
+  double exact = Operation{}(double{left}, double{right});
   int32_t range = SingleRange(exact);
   if (range == kFits) *result = static_cast<float>(exact);
   return range;
 }
 
-int32_t DoubleResult(long double exact, double rounded, double* result) {
+// A Double operation is tested in extended precision and stored as the
+// Double operation rounds it.
+template <class Operation>
+int32_t DoubleOperation(double* result, double left, double right) {
+  long double exact = Operation{}(static_cast<long double>(left), static_cast<long double>(right));
   int32_t range = DoubleRange(exact);
-  if (range == kFits) *result = rounded;
+  if (range == kFits) *result = Operation{}(left, right);
   return range;
 }
 
 }  // namespace
 
 int32_t CheckedIntegerAdd(int16_t a, int16_t b, int16_t* result) {
-  int16_t value;
-  bool overflowed = __builtin_add_overflow(a, b, &value);
-  return StoreIfFits(overflowed, value, result);
+  return CheckedWhole<std::plus<>>(a, b, result);
 }
 
 int32_t CheckedIntegerSubtract(int16_t a, int16_t b, int16_t* result) {
-  int16_t value;
-  bool overflowed = __builtin_sub_overflow(a, b, &value);
-  return StoreIfFits(overflowed, value, result);
+  return CheckedWhole<std::minus<>>(a, b, result);
 }
 
 int32_t CheckedIntegerMultiply(int16_t a, int16_t b, int16_t* result) {
-  int16_t value;
-  bool overflowed = __builtin_mul_overflow(a, b, &value);
-  return StoreIfFits(overflowed, value, result);
+  return CheckedWhole<std::multiplies<>>(a, b, result);
 }
 
 int32_t CheckedLongAdd(int32_t a, int32_t b, int32_t* result) {
-  int32_t value;
-  bool overflowed = __builtin_add_overflow(a, b, &value);
-  return StoreIfFits(overflowed, value, result);
+  return CheckedWhole<std::plus<>>(a, b, result);
 }
 
 int32_t CheckedLongSubtract(int32_t a, int32_t b, int32_t* result) {
-  int32_t value;
-  bool overflowed = __builtin_sub_overflow(a, b, &value);
-  return StoreIfFits(overflowed, value, result);
+  return CheckedWhole<std::minus<>>(a, b, result);
 }
 
 int32_t CheckedLongMultiply(int32_t a, int32_t b, int32_t* result) {
-  int32_t value;
-  bool overflowed = __builtin_mul_overflow(a, b, &value);
-  return StoreIfFits(overflowed, value, result);
+  return CheckedWhole<std::multiplies<>>(a, b, result);
 }
 
 int32_t SingleAdd(float* result, float left, float right) {
-  return SingleResult(double{left} + right, result);
+  return SingleOperation<std::plus<>>(result, left, right);
 }
 
 int32_t SingleSubtract(float* result, float left, float right) {
-  return SingleResult(double{left} - right, result);
+  return SingleOperation<std::minus<>>(result, left, right);
 }
 
 int32_t SingleMultiply(float* result, float left, float right) {
-  return SingleResult(double{left} * right, result);
+  return SingleOperation<std::multiplies<>>(result, left, right);
 }
 
 int32_t SingleDivide(float* result, float left, float right) {
-  return SingleResult(double{left} / right, result);
+  return SingleOperation<std::divides<>>(result, left, right);
 }
 
 int32_t DoubleAdd(double* result, double left, double right) {
-  return DoubleResult(static_cast<long double>(left) + right, left + right, result);
+  return DoubleOperation<std::plus<>>(result, left, right);
 }
 
 int32_t DoubleSubtract(double* result, double left, double right) {
-  return DoubleResult(static_cast<long double>(left) - right, left - right, result);
+  return DoubleOperation<std::minus<>>(result, left, right);
 }
 
 int32_t DoubleMultiply(double* result, double left, double right) {
-  return DoubleResult(static_cast<long double>(left) * right, left * right, result);
+  return DoubleOperation<std::multiplies<>>(result, left, right);
 }
 
 int32_t DoubleDivide(double* result, double left, double right) {
-  return DoubleResult(static_cast<long double>(left) / right, left / right, result);
+  return DoubleOperation<std::divides<>>(result, left, right);
 }
 
 double ZbiBuiltIn_RoundToSingle(double value) {
