@@ -17,6 +17,13 @@ void ShowNotice(FILE* out, const char* caption, const char* text, ConsoleDialogI
   ConsoleDialogShow({caption, text, icon, kOkButton, 0}, stdin, out);
 }
 
+// Shows the formatted report on standard error, under its heading line.
+void ShowReport(const char* heading, const char* format, va_list args) {
+  char report[ZuMessageBoxBufferSize];
+  ZuFormatBounded(report, sizeof(report), format, args);
+  ZuMessageBoxPrintf(stderr, "%s\n%s\n", heading, report);
+}
+
 }  // namespace
 
 int ZuMessageBoxPrintf(FILE* stream, const char* format, ...) {
@@ -46,22 +53,18 @@ void ZuExit(int32_t code) {
 void ZuFatalExit() { ZuExit(ZuFatalExitCode); }
 
 void ZuReportFatal(const char* format, ...) {
-  char report[ZuMessageBoxBufferSize];
   va_list args;
   va_start(args, format);
-  ZuFormatBounded(report, sizeof(report), format, args);
+  ShowReport("Fatal Error:", format, args);
   va_end(args);
-  ZuMessageBoxPrintf(stderr, "Fatal Error:\n%s\n", report);
   ZuFatalExit();
 }
 
 void ZuReportError(const char* format, ...) {
-  char report[ZuMessageBoxBufferSize];
   va_list args;
   va_start(args, format);
-  ZuFormatBounded(report, sizeof(report), format, args);
+  ShowReport("Error:", format, args);
   va_end(args);
-  ZuMessageBoxPrintf(stderr, "Error:\n%s\n", report);
 }
 
 char* ZuAskInput(int32_t, char* answer) { return ZuInputBoxUnavailable(answer); }
