@@ -1,7 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/zuengine.h"
 #include "symbols/bisym_scope.h"
@@ -35,6 +38,21 @@ protected:
     EXPECT_NE(module, nullptr);
     EXPECT_NE(module->Symbol(), nullptr);
     return module;
+  }
+
+  // Compiles modules as a host loads them: every module preloaded from its
+  // text first, then each loaded from a file holding that text.
+  void LoadModules(const std::vector<std::pair<const char*, const char*>>& sources) {
+    std::vector<std::pair<ZiModuleDecl*, std::string>> loaded;
+    for (const auto& [name, text] : sources) {
+      std::string path = ::testing::TempDir() + name + ".bas";
+      std::ofstream(path) << text;
+      ZiModuleDecl* module = NewModule(name);
+      ZuPtrArray preloaded;
+      module->Preload(preloaded, ZuString(text));
+      loaded.emplace_back(module, path);
+    }
+    for (auto& [module, path] : loaded) module->Load(ZuString(path.c_str()), nullptr, false);
   }
 
   static uint32_t Flags(const ZiModuleDecl* module) {

@@ -1,32 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "tests/symbols/interp_fixture.h"
 
 namespace {
 
-// Modules compiled as a host loads them: every module preloaded, then each
-// loaded from its file. The preload copies Private declarations, and the
-// load declares them again.
+// Modules compiled as a host loads them (LoadModules). The preload copies
+// Private declarations, and the load declares them again.
 class PrivateModuleVariableTest : public InterpTest {
 protected:
-  void LoadModules(const std::vector<std::pair<const char*, const char*>>& sources) {
-    std::vector<std::pair<ZiModuleDecl*, std::string>> loaded;
-    for (const auto& [name, text] : sources) {
-      std::string path = ::testing::TempDir() + name + ".bas";
-      std::ofstream(path) << text;
-      ZiModuleDecl* module = NewModule(name);
-      ZuPtrArray preloaded;
-      module->Preload(preloaded, ZuString(text));
-      loaded.emplace_back(module, path);
-    }
-    for (auto& [module, path] : loaded) module->Load(ZuString(path.c_str()), nullptr, false);
-  }
-
   int32_t FirstErrorCode() const {
     if (program_->Errors().Count() == 0) return 0;
     return static_cast<const ZiError*>(program_->Errors().GetAt(0))->Code();

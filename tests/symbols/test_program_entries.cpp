@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "symbols/zidecl.h"
@@ -8,21 +7,11 @@
 
 namespace {
 
-// Modules compiled from source files as a host loads them: every module
-// preloaded first, then each loaded from its file.
+// Modules compiled from source files as a host loads them, without errors.
 class ProgramEntryTest : public InterpTest {
 protected:
   void LoadModules(const std::vector<std::pair<const char*, const char*>>& sources) {
-    std::vector<std::pair<ZiModuleDecl*, std::string>> loaded;
-    for (const auto& [name, text] : sources) {
-      std::string path = ::testing::TempDir() + name + ".bas";
-      std::ofstream(path) << text;
-      ZiModuleDecl* module = NewModule(name);
-      ZuPtrArray preloaded;
-      module->Preload(preloaded, ZuString(text));
-      loaded.emplace_back(module, path);
-    }
-    for (auto& [module, path] : loaded) module->Load(ZuString(path.c_str()), nullptr, false);
+    InterpTest::LoadModules(sources);
     EXPECT_EQ(program_->Errors().Count(), 0);
   }
 };
