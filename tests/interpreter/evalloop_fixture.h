@@ -114,6 +114,16 @@ protected:
     block = code.Build(stackDepth);
   }
 
+  // Runs the code of a fresh procedure "Main" that ends with Return.
+  int32_t RunCode(const std::function<void(PcodeAssembler&)>& emit) {
+    BiSymbol* main = Procedure("Main");
+    PcodeAssembler code(main->objectNumber);
+    emit(code);
+    code.Emit(kOpReturn);
+    SetCode(main, code);
+    return Run(main);
+  }
+
   // Runs the procedure to its end on a fresh state: the run's result.
   static int32_t Run(BiSymbol* procedure, std::vector<void*> arguments = {}, void* result = nullptr) {
     ThreadState* state = Start(procedure, std::move(arguments), result);

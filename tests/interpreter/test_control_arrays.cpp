@@ -67,16 +67,6 @@ protected:
     EvalLoopTest::TearDown();
   }
 
-  // Runs the code of a fresh procedure that ends with Return.
-  int32_t RunCode(const std::function<void(PcodeAssembler&)>& emit) {
-    BiSymbol* main = Procedure("Main");
-    PcodeAssembler code(main->objectNumber);
-    emit(code);
-    code.Emit(kOpReturn);
-    SetCode(main, code);
-    return Run(main);
-  }
-
   int32_t MakeControlArray() {
     return RunCode([](PcodeAssembler& code) {
       code.Emit(kOpCallBuiltIn, {kPushArray}).Emit(kOpInitControlArray);

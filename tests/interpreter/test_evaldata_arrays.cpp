@@ -54,16 +54,6 @@ protected:
     return number;
   }
 
-  // Runs the code of a fresh procedure that ends with Return.
-  int32_t RunCode(const std::function<void(PcodeAssembler&)>& emit) {
-    BiSymbol* main = Procedure("Main");
-    PcodeAssembler code(main->objectNumber);
-    emit(code);
-    code.Emit(kOpReturn);
-    SetCode(main, code);
-    return Run(main);
-  }
-
   std::vector<ValueCell> captured;
   int32_t cells_[6];  // element (i, j) at (i - 1) + 3 * j
   ArrayBound bounds_[2];
