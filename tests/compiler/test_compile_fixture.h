@@ -15,6 +15,7 @@
 
 #include "compiler/bicompile.h"
 #include "compiler/bicompiler.h"
+#include "compiler/biprescan.h"
 #include "compiler/biscan.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
@@ -25,6 +26,7 @@
 #include "symbols/bisym.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
+#include "symbols/zinterp_preload.h"
 #include "symbols/zwbi_hooks.h"
 #include "symbols/zwbi_options.h"
 
@@ -88,6 +90,21 @@ protected:
   static int32_t Compile(const std::string& text) {
     std::string copy = text;
     return CompileString(nullptr, copy.data(), false);
+  }
+
+  // Compiles the text as a module is loaded: its pre-scanned declarations
+  // in the preload pass, then the whole text. The first message's number,
+  // 0 when there is none.
+  int32_t CompileAsModule(const std::string& text) {
+    messages().clear();
+    char* reduced = PreScanDeclarations(text.c_str());
+    if (reduced) {
+      PreloadPass preload;
+      Compile(reduced);
+      ZuFree(reduced);
+    }
+    if (messages().empty()) Compile(text);
+    return messages().empty() ? 0 : messages().front().number;
   }
 
   // Compiles the text into a module of its own, then removes the module.

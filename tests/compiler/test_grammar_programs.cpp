@@ -3,8 +3,6 @@
 // its first message, 0 when it compiles.
 #include <string>
 
-#include "compiler/biprescan.h"
-#include "symbols/zinterp_preload.h"
 #include "test_compile_fixture.h"
 
 namespace {
@@ -19,17 +17,10 @@ class GrammarProgramTest : public CompileTest,
                            public ::testing::WithParamInterface<ProgramCase> {
 protected:
   int32_t FirstMessageOfModule(const std::string& text) {
-    messages().clear();
     BiSymbol* module = NewModule("Program");
-    char* reduced = PreScanDeclarations(text.c_str());
-    if (reduced) {
-      PreloadPass preload;
-      Compile(reduced);
-      ZuFree(reduced);
-    }
-    if (messages().empty()) Compile(text);
+    const int32_t message = CompileAsModule(text);
     RemoveModule(module);
-    return messages().empty() ? 0 : messages().front().number;
+    return message;
   }
 };
 

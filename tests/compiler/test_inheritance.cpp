@@ -3,9 +3,7 @@
 // pass and defined by the load pass, so that New builds the base parts.
 #include <string>
 
-#include "compiler/biprescan.h"
 #include "symbols/biresolveclass.h"
-#include "symbols/zinterp_preload.h"
 #include "test_compile_fixture.h"
 
 namespace {
@@ -20,21 +18,6 @@ constexpr const char* kBase =
 
 class InheritanceTest : public CompileTest {
 protected:
-  // Compiles the text as a module is loaded: the pre-scanned declarations
-  // in the preload pass, then the whole text. The first message's number,
-  // 0 when there is none.
-  int32_t CompileAsModule(const std::string& text) {
-    messages().clear();
-    char* reduced = PreScanDeclarations(text.c_str());
-    if (reduced) {
-      PreloadPass preload;
-      Compile(reduced);
-      ZuFree(reduced);
-    }
-    if (messages().empty()) Compile(text);
-    return messages().empty() ? 0 : messages().front().number;
-  }
-
   static BiSymbol* ClassNamed(const char* name) {
     return FindClass(name, nullptr, false, false, nullptr);
   }
