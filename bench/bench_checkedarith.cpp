@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "interpreter/bicheckedarith.h"
+#include "values/bicheckedarith.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
-#include "symbols/typecodes.h"
 #include "symbols/zinterp_preload.h"
+#include "values/typecodes.h"
 
 // User-defined Types: their members, the layout of their records, and the
 // comparison of two definitions of one Type.

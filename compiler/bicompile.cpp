@@ -22,9 +22,9 @@
 #include "symbols/biresolvestate.h"
 #include "symbols/bisym.h"
 #include "symbols/bisym_scope.h"
-#include "symbols/typecodes.h"
 #include "symbols/zinterp_preload.h"
 #include "symbols/zwbi_options.h"
+#include "values/typecodes.h"
 
 namespace {
 

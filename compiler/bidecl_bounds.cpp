@@ -8,8 +8,8 @@
 #include "compiler/bimemory.h"
 #include "compiler/binodekinds.h"
 #include "foundation/zuerror.h"
-#include "runtime/binumtext.h"
 #include "symbols/zwbi_options.h"
+#include "values/binumtext.h"
 
 // Array dimensions and bounds, Option Base and fixed string lengths.
 

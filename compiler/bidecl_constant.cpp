@@ -10,8 +10,6 @@
 #include "compiler/bisource.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
 #include "symbols/biconstpending.h"
 #include "symbols/biproc.h"
 #include "symbols/biresolve.h"
@@ -19,6 +17,8 @@
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
 #include "symbols/zwbi_hooks.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // Constants: their declaration, the deferred values of forward references
 // and the folding of constant expressions.

@@ -6,8 +6,8 @@
 #include "compiler/bimemory.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
-#include "symbols/bidestroy.h"
 #include "symbols/bideftype.h"
+#include "symbols/bidestroy.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
 

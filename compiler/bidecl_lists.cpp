@@ -1,5 +1,5 @@
-#include "compiler/biparse.h"
 #include "compiler/bimemory.h"
+#include "compiler/biparse.h"
 #include "foundation/zualloc.h"
 #include "symbols/bidestroy.h"
 #include "symbols/bisym_table.h"

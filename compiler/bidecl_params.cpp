@@ -4,11 +4,11 @@
 #include "compiler/bidecl_internal.h"
 #include "compiler/binodekinds.h"
 #include "foundation/zuerror.h"
-#include "runtime/bistring.h"
 #include "symbols/bideftype.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
-#include "symbols/typecodes.h"
+#include "values/bistringvalue.h"
+#include "values/typecodes.h"
 
 // Parameters, the implicit "Me" parameter, procedure results and the
 // comparison of parameter lists.

@@ -10,8 +10,8 @@
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
-#include "symbols/zwbi_hooks.h"
 #include "symbols/zinterp_preload.h"
+#include "symbols/zwbi_hooks.h"
 
 // Variable declarations: Dim, Static, Private, Public and Global items,
 // parameters, the pre-scanned global declarations and ReDim.

@@ -3,7 +3,7 @@
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
 #include "compiler/binodekinds.h"
-#include "runtime/bistring.h"
+#include "values/bistringvalue.h"
 
 // Constant nodes: numbers, Strings and values taken over from tokens or
 // from callers.

@@ -2,9 +2,9 @@
 #include "compiler/biexpr_internal.h"
 #include "compiler/bifold.h"
 #include "compiler/binodekinds.h"
-#include "interpreter/bicheckedarith.h"
-#include "interpreter/bivariant.h"
 #include "symbols/builtin_slots.h"
+#include "values/bicheckedarith.h"
+#include "values/bivariant.h"
 
 // Two-operand and one-operand operators: the unification of the operand
 // types and the type of the result.

@@ -1,8 +1,8 @@
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
 #include "compiler/bigen.h"
-#include "interpreter/bivariant.h"
 #include "symbols/bisym_scope.h"
+#include "values/bivariant.h"
 
 // Helpers the expression builders share: chains, the classes a value and
 // the code being compiled belong to, and the depth limit of trees.

@@ -7,10 +7,10 @@
 #include "compiler/bifold_internal.h"
 #include "compiler/binodekinds.h"
 #include "foundation/zuerror.h"
-#include "interpreter/bicurrency.h"
-#include "interpreter/bivariant.h"
-#include "interpreter/bivarop.h"
-#include "runtime/bistring.h"
+#include "values/bicurrency.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
+#include "values/bivarop.h"
 
 // The folding-failure flag and the one-operand folds.
 

@@ -7,13 +7,13 @@
 #include "compiler/bifold_internal.h"
 #include "compiler/binodekinds.h"
 #include "foundation/zuerror.h"
-#include "interpreter/bicheckedarith.h"
-#include "interpreter/bicurrency.h"
-#include "interpreter/bievsupport.h"
-#include "interpreter/bivariant.h"
-#include "interpreter/bivarop.h"
-#include "runtime/bimath.h"
-#include "runtime/bistring.h"
+#include "values/bicheckedarith.h"
+#include "values/bicurrency.h"
+#include "values/bimath.h"
+#include "values/bistrcompare.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
+#include "values/bivarop.h"
 
 // Two-operand folds: arithmetic, bitwise operators and comparisons over
 // two constants of the operation's type.

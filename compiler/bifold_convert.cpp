@@ -6,11 +6,11 @@
 #include "compiler/bifold_internal.h"
 #include "compiler/binodekinds.h"
 #include "foundation/zualloc.h"
-#include "interpreter/bicurrency.h"
-#include "interpreter/bivarcoerce.h"
-#include "interpreter/bivariant.h"
-#include "runtime/binumtext.h"
-#include "runtime/bistring.h"
+#include "values/bicurrency.h"
+#include "values/binumtext.h"
+#include "values/bistringvalue.h"
+#include "values/bivarcoerce.h"
+#include "values/bivariant.h"
 
 // Conversion of a constant to another type, as the conversion instructions
 // would convert it.

@@ -2,7 +2,7 @@
 
 #include "compiler/bigen_internal.h"
 #include "compiler/binodekinds.h"
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "platform/oleauto.h"
 
 // Constants, and the inline constants that follow constant opcodes and

@@ -17,7 +17,7 @@
 #include "compiler/bitree.h"
 #include "foundation/zuerror.h"
 #include "symbols/opcodes.h"
-#include "symbols/typecodes.h"
+#include "values/typecodes.h"
 
 // The steps of the parser's actions. Tokens handed to them stay on the
 // token ring, which the end of each source line empties; nodes are

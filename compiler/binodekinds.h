@@ -3,7 +3,7 @@
 
 #include "compiler/bitree.h"
 #include "symbols/opcodes.h"
-#include "symbols/typecodes.h"
+#include "values/typecodes.h"
 
 // Parse-node kinds that are not the opcode the node is emitted as. Every
 // other kind is an opcode or an opcode family base (symbols/opcodes.h): a

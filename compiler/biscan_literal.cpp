@@ -4,9 +4,9 @@
 #include "compiler/bisource.h"
 #include "foundation/zuerror.h"
 #include "platform/oleauto.h"
-#include "runtime/bidateparse.h"
-#include "runtime/bistring.h"
-#include "symbols/typecodes.h"
+#include "values/bidateparse.h"
+#include "values/bistringvalue.h"
+#include "values/typecodes.h"
 
 namespace scan_internal {
 

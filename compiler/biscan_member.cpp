@@ -3,7 +3,6 @@
 #include "compiler/biscan.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bitree.h"
-#include "runtime/bistring.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassmember.h"
 #include "symbols/biclasswalk.h"
@@ -15,6 +14,7 @@
 #include "symbols/bisym_table.h"
 #include "symbols/opcodes.h"
 #include "symbols/zwbi_options.h"
+#include "values/bistringvalue.h"
 
 namespace scan_internal {
 

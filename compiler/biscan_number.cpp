@@ -7,8 +7,8 @@
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
 #include "foundation/zuerror.h"
-#include "interpreter/bicurrency.h"
-#include "symbols/typecodes.h"
+#include "values/bicurrency.h"
+#include "values/typecodes.h"
 
 namespace scan_internal {
 

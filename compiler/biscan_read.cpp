@@ -4,7 +4,7 @@
 #include "compiler/bimemory.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"

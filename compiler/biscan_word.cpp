@@ -5,7 +5,6 @@
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
 #include "foundation/zuerror.h"
-#include "runtime/bistring.h"
 #include "symbols/bimodulename.h"
 #include "symbols/biresolve.h"
 #include "symbols/biresolveclass.h"
@@ -15,6 +14,7 @@
 #include "symbols/bisym_table.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/zwbi_options.h"
+#include "values/bistringvalue.h"
 
 namespace scan_internal {
 

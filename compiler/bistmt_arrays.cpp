@@ -3,8 +3,8 @@
 
 #include "compiler/biparse.h"
 #include "compiler/bistmt_internal.h"
-#include "symbols/bisym_scope.h"
 #include "symbols/bistorage.h"
+#include "symbols/bisym_scope.h"
 
 // ReDim and Erase.
 

@@ -5,8 +5,8 @@
 
 #include "compiler/bifold.h"
 #include "compiler/bistmt_internal.h"
-#include "interpreter/bivariant.h"
-#include "runtime/binumtext.h"
+#include "values/binumtext.h"
+#include "values/bivariant.h"
 
 // For ... Next loops and Exit For: the bounds held in temporaries, the
 // entry test (decided at compile time for constant bounds where it can be),

@@ -1,6 +1,6 @@
+#include "compiler/bigen.h"
 #include "compiler/biopt.h"
 #include "compiler/biparse.h"
-#include "compiler/bigen.h"
 #include "compiler/bistmt_internal.h"
 
 // Temporaries, the Nothing constant and the generation of a finished

@@ -9,7 +9,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
-#include "runtime/bistring.h"
+#include "values/bistringvalue.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "compiler/bitokencodes.h"
 #include "foundation/zuengine.h"
-#include "interpreter/bivaluecell.h"
+#include "symbols/bitokencodes.h"
+#include "values/bivaluecell.h"
 
 struct BiSymbol;
 struct ParseNode;

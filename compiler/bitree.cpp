@@ -7,10 +7,10 @@
 #include "compiler/bitoken.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
 #include "symbols/opcodes.h"
-#include "symbols/typecodes.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
+#include "values/typecodes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "foundation/zuengine.h"
-#include "interpreter/bivaluecell.h"
+#include "values/bivaluecell.h"
 
 struct BiSymbol;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 
 // The seam between the foundation and the subsystems above it. The
 // foundation never links against them: whatever it needs of the symbol

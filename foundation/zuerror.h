@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "foundation/zuengine.h"
 
 // Error raising and reporting. The raisers decide by the engine mode whether

@@ -2,7 +2,7 @@
 // State and helpers shared by the error raisers, reporters and the error log.
 #include <cstdint>
 
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "foundation/zuengine.h"
 
 // The context a raiser leaves for the next report. It outlives the

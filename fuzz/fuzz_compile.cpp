@@ -20,9 +20,9 @@
 #include "symbols/bidestroy.h"
 #include "symbols/bipredef.h"
 #include "symbols/bisym_scope.h"
-#include "symbols/typecodes.h"
 #include "symbols/zwbi_hooks.h"
 #include "symbols/zwbi_options.h"
+#include "values/typecodes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "interpreter/bivaluecell.h"
 #include "symbols/builtin_slots.h"
+#include "values/bivaluecell.h"
 
 // The built-in table: the run-time routine of each slot 0 to 177, called
 // from p-code by opcode 6 through the calling shape of its slot. One table
@@ -64,11 +64,6 @@ struct BuiltInHostRoutines {
 };
 // Registers the host's five routines; returns the ones they replace.
 BuiltInHostRoutines RegisterHostBuiltIns(const BuiltInHostRoutines& host);
-
-// Registers the routines of the run-time library and the interpreter that
-// exist, and makes opcode 6 and the error display (which shows its boxes
-// through slot 106) use the table. The evaluator's start-up calls it.
-void InstallBuiltIns();
 
 // Opcode 6: calls the routine of the slot on the arguments below *top and
 // leaves its result there. *pc is at the operand words that follow the

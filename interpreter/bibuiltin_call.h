@@ -4,10 +4,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "interpreter/bibuiltin.h"
-#include "interpreter/bivaluecell.h"
 #include "platform/oleauto.h"
+#include "values/bivaluecell.h"
 
 // One opcode-6 call as the calling shapes see it, and the reading of
 // arguments from cells and placing of results into them. Arguments lie

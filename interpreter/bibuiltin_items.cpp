@@ -3,7 +3,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/bivalue_parts.h"
-#include "symbols/typecodes.h"
+#include "values/typecodes.h"
 
 namespace {
 

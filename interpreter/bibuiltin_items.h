@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "interpreter/bivaluecell.h"
+#include "values/bivaluecell.h"
 
 struct BiSymbol;
 

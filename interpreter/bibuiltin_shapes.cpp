@@ -7,11 +7,11 @@
 #include "foundation/zuerror.h"
 #include "interpreter/bibuiltin_items.h"
 #include "interpreter/bievobject.h"
-#include "interpreter/biobjectref.h"
 #include "interpreter/bithread.h"
-#include "runtime/bistring.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bisym_objects.h"
-#include "symbols/typecodes.h"
+#include "values/bistringvalue.h"
+#include "values/typecodes.h"
 
 // The shapes with a count cell or a layout of their own. What an adapter
 // allocates (the Close array, the item lists) is freed however the routine

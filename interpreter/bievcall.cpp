@@ -7,12 +7,12 @@
 #include "interpreter/bievprim.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
-#include "interpreter/biobjectref.h"
-#include "runtime/bistring.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassmember.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/opcodes.h"
+#include "values/bistringvalue.h"
 
 namespace {
 

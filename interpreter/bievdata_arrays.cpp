@@ -5,8 +5,8 @@
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievsupport.h"
-#include "runtime/biarray.h"
 #include "symbols/opcodes.h"
+#include "values/biarray.h"
 
 // Elements of arrays of any number of dimensions (opcodes 305 load, 306
 // address, 307 store). Operands: element type code, array location, member

@@ -4,9 +4,9 @@
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievsupport.h"
-#include "runtime/biarray.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/opcodes.h"
+#include "values/biarray.h"
 
 // Elements of arrays with constant bounds, array bounds and sizes, and
 // whole arrays.

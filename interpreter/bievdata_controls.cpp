@@ -4,11 +4,11 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
-#include "interpreter/biobjectref.h"
 #include "interpreter/bievprim.h"
-#include "runtime/bistring.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bitypes.h"
 #include "symbols/opcodes.h"
+#include "values/bistringvalue.h"
 
 namespace {
 

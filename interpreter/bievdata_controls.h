@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/biarray.h"
+#include "values/biarray.h"
 
 // Control arrays: one-dimensional arrays of object references (descriptor
 // flag ArrayFlagControlArray) whose elements are found by the index each

@@ -2,10 +2,10 @@
 
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biarray.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/opcodes.h"
+#include "values/biarray.h"
+#include "values/bivariant.h"
 
 // Elements of one-dimensional arrays (opcodes 308 + t and 326 + t), and
 // the array operand that every array instruction reads.

@@ -4,7 +4,7 @@
 
 #include "interpreter/bievprim.h"
 #include "interpreter/bithread.h"
-#include "interpreter/bivaluecell.h"
+#include "values/bivaluecell.h"
 
 // What the typed load and store families share: moving a value of a type
 // code between storage and a stack cell.

@@ -1,15 +1,15 @@
 #include <cstring>
 
 #include "foundation/zuerror.h"
-#include "interpreter/bicheckedarith.h"
 #include "interpreter/bievdata.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievfor_internal.h"
+#include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
-#include "interpreter/bivariant.h"
 #include "symbols/bisym_objects.h"
-#include "symbols/zievent.h"
 #include "symbols/opcodes.h"
+#include "values/bicheckedarith.h"
+#include "values/bivariant.h"
 
 namespace {
 
@@ -124,7 +124,8 @@ bool PushConstant(EvalRegisters& r) {
 // Opcode 255: the routine that passes raised events to their handlers.
 bool PushEventDispatcher(EvalRegisters& r) {
   *r.top = {};
-  (r.top++)->address = reinterpret_cast<void*>(GetEventDispatcher());
+  auto dispatcher = GetEvalServices().eventDispatcher;
+  (r.top++)->address = dispatcher ? dispatcher() : nullptr;
   return true;
 }
 

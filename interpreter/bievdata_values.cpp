@@ -4,10 +4,10 @@
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievsupport.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
 #include "symbols/bisym_objects.h"
-#include "symbols/typecodes.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
+#include "values/typecodes.h"
 
 namespace {
 

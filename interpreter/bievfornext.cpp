@@ -1,14 +1,14 @@
 #include <cstring>
 
 #include "foundation/zuerror.h"
-#include "interpreter/bicheckedarith.h"
-#include "interpreter/bicurrency.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievfor_internal.h"
-#include "interpreter/bivariant.h"
-#include "interpreter/bivarop.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/opcodes.h"
+#include "values/bicheckedarith.h"
+#include "values/bicurrency.h"
+#include "values/bivariant.h"
+#include "values/bivarop.h"
 
 // Next: advances a For loop's counter by 1, or by the step the frame holds,
 // and jumps back to the body while the counter has not passed the limit: a

@@ -1,9 +1,9 @@
 #include "foundation/zuerror.h"
-#include "interpreter/bicurrency.h"
 #include "interpreter/bievfor_internal.h"
 #include "interpreter/bievprim_internal.h"
-#include "interpreter/bivariant.h"
-#include "interpreter/bivarop.h"
+#include "values/bicurrency.h"
+#include "values/bivariant.h"
+#include "values/bivarop.h"
 
 // The entry test of a For loop whose run is not known when compiled: the
 // loop runs when counter = limit, or the step is not negative and counter <

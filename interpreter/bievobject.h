@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "interpreter/biobjectref.h"
+#include "symbols/biobjectref.h"
 
 struct BiSymbol;
 

@@ -4,10 +4,10 @@
 #include "interpreter/bievobject.h"
 #include "interpreter/bievobject_internal.h"
 #include "interpreter/bievprim.h"
-#include "interpreter/bivariant.h"
 #include "symbols/biclass.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/opcodes.h"
+#include "values/bivariant.h"
 
 // The object instructions: Object loads, stores and constant stores of
 // module, frame, by-reference and indirect variables; New, member access,

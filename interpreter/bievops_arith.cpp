@@ -3,15 +3,15 @@
 #include <limits>
 
 #include "foundation/zuerror.h"
-#include "interpreter/bicheckedarith.h"
-#include "interpreter/bicurrency.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievops_internal.h"
-#include "interpreter/bivariant.h"
-#include "interpreter/bivarop.h"
-#include "runtime/bimath.h"
-#include "runtime/bistring.h"
 #include "symbols/opcodes.h"
+#include "values/bicheckedarith.h"
+#include "values/bicurrency.h"
+#include "values/bimath.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
+#include "values/bivarop.h"
 
 // The arithmetic operators: the right operand is popped and the result
 // left in the left operand's cell; unary operators work in place.

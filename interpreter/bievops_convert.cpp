@@ -2,15 +2,15 @@
 
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
-#include "interpreter/bicurrency.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievops_internal.h"
 #include "interpreter/bievsupport.h"
-#include "interpreter/bivariant.h"
-#include "interpreter/bivarop.h"
-#include "runtime/binumtext.h"
-#include "runtime/bistring.h"
 #include "symbols/opcodes.h"
+#include "values/bicurrency.h"
+#include "values/binumtext.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
+#include "values/bivarop.h"
 
 // The conversions between value types: the top cell of source type t
 // becomes the family's target type in place.

@@ -1,10 +1,11 @@
 #include "foundation/zuerror.h"
-#include "interpreter/bicurrency.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievops_internal.h"
 #include "interpreter/bievsupport.h"
-#include "interpreter/bivarop.h"
 #include "symbols/opcodes.h"
+#include "values/bicurrency.h"
+#include "values/bistrcompare.h"
+#include "values/bivarop.h"
 
 // The bitwise operators and the comparisons. Typed comparisons leave an
 // Integer True (-1) or False (0) in the left cell.

@@ -3,10 +3,10 @@
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievops_internal.h"
-#include "interpreter/bivariant.h"
 #include "platform/codepage.h"
-#include "runtime/bistring.h"
 #include "symbols/opcodes.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // The value built-ins the compiler turns into instructions: VarType, Asc,
 // Chr$, Len and LenB. Character codes are the code page's own.

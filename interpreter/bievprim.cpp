@@ -7,8 +7,8 @@
 #include "interpreter/bievprim_internal.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
-#include "interpreter/bivariant.h"
 #include "symbols/opcodes.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "interpreter/bievprim.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
 #include "symbols/bitypes.h"
 #include "symbols/bivalue.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -47,6 +47,9 @@ struct EvalServices {
   void (*removeStepBreaks)(BiSymbol* procedure);
   // The opcode saved under the permanent breakpoint at that code index.
   int32_t (*breakOpcode)(BiSymbol* procedure, int32_t codeIndex);
+  // The address of the event dispatcher through which code raises events
+  // (the engine's). NULL: the address pushed is NULL.
+  void* (*eventDispatcher)();
 };
 
 EvalServices& GetEvalServices();

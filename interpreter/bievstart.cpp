@@ -4,13 +4,12 @@
 
 #include "foundation/zuengine.h"
 #include "foundation/zuexcept.h"
-#include "interpreter/bibuiltin.h"
-#include "interpreter/biobjectlocals.h"
 #include "interpreter/bievdata.h"
 #include "interpreter/bieverr.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievops.h"
 #include "interpreter/bievsupport.h"
+#include "interpreter/biobjectlocals.h"
 #include "interpreter/bithread.h"
 
 int32_t ThrowRunTimeError(int32_t number) {
@@ -33,7 +32,6 @@ void StartEvaluator() {
   ZuSetEngineServices(services);
   InstallDataInstructions();
   InstallOperatorInstructions();
-  InstallBuiltIns();
   InstallErrorRecovery();
   InstallObjectReferences();
 }

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "interpreter/bievsupport.h"
-#include "runtime/bistring.h"
 #include "symbols/bivalue.h"
+#include "values/bistringvalue.h"
 
 void StoreString(BiString* target, char* text, uint32_t length) {
   BiString stored = (length & BiStringTemporary)

@@ -4,9 +4,9 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
 #include "symbols/bivalue.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "interpreter/bithread.h"
 #include "platform/oleauto.h"
 
 // Routines the instructions, the built-in dispatch and the general call
 // share: temporaries and by-reference write-backs, arrays, number texts,
-// string comparison, TypeName, String stores and the exit-on-End switch.
+// TypeName, String stores and the exit-on-End switch.
 // Errors are raised with RaiseError.
 
 // Temporaries.
@@ -68,8 +68,6 @@ BiString IntegerToText(int32_t value, int32_t form, bool sixteenBit);
 // The value of that TypeCode at value (a Variant is consumed) in a form as
 // above, other forms in the general number format. A new temporary String.
 BiString NumberToText(int32_t sourceType, void* value, int32_t form);
-// Negative, 0 or positive, by Option Compare Text; temporary texts are freed.
-int32_t CompareStrings(char* a, uint32_t lengthA, char* b, uint32_t lengthB);
 // Built-in slot 160: the name of the Variant's type (the Variant is consumed).
 BiString ZbiBuiltIn_TypeName(VARIANT value);
 

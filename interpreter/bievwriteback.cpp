@@ -4,8 +4,8 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievsupport.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // By-reference arguments of another type than their variable: the callee
 // gets the address of a converted copy, which goes back to the variable

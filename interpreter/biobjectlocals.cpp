@@ -1,11 +1,11 @@
 #include "interpreter/biobjectlocals.h"
 
 #include "foundation/zualloc.h"
-#include "interpreter/biobjectref.h"
 #include "interpreter/bithread.h"
-#include "interpreter/bivariant.h"
+#include "symbols/biobjectref.h"
 #include "symbols/biproccleanup.h"
 #include "symbols/bitypes.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "foundation/zualloc.h"
-#include "interpreter/biobjectref.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bithread.h"
 #include "symbols/bibaseclass.h"
 #include "symbols/biclass.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bivalue.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
+#include "symbols/biobjectref.h"
+#include "symbols/biresolveclass.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bisym_scope.h"
-#include "symbols/biresolveclass.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "interpreter/bivaluecell.h"
-#include "runtime/biarray.h"
 #include "symbols/bisym.h"
+#include "values/biarray.h"
+#include "values/bivaluecell.h"
 
 // One run of p-code: a ThreadState with its value stack of 16-byte cells and
 // its chain of CallFrames, one per active BASIC procedure. The running

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "interpreter/bithread.h"
-#include "runtime/biarray.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/opcodes.h"
+#include "values/biarray.h"
 
 namespace {
 

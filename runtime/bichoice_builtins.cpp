@@ -3,10 +3,10 @@
 #include <string>
 
 #include "foundation/zuerror.h"
-#include "interpreter/bivarcoerce.h"
-#include "interpreter/bivariant.h"
 #include "runtime/bichoice.h"
-#include "runtime/bistring.h"
+#include "values/bistringvalue.h"
+#include "values/bivarcoerce.h"
+#include "values/bivariant.h"
 
 namespace {
 

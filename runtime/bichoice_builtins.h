@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "interpreter/bivaluecell.h"
 #include "platform/oleauto.h"
+#include "values/bivaluecell.h"
 
 // The Variant built-ins that choose among values: Choose, IIf, Switch and
 // Partition. Each owns its Variant arguments: the value it chooses moves to

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "foundation/zuerror.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biclock.h"
-#include "runtime/bidatetime.h"
-#include "runtime/biscopedstring.h"
-#include "runtime/bistring.h"
+#include "values/biclock.h"
+#include "values/bidatetime.h"
+#include "values/biscopedstring.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "platform/oleauto.h"
 
 // The clock built-ins and statements: Now, Date, Time, Timer, Date$, Time$

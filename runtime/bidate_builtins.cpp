@@ -1,7 +1,7 @@
 #include "runtime/bidate_builtins.h"
 
-#include "interpreter/bivariant.h"
-#include "runtime/bidate.h"
+#include "values/bidate.h"
+#include "values/bivariant.h"
 
 namespace {
 

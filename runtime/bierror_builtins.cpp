@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/zuerror.h"
-#include "runtime/bistring.h"
+#include "values/bistringvalue.h"
 
 VARIANT* ZbiBuiltIn_CVErr(VARIANT* result, int32_t value) {
   VariantInit(result);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "platform/oleauto.h"
 
 // The error-value and error-text built-ins, CVErr and Error$, and the

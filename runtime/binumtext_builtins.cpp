@@ -1,7 +1,7 @@
 #include "runtime/binumtext_builtins.h"
 
-#include "runtime/binumtext.h"
-#include "runtime/biscopedstring.h"
+#include "values/binumtext.h"
+#include "values/biscopedstring.h"
 
 double ZbiBuiltIn_Val(BiString text) {
   ScopedString argument(text);

@@ -1,5 +1,5 @@
 #pragma once
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 
 // Val: the number at the front of the text (ValText), 0 when there is none.
 // A temporary text is freed on every path. Raises error 6 on overflow and

@@ -1,10 +1,10 @@
 #include "runtime/bitypetest.h"
 
-#include "interpreter/bivariant.h"
-#include "runtime/bidateparse.h"
-#include "runtime/binumtext.h"
-#include "runtime/biscopedstring.h"
-#include "runtime/bistring.h"
+#include "values/bidateparse.h"
+#include "values/binumtext.h"
+#include "values/biscopedstring.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/oleauto.h"
 #include "symbols/bisym.h"
-#include "symbols/typecodes.h"
+#include "values/typecodes.h"
 
 struct ParseNode;
 

@@ -1,14 +1,14 @@
 #include "symbols/biconstruct.h"
 
 #include "foundation/zuengine.h"
-#include "interpreter/biobjectref.h"
-#include "runtime/biarray.h"
 #include "symbols/biclass.h"
 #include "symbols/biinitializer.h"
+#include "symbols/biobjectref.h"
 #include "symbols/biresolveclass.h"
 #include "symbols/biscopeguard.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bivalue_parts.h"
+#include "values/biarray.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biarray.h"
-#include "runtime/bistring.h"
 #include "symbols/biconstpending.h"
 #include "symbols/bidestroy_internal.h"
 #include "symbols/biinitializer.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bivalue.h"
+#include "values/biarray.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 namespace {
 

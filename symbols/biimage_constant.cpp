@@ -4,10 +4,10 @@
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
 #include "platform/oleauto.h"
-#include "runtime/bistring.h"
 #include "symbols/biimage.h"
 #include "symbols/biimage_internal.h"
-#include "symbols/typecodes.h"
+#include "values/bistringvalue.h"
+#include "values/typecodes.h"
 
 // Constant values: a constant's 16-byte value, or a variable's stored
 // value, by the type code of its symbol.

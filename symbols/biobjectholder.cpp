@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "foundation/zuengine.h"
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biarray.h"
 #include "symbols/bibaseclass.h"
 #include "symbols/biclass.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
+#include "values/biarray.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <iterator>
 
-#include "compiler/bitokencodes.h"
-#include "symbols/birestorebinding.h"
 #include "symbols/biresolveclass.h"
+#include "symbols/birestorebinding.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
+#include "symbols/bitokencodes.h"
 #include "symbols/bitypes.h"
 #include "symbols/zwbi_options.h"
 

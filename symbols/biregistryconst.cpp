@@ -3,14 +3,14 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
-#include "interpreter/biobjectref.h"
-#include "runtime/biarray.h"
+#include "symbols/biobjectref.h"
 #include "symbols/biregistry.h"
 #include "symbols/biresolveclass.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
+#include "values/biarray.h"
 
 namespace {
 

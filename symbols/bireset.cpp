@@ -5,12 +5,12 @@
 
 #include "foundation/zuengine.h"
 #include "platform/oleauto.h"
-#include "runtime/biarray.h"
 #include "symbols/biclass.h"
 #include "symbols/biscopeguard.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bivalue.h"
 #include "symbols/bivalue_parts.h"
+#include "values/biarray.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
-#include "runtime/biarray.h"
 #include "symbols/biclasslayout.h"
 #include "symbols/bideplinks.h"
 #include "symbols/biproc.h"
@@ -11,6 +10,7 @@
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "symbols/zwbi_options.h"
+#include "values/biarray.h"
 
 namespace {
 

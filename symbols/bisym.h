@@ -3,7 +3,7 @@
 
 #include "foundation/zuengine.h"
 #include "symbols/codeblock.h"
-#include "symbols/typecodes.h"
+#include "values/typecodes.h"
 
 // The symbol record of every named thing of a BASIC program, and the
 // numbers that classify it. Symbols live in process memory only: images

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "platform/oleauto.h"
-#include "runtime/biarray.h"
 #include "symbols/bisym.h"
+#include "values/biarray.h"
 
 // The one table of value sizes and alignments. Every size, offset and frame
 // layout of the system is computed from it. Alignment is natural up to 8 in

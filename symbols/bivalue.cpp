@@ -4,11 +4,11 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biarray.h"
-#include "runtime/bistring.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bivalue_parts.h"
+#include "values/biarray.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 namespace {
 

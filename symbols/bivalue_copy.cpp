@@ -2,12 +2,12 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biarray.h"
-#include "runtime/bistring.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bivalue.h"
 #include "symbols/bivalue_parts.h"
+#include "values/biarray.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // A copy that raises part way (error 7 unwinding to the run or the compile)
 // must not leave parts shared with the source: each leaf lets go of the

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstddef>
 
-#include "runtime/biarray.h"
 #include "symbols/bisym.h"
 #include "symbols/bitypes.h"
+#include "values/biarray.h"
 
 // How a value of a declared type is made of parts: the members of a user
 // Type and the elements of an array. Shared by the walks over values.

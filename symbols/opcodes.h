@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "symbols/typecodes.h"
+#include "values/typecodes.h"
 
 // The p-code instruction set (the list is opcodes.def). An instruction is an
 // opcode word followed by its operand words, all 32-bit words of one code

@@ -8,7 +8,7 @@
 #include "compiler/bicompiler.h"
 #include "compiler/biexpr.h"
 #include "compiler/biparse.h"
-#include "runtime/bistring.h"
+#include "values/bistringvalue.h"
 
 class DeclTest : public BuilderTest {
 protected:

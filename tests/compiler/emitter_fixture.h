@@ -17,9 +17,9 @@
 #include "compiler/bitree.h"
 #include "compiler_fixture.h"
 #include "foundation/zualloc.h"
-#include "runtime/bistring.h"
 #include "symbols/bisym.h"
 #include "symbols/bisym_objects.h"
+#include "values/bistringvalue.h"
 
 class EmitterTest : public CompilerTest {
 protected:

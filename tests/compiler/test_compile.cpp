@@ -7,8 +7,8 @@
 
 #include "compiler/bitoken.h"
 #include "foundation/zuexcept.h"
-#include "symbols/typecodes.h"
 #include "source_fixture.h"
+#include "values/typecodes.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "platform/oleauto.h"
 #include "platform/profile.h"
-#include "runtime/bidateparse.h"
-#include "runtime/bilocale.h"
 #include "scanner_fixture.h"
+#include "values/bidateparse.h"
+#include "values/bilocale.h"
 
 namespace {
 

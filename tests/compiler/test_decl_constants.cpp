@@ -1,7 +1,7 @@
 // Constants: normalised values, type suffixes, deferred values of forward
 // references, and constants shared between modules.
-#include "decl_fixture.h"
 #include "compiler/biscan.h"
+#include "decl_fixture.h"
 #include "symbols/zinterp_preload.h"
 
 namespace {

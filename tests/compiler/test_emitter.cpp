@@ -6,8 +6,8 @@
 
 #include "compiler/bigen.h"
 #include "emitter_fixture.h"
-#include "interpreter/bivariant.h"
 #include "symbols/builtin_slots.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "compiler/bigen.h"
 #include "compiler/binodekinds.h"
 #include "expr_shape.h"
-#include "interpreter/bicheckedarith.h"
-#include "interpreter/bivariant.h"
 #include "symbols/builtin_slots.h"
+#include "values/bicheckedarith.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "compiler/bifold.h"
 #include "emitter_fixture.h"
 #include "foundation/zuerror.h"
-#include "interpreter/bicheckedarith.h"
-#include "interpreter/bicurrency.h"
-#include "interpreter/bievsupport.h"
-#include "interpreter/bivarcoerce.h"
-#include "interpreter/bivariant.h"
-#include "interpreter/bivarop.h"
-#include "runtime/bimath.h"
-#include "runtime/binumtext.h"
+#include "values/bicheckedarith.h"
+#include "values/bicurrency.h"
+#include "values/bimath.h"
+#include "values/binumtext.h"
+#include "values/bistrcompare.h"
+#include "values/bivarcoerce.h"
+#include "values/bivariant.h"
+#include "values/bivarop.h"
 
 // Every folded constant is compared with what the run-time routine of the
 // instruction computes for the same operands; where that routine raises,

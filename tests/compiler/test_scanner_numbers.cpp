@@ -6,7 +6,7 @@
 #include <string>
 
 #include "scanner_fixture.h"
-#include "symbols/typecodes.h"
+#include "values/typecodes.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/bistring.h"
 #include "scanner_fixture.h"
 #include "symbols/bipredef.h"
 #include "symbols/zwbi_options.h"
+#include "values/bistringvalue.h"
 
 namespace {
 

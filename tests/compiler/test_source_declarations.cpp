@@ -5,8 +5,8 @@
 
 #include "source_fixture.h"
 #include "symbols/bitypes.h"
-#include "symbols/typecodes.h"
 #include "symbols/zinterp_preload.h"
+#include "values/typecodes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source_fixture.h"
-#include "symbols/typecodes.h"
+#include "values/typecodes.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "compiler/bitree.h"
 #include "compiler_fixture.h"
 #include "foundation/zustrutil.h"
-#include "runtime/bistring.h"
 #include "symbols/opcodes.h"
+#include "values/bistringvalue.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/bistring.h"
+#include "engine/zimodule.h"
+#include "engine/ziprogram.h"
+#include "engine/zithread.h"
+#include "foundation/bistringcell.h"
 #include "interpreter/bibuiltin.h"
-#include "runtime/bistring.h"
-#include "symbols/zimodule.h"
-#include "symbols/ziprogram.h"
-#include "symbols/zithread.h"
 #include "symbols/zulbuffer.h"
+#include "values/bistringvalue.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "symbols/ziinterp.h"
+#include "engine/ziinterp.h"
 
 class ZiProgramDecl;
 

@@ -9,11 +9,11 @@
 #include "foundation/bierrmsg.h"
 #include "interpreter/bibuiltin.h"
 #include "interpreter/bithread.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
 #include "symbols/bisym_objects.h"
-#include "tests/interpreter/value_test_fixture.h"
-#include "tests/interpreter/variant_samples.h"
+#include "tests/values/value_test_fixture.h"
+#include "tests/values/variant_samples.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // The set-up of the dispatch tests: a running thread state whose value
 // stack is a small array, so that a test pushes cells, calls CallBuiltIn

@@ -4,10 +4,10 @@
 
 #include "foundation/zualloc.h"
 #include "interpreter/bibuiltin_items.h"
-#include "runtime/biarray.h"
 #include "symbols/bisym.h"
-#include "symbols/typecodes.h"
-#include "tests/interpreter/value_test_fixture.h"
+#include "tests/values/value_test_fixture.h"
+#include "values/biarray.h"
+#include "values/typecodes.h"
 
 // The record items of a value for Get # and Put #: one per scalar, the
 // members of a user Type in order, the elements of arrays; never an array

@@ -3,11 +3,11 @@
 
 #include "interpreter/bievdata.h"
 #include "interpreter/bievobject.h"
-#include "interpreter/biobjectref.h"
 #include "interpreter/biverify.h"
-#include "runtime/biarray.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bitypes.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "values/biarray.h"
 
 // Control arrays on hand-assembled p-code: opcode 23 makes one, and the
 // general element instructions (305 load, 306 address, 307 store) find

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
+#include "symbols/biobjectref.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // Procedure entry and return, thread states and their value stack:
 // recursion depth, arguments and results, property accessors, expression

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "interpreter/bievdata.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biarray.h"
-#include "runtime/bistring.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "values/biarray.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // The variable, constant and address instructions on hand-assembled p-code:
 // typed loads and stores through every addressing form, inline constants,

@@ -4,13 +4,13 @@
 
 #include "interpreter/bievdata.h"
 #include "interpreter/bievobject.h"
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biarray.h"
-#include "runtime/bistring.h"
+#include "interpreter/bievservices.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bitypes.h"
-#include "symbols/zievent.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "values/biarray.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // The array instructions on hand-assembled p-code: elements of arrays of
 // any dimension count (305-307), elements of arrays with constant bounds
@@ -425,21 +425,24 @@ TEST_F(EvalArrays, ObjectElementsCountTheirUses) {
   EXPECT_EQ(LiveObjectRefCount(), 0);
 }
 
-int32_t DispatchNowhere(ObjectRef*, const char*, std::span<ValueCell>) { return 0; }
+int DispatcherStandIn;
+void* StandInDispatcher() { return &DispatcherStandIn; }
 
-// 255 pushes the dispatcher installed at the time it runs.
+// 255 pushes the dispatcher the engine gives at the time it runs, NULL
+// while none is installed.
 TEST_F(EvalArrays, EventDispatcherIsTheInstalledOne) {
-  EventDispatcher standard = GetEventDispatcher();
   auto push = [&](PcodeAssembler& code) {
     code.Emit(kOpEventDispatcher).Emit(kOpCallBuiltIn, {kCapture});
   };
+  auto saved = GetEvalServices().eventDispatcher;
+  GetEvalServices().eventDispatcher = nullptr;
   ASSERT_EQ(RunCode(push), kRunFinished);
-  SetEventDispatcher(DispatchNowhere);
+  GetEvalServices().eventDispatcher = StandInDispatcher;
   ASSERT_EQ(RunCode(push), kRunFinished);
-  SetEventDispatcher(nullptr);
+  GetEvalServices().eventDispatcher = saved;
   ASSERT_EQ(captured.size(), 2u);
-  EXPECT_EQ(captured[0].address, reinterpret_cast<void*>(standard));
-  EXPECT_EQ(captured[1].address, reinterpret_cast<void*>(DispatchNowhere));
+  EXPECT_EQ(captured[0].address, nullptr);
+  EXPECT_EQ(captured[1].address, &DispatcherStandIn);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "interpreter/bievdata.h"
-#include "interpreter/bivariant.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "values/bivariant.h"
 
 // For loops on hand-assembled p-code: the entry test (27) and every Next
 // family (counter in the frame, in module storage or reached through an

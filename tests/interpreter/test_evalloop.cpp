@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "interpreter/bievbreak.h"
-#include "interpreter/bivariant.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "values/bivariant.h"
 
 // The evaluation loop on hand-assembled p-code: jumps, GoSub and Return,
 // On GoTo and On GoSub, Error, For-loop entry tests, unhandled errors and

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "interpreter/bievops.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
 #include "tests/interpreter/evalloop_fixture.h"
-#include "tests/interpreter/variant_samples.h"
+#include "tests/values/variant_samples.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // The operator, comparison and conversion instructions on hand-assembled
 // p-code: operands come from a built-in slot, the result is captured by

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
+#include "symbols/biobjectref.h"
 #include "symbols/biproccleanup.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "values/bistrcompare.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // The evaluator's support routines: by-reference write-backs (698, 699,
 // 177), statement temporaries (175, 176), ReDim and Erase, the end of an

@@ -1,11 +1,11 @@
 #include <vector>
 
 #include "interpreter/bibuiltin.h"
-#include "interpreter/biobjectref.h"
 #include "interpreter/bievobject.h"
-#include "interpreter/bivariant.h"
+#include "symbols/biobjectref.h"
 #include "symbols/biproc.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "values/bivariant.h"
 
 // Object values on hand-assembled p-code: New through a class's creation
 // procedure and built-in slot 174, Set, copies and Nothing, destruction at

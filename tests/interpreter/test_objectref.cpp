@@ -5,12 +5,12 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
-#include "interpreter/biobjectref.h"
 #include "interpreter/bievobject.h"
 #include "symbols/bibaseclass.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bisym.h"
-#include "symbols/bivalue.h"
 #include "symbols/bitypes.h"
+#include "symbols/bivalue.h"
 
 // The table of object references: look-up by handle, rebinding, release,
 // the searches over instance data, and the destruction of instances.

@@ -2,7 +2,8 @@
 
 #include "interpreter/bievsupport.h"
 #include "platform/codepage.h"
-#include "tests/interpreter/value_test_fixture.h"
+#include "tests/values/value_test_fixture.h"
+#include "values/bistrcompare.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "interpreter/biobjectref.h"
-#include "symbols/typecodes.h"
-#include "interpreter/bivaluecell.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bidate.h"
-#include "runtime/biformat_date.h"
-#include "runtime/bistring.h"
-#include "tests/interpreter/value_test_fixture.h"
-#include "tests/interpreter/variant_samples.h"
+#include "symbols/biobjectref.h"
+#include "tests/values/value_test_fixture.h"
+#include "tests/values/variant_samples.h"
+#include "values/bidate.h"
+#include "values/biformat_date.h"
+#include "values/bistringvalue.h"
+#include "values/bivaluecell.h"
+#include "values/bivariant.h"
+#include "values/typecodes.h"
 
 namespace {
 

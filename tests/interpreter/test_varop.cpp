@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
-#include "interpreter/bivarop.h"
-#include "tests/interpreter/value_test_fixture.h"
-#include "tests/interpreter/variant_samples.h"
+#include "symbols/biobjectref.h"
+#include "tests/values/value_test_fixture.h"
+#include "tests/values/variant_samples.h"
+#include "values/bivariant.h"
+#include "values/bivarop.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "foundation/zuerror.h"
-#include "interpreter/bivaluecell.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biclock.h"
-#include "tests/interpreter/value_test_fixture.h"
-#include "tests/interpreter/variant_samples.h"
+#include "tests/values/value_test_fixture.h"
+#include "tests/values/variant_samples.h"
+#include "values/biclock.h"
+#include "values/bivaluecell.h"
+#include "values/bivariant.h"
 
 // The set-up of the built-in routine tests: the value tests' engine (errors
 // thrown, leak checks on allocator blocks and BSTRs), a switch for Option

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "numtext_env.h"
 #include "runtime/bichoice.h"
+#include "tests/values/numtext_env.h"
 
 namespace {
 

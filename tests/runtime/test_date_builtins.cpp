@@ -4,10 +4,10 @@
 
 #include "builtins_fixture.h"
 #include "runtime/biclock_builtins.h"
-#include "runtime/bidate.h"
 #include "runtime/bidate_builtins.h"
-#include "runtime/biparsedatetime.h"
-#include "runtime/bistring.h"
+#include "values/bidate.h"
+#include "values/biparsedatetime.h"
+#include "values/bistringvalue.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "foundation/bierrmsg.h"
 #include "runtime/bierror_builtins.h"
 #include "runtime/binumtext_builtins.h"
-#include "runtime/bistring.h"
+#include "values/bistringvalue.h"
 
 namespace {
 

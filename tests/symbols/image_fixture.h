@@ -16,7 +16,6 @@
 #include "lifecycle_fixture.h"
 #include "platform/codepage.h"
 #include "program_tables_fixture.h"
-#include "runtime/bistring.h"
 #include "symbols/bideftype.h"
 #include "symbols/bidestroy.h"
 #include "symbols/biimage.h"
@@ -30,6 +29,7 @@
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
 #include "symbols/zwbi_options.h"
+#include "values/bistringvalue.h"
 
 using Bytes = std::vector<uint8_t>;
 // An image: its buffers in order.

@@ -9,11 +9,11 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
-#include "runtime/bistring.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bisym.h"
 #include "symbols/bitypes.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 // What a fake interpreter service was asked: the symbol, the object the
 // slot held and the context symbol of each object release.

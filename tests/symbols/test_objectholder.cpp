@@ -7,12 +7,12 @@
 
 #include "classes_fixture.h"
 #include "foundation/zualloc.h"
-#include "interpreter/biobjectref.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biarray.h"
 #include "symbols/biclass.h"
 #include "symbols/biobjectholder.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bitypes.h"
+#include "values/biarray.h"
+#include "values/bivariant.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/bistring.h"
+#include "foundation/bistringcell.h"
 #include "platform/oleauto.h"
 #include "symbols/bipredef.h"
 #include "symbols/bisym_objects.h"

@@ -5,13 +5,13 @@
 
 #include "layout_fixture.h"
 #include "symbols/bilist.h"
+#include "symbols/biproc.h"
+#include "symbols/biproccleanup.h"
 #include "symbols/biprocdecl.h"
+#include "symbols/biprocscope.h"
 #include "symbols/biresolveclass.h"
 #include "symbols/birestorebinding.h"
 #include "symbols/bisym_objects.h"
-#include "symbols/biproc.h"
-#include "symbols/biproccleanup.h"
-#include "symbols/biprocscope.h"
 #include "symbols/bitypes.h"
 #include "symbols/zwbi_hooks.h"
 

@@ -2,12 +2,12 @@
 
 #include "foundation/zuerror.h"
 #include "layout_fixture.h"
-#include "runtime/biarray.h"
 #include "symbols/bideftype.h"
-#include "symbols/bisym_objects.h"
 #include "symbols/bistorage.h"
+#include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
 #include "symbols/zinterp_preload.h"
+#include "values/biarray.h"
 
 namespace {
 

@@ -1,0 +1,95 @@
+// The arguments of an event that a registered object raises, for a handler
+// the object broker has bound.
+#include <cstring>
+
+#include "engine/zievent.h"
+#include "engine/zievent_internal.h"
+#include "engine/zwbi_scope.h"
+#include "foundation/zuerror.h"
+#include "symbols/biobjectholder.h"
+#include "symbols/biobjectref.h"
+
+void ReportEventError(int32_t number, const BiSymbol* handler) {
+  RunTimeErrorAt(number, handler->line, handler);
+}
+
+void ReportHandlerNotSub(const BiSymbol* handler) {
+  RunTimeErrorAtWithText(kMessageHandlerNotSub, handler->line, handler, handler->name,
+                         static_cast<uint32_t>(std::strlen(handler->name)));
+}
+
+namespace {
+
+// Passes one source value (the address of the caller's value) for the
+// handler's parameter as argument k.
+bool PassSource(const BiSymbol* parameter, void* source, int32_t k, EventArguments& out,
+                const BiSymbol* handler) {
+  const int32_t type = ParameterTypeCode(parameter);
+  if (type == kTypeCString) {
+    auto* slot = static_cast<char**>(source);
+    if (!out.MakeTextCell(k, *slot)) return false;
+    if (IsByRefParameter(parameter)) {
+      out.SetWriteBack(k, slot);
+      out.SetPointer(k, out.CellSlot(k));
+    }
+    return true;
+  }
+  if (IsByRefParameter(parameter) || IsPassedInPlace(type)) {
+    out.SetPointer(k, source);
+    return true;
+  }
+  if (type == kTypeObject) {
+    ObjectRef* object = *static_cast<ObjectRef**>(source);
+    if (object) {
+      uint32_t ownerWord = 0;
+      BiSymbol* classDeclaration = nullptr;
+      FindObjectHolder(&object, &ownerWord, &classDeclaration, kHolderAny);
+    }
+    return out.MakeObjectCell(k, object);
+  }
+  ReportEventError(kErrorInvalidArgument, handler);
+  return false;
+}
+
+}  // namespace
+
+int32_t BuildEventArguments(BiSymbol* handler, ObjectRef* object, bool indexed, int16_t index,
+                            std::span<void* const> sources, EventArguments& out) {
+  if (!handler || !object) return -1;
+  uint32_t ownerWord = 0;
+  BiSymbol* classDeclaration = nullptr;
+  BiSymbol* holder = FindObjectHolder(&object, &ownerWord, &classDeclaration, kHolderAutoFormOnly);
+  if (!holder || !object) return -1;
+  if (BiSymbol* module = EnclosingModule(holder)) out.EnterScope(module);
+  // Reported, yet the broker still calls it.
+  if (handler->typeCode != kTypeNone) ReportHandlerNotSub(handler);
+
+  if (!out.Allocate(ParameterCount(handler))) return -1;
+  out.SetHandler(handler);
+  if (!out.MakeObjectCell(0, object)) return -1;
+  int32_t k = 1;
+  BiSymbol* parameter = FirstParameter(handler);
+  if (parameter) parameter = parameter->sibling;
+  if (indexed) {
+    // The index takes the parameter after the object.
+    auto* cell = static_cast<int16_t*>(out.MakeCell(k++, sizeof(int16_t)));
+    if (!cell) return -1;
+    *cell = index;
+    if (parameter) parameter = parameter->sibling;
+  }
+  size_t next = 0;
+  for (; parameter; parameter = parameter->sibling) {
+    if (IsHiddenParameter(parameter)) continue;
+    if (next == sources.size()) {
+      ReportEventError(kMessageWrongArgumentCount, handler);
+      return -1;
+    }
+    if (!PassSource(parameter, sources[next++], k++, out, handler)) return -1;
+  }
+  if (next != sources.size()) {
+    ReportEventError(kMessageWrongArgumentCount, handler);
+    return -1;
+  }
+  out.SetCount(ParameterCount(handler));
+  return 0;
+}

@@ -1,0 +1,91 @@
+#include "engine/zwbi_engine.h"
+
+#include "compiler/bicompile.h"
+#include "engine/zidecl.h"
+#include "engine/zievent.h"
+#include "engine/zihosthooks.h"
+#include "engine/zwbi_run.h"
+#include "foundation/bierrmsg.h"
+#include "foundation/zuengine.h"
+#include "foundation/zuerror.h"
+#include "interpreter/bievservices.h"
+#include "interpreter/bievstart.h"
+#include "runtime/bibuiltin_install.h"
+#include "symbols/bidestroy.h"
+#include "symbols/biobjectref.h"
+#include "symbols/bipredef.h"
+#include "symbols/bireset.h"
+#include "symbols/bisym_scope.h"
+#include "symbols/zwbi_hooks.h"
+#include "symbols/zwbi_options.h"
+#include "values/bicurrency.h"
+#include "values/bistringvalue.h"
+
+namespace {
+
+// The engine services of the symbol tables, the declaration classes, the
+// engine glue and the run-time library.
+void InstallSymbolServices() {
+  ZuEngineServices services = ZuGetEngineServices();
+  services.errorHook = CallErrorHook;
+  services.currentModule = CurrentModule;
+  services.currentScope = [] { return SymbolScopeState().currentScope; };
+  services.symbolKind = [](const BiSymbol* symbol) { return symbol->kind; };
+  services.symbolName = [](const BiSymbol* symbol) -> const char* { return symbol->name; };
+  services.symbolParent = [](const BiSymbol* symbol) { return symbol->parent; };
+  services.symbolDeclaration = [](const BiSymbol* symbol) { return symbol->decl; };
+  services.destroyModule = DestroySymbol;
+  services.runProcedure = [](BiSymbol* procedure, void** arguments, void* result) {
+    return RunProcedure(procedure, arguments, result, nullptr);
+  };
+  services.freeString = FreeString;
+  services.currencyToText = CurrencyToText;
+  services.detachDeclaration = DetachDeclarationSymbol;
+  ZuSetEngineServices(services);
+  // End and Stop ask the module's program, then the interpreter, for a hook.
+  GetEvalServices().programHook = [](BiSymbol* module, int32_t hookType) {
+    return GetHook(module != nullptr ? module->decl : nullptr, hookType);
+  };
+  GetEvalServices().eventDispatcher = [] { return reinterpret_cast<void*>(GetEventDispatcher()); };
+}
+
+}  // namespace
+
+int32_t InitEngine() {
+  SetRunTimeHooks(MessageText, RaiseError, RaiseErrorWithText, RaiseArithmeticError,
+                  InternalErrorAt, GetOptionCompatibility, GetOptionBaseOne,
+                  GetOptionCompareText);
+  int32_t result = InitSymbolTables();
+  if (result != 0) return result;
+  InstallSymbolServices();
+  InstallCompilerServices();
+  StartEvaluator();
+  InstallBuiltIns();
+  // Class instances are destroyed through the event dispatch.
+  GetObjectRefServices().dispatchDelete = DispatchDeleteEvent;
+  return 0;
+}
+
+int32_t ResetModule(BiSymbol* module, bool unbind) {
+  ResetModuleSymbols(module, unbind);
+  return 0;
+}
+
+int32_t ResetOpenFiles() {
+  ZuEngineModeGuard run(EngineModeRun);
+  // The run-time library's Reset statement closes every open file here once
+  // the library has files; until then none can be open.
+  return 0;
+}
+
+int32_t ResetRunTime(BiSymbol* /*program*/) {
+  {
+    ZuEngineModeGuard run(EngineModeRun);
+    // The run-time library's file reset (every file closed, the random
+    // generator reseeded with 1) is called here once the library has files
+    // and a random generator; until then there is nothing to reset.
+  }
+  // The program's event bindings are dropped here once objects can bind
+  // event handlers; until then a program owns none.
+  return 0;
+}

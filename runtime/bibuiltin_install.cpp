@@ -1,0 +1,91 @@
+#include "runtime/bibuiltin_install.h"
+
+#include "foundation/zuengine.h"
+#include "foundation/zuerror.h"
+#include "interpreter/bibuiltin.h"
+#include "interpreter/bievservices.h"
+#include "interpreter/bievsupport.h"
+#include "runtime/bichoice_builtins.h"
+#include "runtime/biclock_builtins.h"
+#include "runtime/bidate_builtins.h"
+#include "runtime/bierror_builtins.h"
+#include "runtime/binumtext_builtins.h"
+#include "runtime/bitypetest.h"
+#include "values/bicheckedarith.h"
+#include "values/bistringvalue.h"
+
+// The routines of the run-time library and the interpreter in the table,
+// and the two ways into it: opcode 6, and the message boxes of the error
+// display, which go through the host's MsgBox.
+
+namespace {
+
+void RegisterRunTimeBuiltIns() {
+  using enum BuiltInSlot;
+  RegisterBuiltIn<Choose>(ZbiBuiltIn_Choose);
+  RegisterBuiltIn<CVErr>(ZbiBuiltIn_CVErr);
+  RegisterBuiltIn<PrintVariantText>(ZbiBuiltIn_VarText);
+  RegisterBuiltIn<DateSerial>(ZbiBuiltIn_DateSerial);
+  RegisterBuiltIn<Erl>(ZbiBuiltIn_Erl);
+  RegisterBuiltIn<Err>(ZbiBuiltIn_Err);
+  RegisterBuiltIn<ErrStatement>(ZbiBuiltIn_ErrStmt);
+  RegisterBuiltIn<Date>(ZbiBuiltIn_Date);
+  RegisterBuiltIn<DateStatement>(ZbiBuiltIn_DateStmt);
+  RegisterBuiltIn<Date_>(ZbiBuiltIn_Date_);
+  RegisterBuiltIn<Date_Statement>(ZbiBuiltIn_DateStmt_);
+  RegisterBuiltIn<Day>(ZbiBuiltIn_Day);
+  RegisterBuiltIn<Error_>(ZbiBuiltIn_Error_);
+  RegisterBuiltIn<Hour>(ZbiBuiltIn_Hour);
+  RegisterBuiltIn<IIf>(ZbiBuiltIn_IIf);
+  RegisterBuiltIn<IsDate>(ZbiBuiltIn_IsDate);
+  RegisterBuiltIn<IsEmpty>(ZbiBuiltIn_IsEmpty);
+  RegisterBuiltIn<IsError>(ZbiBuiltIn_IsError);
+  RegisterBuiltIn<IsNull>(ZbiBuiltIn_IsNull);
+  RegisterBuiltIn<IsNumeric>(ZbiBuiltIn_IsNumeric);
+  RegisterBuiltIn<Minute>(ZbiBuiltIn_Minute);
+  RegisterBuiltIn<Month>(ZbiBuiltIn_Month);
+  RegisterBuiltIn<Now>(ZbiBuiltIn_Now);
+  RegisterBuiltIn<Partition>(ZbiBuiltIn_Partition);
+  RegisterBuiltIn<Second>(ZbiBuiltIn_Second);
+  RegisterBuiltIn<Switch>(ZbiBuiltIn_Switch);
+  RegisterBuiltIn<TimeSerial>(ZbiBuiltIn_TimeSerial);
+  RegisterBuiltIn<Time>(ZbiBuiltIn_Time);
+  RegisterBuiltIn<TimeStatement>(ZbiBuiltIn_TimeStmt);
+  RegisterBuiltIn<Time_>(ZbiBuiltIn_Time_);
+  RegisterBuiltIn<Time_Statement>(ZbiBuiltIn_TimeStmt_);
+  RegisterBuiltIn<Timer>(ZbiBuiltIn_Timer);
+  RegisterBuiltIn<TypeName>(ZbiBuiltIn_TypeName);
+  RegisterBuiltIn<Val>(ZbiBuiltIn_Val);
+  RegisterBuiltIn<WeekDay>(ZbiBuiltIn_WeekDay);
+  RegisterBuiltIn<Year>(ZbiBuiltIn_Year);
+  RegisterBuiltIn<RoundToSingle>(ZbiBuiltIn_RoundToSingle);
+}
+
+// Opcode 6: the slot is the first operand word.
+int32_t* RunBuiltInCall(ThreadState*, int32_t* pc, ValueCell** top) {
+  const int32_t slot = *pc++;
+  if (CallBuiltIn(slot, &pc, top) < 0) InternalError(-1, __LINE__, "bibuiltin");
+  return pc;
+}
+
+// The error display's message box, through the routine of slot 106.
+int32_t ShowInMsgBox(char* text, uint32_t textLength, int32_t style, char* title,
+                     uint32_t titleLength) {
+  BuiltInRoutineAt<BuiltInSlot::MsgBox>()(BiString{text, textLength, 0}, style,
+                                          BiString{title, titleLength, 0});
+  return 0;
+}
+
+BiMsgBoxRoutine MsgBoxOfTable() {
+  return BuiltInHandler(static_cast<int32_t>(BuiltInSlot::MsgBox)) ? ShowInMsgBox : nullptr;
+}
+
+}  // namespace
+
+void InstallBuiltIns() {
+  RegisterRunTimeBuiltIns();
+  GetEvalServices().callBuiltIn = RunBuiltInCall;
+  ZuEngineServices services = ZuGetEngineServices();
+  services.msgBoxRoutine = MsgBoxOfTable;
+  ZuSetEngineServices(services);
+}

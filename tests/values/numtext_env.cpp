@@ -1,0 +1,96 @@
+#include "numtext_env.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "foundation/zuerror.h"
+#include "foundation/zuexcept.h"
+#include "platform/codepage.h"
+#include "platform/profile.h"
+#include "values/biclock.h"
+#include "values/bilocale.h"
+
+namespace {
+
+constexpr int64_t kFixedInstant = 1623738645LL * 1000000 + 250000;  // 06:30:45.250 UTC
+
+int64_t FixedClock() {
+  return kFixedInstant;
+}
+
+bool strictCompatibility = false;
+
+bool StrictQuery() {
+  return strictCompatibility;
+}
+
+int32_t ThrowRunTimeError(int32_t number) {
+  throw ZuRunTimeErrorThrow{number};
+}
+
+}  // namespace
+
+void NumTextTest::SetUp() {
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  ASSERT_TRUE(CodePageSelect("C.UTF-8"));
+  ResetClock();
+  SetStrict(false);
+  SetRunTimeHooks(nullptr, nullptr, nullptr, nullptr, nullptr, StrictQuery, nullptr, nullptr);
+  ZuEngineServices services = ZuGetEngineServices();
+  services.throwRunTimeError = ThrowRunTimeError;
+  previousServices_ = ZuSetEngineServices(services);
+  previousMode_ = SetEngineMode(EngineModeRun);
+  char pattern[] = "/tmp/numtext-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  directory_ = pattern;
+  setenv("WINDIR", directory_.c_str(), 1);
+  UseProfile({});
+}
+
+void NumTextTest::TearDown() {
+  std::remove((directory_ + "/win.ini").c_str());
+  std::remove(directory_.c_str());
+  unsetenv("WINDIR");
+  IntlProfileReload();
+  IntlSettingsReload();
+  ClockSetSource(nullptr);
+  SetEngineMode(previousMode_);
+  ZuSetEngineServices(previousServices_);
+}
+
+void NumTextTest::RewriteProfile(const IntlEntries& entries) {
+  std::string path = directory_ + "/win.ini";
+  if (entries.empty()) {
+    std::remove(path.c_str());
+  } else {
+    std::ofstream file(path);
+    file << "[intl]\n";
+    for (const auto& [key, value] : entries) file << key << "=" << value << "\n";
+  }
+  IntlProfileReload();
+}
+
+void NumTextTest::UseProfile(const IntlEntries& entries) {
+  RewriteProfile(entries);
+  IntlSettingsReload();
+}
+
+void NumTextTest::ResetClock() {
+  ClockSetSource(FixedClock);
+}
+
+void NumTextTest::SetStrict(bool strict) {
+  strictCompatibility = strict;
+}
+
+int32_t RaisedError(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ZuRunTimeErrorThrow& error) {
+    return error.number;
+  }
+  return 0;
+}
