@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# Includes point down the layers (also a test; this fails fast).
+bash scripts/check-layers.sh
+
 BUILD_DIR=build bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j "$jobs"
 

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Checks that every include of the product's code points down the layers:
+# a folder includes only its own headers and those of lower layers, never a
+# higher layer's nor a sibling's on its own level. Prints each include that
+# breaks the rule and exits 1; exits 0 when there is none.
+#
+# Run from anywhere: scripts/check-layers.sh [top of the checkout]
+set -euo pipefail
+top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$top"
+
+# The layers, lowest first; folders on one line are siblings on one level.
+# A new folder of the product gets its line here (the check fails until it
+# has one).
+levels=(
+  "platform"
+  "foundation"
+  "values"
+  "symbols"
+  "compiler interpreter"
+  "runtime"
+  "engine"
+)
+# Folders that are not part of the product's layers: they may include any
+# layer.
+outside="tests bench fuzz examples scripts docs build build-asan"
+
+declare -A level
+for i in "${!levels[@]}"; do
+  for folder in ${levels[$i]}; do level[$folder]=$i; done
+done
+
+status=0
+folders=()
+for dir in */; do
+  folder=${dir%/}
+  [[ " $outside " == *" $folder "* || "$folder" == build* ]] && continue
+  if [[ -z "${level[$folder]+x}" ]]; then
+    echo "$folder/: a folder of no layer; give it a line in scripts/check-layers.sh"
+    status=1
+    continue
+  fi
+  folders+=("$folder")
+done
+
+# One pass over every quoted include whose path starts with a folder name.
+table=$(for folder in "${!level[@]}"; do echo "$folder ${level[$folder]}"; done)
+grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' "${folders[@]}" \
+     --include='*.h' --include='*.cpp' --include='*.c' --include='*.def' --include='*.y' |
+  awk -v table="$table" '
+    BEGIN {
+      n = split(table, rows, "\n")
+      for (i = 1; i <= n; i++) { split(rows[i], f, " "); level[f[1]] = f[2] }
+    }
+    {
+      split($0, parts, ":"); file = parts[1]; line = parts[2]
+      folder = file; sub(/\/.*/, "", folder)
+      target = $0; sub(/^[^"]*"/, "", target); sub(/\/.*/, "", target)
+      if (target == folder || !(target in level)) next
+      if (level[target] >= level[folder]) {
+        kind = level[target] == level[folder] ? "sideways" : "up"
+        printf "%s:%s: includes %s/ (%s: %s/ is on level %d, %s/ on %d)\n",
+               file, line, target, kind, folder, level[folder], target, level[target]
+        bad = 1
+      }
+    }
+    END { exit bad }' || status=1
+exit $status
