@@ -226,14 +226,17 @@ int32_t ConstantToken(TokenRecord* token, BiSymbol* constant) {
   return token->code;
 }
 
-// A type name: the type, or the class a variable serves as; followed by
-// "(" or after New, a class initializer.
+// A type name: the type, or the class an object variable serves as;
+// followed by "(" or after New, a class initializer. A variable of any
+// other type names no type: its values would be taken for elements of it.
 int32_t TypeNameToken(Word& word) {
   TokenRecord* token = word.token;
   BiSymbol* type = word.symbol;
   if (type == nullptr || type->kind != kSymbolType) {
     if (type != nullptr && type->suffixType != 0) return RefuseToken(token, kSuffixWithAsClause);
     type = type != nullptr ? ResolveTypeName(Text(), true) : GetClassByName(Text(), true, true);
+    if (type != nullptr && type->kind != kSymbolType && type->typeCode != kTypeObject)
+      type = nullptr;
     if (type == nullptr) {
       MarkTokenExtent(token);
       CompileError(kTypeNotDefined, static_cast<const char*>(Text()));

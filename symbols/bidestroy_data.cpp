@@ -12,11 +12,12 @@
 namespace {
 
 // A constant's value, or a variable's stored value: a Variant or a String
-// owns what it holds; other values are plain.
+// owns what it holds (a _CString value is kept in a String cell); other
+// values are plain.
 void FreeConstantValue(int32_t typeCode, unsigned char* value) {
   if (typeCode == kTypeVariant) {
     ClearVariant(reinterpret_cast<VARIANT*>(value));
-  } else if (typeCode == kTypeString) {
+  } else if (typeCode == kTypeString || typeCode == kTypeCString) {
     auto* string = reinterpret_cast<BiString*>(value);
     FreeString(string->text, string->length);
     *string = {};
@@ -59,6 +60,16 @@ void DestroyVariableContents(BiSymbol* variable) {
     words.declaredName = nullptr;
   }
   if (variable->typeCode == kTypeArray) FreeDimensions(variable);
+}
+
+void FreeModuleVariableStorage(BiSymbol* module) {
+  for (BiSymbol* head : SymbolNameTables().others) {
+    for (BiSymbol* variable = head; variable; variable = variable->next) {
+      if (variable->module == module && variable->kind == kSymbolVariable &&
+          !(variable->flags & kFlagStoredValue) && HasModuleStorage(variable))
+        FreeModuleStorage(variable);
+    }
+  }
 }
 
 // Module arrays are always held by a descriptor.

@@ -35,6 +35,11 @@ void FreeDimensions(BiSymbol* symbol);
 // its number kept for the next block.
 void FreeModuleStorage(BiSymbol* variable);
 
+// Frees the storage of every module variable of the module, while every
+// symbol that a value refers to (its type, its element type, the class of
+// its objects) is still whole.
+void FreeModuleVariableStorage(BiSymbol* module);
+
 // The declaration object forgets the symbol, and the symbol it.
 void DetachDeclaration(BiSymbol* symbol);
 

@@ -55,10 +55,12 @@ void DestroyProgramContents(BiSymbol* program) {
   }
 }
 
-// Variables go first: clearing their values needs their types and classes
-// whole, and they own the initializers among the other symbols.
+// Storage goes first, then the variables: clearing values needs every
+// symbol they refer to whole, and variables own the initializers among the
+// other symbols.
 void DestroyModuleContents(BiSymbol* module) {
   RemoveDependencyLinks(module);
+  FreeModuleVariableStorage(module);
   DestroySymbolsOfKind(module, true);
   DestroySymbolsOfKind(module, false);
   ModuleWords& words = module->kindWords.module;
