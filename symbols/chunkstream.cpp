@@ -55,14 +55,16 @@ ChunkStream::~ChunkStream() {
   ZuFree(chunks_);
 }
 
+// The chunk array doubles (from 64 records), so pushing n chunks copies
+// O(n) records in all.
 void ChunkStream::PushChunk(char* buffer, uint32_t capacity) {
   if (count_ == capacity_) {
-    const uint64_t records = uint64_t{capacity_} + kChunkRecordsPerStep;
+    const uint64_t records = std::max<uint64_t>(uint64_t{capacity_} * 2, kChunkRecordsPerStep);
     const uint64_t bytes = records * sizeof(Chunk);
     void* grown = bytes <= UINT32_MAX ? ZuRealloc(chunks_, static_cast<uint32_t>(bytes)) : nullptr;
     if (!grown) FatalError(kOutOfMemory);
     chunks_ = static_cast<Chunk*>(grown);
-    std::memset(chunks_ + capacity_, 0, kChunkRecordsPerStep * sizeof(Chunk));
+    std::memset(chunks_ + capacity_, 0, (records - capacity_) * sizeof(Chunk));
     capacity_ = static_cast<uint32_t>(records);
   }
   chunks_[count_] = {reinterpret_cast<uint8_t*>(buffer), 0, buffer ? capacity : 0, 0, 0, false};

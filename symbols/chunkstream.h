@@ -48,6 +48,9 @@ public:
   // 0, or -1 (nothing changed) when no chunk has that index.
   int32_t SelectChunk(uint32_t index);
   uint32_t ChunkCount() const { return count_; }
+  // Chunk records the array holds: it doubles when full, so that a stream
+  // of many (small or empty) chunks is built in time linear in their number.
+  uint32_t RecordCapacity() const { return capacity_; }
   uint32_t CurrentChunk() const { return current_; }
   // A chunk's bytes and written length: the position, or the end of the
   // furthest value written if that lies beyond (so patching a count in an
@@ -137,6 +140,6 @@ private:
   Chunk* chunks_ = nullptr;
   uint32_t count_ = 0;     // chunks pushed
   uint32_t current_ = 0;
-  uint32_t capacity_ = 0;  // chunk records allocated, a multiple of 64
+  uint32_t capacity_ = 0;  // chunk records allocated, 64 times a power of two
   uint32_t chunkLimit_;
 };

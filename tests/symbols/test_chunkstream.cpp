@@ -328,6 +328,20 @@ TEST_F(ChunkStreamTest, ReaderMovesOnAcrossChunksIncludingEmptyOnes) {
   EXPECT_THROW(s.GetByte(), ZuReadFailure);
 }
 
+// An image of many empty buffers: the chunk array doubles rather than
+// growing by a fixed step, which copied it once per 64 chunks.
+TEST_F(ChunkStreamTest, ChunkArrayDoublesWhenFull) {
+  ChunkStream stream;
+  const std::vector<std::pair<uint32_t, uint32_t>> pushesAndCapacity = {
+      {1, 64}, {64, 64}, {65, 128}, {129, 256}, {257, 512}, {4097, 8192}};
+  uint32_t pushed = 0;
+  for (const auto& [pushes, capacity] : pushesAndCapacity) {
+    for (; pushed < pushes; ++pushed) stream.PushChunk(nullptr, 0);
+    EXPECT_EQ(stream.RecordCapacity(), capacity) << pushes << " chunks";
+  }
+  EXPECT_EQ(stream.ChunkCount(), 4097u);
+}
+
 // Reads that would pass the end of a chunk or of the stream fail the read,
 // allocate nothing and never touch a byte outside the chunks.
 TEST_F(ChunkStreamTest, ReadsPastTheEndAreRefused) {
