@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "interpreter/bithread.h"
+#include "interpreter/biverify_stack.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
 #include "symbols/builtin_slots.h"
@@ -88,12 +89,15 @@ public:
     if (code_->stackDepth < 0 || static_cast<uint32_t>(code_->stackDepth) >= kValueStackLimit)
       return Fail(-1, "bad stack depth");
     if (!WalkInstructions()) return false;
-    for (const Instruction& instruction : instructions_) {
+    for (const VerifiedInstruction& instruction : instructions_) {
       for (int i = 0; i < instruction.decoded.info->operandCount; ++i) {
         if (!CheckOperand(instruction.decoded, i)) return Fail(instruction.start, "bad operand");
       }
     }
-    return CheckLines();
+    if (!CheckLines()) return false;
+    int32_t at = -1;
+    if (const char* problem = StackEffectProblem(code_, instructions_, &at)) return Fail(at, problem);
+    return true;
   }
 
 private:
@@ -115,7 +119,7 @@ private:
       instructions_.push_back({index, instruction});
       index += instruction.length;
     }
-    const Instruction& last = instructions_.back();
+    const VerifiedInstruction& last = instructions_.back();
     if (!(last.decoded.info->flags & kOpEnds)) return Fail(last.start, "code runs past its end");
     if (Word(0) != kOpProcedureEntry || Word(2) != objectNumber_)
       return Fail(0, "not this procedure's header");
@@ -298,12 +302,8 @@ private:
   int32_t objectNumber_;
   int64_t frameBytes_;
   CodeCheckFailure* failure_;
-  struct Instruction {
-    int32_t start;
-    DecodedInstruction decoded;
-  };
   std::vector<bool> starts_;
-  std::vector<Instruction> instructions_;
+  std::vector<VerifiedInstruction> instructions_;
 };
 
 }  // namespace

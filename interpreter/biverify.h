@@ -7,7 +7,9 @@
 // damaged object file fails to load instead of corrupting memory when it
 // runs. Every instruction must decode by the opcode schema and end inside
 // the block, the last one must not run on past the end, every jump target
-// and line record must start an instruction, frame offsets must lie in the
+// and line record must start an instruction, the value stack must keep one
+// depth on every path, within the depth the block records (opcodes.def
+// gives each opcode's effect), frame offsets must lie in the
 // frame, object numbers must name what their operand needs (a procedure, a
 // class, a module variable's storage), and constants must carry no
 // pointers. Breakpoint opcodes never occur in images.

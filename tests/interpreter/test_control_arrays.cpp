@@ -158,7 +158,7 @@ TEST_F(ControlArrays, InitMakesAnEmptyControlArray) {
 
   BiSymbol* main = Procedure("Checked");
   PcodeAssembler code(main->objectNumber);
-  code.Emit(kOpCallBuiltIn, {kPushArray}).Emit(kOpInitControlArray).Emit(kOpReturn);
+  code.Emit(kOpConstantAddress, {0}).Emit(kOpInitControlArray).Emit(kOpReturn);
   SetCode(main, code);
   CodeCheckFailure failure{};
   EXPECT_TRUE(VerifyProcedureCode(main, &failure)) << failure.problem;

@@ -35,14 +35,17 @@ protected:
     AsmLabel sub = code.NewLabel();
     code.Line(10);
     code.Emit(kOpLineLabel, {10});
+    code.Emit(kOpConstantInteger, {1});
     builtIn = code.Here();
     code.Emit(kOpCallBuiltIn, {1});
+    code.Emit(kOpConstantInteger, {1});
     jump = code.Here();
     code.Emit(kOpJumpIfFalseInteger, {end});
     code.Line(20);
     line2 = code.Here();
     gosub = code.Here();
     code.Emit(kOpGoSub, {sub, 16});
+    code.Emit(kOpConstantInteger, {1});
     onGoTo = code.Here();
     code.Emit(kOpOnGoTo, {2, end, end});
     load = code.Here();
@@ -59,6 +62,7 @@ protected:
     code.Emit(kOpReDim, {callee->objectNumber, 0, 4, 1});
     convert = code.Here();
     code.Emit(kOpConvertReference, {kTypeString, kTypeVariant | kTypeByRef});
+    code.Emit(kOpConstantInteger, {1}).Emit(kOpConstantInteger, {1});
     forTest = code.Here();
     code.Emit(kOpForTest, {kTypeLong, end});
     code.Bind(end);
@@ -134,6 +138,16 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
       {"negative stack depth", [&](Block& b) { b.stackDepth = -1; }},
       {"stack depth past the limit", [&](Block& b) { b.stackDepth = kValueStackLimit; }},
       {"no header", [&](Block& b) { b.words.resize(2); }},
+      {"store where a load was: the stack underflows",
+       [&](Block& b) { b.words[load] = kOpStoreFrameLong; }},
+      {"the stack passes the recorded depth", [&](Block& b) { b.stackDepth = 3; }},
+      {"paths meet with other depths", [&](Block& b) { b.words[jump + 1] = forTest; }},
+      {"counted built-in without a constant count",
+       [&](Block& b) {
+         b.words[builtIn - 2] = kOpLoadFrameLong;
+         b.words[builtIn - 1] = Offset(parameter);
+         b.words[builtIn + 1] = static_cast<int32_t>(BuiltInSlot::Choose);
+       }},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.name);

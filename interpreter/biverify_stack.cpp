@@ -1,0 +1,274 @@
+#include "interpreter/biverify_stack.h"
+
+#include <array>
+#include <vector>
+
+#include "interpreter/bithread.h"
+#include "symbols/bisym_objects.h"
+#include "symbols/builtin_slots.h"
+#include "values/typecodes.h"
+
+namespace {
+
+// The top cells whose constant values the pass keeps: enough to see the
+// count cells that the counted built-in shapes find on or below the top.
+constexpr int kKnownCells = 16;
+constexpr int64_t kUnknown = INT64_MIN;
+
+struct StackState {
+  int32_t depth = -1;  // -1: not reached yet
+  std::array<int64_t, kKnownCells> top;  // top[0] is the top cell
+
+  void Pop(int32_t n) {
+    depth -= n;
+    for (int i = 0; i < kKnownCells; ++i) top[i] = i + n < kKnownCells ? top[i + n] : kUnknown;
+  }
+  void Push(int64_t value) {
+    ++depth;
+    for (int i = kKnownCells - 1; i > 0; --i) top[i] = top[i - 1];
+    top[0] = value;
+  }
+  int64_t Below(int n) const { return n < kKnownCells ? top[n] : kUnknown; }
+};
+
+StackState Entry() {
+  StackState state;
+  state.depth = 0;
+  state.top.fill(kUnknown);
+  return state;
+}
+
+struct Effect {
+  int32_t pops = 0;
+  int32_t pushes = 0;
+  int64_t pushed = kUnknown;  // the value of a single pushed constant
+};
+
+class StackPass {
+public:
+  StackPass(const CodeBlock* code, std::span<const VerifiedInstruction> instructions)
+      : code_(code), instructions_(instructions), positions_(code->wordCount, -1),
+        states_(instructions.size()) {
+    for (size_t i = 0; i < instructions.size(); ++i)
+      positions_[static_cast<size_t>(instructions[i].start)] = static_cast<int32_t>(i);
+  }
+
+  const char* Run(int32_t* at) {
+    for (size_t i = 0; i < instructions_.size(); ++i) {
+      const DecodedInstruction& instruction = instructions_[i].decoded;
+      if (instruction.info->opcode == kOpProcedureEntry && !Reach(static_cast<int32_t>(i), Entry()))
+        return Fail(instructions_[i].start, at);
+      for (int k = 0; k < instruction.info->operandCount; ++k) {
+        const DecodedOperand& operand = instruction.operands[k];
+        if (!StartsAtZero(operand.kind) || operand.words == 0) continue;
+        const int32_t label = Word(operand.index);
+        if (label > 0 && !Reach(positions_[static_cast<size_t>(label)], Entry()))
+          return Fail(label, at);
+      }
+    }
+    while (!pending_.empty()) {
+      const int32_t position = pending_.back();
+      pending_.pop_back();
+      if (const char* problem = Step(position, at)) return problem;
+    }
+    return nullptr;
+  }
+
+private:
+  // Error handlers and Resume points run on a stack cut back to the frame.
+  static bool StartsAtZero(OperandKind kind) {
+    return kind == OperandKind::ErrorTarget || kind == OperandKind::ResumePoint;
+  }
+
+  int32_t Word(int32_t index) const { return code_->code[index]; }
+
+  const char* Fail(int32_t index, int32_t* at) {
+    *at = index;
+    return problem_ ? problem_ : "stack depths disagree";
+  }
+
+  // Merges a state into an instruction's; false when the depths differ.
+  bool Reach(int32_t position, const StackState& state) {
+    StackState& known = states_[static_cast<size_t>(position)];
+    if (known.depth < 0) {
+      known = state;
+      pending_.push_back(position);
+      return true;
+    }
+    if (known.depth != state.depth) return false;
+    bool changed = false;
+    for (int i = 0; i < kKnownCells; ++i) {
+      if (known.top[i] != state.top[i] && known.top[i] != kUnknown) {
+        known.top[i] = kUnknown;
+        changed = true;
+      }
+    }
+    if (changed) pending_.push_back(position);
+    return true;
+  }
+
+  const DecodedOperand* Operand(const DecodedInstruction& instruction, OperandKind kind) const {
+    for (int k = 0; k < instruction.info->operandCount; ++k) {
+      if (instruction.operands[k].kind == kind && instruction.operands[k].words > 0)
+        return &instruction.operands[k];
+    }
+    return nullptr;
+  }
+
+  // A Location (or bounds location) of mode 3 pops the array's address.
+  int32_t LocationPops(const DecodedInstruction& instruction) const {
+    const DecodedOperand* location = Operand(instruction, OperandKind::Location);
+    if (!location) location = Operand(instruction, OperandKind::BoundsLocation);
+    return location && Word(location->index) == 3 ? 1 : 0;
+  }
+
+  int32_t OperandWord(const DecodedInstruction& instruction, OperandKind kind) const {
+    const DecodedOperand* operand = Operand(instruction, kind);
+    return operand ? Word(operand->index) : 0;
+  }
+
+  // The count a counted built-in finds in the cell that far below the top.
+  bool Count(const StackState& state, int below, int32_t* count) {
+    const int64_t value = state.Below(below);
+    if (value < 0 || value > kValueStackLimit) {
+      problem_ = "a built-in's argument count is not a constant";
+      return false;
+    }
+    *count = static_cast<int32_t>(value);
+    return true;
+  }
+
+  bool BuiltInEffect(const DecodedInstruction& instruction, const StackState& state,
+                     Effect* effect) {
+    const BuiltInSlotInfo* slot = BuiltInSlotLookup(OperandWord(instruction, OperandKind::Slot));
+    int32_t count = 0;
+    switch (slot->shape) {
+      case BuiltInShape::Plain:
+        *effect = {slot->argumentCount, slot->result != BuiltInValue::None ? 1 : 0};
+        return true;
+      case BuiltInShape::InPlace: *effect = {1, 1}; return true;
+      case BuiltInShape::Choose:
+        if (!Count(state, 0, &count)) return false;
+        *effect = {count + 2, 1};
+        return true;
+      case BuiltInShape::Switch:
+      case BuiltInShape::InputBox:
+        if (!Count(state, 0, &count)) return false;
+        *effect = {count + 1, 1};
+        return true;
+      case BuiltInShape::Close:
+        if (!Count(state, 0, &count)) return false;
+        *effect = {count + 1, 0};
+        return true;
+      case BuiltInShape::Write:
+        if (!Count(state, 1, &count)) return false;
+        *effect = {count + 2, 0};
+        return true;
+      case BuiltInShape::RecordIo: *effect = {6, 0}; return true;
+      case BuiltInShape::New: *effect = {2, 1}; return true;
+      case BuiltInShape::EventBinding: *effect = {2, 0}; return true;
+      default: problem_ = "a built-in slot that no opcode 6 calls"; return false;
+    }
+  }
+
+  bool ProcedureCallPushes(const DecodedInstruction& instruction) const {
+    const BiSymbol* callee = ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber));
+    if (!callee) return false;
+    if (callee->kind == kSymbolProperty && OperandWord(instruction, OperandKind::Accessor) != 0)
+      return false;
+    return callee->typeCode != kTypeNone;
+  }
+
+  bool EffectOf(const DecodedInstruction& instruction, const StackState& state, Effect* effect) {
+    const OpcodeInfo* info = instruction.info;
+    *effect = {info->pops, info->pushes};
+    switch (info->stack) {
+      case StackRule::Fixed: effect->pops += LocationPops(instruction); break;
+      case StackRule::BuiltIn: return BuiltInEffect(instruction, state, effect);
+      case StackRule::GeneralCall: {
+        const int32_t result = OperandWord(instruction, OperandKind::TypeWord);
+        *effect = {OperandWord(instruction, OperandKind::ArgumentCount),
+                   (result & ~kTypeByRefTemp) == kTypeNone ? 0 : 1};
+        break;
+      }
+      case StackRule::ProcedureCall:
+        *effect = {OperandWord(instruction, OperandKind::ArgumentCount),
+                   ProcedureCallPushes(instruction) ? 1 : 0};
+        break;
+      case StackRule::ReDim:
+        effect->pops += 2 * OperandWord(instruction, OperandKind::DimensionCount);
+        break;
+      case StackRule::OnGoSub: break;
+      case StackRule::Subscripts:
+        effect->pops += OperandWord(instruction, OperandKind::SubscriptCount) +
+                        LocationPops(instruction);
+        break;
+    }
+    switch (info->opcode) {
+      case kOpConstantInteger:
+      case kOpConstantInt32:
+      case kOpConstantLong: effect->pushed = Word(instruction.operands[0].index); break;
+      default: break;
+    }
+    return true;
+  }
+
+  const char* Step(int32_t position, int32_t* at) {
+    const VerifiedInstruction& instruction = instructions_[static_cast<size_t>(position)];
+    const OpcodeInfo* info = instruction.decoded.info;
+    // A GoSub's two cells and its subroutine's stack lie above the depth
+    // it continues with after the Return, which takes the cells from below
+    // the subroutine's own.
+    const bool goSub = info->opcode == kOpGoSub || info->opcode == kOpOnGoSub;
+    if (info->opcode == kOpGoSubReturn) return nullptr;
+    StackState state = states_[static_cast<size_t>(position)];
+    Effect effect;
+    if (!EffectOf(instruction.decoded, state, &effect)) return Fail(instruction.start, at);
+    if (effect.pops < 0 || effect.pushes < 0 || effect.pops > state.depth) {
+      problem_ = "the stack would go below empty";
+      return Fail(instruction.start, at);
+    }
+    state.Pop(effect.pops);
+    if (!goSub) {
+      for (int32_t i = 0; i < effect.pushes; ++i) state.Push(i == 0 ? effect.pushed : kUnknown);
+    }
+    if (state.depth > code_->stackDepth) {
+      problem_ = "the stack would pass the block's depth";
+      return Fail(instruction.start, at);
+    }
+    if (info->flags & kOpJumps) {
+      for (int k = 0; k < info->operandCount; ++k) {
+        const DecodedOperand& operand = instruction.decoded.operands[k];
+        if (operand.words == 0) continue;
+        const StackState target = goSub ? Entry() : state;
+        if (operand.kind == OperandKind::Label &&
+            !Reach(positions_[static_cast<size_t>(Word(operand.index))], target))
+          return Fail(Word(operand.index), at);
+        if (operand.kind != OperandKind::LabelList) continue;
+        for (int32_t i = 1; i < operand.words; ++i) {
+          const int32_t label = Word(operand.index + i);
+          if (!Reach(positions_[static_cast<size_t>(label)], target)) return Fail(label, at);
+        }
+      }
+    }
+    if (info->flags & kOpEnds) return nullptr;
+    const size_t next = static_cast<size_t>(position) + 1;
+    if (next >= instructions_.size() || !Reach(static_cast<int32_t>(next), state))
+      return Fail(instruction.start, at);
+    return nullptr;
+  }
+
+  const CodeBlock* code_;
+  std::span<const VerifiedInstruction> instructions_;
+  std::vector<int32_t> positions_;  // instruction position of each code index
+  std::vector<StackState> states_;
+  std::vector<int32_t> pending_;
+  const char* problem_ = nullptr;
+};
+
+}  // namespace
+
+const char* StackEffectProblem(const CodeBlock* code,
+                               std::span<const VerifiedInstruction> instructions, int32_t* at) {
+  return StackPass(code, instructions).Run(at);
+}
