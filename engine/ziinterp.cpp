@@ -4,6 +4,7 @@
 #include "engine/ziprogram.h"
 #include "engine/zwbi_engine.h"
 #include "foundation/zuclass.h"
+#include "foundation/zuengine.h"
 #include "foundation/zuexcept.h"
 #include "foundation/zumsgbox.h"
 #include "interpreter/bievsupport.h"
@@ -15,20 +16,25 @@ namespace {
 
 ZiInterp* g_instance = nullptr;
 
-// The program header of the first image; false when it cannot be read.
-bool ReadHeader(const ZiProgramImage& image, ProgramImageHeader* header) {
+// The program header of the first image; the reason when it cannot be read.
+std::string ReadHeader(const ZiProgramImage& image, ProgramImageHeader* header) {
   auto* first = static_cast<ZuLBuffer*>(image.images.GetAt(0));
-  if (first == nullptr) return false;
+  if (first == nullptr) return "the image has no buffers";
   ChunkStream stream;
   stream.PushChunk(first->Data(), first->Length());
-  bool read = true;
+  std::string reason;
   try {
+    ZuImageReadGuard reading;
     *header = ReadProgramHeader(stream);
-  } catch (const ZuReadFailure&) {
-    read = false;
+  } catch (const ZuReadFailure& failure) {
+    reason = "the program header cannot be read: " + failure.reason;
   }
   stream.Free(false);
-  return read;
+  return reason;
+}
+
+void SetFailure(std::string* failure, std::string reason) {
+  if (failure) *failure = std::move(reason);
 }
 
 // Whether the images are exactly the header and the buffers of its modules.
@@ -84,18 +90,30 @@ ZiProgramDecl* ZiInterp::AddProgram(const ZuString& name, ZuRefObject* classLibr
   return program;
 }
 
-ZiProgramDecl* ZiInterp::CreateProgram(const ZiProgramImage& image) {
-  ProgramImageHeader header;
-  if (!IsActive() || !ReadHeader(image, &header) || !CountsMatch(header, image.images.Count()))
+ZiProgramDecl* ZiInterp::CreateProgram(const ZiProgramImage& image, std::string* failure) {
+  if (!IsActive()) {
+    SetFailure(failure, "the interpreter is not active");
     return nullptr;
+  }
+  ProgramImageHeader header;
+  std::string reason = ReadHeader(image, &header);
+  if (reason.empty() && !CountsMatch(header, image.images.Count()))
+    reason = "the program header does not count the image's buffers";
+  if (!reason.empty()) {
+    SetFailure(failure, reason);
+    return nullptr;
+  }
   ZuString name = image.name.IsEmpty() ? ZuString(header.name.c_str()) : image.name;
-  if (FindProgram(name, nullptr, false) != nullptr) return nullptr;
+  if (FindProgram(name, nullptr, false) != nullptr) {
+    SetFailure(failure, std::string("a program named ") + name.Text() + " exists");
+    return nullptr;
+  }
   ZiProgramDecl* program = AddProgram(name, image.classLibrary);
   int32_t next = 1;
   for (int32_t count : header.moduleBufferCounts) {
     ZuPtrArray moduleImages;
     for (int32_t i = 0; i < count; ++i) moduleImages.Append(image.images.GetAt(next++));
-    if (program->ReadModuleImage(ZuString(), moduleImages) == nullptr) {
+    if (program->ReadModuleImage(ZuString(), moduleImages, failure) == nullptr) {
       RemoveProgram(program);
       return nullptr;
     }

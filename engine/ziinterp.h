@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/zihosthooks.h"
 #include "engine/ziinterp_options.h"
@@ -49,8 +50,9 @@ public:
   ZiProgramDecl* FindProgram(const ZuString& name, ZuRefObject* classLibrary, bool create);
   // A program rebuilt from its image. NULL when a program of that name
   // exists, the image counts do not match the buffers, or a module cannot
-  // be read (then nothing of the program is left).
-  ZiProgramDecl* CreateProgram(const ZiProgramImage& image);
+  // be read (then nothing of the program is left); *failure (when given)
+  // then says why.
+  ZiProgramDecl* CreateProgram(const ZiProgramImage& image, std::string* failure = nullptr);
   // Deletes the program: 0, or -1 when it is not one of the interpreter's.
   int32_t RemoveProgram(ZiProgramDecl* program);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/zidecl.h"
 #include "engine/zihosthooks.h"
@@ -75,9 +76,10 @@ public:
   // Builds a module from its image buffers (ZuLBuffer pointers): header,
   // then the symbol part, every code block checked before it may run. An
   // empty name takes the stored one. NULL, with nothing of the module left
-  // behind, when a module of that name exists, the image cannot be read
-  // (ImageReadFailure tells why) or a code block fails the load check.
-  ZiModuleDecl* ReadModuleImage(const ZuString& name, const ZuPtrArray& images);
+  // behind, when a module of that name exists, the image cannot be read or
+  // a code block fails the load check; then *failure (when given) says why.
+  ZiModuleDecl* ReadModuleImage(const ZuString& name, const ZuPtrArray& images,
+                                std::string* failure = nullptr);
 
   // Option events (code 35) carry option items; each item of a module
   // option kind with a value appends its option text and leaves the list.

@@ -4,7 +4,6 @@
 #include "engine/zwbi_scope.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuexcept.h"
-#include "interpreter/biverify.h"
 #include "symbols/biimage.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/zulbuffer.h"
@@ -12,16 +11,8 @@
 
 namespace {
 
-// Every code block the module's image brought passes the load-time check.
-bool ModuleCodeIsSound(const BiSymbol* module) {
-  for (int32_t number = 1; number < ObjectTableCapacity(); ++number) {
-    const BiSymbol* symbol = ObjectSymbol(number);
-    if (symbol == nullptr || symbol->module != module) continue;
-    if (symbol->kind != kSymbolProcedure && symbol->kind != kSymbolCodeBlock) continue;
-    CodeCheckFailure failure;
-    if (!VerifyProcedureCode(symbol, &failure)) return false;
-  }
-  return true;
+void SetFailure(std::string* failure, std::string reason) {
+  if (failure) *failure = std::move(reason);
 }
 
 // The bytes the stream wrote into its chunk, as a buffer that takes them over.
@@ -69,7 +60,8 @@ int32_t ZiProgramDecl::Archive(ZuPtrArray& buffers, int32_t withModules) {
   return 0;
 }
 
-ZiModuleDecl* ZiProgramDecl::ReadModuleImage(const ZuString& name, const ZuPtrArray& images) {
+ZiModuleDecl* ZiProgramDecl::ReadModuleImage(const ZuString& name, const ZuPtrArray& images,
+                                             std::string* failure) {
   ChunkStream stream;
   for (int32_t i = 0; i < images.Count(); ++i) {
     auto* buffer = static_cast<ZuLBuffer*>(images.GetAt(i));
@@ -80,12 +72,14 @@ ZiModuleDecl* ZiProgramDecl::ReadModuleImage(const ZuString& name, const ZuPtrAr
   try {
     ZuImageReadGuard reading;
     header = ReadModuleHeader(stream);
-  } catch (const ZuReadFailure&) {
+  } catch (const ZuReadFailure& readFailure) {
+    SetFailure(failure, "the module header cannot be read: " + readFailure.reason);
     stream.Free(false);
     return nullptr;
   }
   ZuString moduleName = name.IsEmpty() ? ZuString(header.name.c_str()) : name;
-  if (images.Count() == 0 || FindMember(moduleName) != nullptr) {
+  if (FindMember(moduleName) != nullptr) {
+    SetFailure(failure, std::string("the program has a module named ") + moduleName.Text());
     stream.Free(false);
     return nullptr;
   }
@@ -94,10 +88,10 @@ ZiModuleDecl* ZiProgramDecl::ReadModuleImage(const ZuString& name, const ZuPtrAr
   SetDeclarationHooks(RecordPendingDeclaration, RecordPendingDeclarationEnd);
   BiSymbol* symbol = nullptr;
   int32_t result =
-      ReadModuleSymbols(NameText(), moduleName.Text(), stream, module, this, &symbol);
+      ReadModuleSymbols(NameText(), moduleName.Text(), stream, module, this, &symbol, failure);
   stream.Free(false);
   module->SetSymbol(symbol);
-  bool sound = result == 0 && ModuleCodeIsSound(symbol);
+  bool sound = result == 0;
   if (!sound) DiscardPendingDeclarations();
   SetDeclarationHooks(nullptr, nullptr);
   if (!sound) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The private exceptions through which the engine leaves a compile, a run or
 // a call early. Each is thrown by a raiser and caught at the place that
@@ -24,8 +25,8 @@ struct ZuEndOfCall {
   int32_t code;
 };
 
-// A failure while an image or object file is read; the reader's entry turns
-// it into its failure result.
+// A failure while an image or object file is read, with its reason; the
+// reader's entry turns it into its failure result.
 struct ZuReadFailure {
-  const char* reason;
+  std::string reason;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/zuengine.h"
@@ -64,10 +65,6 @@ void DestroyLeftovers(const BiSymbol* program) {
 
 }  // namespace
 
-// Symbol destruction does not free the text of a _CString constant or stored
-// value, so each one an image holds outlives its module.
-extern "C" const char* __lsan_default_suppressions() { return "leak:ReadCStringConstant\n"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static BiSymbol* program = Setup();
 
@@ -93,12 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ZuImageReadGuard reading;
     ReadModuleHeader(stream);
-  } catch (const ZuReadFailure&) {
+  } catch (const ZuReadFailure& failure) {
     headerRead = false;  // a damaged header ends the read; that is expected
+    if (failure.reason.empty()) __builtin_trap();
   }
   BiSymbol* module = nullptr;
-  if (headerRead && ReadModuleSymbols(kProgram, nullptr, stream, nullptr, nullptr, &module) == 0)
-    RemoveModuleSymbol(module);
+  std::string failure;
+  if (headerRead) {
+    if (ReadModuleSymbols(kProgram, nullptr, stream, nullptr, nullptr, &module, &failure) == 0)
+      RemoveModuleSymbol(module);
+    else if (failure.empty())
+      __builtin_trap();  // every refusal says why
+  }
   DestroyLeftovers(program);
   SymbolScopeState() = {nullptr, nullptr, kScopeModule, nullptr, nullptr};
   stream.Free(false);

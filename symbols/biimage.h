@@ -123,11 +123,11 @@ void WriteConstantValue(ChunkStream& stream, int32_t typeCode, const void* value
 // read, and the scope state is then as before. 0 on success; -1 when the
 // image is damaged, a module of that name exists, or a registry name or
 // native service cannot be found: then every symbol and storage block the
-// read made is gone again, *module is NULL, and ImageReadFailure tells why.
+// read made is gone again, *module is NULL, and *failure (when given) says
+// why. Every code block the read made passes the load-time check first.
 int32_t ReadModuleSymbols(const char* programName, const char* moduleName, ChunkStream& stream,
-                          ZiDecl* moduleDecl, ZiDecl* programDecl, BiSymbol** module);
-// The reason of the last failed read.
-const char* ImageReadFailure();
+                          ZiDecl* moduleDecl, ZiDecl* programDecl, BiSymbol** module,
+                          std::string* failure);
 
 // A constant value by its type code into 16 bytes that hold nothing yet;
 // on a damaged value it throws ZuReadFailure and leaves the 16 bytes zero.

@@ -81,12 +81,15 @@ BiString ReadString(ChunkStream& stream) {
   return copy;
 }
 
-// A NUL-terminated text, the empty text for none.
-char* ReadCStringConstant(ChunkStream& stream) {
-  char* text = stream.GetString();
-  if (!text) text = ZuStrDup("");
-  if (!text) ImageReadFail("no memory for a text constant");
-  return text;
+// A NUL-terminated text (the empty text for none), kept as a compile keeps
+// it: a String cell whose text the value owns.
+BiString ReadCStringConstant(ChunkStream& stream) {
+  uint32_t bytes = 0;
+  ImageBlock text(stream.GetString(&bytes));
+  if (!text) return {SharedEmptyText(), 0, 0};
+  BiString copy = CopyString(text.get(), static_cast<uint32_t>(std::strlen(text.get())));
+  if (!copy.text) ImageReadFail("no memory for a text constant of %u bytes", bytes);
+  return copy;
 }
 
 }  // namespace
@@ -153,8 +156,8 @@ void ReadConstantValue(ChunkStream& stream, int32_t typeCode, void* value) {
       return;
     }
     case kTypeCString: {
-      char* text = ReadCStringConstant(stream);
-      std::memcpy(value, &text, sizeof text);
+      const BiString string = ReadCStringConstant(stream);
+      std::memcpy(value, &string, sizeof string);
       return;
     }
     default: ImageReadFail("a constant of the type code %d", typeCode);

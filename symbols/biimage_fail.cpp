@@ -11,18 +11,19 @@ constexpr size_t kPrintableBytes = 64;
 
 constexpr size_t kPrintableTexts = 4;
 
-char g_reason[256];
+constexpr size_t kReasonBytes = 256;
 char g_printable[kPrintableTexts][kPrintableBytes + 1];
 size_t g_nextPrintable = 0;
 
 }  // namespace
 
 void ImageReadFail(const char* format, ...) {
+  char reason[kReasonBytes];
   va_list args;
   va_start(args, format);
-  ZuVsnprintf(g_reason, sizeof g_reason, format, args);
+  ZuVsnprintf(reason, sizeof reason, format, args);
   va_end(args);
-  throw ZuReadFailure{g_reason};
+  throw ZuReadFailure{reason};
 }
 
 // A few buffers in turn, so one message can show several texts.

@@ -7,8 +7,7 @@
 
 // What the image writer and reader share besides biimage.h.
 
-// Ends an image read: formats the reason into a buffer that lives until the
-// next failure and throws ZuReadFailure with it. The reader's entry catches
+// Ends an image read: throws ZuReadFailure with the formatted reason. The reader's entry catches
 // it. Texts from the image go in through PrintableText only.
 [[noreturn]] void ImageReadFail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

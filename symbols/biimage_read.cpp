@@ -3,7 +3,6 @@
 
 #include "foundation/zuengine.h"
 #include "foundation/zuexcept.h"
-#include "foundation/zuformat.h"
 #include "symbols/biclass.h"
 #include "symbols/bidestroy.h"
 #include "symbols/biimage_internal.h"
@@ -18,8 +17,6 @@
 // The image reader: a module's symbol part back into the symbol tables.
 
 namespace {
-
-char g_failure[256];
 
 // Links the symbol into a chain right behind another of its name, so that
 // lookups keep finding the one that was there first.
@@ -59,7 +56,7 @@ ZuRefObject* ImageReader::Owner(int32_t classObjectNumber) const {
 // is the current module while the rest is read.
 BiSymbol* ImageReader::ReadModuleRecord(const char* programName, const char* moduleName,
                                         ZiDecl* programDecl) {
-  Head head = ReadHead(kRecordFull, Place::Module);
+  Head head = ReadHead(kRecordFull, Place::Module, 0);
   ImageBlock storedName(head.name);
   const char* name = moduleName ? moduleName : head.name;
   if (!programName) ImageReadFail("no program is named");
@@ -210,7 +207,10 @@ void ImageReader::ResolveFixups() {
     if (symbol->kind == kSymbolVariable && (symbol->flags & kFlagLocal) && !IsOwned(symbol))
       ImageReadFail("the local %s is bound to no procedure", PrintableText(symbol->name));
   }
-  for (BiSymbol* procedure : codeProcedures_) BuildLocalCleanupTable(procedure);
+  for (BiSymbol* procedure : codeProcedures_) {
+    CheckFrame(procedure);
+    BuildLocalCleanupTable(procedure);
+  }
 }
 
 void ImageReader::Report() {
@@ -254,12 +254,13 @@ void ImageReader::Undo() {
 }
 
 int32_t ReadModuleSymbols(const char* programName, const char* moduleName, ChunkStream& stream,
-                          ZiDecl* moduleDecl, ZiDecl* programDecl, BiSymbol** module) {
+                          ZiDecl* moduleDecl, ZiDecl* programDecl, BiSymbol** module,
+                          std::string* failure) {
   *module = nullptr;
   const ScopeState scope = SymbolScopeState();
   ZuEngineModeGuard mode(EngineModeIdle);
   ImageReader reader(stream, moduleDecl);
-  const char* failure = nullptr;
+  std::string reason;
   try {
     ZuImageReadGuard reading;
     BiSymbol* read = reader.ReadModuleRecord(programName, moduleName, programDecl);
@@ -267,19 +268,16 @@ int32_t ReadModuleSymbols(const char* programName, const char* moduleName, Chunk
     reader.ReadGlobals();
     reader.ReadModuleMembers();
     reader.ResolveFixups();
+    reader.VerifyCode();
     reader.Report();
     *module = read;
   } catch (const ZuReadFailure& readFailure) {
-    failure = readFailure.reason ? readFailure.reason : "the image is damaged";
+    reason = readFailure.reason.empty() ? "the image is damaged" : readFailure.reason;
   } catch (const std::bad_alloc&) {
-    failure = "no memory for the image";
+    reason = "no memory for the image";
   }
-  if (failure) {
-    ZuSnprintf(g_failure, sizeof g_failure, "%s", failure);
-    reader.Undo();
-  }
+  if (!reason.empty()) reader.Undo();
   SymbolScopeState() = scope;
-  return failure ? -1 : 0;
+  if (failure) *failure = reason;
+  return reason.empty() ? 0 : -1;
 }
-
-const char* ImageReadFailure() { return g_failure; }

@@ -9,6 +9,18 @@
 // Whether no symbol, storage block or native entry holds the number.
 bool ObjectSlotEmpty(int32_t number);
 
+// The kinds a record may have where it stands, one bit per SymbolKind.
+using KindSet = uint32_t;
+constexpr KindSet KindBit(int32_t kind) { return KindSet{1} << kind; }
+inline constexpr KindSet kVariableKind = KindBit(kSymbolVariable);
+inline constexpr KindSet kCallableKinds =
+    KindBit(kSymbolProcedure) | KindBit(kSymbolRoutine) | KindBit(kSymbolNative);
+// What a module or the program declares: what the declaration objects
+// stand for.
+inline constexpr KindSet kTopLevelKinds = KindBit(kSymbolType) | KindBit(kSymbolConstant) |
+                                          kVariableKind | kCallableKinds |
+                                          KindBit(kSymbolCodeBlock) | KindBit(kSymbolProperty);
+
 // The state of one module read, shared by the reader's sources.
 //
 // Every symbol the read makes is listed, and marked once a record of the
@@ -33,6 +45,8 @@ public:
   void ReadGlobals();
   void ReadModuleMembers();
   void ResolveFixups();
+  // Checks every code block the read made (biimage_readverify.cpp).
+  void VerifyCode() const;
   // Hands the restored symbols to the declaration hook.
   void Report();
   // Destroys everything the read made.
@@ -86,8 +100,11 @@ private:
 
   // Records (biimage_readrecord.cpp).
   // One record; with a required number (not 0) the record must carry it.
-  BiSymbol* ReadSymbol(BiSymbol* parent, RecordForm form, Place place, int32_t requiredNumber);
-  Head ReadHead(RecordForm form, Place place);
+  // A nested record must be of one of the kinds; elsewhere the place
+  // decides them.
+  BiSymbol* ReadSymbol(BiSymbol* parent, RecordForm form, Place place, int32_t requiredNumber,
+                       KindSet nestedKinds = 0);
+  Head ReadHead(RecordForm form, Place place, KindSet nestedKinds);
   BiSymbol* MakeSymbol(const Head& head, BiSymbol* parent, Place place);
   void ReadBody(BiSymbol* symbol, RecordForm form, Place place);
   void ReadTypeSymbol(BiSymbol* symbol, RecordForm form);
@@ -117,11 +134,12 @@ private:
   void ReadPropertyPayload(BiSymbol* property, RecordForm form);
   // Nested records chained through `sibling` into the list word as they
   // come; owned unless the parent's destruction leaves the list alone.
-  void ReadList(BiSymbol* parent, RecordForm form, int32_t count, bool owned, BiSymbol** list);
+  void ReadList(BiSymbol* parent, RecordForm form, int32_t count, bool owned, KindSet kinds,
+                BiSymbol** list);
   // A parameter count (-1: not counted, the actual number follows), then
   // the parameters into the list word.
   intptr_t ReadParameters(BiSymbol* parent, RecordForm form, bool allowed, BiSymbol** list);
-  BiSymbol* ReadOptional(BiSymbol* parent, RecordForm form);
+  BiSymbol* ReadOptional(BiSymbol* parent, RecordForm form, KindSet kinds);
   // A name or text; an empty one as an allocated empty text.
   char* ReadName(const char* what);
   // Whether the value of the symbol (a variable, a member, an array
@@ -129,6 +147,13 @@ private:
   // values take them: built-in types at their size, a user Type already
   // read at its size, an array's bounds inside its data.
   bool ValueFits(const BiSymbol* symbol) const;
+
+  // Frames (biimage_readframe.cpp): every local and parameter slot of a
+  // procedure with code inside its frame, which is no larger than they need.
+  void CheckFrame(const BiSymbol* procedure) const;
+  // The end of the variable's slot in the frame (0 for one outside it).
+  int64_t CheckFrameSlot(const BiSymbol* procedure, const BiSymbol* variable,
+                         bool parameter) const;
 
   // Tables and ownership (biimage_read.cpp).
   void Own(BiSymbol* symbol);

@@ -83,10 +83,10 @@ char* ImageReader::ReadName(const char* what) {
 }
 
 void ImageReader::ReadList(BiSymbol* parent, RecordForm form, int32_t count, bool owned,
-                           BiSymbol** list) {
+                           KindSet kinds, BiSymbol** list) {
   if (count < 0) ImageReadFail("%s counts %d members", PrintableText(parent->name), count);
   for (int32_t i = 0; i < count; ++i) {
-    BiSymbol* symbol = ReadSymbol(parent, form, Place::Nested, 0);
+    BiSymbol* symbol = ReadSymbol(parent, form, Place::Nested, 0, kinds);
     *list = symbol;
     list = &symbol->sibling;
     if (owned) Own(symbol);
@@ -99,16 +99,16 @@ intptr_t ImageReader::ReadParameters(BiSymbol* parent, RecordForm form, bool all
   const int32_t records = count == -1 ? stream_.GetInt32() : count;
   if (count < -1 || records < 0 || (records > 0 && !allowed))
     ImageReadFail("%s counts %d parameters", PrintableText(parent->name), records);
-  ReadList(parent, form, records, true, list);
+  ReadList(parent, form, records, true, kVariableKind, list);
   return count;
 }
 
-BiSymbol* ImageReader::ReadOptional(BiSymbol* parent, RecordForm form) {
+BiSymbol* ImageReader::ReadOptional(BiSymbol* parent, RecordForm form, KindSet kinds) {
   const int8_t present = stream_.GetByte();
   if (present != 0 && present != 1)
     ImageReadFail("a member of %s is marked %d", PrintableText(parent->name), present);
   if (!present) return nullptr;
-  BiSymbol* symbol = ReadSymbol(parent, form, Place::Nested, 0);
+  BiSymbol* symbol = ReadSymbol(parent, form, Place::Nested, 0, kinds);
   Own(symbol);
   return symbol;
 }
@@ -204,7 +204,8 @@ void ImageReader::ReadTypePayload(BiSymbol* type, RecordForm form) {
       if (full) {
         words.alignment = ReadAlignment(stream_, type);
         typesInProgress_.insert(type);
-        ReadList(type, form, stream_.GetInt32(), true, &words.typeMembers);
+        ReadList(type, form, stream_.GetInt32(), true, KindBit(kSymbolTypeMember),
+                 &words.typeMembers);
         CheckUserTypeMembers(type);
         typesInProgress_.erase(type);
       }
@@ -233,12 +234,13 @@ bool ImageReader::ReadClassPayload(BiSymbol* classSymbol, RecordForm form) {
       ImageReadFail("the class %s has instances of %d bytes", PrintableText(classSymbol->name),
                     static_cast<int32_t>(words.instanceSize));
   }
-  ReadList(classSymbol, form, stream_.GetInt32(), true, &words.memberVariables);
-  ReadList(classSymbol, form, stream_.GetInt32(), true, &words.methods);
-  ReadList(classSymbol, form, stream_.GetInt32(), true, &words.properties);
-  ReadList(classSymbol, form, stream_.GetInt32(), true, &words.events);
-  words.constructor = ReadOptional(classSymbol, form);
-  words.destructor = ReadOptional(classSymbol, form);
+  ReadList(classSymbol, form, stream_.GetInt32(), true, kVariableKind, &words.memberVariables);
+  ReadList(classSymbol, form, stream_.GetInt32(), true, kCallableKinds, &words.methods);
+  ReadList(classSymbol, form, stream_.GetInt32(), true, KindBit(kSymbolProperty),
+           &words.properties);
+  ReadList(classSymbol, form, stream_.GetInt32(), true, kCallableKinds, &words.events);
+  words.constructor = ReadOptional(classSymbol, form, kCallableKinds);
+  words.destructor = ReadOptional(classSymbol, form, kCallableKinds);
   const int32_t baseCount = stream_.GetInt32();
   if (baseCount < 0)
     ImageReadFail("the class %s has %d bases", PrintableText(classSymbol->name), baseCount);
@@ -282,9 +284,9 @@ void ImageReader::ReadPropertyPayload(BiSymbol* property, RecordForm form) {
                                                      : static_cast<int32_t>(words.parameterCount);
     // Destroying a property leaves its own list alone; a failed read
     // destroys the list's records one by one.
-    ReadList(property, form, count, false, &words.parameters);
+    ReadList(property, form, count, false, kVariableKind, &words.parameters);
   }
-  words.letAccessor = ReadOptional(property, form);
-  words.getAccessor = ReadOptional(property, form);
-  words.setAccessor = ReadOptional(property, form);
+  words.letAccessor = ReadOptional(property, form, kCallableKinds);
+  words.getAccessor = ReadOptional(property, form, kCallableKinds);
+  words.setAccessor = ReadOptional(property, form, kCallableKinds);
 }

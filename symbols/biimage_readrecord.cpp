@@ -46,7 +46,7 @@ int32_t ImageReader::ReadNumber(const char* what, bool record, bool allowZero) {
 
 // The head is read into plain values first, so nothing is made for a record
 // whose head is damaged.
-ImageReader::Head ImageReader::ReadHead(RecordForm form, Place place) {
+ImageReader::Head ImageReader::ReadHead(RecordForm form, Place place, KindSet nestedKinds) {
   Head head{};
   const int8_t storedForm = stream_.GetByte();
   if (storedForm != kRecordFull && storedForm != kRecordReference)
@@ -65,10 +65,11 @@ ImageReader::Head ImageReader::ReadHead(RecordForm form, Place place) {
   head.size = stream_.GetInt32();
   // A type joins the types table, so it is never also on a list of
   // another record, which would destroy it a second time.
-  const bool isModule = head.kind == kSymbolModule;
-  const bool typeOnList = head.kind == kSymbolType && place == Place::Nested;
-  if (isModule != (place == Place::Module) || typeOnList ||
-      !InRange(head.kind, kSymbolModule, kSymbolProperty))
+  KindSet kinds = nestedKinds & ~KindBit(kSymbolType);
+  if (place == Place::Module) kinds = KindBit(kSymbolModule);
+  if (place == Place::Global || place == Place::Member) kinds = kTopLevelKinds;
+  if (place == Place::InlineType) kinds = KindBit(kSymbolType);
+  if (!InRange(head.kind, kSymbolNone, kSymbolNamespace) || !(kinds & KindBit(head.kind)))
     ImageReadFail("the record %s has the kind %d here", PrintableText(head.name), head.kind);
   if (!InRange(head.typeCode, 0, kLastTypeCode) || !InRange(head.size, 0, kMaxImageStorageBytes))
     ImageReadFail("the record %s has the type code %d and the size %d", PrintableText(head.name),
@@ -103,10 +104,10 @@ bool ImageReader::IsRepeat(const Head& head, Place place) const {
 // nest no deeper than a program could make them, so that reading them (and
 // destroying them) stays within the stack.
 BiSymbol* ImageReader::ReadSymbol(BiSymbol* parent, RecordForm form, Place place,
-                                  int32_t requiredNumber) {
+                                  int32_t requiredNumber, KindSet nestedKinds) {
   if (depth_ >= kMaxRecordDepth) ImageReadFail("records nest deeper than %d", kMaxRecordDepth);
   const DepthGuard nesting(depth_);
-  Head head = ReadHead(form, place);
+  Head head = ReadHead(form, place, nestedKinds);
   ImageBlock name(head.name);
   if (requiredNumber && head.number != requiredNumber)
     ImageReadFail("the record %s has the number %d where %d was announced",
@@ -188,11 +189,7 @@ void ImageReader::ReadTypeSymbol(BiSymbol* symbol, RecordForm form) {
     return;
   }
   if (inlineRecord) {
-    BiSymbol* type = ReadSymbol(symbol, form, Place::InlineType, number);
-    if (type->kind != kSymbolType)
-      ImageReadFail("the type of %s is a record of kind %d", PrintableText(symbol->name),
-                    type->kind);
-    symbol->typeSymbol = type;
+    symbol->typeSymbol = ReadSymbol(symbol, form, Place::InlineType, number);
     return;
   }
   if (Repeating()) return;

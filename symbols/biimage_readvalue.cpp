@@ -41,10 +41,8 @@ void ImageReader::ReadVariablePayload(BiSymbol* variable, RecordForm form) {
     ImageReadFail("the variable %s has the initializer mark %d", PrintableText(variable->name),
                   hasInitializer);
   if (hasInitializer) {
-    BiSymbol* initializer = ReadSymbol(variable, form, Place::Nested, 0);
-    if (initializer->kind != kSymbolCodeBlock)
-      ImageReadFail("the initializer of %s is a record of kind %d", PrintableText(variable->name),
-                    initializer->kind);
+    BiSymbol* initializer =
+        ReadSymbol(variable, form, Place::Nested, 0, KindBit(kSymbolCodeBlock));
     words.initializer = initializer;
     Own(initializer);
     initializer->module = variable->module;

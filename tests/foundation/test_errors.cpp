@@ -343,7 +343,7 @@ TEST_F(ErrorTest, InternalErrorWhileReadingAnImageFailsTheRead) {
     InternalErrorAt(-1, 77, "reader");
     FAIL() << "the read went on";
   } catch (const ZuReadFailure& failure) {
-    EXPECT_STREQ(failure.reason, "Internal error: ZUBI: Internal error at 77 in reader\n\n");
+    EXPECT_STREQ(failure.reason.c_str(), "Internal error: ZUBI: Internal error at 77 in reader\n\n");
   }
   EXPECT_TRUE(engine.boxes.empty());
 }

@@ -91,10 +91,7 @@ bool HostProgram::ReloadFromImage() {
   BeginSavePass();
   program_->Archive(buffers, 1);
   interp_.RemoveProgram(program_);
-  program_ = interp_.CreateProgram({ZuString(), nullptr, buffers});
-  DeleteBuffers(buffers);
-  if (program_ == nullptr) printf("The program image cannot be read\n");
-  return program_ != nullptr;
+  return BuildFromImage(buffers);
 }
 
 bool HostProgram::SaveImageFile(const std::string& path) {
@@ -128,9 +125,19 @@ bool HostProgram::LoadImageFile(const std::string& path) {
     buffers.Append(new ZuLBuffer(bytes.data() + at, length, true));
     at += length;
   }
-  if (at == bytes.size()) program_ = interp_.CreateProgram({ZuString(), nullptr, buffers});
+  if (at != bytes.size()) {
+    DeleteBuffers(buffers);
+    printf("The program image cannot be read: %s is no list of buffers\n", path.c_str());
+    return false;
+  }
+  return BuildFromImage(buffers);
+}
+
+bool HostProgram::BuildFromImage(ZuPtrArray& buffers) {
+  std::string failure;
+  program_ = interp_.CreateProgram({ZuString(), nullptr, buffers}, &failure);
   DeleteBuffers(buffers);
-  if (program_ == nullptr) printf("The program image cannot be read\n");
+  if (program_ == nullptr) printf("The program image cannot be read: %s\n", failure.c_str());
   return program_ != nullptr;
 }
 

@@ -27,6 +27,9 @@ public:
   int Run(const std::string& entry);
 
 private:
+  // Builds the program from the buffers and deletes them; false, with the
+  // reason written, when the image is refused.
+  bool BuildFromImage(ZuPtrArray& buffers);
   // Writes the program's recorded errors; true when there were any.
   bool ReportErrors();
 

@@ -28,6 +28,7 @@
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
+#include "symbols/opcodes.h"
 #include "symbols/zwbi_options.h"
 #include "values/bistringvalue.h"
 
@@ -308,7 +309,8 @@ protected:
     again->codePosition = 1;
     again->savedByte = 5;
     CloseProcedureScope(move);
-    move->kindWords.procedure.code = NewCode({7, 1, 2}, {{8, 0, 0, 0}, {9, 0, 2, 0}}, 6);
+    move->kindWords.procedure.code = NewCode({kOpProcedureEntry, 0, move->objectNumber, kOpReturn},
+                                             {{8, 0, 0, 0}, {9, 0, 3, 0}}, 6);
     EnterDeclarationScope(module, kScopeModule);
     return module;
   }
@@ -355,8 +357,8 @@ protected:
       stream.Free(false);
       return -1;
     }
-    result = ReadModuleSymbols(program_.c_str(), moduleName, stream, nullptr, nullptr, module);
-    if (result != 0) failure_ = ImageReadFailure();
+    result = ReadModuleSymbols(program_.c_str(), moduleName, stream, nullptr, nullptr, module,
+                               &failure_);
     stream.Free(false);
     return result;
   }

@@ -102,9 +102,9 @@ TEST_F(ImageTest, GoldenBytesOfTheSampleModule) {
       .I32(0);   // a local written here
   FrameVariableRecord(symbols, "i", ObjectNo(14), kTypeInteger, 2, TypeNumber(kTypeInteger),
                       kFlagDefined, 16);
-  const int32_t code[] = {7, 1, 2};
-  const LineRecord lines[] = {{8, 0, 0, 0}, {9, 0, 2, 0}};
-  symbols.I32(1).I32(3).I32(6).I32(2).Blob(code, sizeof code).Blob(lines, sizeof lines);
+  const int32_t code[] = {kOpProcedureEntry, 0, ObjectNo(11), kOpReturn};
+  const LineRecord lines[] = {{8, 0, 0, 0}, {9, 0, 3, 0}};
+  symbols.I32(1).I32(4).I32(6).I32(2).Blob(code, sizeof code).Blob(lines, sizeof lines);
   symbols.Head("Total", ObjectNo(7), kSymbolVariable, kTypeDouble, 8)
       .Levels(kScopeProgram, kStoragePublic)
       .TypeByNumber(TypeNumber(kTypeDouble))
@@ -189,8 +189,8 @@ TEST_F(ImageTest, ReadModuleHasItsSymbolsStorageAndCode) {
   ASSERT_NE(move, nullptr);
   const ProcedureWords& words = move->kindWords.procedure;
   ASSERT_NE(words.code, nullptr);
-  EXPECT_EQ(words.code->wordCount, 3);
-  EXPECT_EQ(words.code->lines[1].codeIndex, 2);
+  EXPECT_EQ(words.code->wordCount, 4);
+  EXPECT_EQ(words.code->lines[1].codeIndex, 3);
   EXPECT_EQ(words.parameters->sibling->typeSymbol, point);
   EXPECT_EQ(words.locals->parent, move);
   const LabelRecord* label = module->kindWords.module.labels[0];

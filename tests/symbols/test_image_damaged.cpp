@@ -17,6 +17,45 @@ bool SlotFree(int32_t number) {
          !ObjectAt(number, kObjectEntry);
 }
 
+// The code of an empty Sub of that object number: its header and Return.
+void EmptySubCode(Golden& g, int32_t number) {
+  const int32_t code[] = {kOpProcedureEntry, 0, number, kOpReturn};
+  g.I32(1).I32(4).I32(6).I32(0).Blob(code, sizeof code).Blob("", 0);
+}
+
+// Sub S(ByVal n As Long) with a local i As Integer and an empty body; the
+// frame a compile gives it is n at 0, i at 4, 6 bytes.
+struct FrameLayout {
+  int32_t parameterOffset = 0;
+  int32_t localOffset = 4;
+  int32_t localSize = 2;
+  int32_t frameSize = 6;
+};
+
+void SubWithFrame(Golden& g, const FrameLayout& frame) {
+  const int32_t integerType = BuiltinTypeSymbol(kTypeInteger)->objectNumber;
+  const int32_t longType = BuiltinTypeSymbol(kTypeLong)->objectNumber;
+  g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined).I32(1);
+  g.Head("n", ObjectNo(3), kSymbolVariable, kTypeLong, 4)
+      .Levels(kScopeProcedure, kStorageFrame)
+      .TypeByNumber(longType)
+      .NoDimensions()
+      .Flags(0, 0, kFlagDefined)
+      .I32(frame.parameterOffset)
+      .I32(frame.parameterOffset)
+      .Byte(0);
+  g.I32(1).I32(frame.frameSize).I32(0).Text("").Text("").I32(0);
+  g.Head("i", ObjectNo(4), kSymbolVariable, kTypeInteger, frame.localSize)
+      .Levels(kScopeProcedure, kStorageFrame)
+      .TypeByNumber(integerType)
+      .NoDimensions()
+      .Flags(0, 0, kFlagDefined | kFlagLocal)
+      .I32(frame.localOffset)
+      .I32(frame.localOffset)
+      .Byte(0);
+  EmptySubCode(g, ObjectNo(2));
+}
+
 class DamagedImageTest : public ImageTest {
 protected:
   // Reads the image, which must fail and leave nothing of itself behind.
@@ -42,7 +81,7 @@ protected:
     BiSymbol* module = nullptr;
     const int32_t result = Read(image, &module);
     RemoveAll(module);
-    EXPECT_EQ(ZuLiveBlockCount(), blocks) << what;
+    EXPECT_EQ(ZuLiveBlockCount(), blocks) << what << " " << result << " " << failure_;
     for (int32_t number = kFirstNumber; number < kFirstNumber + kNumbersUsed; ++number)
       EXPECT_TRUE(SlotFree(number)) << what << ": object " << number;
     return result == 0;
@@ -411,6 +450,31 @@ const std::vector<HandCase>& HandCases() {
          }
        },
        "nest deeper than 64"},
+      {"a Type member among the module's symbols", 1,
+       [](Golden& g) { g.Record("m", ObjectNo(2), kSymbolTypeMember, kTypeLong, 4).I32(0); },
+       "the record m has the kind 9 here"},
+      {"a Type member among a procedure's parameters", 1,
+       [](Golden& g) {
+         g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined).I32(1);
+         g.Record("m", ObjectNo(3), kSymbolTypeMember, kTypeLong, 4).I32(0);
+       },
+       "the record m has the kind 9 here"},
+      {"a local of 34 bytes as Integer", 1,
+       [](Golden& g) { SubWithFrame(g, {.localSize = 34, .frameSize = 38}); },
+       "the local i of S does not fit its type"},
+      {"a local far outside the frame", 1,
+       [](Golden& g) { SubWithFrame(g, {.localOffset = 0x100000}); },
+       "the local i of S lies outside its frame"},
+      {"a local across the end of the frame", 1,
+       [](Golden& g) { SubWithFrame(g, {.localOffset = 6}); }, "lies outside its frame"},
+      {"a by-value parameter outside the frame", 1,
+       [](Golden& g) { SubWithFrame(g, {.parameterOffset = 8}); },
+       "the local n of S lies outside its frame"},
+      {"a misaligned parameter", 1, [](Golden& g) { SubWithFrame(g, {.parameterOffset = 2}); },
+       "the local n of S lies outside its frame"},
+      {"a frame far larger than its locals", 1,
+       [](Golden& g) { SubWithFrame(g, {.frameSize = kHuge}); },
+       "has a frame of 2147483647 bytes where its locals need 6"},
       {"a local bound elsewhere that outlives its procedure", 2,
        [](Golden& g) {
          // The procedure is external and outlives the module; its Static
@@ -432,6 +496,28 @@ const std::vector<HandCase>& HandCases() {
 TEST_F(DamagedImageTest, DamagedRecordsFail) {
   for (const HandCase& c : HandCases())
     ExpectFailure(HandImage(c.members, c.write), c.reason, c.what);
+}
+
+// A procedure among the globals belongs to no module; its code is checked
+// all the same (here it loads from a frame of no bytes).
+TEST_F(DamagedImageTest, CodeOfAGlobalWithoutParentIsChecked) {
+  const Image image = HandImage(0, nullptr, nullptr, 1, [](Golden& g) {
+    g.Byte(kRecordFull).Text("G").I32(ObjectNo(2)).I32(0).Byte(0);  // no parent
+    g.I32(kSymbolProcedure).I32(kTypeNone).I32(0);
+    g.Levels(kScopeProgram, kStoragePublic).NoType().NoDimensions().Flags(0, 0, kFlagDefined);
+    g.ProcedureHead(0);  // no parameters, no locals
+    const int32_t code[] = {kOpProcedureEntry, 0, ObjectNo(2), kOpLoadFrameLong, 0, kOpReturn};
+    g.I32(1).I32(6).I32(6).I32(0).Blob(code, sizeof code).Blob("", 0);
+  });
+  ExpectFailure(image, "the code of G fails the load check", "unsound global");
+}
+
+// Restoring a _CString constant and removing its module leaves no block.
+TEST_F(DamagedImageTest, CStringConstantGoesWithItsModule) {
+  const Image image = HandImage(1, [](Golden& g) {
+    g.Record("C", ObjectNo(2), kSymbolConstant, kTypeCString, 8).Text("abc");
+  });
+  EXPECT_TRUE(ReadAndRemove(image, "_CString constant")) << failure_;
 }
 
 TEST_F(DamagedImageTest, LabelWhoseScopeIsNotThereFails) {

@@ -1,0 +1,79 @@
+#include <algorithm>
+
+#include "symbols/biimage_internal.h"
+#include "symbols/biimage_reader.h"
+#include "symbols/bitypes.h"
+
+// A procedure's frame: every slot a call fills or clears lies inside it,
+// aligned for its value, and the frame is no larger than its slots need,
+// so that a call neither writes outside its locals nor allocates without
+// bound.
+
+namespace {
+
+// Whether a value of the symbol's type has a layout a frame can hold it in.
+bool HasSlotLayout(const BiSymbol* symbol) {
+  switch (symbol->typeCode) {
+    case kTypeVariant:
+    case kTypeInteger:
+    case kTypeLong:
+    case kTypeSingle:
+    case kTypeDouble:
+    case kTypeCurrency:
+    case kTypeAddress:
+    case kTypeString:
+    case kTypeCString:
+    case kTypeObject: return true;
+    case kTypeUserType: return symbol->typeSymbol != nullptr;
+    case kTypeArray: {
+      if (HeldByDescriptor(symbol)) return true;
+      const BiSymbol* element = symbol->typeSymbol;
+      while (element && element->typeCode == kTypeArray) element = element->typeSymbol;
+      return element && HasSlotLayout(element);
+    }
+    default: return false;
+  }
+}
+
+// The slot of a frame variable: a reference for a by-reference parameter,
+// else the value's own storage.
+TypeLayout FrameSlot(const BiSymbol* variable, bool parameter) {
+  if (parameter && (variable->flags & kFlagByRef)) return kPointerLayout;
+  return StorageLayout(variable);
+}
+
+}  // namespace
+
+int64_t ImageReader::CheckFrameSlot(const BiSymbol* procedure, const BiSymbol* variable,
+                                    bool parameter) const {
+  const int64_t frameSize = procedure->kindWords.procedure.frameSize;
+  if (variable->kind != kSymbolVariable)
+    ImageReadFail("a local of %s is a record of kind %d", PrintableText(procedure->name),
+                  variable->kind);
+  if (variable->storageClass != kStorageFrame) return 0;
+  const bool byValue = !parameter || !(variable->flags & kFlagByRef);
+  if (byValue && (!HasSlotLayout(variable) || !ValueFits(variable)))
+    ImageReadFail("the local %s of %s does not fit its type", PrintableText(variable->name),
+                  PrintableText(procedure->name));
+  const TypeLayout slot = FrameSlot(variable, parameter);
+  const int64_t offset = variable->kindWords.variable.offset;
+  if (slot.alignment <= 0 || offset % slot.alignment != 0 || offset + slot.size > frameSize)
+    ImageReadFail("the local %s of %s lies outside its frame", PrintableText(variable->name),
+                  PrintableText(procedure->name));
+  return offset + slot.size;
+}
+
+void ImageReader::CheckFrame(const BiSymbol* procedure) const {
+  const ProcedureWords& words = procedure->kindWords.procedure;
+  int64_t needed = 0;
+  for (const BiSymbol* local = words.locals; local; local = local->sibling)
+    needed = std::max(needed, CheckFrameSlot(procedure, local, false));
+  for (const BiSymbol* parameter = words.parameters; parameter; parameter = parameter->sibling)
+    needed = std::max(needed, CheckFrameSlot(procedure, parameter, true));
+  if (HasSlotLayout(procedure))
+    needed = std::max(needed, words.resultOffset + StorageLayout(procedure).size);
+  if (words.frameSize > needed)
+    ImageReadFail("the procedure %s has a frame of %d bytes where its locals need %d",
+                  PrintableText(procedure->name), static_cast<int32_t>(words.frameSize),
+                  static_cast<int32_t>(needed));
+}
