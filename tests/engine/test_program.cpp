@@ -207,7 +207,9 @@ TEST_F(ProgramTest, ImagesWhoseCountsDoNotMatchTheHeaderAreRefused) {
 
   ZuPtrArray fewer;
   for (int32_t i = 0; i + 1 < buffers.Count(); ++i) fewer.Append(buffers.GetAt(i));
-  EXPECT_EQ(interp_->CreateProgram({ZuString(), nullptr, fewer}), nullptr);
+  std::string failure;
+  EXPECT_EQ(interp_->CreateProgram({ZuString(), nullptr, fewer}, &failure), nullptr);
+  EXPECT_EQ(failure, "the program header does not count the image's buffers");
   ZuPtrArray more;
   more.AppendArray(buffers);
   more.Append(buffers.GetAt(0));
@@ -237,9 +239,42 @@ TEST_F(ProgramTest, AModuleWhoseImageCannotBeReadLeavesNothingBehind) {
   auto* cut = new ZuLBuffer(symbols->Data(), 4, true);
   buffers.SetAt(2, cut);
   delete symbols;
-  EXPECT_EQ(interp_->CreateProgram({ZuString(), nullptr, buffers}), nullptr);
+  std::string failure;
+  EXPECT_EQ(interp_->CreateProgram({ZuString(), nullptr, buffers}, &failure), nullptr);
+  EXPECT_EQ(failure, "image data ends inside a value");
   EXPECT_EQ(interp_->Programs().Count(), 0);
   EXPECT_EQ(FindProgramSymbol(name_.c_str(), false), nullptr);
+  FreeBuffers(buffers);
+}
+
+// Each refusal carries its own reason, whichever header is of another
+// pointer width; none repeats an earlier one.
+TEST_F(ProgramTest, ARefusedImageSaysWhy) {
+  NewModule("Told");
+  ZuPtrArray buffers;
+  ASSERT_EQ(program_->Archive(buffers, 1), 0);
+  ASSERT_EQ(interp_->RemoveProgram(program_), 0);
+  program_ = nullptr;
+  // The header blob's length word, then the pointer width in bits.
+  const struct {
+    int32_t buffer;
+    const char* reason;
+  } cases[] = {{0, "the program header cannot be read: "},
+               {1, "the module header cannot be read: "}};
+  for (const auto& c : cases) {
+    auto* original = static_cast<ZuLBuffer*>(buffers.GetAt(c.buffer));
+    std::string bytes(original->Data(), original->Length());
+    bytes[4] = 32;
+    auto* narrow = new ZuLBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+    buffers.SetAt(c.buffer, narrow);
+    std::string failure = "an earlier reason";
+    EXPECT_EQ(interp_->CreateProgram({ZuString(), nullptr, buffers}, &failure), nullptr);
+    EXPECT_EQ(failure.rfind(c.reason, 0), 0u) << failure;
+    EXPECT_NE(failure.find("32-bit pointers"), std::string::npos) << failure;
+    buffers.SetAt(c.buffer, original);
+    delete narrow;
+  }
+  EXPECT_EQ(interp_->Programs().Count(), 0);
   FreeBuffers(buffers);
 }
 
@@ -247,7 +282,9 @@ TEST_F(ProgramTest, AModuleImageOfANameTheProgramHasIsRefused) {
   ZiModuleDecl* module = NewModule("Twice");
   ZuPtrArray buffers;
   ASSERT_EQ(module->Archive(buffers, 1), 0);
-  EXPECT_EQ(program_->ReadModuleImage(ZuString(), buffers), nullptr);
+  std::string failure;
+  EXPECT_EQ(program_->ReadModuleImage(ZuString(), buffers, &failure), nullptr);
+  EXPECT_EQ(failure, "the program has a module named Twice");
   EXPECT_EQ(program_->ReadModuleImage(ZuString("TWICE"), buffers), nullptr);
   EXPECT_EQ(program_->ChildCount(), 1);
   // Under another name its records still claim the numbers the module
