@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "symbols/bisym.h"
+#include "symbols/codeblock.h"
 #include "values/biarray.h"
 #include "values/bivaluecell.h"
 
@@ -13,9 +14,8 @@
 class ZiThread;
 struct CallFrame;
 
-// A need of this many value cells raises 28; each state reserves the cells
-// below it once, so the stack never moves while pointers into it live.
-inline constexpr uint32_t kValueStackLimit = 0x4000;
+// Each state reserves the cells below the value stack's limit once, so the
+// stack never moves while pointers into it live.
 inline constexpr uint32_t kValueStackCells = kValueStackLimit - 1;
 inline constexpr int32_t kMaxFrames = 4096;
 

@@ -1,6 +1,6 @@
-#include "interpreter/biverify.h"
 #include "symbols/biimage_internal.h"
 #include "symbols/biimage_reader.h"
+#include "symbols/biverify.h"
 
 // Every code block the read restored passes the load-time check before the
 // module is handed out, whatever record holds it: a procedure, an

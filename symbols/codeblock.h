@@ -24,6 +24,10 @@
 static_assert(std::endian::native == std::endian::little,
               "code words and images are little-endian");
 
+// The value stack holds fewer cells than this: a code block that may need
+// as many is refused at load, and a run that needs as many raises 28.
+inline constexpr uint32_t kValueStackLimit = 0x4000;
+
 // Maps one statement to the position of its first code word.
 struct LineRecord {
   int32_t line;            // source line (16-bit line number, zero-extended)

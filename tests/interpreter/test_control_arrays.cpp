@@ -3,9 +3,9 @@
 
 #include "interpreter/bievdata.h"
 #include "interpreter/bievobject.h"
-#include "interpreter/biverify.h"
 #include "symbols/biobjectref.h"
 #include "symbols/bitypes.h"
+#include "symbols/biverify.h"
 #include "tests/interpreter/evalloop_fixture.h"
 #include "values/biarray.h"
 

@@ -1,7 +1,7 @@
 #include <functional>
 #include <vector>
 
-#include "interpreter/biverify.h"
+#include "symbols/biverify.h"
 #include "tests/interpreter/evalloop_fixture.h"
 
 // The load-time check of code blocks: a sound block passes; each damage an

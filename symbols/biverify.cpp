@@ -1,12 +1,11 @@
-#include "interpreter/biverify.h"
+#include "symbols/biverify.h"
 
 #include <cstring>
 #include <vector>
 
-#include "interpreter/bithread.h"
-#include "interpreter/biverify_stack.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
+#include "symbols/biverify_stack.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/opcodes.h"
 #include "values/biarray.h"

@@ -1,9 +1,8 @@
-#include "interpreter/biverify_stack.h"
+#include "symbols/biverify_stack.h"
 
 #include <array>
 #include <vector>
 
-#include "interpreter/bithread.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/builtin_slots.h"
 #include "values/typecodes.h"
