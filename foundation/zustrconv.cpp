@@ -15,12 +15,26 @@ namespace {
 
 constexpr int kRingSlots = 16;
 
-// The rings take no lock; their slots are released by the static
-// destructors at process exit.
-ZuString g_narrowRing[kRingSlots];
-int g_narrowNext = 0;
-ZuWString g_wideRing[kRingSlots];
-int g_wideNext = 0;
+// The rings take no lock. Like the unit locks and the message catalog they
+// are never destroyed, since destructors that run during exit still convert.
+template <class Text>
+struct Ring {
+  Text slots[kRingSlots];
+  int next = 0;
+
+  const auto* Fill(Text text) {
+    Text& slot = slots[next];
+    next = (next + 1) % kRingSlots;
+    slot = text;
+    return slot.Text();
+  }
+};
+
+template <class Text>
+Ring<Text>& TheRing() {
+  static Ring<Text>* ring = new Ring<Text>;
+  return *ring;
+}
 
 void* AllocateOrThrow(size_t bytes) {
   void* memory = bytes <= UINT32_MAX ? ZuMalloc(static_cast<uint32_t>(bytes)) : nullptr;
@@ -59,15 +73,9 @@ char16_t* ZuWStrDup(const char16_t* wide) {
 }
 
 const char* ZuWideToNarrowTemp(const char16_t* wide) {
-  ZuString& slot = g_narrowRing[g_narrowNext];
-  g_narrowNext = (g_narrowNext + 1) % kRingSlots;
-  slot = ZuString(wide);
-  return slot.Text();
+  return TheRing<ZuString>().Fill(ZuString(wide));
 }
 
 const char16_t* ZuNarrowToWideTemp(const char* text) {
-  ZuWString& slot = g_wideRing[g_wideNext];
-  g_wideNext = (g_wideNext + 1) % kRingSlots;
-  slot = ZuWString(text);
-  return slot.Text();
+  return TheRing<ZuWString>().Fill(ZuWString(text));
 }

@@ -13,17 +13,17 @@ struct ZuStringBlock {
   std::atomic<int32_t> references;
   int32_t length;    // bytes, without the NUL
   int32_t capacity;  // bytes; the text has room for capacity + 4
-  char text[4];
+  char text[];
 };
-static_assert(sizeof(ZuStringBlock) == 16);
+static_assert(sizeof(ZuStringBlock) == 12);
 
 struct ZuWStringBlock {
   std::atomic<int32_t> references;
   int32_t length;    // characters, without the terminating 0
   int32_t capacity;  // characters; the text has room for capacity + 2
-  char16_t text[2];
+  char16_t text[];
 };
-static_assert(sizeof(ZuWStringBlock) == 16);
+static_assert(sizeof(ZuWStringBlock) == 12);
 
 class ZuWString;
 

@@ -17,11 +17,16 @@ inline int32_t ZuCheckedTextLength(size_t length) {
   return static_cast<int32_t>(length);
 }
 
+// The text is a flexible array behind the header; these bytes past the
+// capacity hold the terminator.
+inline constexpr size_t ZuTextBlockSlack = 4;
+
 template <class Block>
 uint32_t ZuTextBlockBytes(size_t capacity) {
   constexpr size_t unit = sizeof(std::declval<Block&>().text[0]);
-  if (capacity > (INT32_MAX - sizeof(Block)) / unit) throw std::bad_alloc();
-  return static_cast<uint32_t>(capacity * unit + sizeof(Block));
+  constexpr size_t fixed = sizeof(Block) + ZuTextBlockSlack;
+  if (capacity > (INT32_MAX - fixed) / unit) throw std::bad_alloc();
+  return static_cast<uint32_t>(capacity * unit + fixed);
 }
 
 // A new block with one reference and the empty text.

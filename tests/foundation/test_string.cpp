@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/zualloc.h"
@@ -55,6 +59,11 @@ protected:
 private:
   int64_t liveAtStart_ = 0;
 };
+
+// The bytes the allocator was asked for when the block was made or grown.
+uint32_t RequestedBytes(const void* block) {
+  return (static_cast<const ZuBlockHeader*>(block) - 1)->requestedSize;
+}
 
 const char* const kNullText = nullptr;
 const char16_t* const kNullWide = nullptr;
@@ -162,6 +171,7 @@ TEST_F(StringTest, CapacityFollowsTheNarrowRule) {
     ZuString appended;
     appended.AppendCStr(text.c_str());
     EXPECT_EQ(appended.Block()->capacity, c.capacity);
+    EXPECT_EQ(RequestedBytes(appended.Block()), static_cast<uint32_t>(c.capacity) + 16);
     EXPECT_EQ(ZuString(text.c_str()).Block()->capacity, c.capacity);
   }
 }
@@ -175,6 +185,8 @@ TEST_F(StringTest, CapacityFollowsTheWideRule) {
     SCOPED_TRACE(c.length);
     std::u16string text(c.length, u'x');
     EXPECT_EQ(ZuWString(text.c_str()).Block()->capacity, c.capacity);
+    EXPECT_EQ(RequestedBytes(ZuWString(text.c_str()).Block()),
+              static_cast<uint32_t>(c.capacity) * 2 + 16);
     ZuWString appended;
     appended.Append(ZuWString(text.c_str()));
     EXPECT_EQ(appended.Block()->capacity, c.capacity);
@@ -485,6 +497,44 @@ TEST_F(StringTest, SeventeenthTemporaryReusesTheFirstSlot) {
 
   for (int call = 1; call <= 17; ++call) ZuNarrowToWideTemp("wide");
   EXPECT_EQ(ZuLiveBlockCount(), before + 32);
+}
+
+// Set in a child process just before it exits: the exit routine below then
+// converts text once every static object of the process is destroyed.
+bool g_convertAtExit = false;
+
+void ConvertAtExit() {
+  if (!g_convertAtExit) return;
+  std::vector<std::pair<const char*, std::string>> narrow;
+  for (int call = 0; call < 20; ++call) {
+    std::string text = "late " + std::to_string(call);
+    std::u16string wide(text.begin(), text.end());
+    narrow.emplace_back(ZuWideToNarrowTemp(wide.c_str()), text);
+    ZuNarrowToWideTemp(text.c_str());
+  }
+  bool intact = true;
+  for (size_t i = narrow.size() - 16; i < narrow.size(); ++i)
+    intact = intact && narrow[i].second == narrow[i].first;
+  _exit(intact ? 0 : 1);
+}
+
+// Registered before any static object is made, so it runs after all of
+// them are destroyed.
+__attribute__((constructor(101))) void RegisterConvertAtExit() { atexit(ConvertAtExit); }
+
+TEST(StringRingDeathTest, TemporariesStillWorkAfterStaticDestructors) {
+  FlushRings();  // every slot holds a block at exit
+  for (int call = 0; call < 16; ++call) {
+    ZuWideToNarrowTemp(u"held");
+    ZuNarrowToWideTemp("held");
+  }
+  EXPECT_EXIT(
+      {
+        g_convertAtExit = true;
+        exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  FlushRings();
 }
 
 struct LowerCase {
