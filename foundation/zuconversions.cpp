@@ -30,6 +30,12 @@ std::string_view NextConversion(const char** cursor) {
 
 }  // namespace
 
+int ZuConversionCount(const char* format) {
+  int count = 0;
+  while (!NextConversion(&format).empty()) ++count;
+  return count;
+}
+
 bool ZuSameConversions(const char* format, const char* other) {
   for (;;) {
     std::string_view a = NextConversion(&format);

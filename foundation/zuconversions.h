@@ -5,3 +5,5 @@
 // stand in for a format is used only when this holds, so that it reads the
 // same arguments. NULL counts as a format without conversions.
 bool ZuSameConversions(const char* format, const char* other);
+// The number of conversions in a printf format (0 for NULL).
+int ZuConversionCount(const char* format);

@@ -62,11 +62,13 @@ void RunTimeError(int32_t number, int32_t line, const BiSymbol* procedure);
 void FormatErrorDisplay(const char* text, const char* caption, const uint16_t* line,
                         const BiSymbol* procedure, const BiSymbol* module);
 
-// C varargs forms; call them through the checked templates below.
-int32_t CompileErrorVarargs(int32_t number, ...);
-void CompileWarningVarargs(int32_t number, ...);
-[[noreturn]] void FatalErrorVarargs(int32_t number, ...);
-[[noreturn]] void InternalErrorVarargs(int32_t number, ...);
+// C varargs forms; call them through the checked templates below, which
+// pass the number of arguments that follow. A message whose conversions do
+// not match that number is shown as it stands, reading no argument.
+int32_t CompileErrorVarargs(int32_t number, int32_t argumentCount, ...);
+void CompileWarningVarargs(int32_t number, int32_t argumentCount, ...);
+[[noreturn]] void FatalErrorVarargs(int32_t number, int32_t argumentCount, ...);
+[[noreturn]] void InternalErrorVarargs(int32_t number, int32_t argumentCount, ...);
 const char* ErrorFormatVarargs(const char* format, ...);
 
 // Reports a compile error at the error position: error hook, error log, the
@@ -75,7 +77,7 @@ const char* ErrorFormatVarargs(const char* format, ...);
 template <typename... Args>
 int32_t CompileError(int32_t number, Args... args) {
   static_assert((IsMessageArgument<Args> && ...), "message arguments are 32-bit values or texts");
-  return CompileErrorVarargs(number, args...);
+  return CompileErrorVarargs(number, static_cast<int32_t>(sizeof...(Args)), args...);
 }
 
 // As CompileError with "Warning: " before the text; no log, no flag, and
@@ -83,7 +85,7 @@ int32_t CompileError(int32_t number, Args... args) {
 template <typename... Args>
 void CompileWarning(int32_t number, Args... args) {
   static_assert((IsMessageArgument<Args> && ...), "message arguments are 32-bit values or texts");
-  CompileWarningVarargs(number, args...);
+  CompileWarningVarargs(number, static_cast<int32_t>(sizeof...(Args)), args...);
 }
 
 // "Fatal error: <message>\n", shown with the current procedure and module
@@ -91,7 +93,7 @@ void CompileWarning(int32_t number, Args... args) {
 template <typename... Args>
 [[noreturn]] void FatalError(int32_t number, Args... args) {
   static_assert((IsMessageArgument<Args> && ...), "message arguments are 32-bit values or texts");
-  FatalErrorVarargs(number, args...);
+  FatalErrorVarargs(number, static_cast<int32_t>(sizeof...(Args)), args...);
 }
 
 // "Internal error: <message>\n"; -1 takes the source line and file name, -5
@@ -100,7 +102,7 @@ template <typename... Args>
 template <typename... Args>
 [[noreturn]] void InternalError(int32_t number, Args... args) {
   static_assert((IsMessageArgument<Args> && ...), "message arguments are 32-bit values or texts");
-  InternalErrorVarargs(number, args...);
+  InternalErrorVarargs(number, static_cast<int32_t>(sizeof...(Args)), args...);
 }
 
 // InternalError(number, line, sourceFile), the form the run-time hooks hold.

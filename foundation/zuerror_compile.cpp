@@ -46,23 +46,23 @@ void ZuReportCompileMessage(int32_t number, char* text, const BiSourcePosition& 
     ZuFree(text);
 }
 
-int32_t CompileErrorVarargs(int32_t number, ...) {
+int32_t CompileErrorVarargs(int32_t number, int32_t argumentCount, ...) {
   BiSourcePosition position = CompilePosition();
   va_list args;
-  va_start(args, number);
-  char* text = ZuStrDup(ErrorVFormat(MessageText(number), args));
+  va_start(args, argumentCount);
+  char* text = ZuStrDup(ZuFormatMessage(MessageText(number), argumentCount, args));
   va_end(args);
   ZuReportCompileMessage(number, text, position, true);
   if (GetEngineMode() == EngineModeCompile) throw ZuCompileAbandon{1};
   return GetEngineMode();
 }
 
-void CompileWarningVarargs(int32_t number, ...) {
+void CompileWarningVarargs(int32_t number, int32_t argumentCount, ...) {
   BiSourcePosition position = CompilePosition();
   std::string format = std::string("Warning: ") + MessageText(number);
   va_list args;
-  va_start(args, number);
-  char* text = ZuStrDup(ErrorVFormat(format.c_str(), args));
+  va_start(args, argumentCount);
+  char* text = ZuStrDup(ZuFormatMessage(format.c_str(), argumentCount, args));
   va_end(args);
   ZuReportCompileMessage(number, text, position, false);
 }

@@ -17,9 +17,10 @@ char* g_capturedText = nullptr;
 char g_fatalText[512];
 
 // Builds "<kind>: <message>\n" in the fatal text buffer.
-const char* BuildFatalText(const char* kind, int32_t number, va_list args) {
+const char* BuildFatalText(const char* kind, int32_t number, int32_t argumentCount,
+                           va_list args) {
   ZuSnprintf(g_fatalText, sizeof g_fatalText, "%s: %s\n", kind,
-             ErrorVFormat(MessageText(number), args));
+             ZuFormatMessage(MessageText(number), argumentCount, args));
   return g_fatalText;
 }
 
@@ -57,18 +58,18 @@ void ZuEndAfterFatal(int32_t number, const char* text, const char* caption,
   ZuFatalExit();
 }
 
-void FatalErrorVarargs(int32_t number, ...) {
+void FatalErrorVarargs(int32_t number, int32_t argumentCount, ...) {
   va_list args;
-  va_start(args, number);
-  const char* text = BuildFatalText("Fatal error", number, args);
+  va_start(args, argumentCount);
+  const char* text = BuildFatalText("Fatal error", number, argumentCount, args);
   va_end(args);
   ZuEndAfterFatal(number, text, "Fatal error", ShowWithCurrentScope);
 }
 
-void InternalErrorVarargs(int32_t number, ...) {
+void InternalErrorVarargs(int32_t number, int32_t argumentCount, ...) {
   va_list args;
-  va_start(args, number);
-  const char* text = BuildFatalText("Internal error", number, args);
+  va_start(args, argumentCount);
+  const char* text = BuildFatalText("Internal error", number, argumentCount, args);
   va_end(args);
   bool captured = g_internalErrorMode < 0;
   if (captured) {

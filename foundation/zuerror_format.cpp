@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "foundation/zualloc.h"
+#include "foundation/zuconversions.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuerror_internal.h"
 
@@ -118,6 +119,12 @@ const char* ErrorVFormat(const char* format, va_list args) {
   }
   g_buffer[g_length] = '\0';
   return g_buffer;
+}
+
+const char* ZuFormatMessage(const char* message, int32_t argumentCount, va_list args) {
+  if (!message) return "";
+  if (ZuConversionCount(message) != argumentCount) return message;
+  return ErrorVFormat(message, args);
 }
 
 const char* ErrorFormatVarargs(const char* format, ...) {

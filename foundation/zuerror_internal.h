@@ -1,5 +1,6 @@
 #pragma once
 // State and helpers shared by the error raisers, reporters and the error log.
+#include <cstdarg>
 #include <cstdint>
 
 #include "foundation/bistringcell.h"
@@ -34,8 +35,13 @@ void ZuReportCompileMessage(int32_t number, char* text, const BiSourcePosition& 
 [[noreturn]] void ZuEndAfterFatal(int32_t number, const char* text, const char* caption,
                                   void (*show)(const char* text, const char* caption));
 
-// Shows a text in the MsgBox routine (style 48) as two temporaries; nothing
-// when there is no routine.
+// The message formatted by ErrorVFormat when its conversions number
+// argumentCount; otherwise the message as it stands, so that an argument
+// the caller did not pass is never read. "" for NULL.
+const char* ZuFormatMessage(const char* message, int32_t argumentCount, va_list args);
+
+// Shows a text in the MsgBox routine (style 48) as two temporaries; on
+// standard error as a console dialog when there is no routine.
 void ZuShowMessageBox(const char* text, const char* caption);
 
 // The engine services, each answering "none" when it is not there.

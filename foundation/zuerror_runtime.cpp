@@ -9,6 +9,7 @@
 #include "foundation/zuerror_internal.h"
 #include "foundation/zuformat.h"
 #include "foundation/zustrutil.h"
+#include "platform/console_dialog.h"
 
 namespace {
 
@@ -55,7 +56,13 @@ const char* MemberOpening(int32_t kind) {
 void ZuShowMessageBox(const char* text, const char* caption) {
   const ZuEngineServices& services = ZuGetEngineServices();
   BiMsgBoxRoutine msgBox = services.msgBoxRoutine ? services.msgBoxRoutine() : nullptr;
-  if (!msgBox) return;
+  if (!msgBox) {
+    // Before the engine installs its built-ins the report still reaches the
+    // user, on standard error.
+    static constexpr const char* kOkButton[] = {"OK"};
+    ConsoleDialogShow({caption, text, ConsoleDialogIcon::Warning, kOkButton, 0}, stdin, stderr);
+    return;
+  }
   BiString shown = TemporaryCopy(text);
   BiString title = TemporaryCopy(caption);
   msgBox(shown.text, shown.length, kMessageBoxStyle, title.text, title.length);

@@ -185,6 +185,29 @@ TEST_F(ErrorTest, RaiseErrorChoosesByEngineMode) {
   EXPECT_EQ(GetCompileErrorFlag(), 1);
 }
 
+// A message is formatted only with as many arguments as it has conversions;
+// otherwise its text stands as it is and no missing argument is read.
+TEST_F(ErrorTest, MessageWithoutItsArgumentsIsShownAsItStands) {
+  struct Case {
+    const char* what;
+    void (*raise)();
+    const char* text;
+  };
+  const Case cases[] = {
+      {"raised outside a run", [] { RaiseError(53); }, "Cannot find file %s"},
+      {"compile error short of one", [] { CompileError(-10); }, "unexpected %s"},
+      {"compile error with it", [] { CompileError(-10, "Then"); }, "unexpected Then"},
+      {"warning with one too many", [] { CompileWarning(-10, "a", "b"); },
+       "Warning: unexpected %s"},
+  };
+  for (const Case& c : cases) {
+    engine.hookCalls.clear();
+    c.raise();
+    ASSERT_EQ(engine.hookCalls.size(), 1u) << c.what;
+    EXPECT_EQ(engine.hookCalls[0].text, c.text) << c.what;
+  }
+}
+
 TEST_F(ErrorTest, ArithmeticErrorWhileCompilingOnlyMarksTheFolding) {
   SetEngineMode(EngineModeCompile);
   RaiseArithmeticError(6);
@@ -391,6 +414,15 @@ TEST_F(ErrorTest, CaptureModeKeepsTheTextInsteadOfShowingIt) {
 TEST(InternalErrorDeathTest, ConsoleProgramExitsWithCode3) {
   EXPECT_EXIT(InternalError(-1, 1, "test"), testing::ExitedWithCode(3), "");
   EXPECT_EXIT(FatalError(-8), testing::ExitedWithCode(3), "");
+}
+
+// Before the engine installs a MsgBox routine the report still reaches the
+// user: on standard error, as a console dialog.
+TEST(InternalErrorDeathTest, ReportGoesToStandardErrorWithoutMessageBox) {
+  EXPECT_EXIT(InternalError(-1, 42, "probe"), testing::ExitedWithCode(3),
+              "Internal error.*Internal error at 42 in probe");
+  EXPECT_EXIT(FatalError(-8), testing::ExitedWithCode(3), "Fatal error.*out of memory");
+  EXPECT_EXIT(FatalError(-10), testing::ExitedWithCode(3), "unexpected %s");
 }
 
 TEST_F(ErrorTest, FatalErrorWhileCompilingAbandonsTheCompile) {
