@@ -6,11 +6,11 @@
 #include "foundation/zuformat.h"
 #include "foundation/zuformatinternal.h"
 
-// Floating point keeps at most 16 significant digits: the value is turned
-// into its 16 correctly rounded significant digits (std::to_chars, exact and
-// locale-free), every conversion rounds that digit string half up where its
-// digits end, and digit positions beyond the 16 print as '0'. The decimal
-// point is always '.'.
+// Floating point keeps at most 16 significant digits: 'e' and 'g' round the
+// value once to the significant digits they print, 'f' to 16 (half up, from
+// the exact expansion that std::to_chars gives, locale-free); 'f' then
+// rounds that digit string half up where its fraction ends. Digit positions
+// beyond the 16 print as '0'. The decimal point is always '.'.
 
 namespace {
 
@@ -28,30 +28,33 @@ struct Decimal {
   int point = 0;
 };
 
-Decimal SixteenDigits(double magnitude) {
-  char text[40];  // "d.ddddddddddddddde+308"
-  const std::to_chars_result converted = std::to_chars(
-      text, text + sizeof text, magnitude, std::chars_format::scientific, kMaxSignificant - 1);
-  Decimal decimal;
-  const char* p = text;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') decimal.digits[decimal.count++] = *p;
-  ++p;
-  if (*p == '+') ++p;
-  int exponent = 0;
-  std::from_chars(p, converted.ptr, exponent);
-  decimal.point = exponent + 1;
-  return decimal;
-}
+// Significant digits that write any double exactly (the longest, of a
+// denormal, has 767).
+constexpr int kExactDigits = 768;
 
-// Keeps the first n digits, rounding at the first one dropped: '5' or more
-// rounds up, with carry; a carry out of the first digit makes it "1" and
-// moves the point.
-void RoundDigits(Decimal& decimal, int n) {
-  if (n >= decimal.count || n >= kMaxSignificant) return;
-  const bool up = decimal.digits[n] >= '5';
+// The value's first n (1 to 16) significant digits, rounded once from its
+// exact decimal expansion: a first dropped digit of '5' or more rounds up,
+// with carry; a carry out of the first digit makes it "1" and moves the
+// point.
+Decimal ToDigits(double magnitude, int n) {
+  char text[kExactDigits + 16];  // "d.ddd...de+308"
+  const std::to_chars_result converted = std::to_chars(
+      text, text + sizeof text, magnitude, std::chars_format::scientific, kExactDigits - 1);
+  const char* exponentText = std::find(text, converted.ptr, 'e');
+  char exact[kExactDigits];
+  int count = 0;
+  for (const char* p = text; p != exponentText; ++p)
+    if (*p != '.') exact[count++] = *p;
+  int exponent = 0;
+  const char* p = exponentText + 1;
+  if (*p == '+') ++p;
+  std::from_chars(p, converted.ptr, exponent);
+
+  Decimal decimal;
   decimal.count = n;
-  if (!up) return;
+  decimal.point = exponent + 1;
+  std::memcpy(decimal.digits, exact, n);
+  if (exact[n] < '5') return decimal;
   int i = n - 1;
   for (; i >= 0 && decimal.digits[i] == '9'; --i) decimal.digits[i] = '0';
   if (i >= 0) {
@@ -60,12 +63,6 @@ void RoundDigits(Decimal& decimal, int n) {
     decimal.digits[0] = '1';
     ++decimal.point;
   }
-}
-
-// The value's 16 significant digits, rounded again to n (at most 16).
-Decimal ToDigits(double magnitude, int n) {
-  Decimal decimal = SixteenDigits(magnitude);
-  RoundDigits(decimal, n);
   return decimal;
 }
 

@@ -5,8 +5,6 @@
 
 #include "foundation/zuformat.h"
 #include "foundation/zuformatinternal.h"
-#include "foundation/zustrutil.h"
-#include "platform/codepage.h"
 
 namespace {
 
@@ -200,7 +198,10 @@ bool FormatParser::ParseConversion(const char* percent, ZuFormatPiece& piece, co
 int FormatParser::Parse(const char* format, std::vector<ZuFormatArg>& arguments) {
   const char* literal = format;  // start of the pending literal stretch
   const char* p = format;
-  while (const char* percent = ZuStrChr(p, "%")) {
+  // '%' is ASCII in every supported code page and never part of another
+  // character, so it is found byte by byte: an undecodable byte before it
+  // cannot hide it.
+  while (const char* percent = std::strchr(p, '%')) {
     if (percent[1] == '%') {  // "%%" prints as one '%'
       AddLiteral(literal, percent + 1);
       literal = p = percent + 2;
@@ -223,8 +224,7 @@ int FormatParser::Parse(const char* format, std::vector<ZuFormatArg>& arguments)
     next_ = nextBefore;
     highest_ = highestBefore;
     if (*end == '\0') break;
-    int length = CodePageCharLen(end, SIZE_MAX);
-    p = end + std::max(length, 1);
+    p = end + 1;
   }
   AddLiteral(literal, literal + std::strlen(literal));
 

@@ -95,7 +95,7 @@ const FormatCase kCases[] = {
     CASE("%e", "1.234568e+04", 12, 12345.678),
     CASE("%e", "0.000000e+00", 12, 0.0),
     CASE("%E %.3e %e", "1.500000E-07 1.000e+300 1.000000e-300", 37, 1.5e-7, 1e300, 1e-300),
-    CASE("%.0e %#.0e %.2e", "1e+04 1.e+04 2.68e+00", 21, 12345.0, 12345.0, 2.675),
+    CASE("%.0e %#.0e %.2e %.3g", "1e+04 1.e+04 2.67e+00 2.67", 26, 12345.0, 12345.0, 2.675, 2.675),
     CASE("%.20e", "3.33333333333333300000e-01", 26, 1.0 / 3),
     CASE("%012.3e", "-001.235e+03", 12, -1234.5),
     CASE("%.0e %.3g %.1e", "3e+00 1.24e+04 1.0e+01", 22, 2.5, 12350.0, 9.96),
@@ -329,6 +329,14 @@ TEST_F(WideFormat, ConversionsInRunTimeFormats) {
   EXPECT_EQ(ZuSnprintf(buffer, sizeof buffer, format, u"\u00E9t\u00E9", u'\u00E9', u"x", u'y'),
             14);
   EXPECT_STREQ(buffer, "\u00E9t\u00E9|\u00E9  |x|y");
+}
+
+// A byte that does not decode never hides the '%' after it.
+TEST_F(WideFormat, ConversionAfterAnUndecodableByte) {
+  char buffer[32];
+  const char* format = "\xE9 %d|\xE9%s|\xF0%%";
+  EXPECT_EQ(ZuSnprintf(buffer, sizeof buffer, format, 5, "x"), 9);
+  EXPECT_STREQ(buffer, "\xE9 5|\xE9x|\xF0%");
 }
 
 TEST_F(WideFormat, NarrowPrecisionKeepsWholeCharacters) {
