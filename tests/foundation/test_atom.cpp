@@ -2,6 +2,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/zuatom.h"
@@ -75,6 +76,17 @@ TEST_F(AtomTest, NonAsciiNamesFoldByUnicode) {
     EXPECT_STREQ(atom->Canonical()->Text(), c.folded) << c.name;
     EXPECT_EQ(ZuIntern(c.folded), atom->Canonical()) << c.name;
   }
+}
+
+// Names that differ only by forms that simple folding unites.
+TEST_F(AtomTest, NamesEqualUnderSimpleFoldingShareTheCanonicalAtom) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ΣΑΣ", "σας"},    // final sigma folds like sigma
+      {"ſtop", "STOP"},  // long s
+      {"µs", "μS"},      // micro sign and Greek mu
+  };
+  for (const auto& [one, other] : cases)
+    EXPECT_EQ(ZuIntern(one)->Canonical(), ZuIntern(other)->Canonical()) << one;
 }
 
 TEST_F(AtomTest, EmptyNameIsOneAtomInBucketZero) {

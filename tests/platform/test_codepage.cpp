@@ -280,6 +280,24 @@ TEST_F(CodePageTest, SimpleFoldIgnoresTheEngineLocale) {
   EXPECT_EQ(UnicodeSimpleFold(U'_'), U'_');
 }
 
+// Simple folding where it differs from the lower-case mapping.
+TEST_F(CodePageTest, SimpleFoldIsUnicodeFoldingNotLowerCase) {
+  struct Case {
+    char32_t from;
+    char32_t to;
+  };
+  const Case cases[] = {
+      {U'\u03A3', U'\u03C3'}, {U'\u03C2', U'\u03C3'},  // sigma, final sigma
+      {U'\u017F', U's'},       {U'\u00B5', U'\u03BC'},  // long s, micro sign
+      {U'\u03D1', U'\u03B8'}, {U'\u1E9E', U'\u00DF'},  // theta symbol, capital sharp s
+      {U'\u1C88', U'\uA64B'}, {U'\u0130', U'\u0130'},  // rounded Cyrillic, I with dot
+      {U'\u13A0', U'\u13A0'}, {U'\uAB70', U'\u13A0'},  // Cherokee folds to capitals
+      {U'\u13F8', U'\u13F0'}, {U'\u212A', U'k'},        // small Cherokee ye, Kelvin sign
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UnicodeSimpleFold(c.from), c.to) << std::hex << static_cast<unsigned>(c.from);
+}
+
 TEST_F(CodePageTest, CollationFollowsTheEngineLocale) {
   ASSERT_TRUE(CodePageSelect("C"));
   EXPECT_LT(CodePageCollate("B", "a"), 0);  // byte order
