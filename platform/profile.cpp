@@ -4,20 +4,57 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "platform/profile_section.h"
 
 namespace {
 
-std::mutex intlMutex;
-// Never destroyed, so that code running at exit can still read it.
-const ProfileSection* intlSection = nullptr;
+// What tells one state of the profile file from another: its path, and its
+// identity, size and modification time when it exists.
+struct FileStamp {
+  std::string path;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long seconds = 0;
+  long nanoseconds = 0;
 
-// The caller holds intlMutex.
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  stamp.path = path;
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = status.st_dev;
+  stamp.inode = status.st_ino;
+  stamp.size = status.st_size;
+  stamp.seconds = status.st_mtim.tv_sec;
+  stamp.nanoseconds = status.st_mtim.tv_nsec;
+  return stamp;
+}
+
+std::mutex intlMutex;
+// Never destroyed, so that code running at exit can still read it; replaced
+// (under the lock) when the file changes.
+const ProfileSection* intlSection = nullptr;
+FileStamp intlStamp;
+
+// The caller holds intlMutex. The section is read again whenever the file
+// is not the one read last, so a changed profile is seen.
 const std::string* FindIntl(const char* key) {
-  if (!intlSection) {
-    intlSection = new ProfileSection(
-        ProfileSection::Read(PlatformWindowsDirectory() + "/win.ini", "intl"));
+  FileStamp stamp = StampOf(PlatformWindowsDirectory() + "/win.ini");
+  if (!intlSection || !(stamp == intlStamp)) {
+    delete intlSection;
+    intlSection = new ProfileSection(ProfileSection::Read(stamp.path, "intl"));
+    intlStamp = std::move(stamp);
   }
   return key ? intlSection->Find(key) : nullptr;
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/profile.h"
 #include "tests/platform/profile_fixture.h"
@@ -61,13 +67,31 @@ TEST_F(IntlProfileTest, ReadsNumbersAsTheWindowsProfileDoes) {
   for (const auto& c : cases) EXPECT_EQ(IntlProfileInt(c.key, 9), c.expected) << c.key;
 }
 
-TEST_F(IntlProfileTest, ReadsTheFileOnceUntilReloaded) {
+// Sets the file's modification time, so that no test depends on how fine
+// the file system's clock is.
+void SetModified(const std::string& path, time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(IntlProfileTest, ReadsTheFileAgainWhenItChanges) {
+  const std::string path = directory_ + "/win.ini";
   WriteWinIni("[intl]\nsTime=.\n");
+  SetModified(path, 1000000000);
   EXPECT_EQ(IntlProfileString("sTime", ":"), ".");
-  std::ofstream(directory_ + "/win.ini") << "[intl]\nsTime=-\n";
+  // Rewritten with the same size and time: taken for the file read last.
+  std::ofstream(path) << "[intl]\nsTime=-\n";
+  SetModified(path, 1000000000);
   EXPECT_EQ(IntlProfileString("sTime", ":"), ".");
-  IntlProfileReload();
+  SetModified(path, 1000000001);
   EXPECT_EQ(IntlProfileString("sTime", ":"), "-");
+  std::ofstream(path) << "[intl]\nsTime=/\nsDate=-\n";  // longer, same time
+  SetModified(path, 1000000001);
+  EXPECT_EQ(IntlProfileString("sTime", ":"), "/");
+  std::filesystem::remove(path);
+  EXPECT_EQ(IntlProfileString("sTime", ":"), ":");
+  IntlProfileReload();
+  EXPECT_EQ(IntlProfileString("sTime", ":"), ":");
 }
 
 }  // namespace

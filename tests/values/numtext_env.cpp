@@ -5,6 +5,9 @@
 #include <ctime>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
 #include "platform/codepage.h"
@@ -65,12 +68,18 @@ void NumTextTest::RewriteProfile(const IntlEntries& entries) {
   std::string path = directory_ + "/win.ini";
   if (entries.empty()) {
     std::remove(path.c_str());
-  } else {
+    return;
+  }
+  {
     std::ofstream file(path);
     file << "[intl]\n";
     for (const auto& [key, value] : entries) file << key << "=" << value << "\n";
   }
-  IntlProfileReload();
+  // Each version of the file gets a time of its own, however fast the
+  // rewrites come, so the profile reader sees the change.
+  static time_t version = 1000000000;
+  const timespec modified[2] = {{++version, 0}, {version, 0}};
+  utimensat(AT_FDCWD, path.c_str(), modified, 0);
 }
 
 void NumTextTest::UseProfile(const IntlEntries& entries) {

@@ -27,7 +27,8 @@ protected:
 
   // Replaces the profile's [intl] entries and makes the settings read them.
   void UseProfile(const IntlEntries& entries);
-  // Replaces the profile file only: kept settings stay as they were read.
+  // Replaces the profile file only (the profile reader sees the change):
+  // kept settings stay as they were read.
   void RewriteProfile(const IntlEntries& entries);
   static void SetStrict(bool strict);
   // Puts the fixed clock back, without an offset.
