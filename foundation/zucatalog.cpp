@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/zuconversions.h"
 #include "foundation/zulibrary.h"
@@ -23,6 +24,9 @@ ZuUnitLockRegistration ZuCatalogLockInit(g_catalogLock);
 struct CatalogState {
   std::string directory;
   std::unordered_map<std::string, ZuCatalogTexts> byPath;  // never unloaded
+  // Catalog files found missing, so a lookup does not probe for them again
+  // (forgotten when the directory is set).
+  std::unordered_set<std::string> absent;
 };
 
 CatalogState& State() {
@@ -85,8 +89,9 @@ ZuCatalog::ZuCatalog(const char* name) {
   if (cached != state.byPath.end()) {
     texts_ = &cached->second;
     enabled_ = true;
-  } else {
+  } else if (!state.absent.contains(path_.Text())) {
     enabled_ = path_.Exists();
+    if (!enabled_) state.absent.insert(path_.Text());
   }
 }
 
@@ -116,5 +121,7 @@ ZuString ZuCatalog::GetMessage(int32_t id, const char* defaultText) {
 
 void ZuSetCatalogDirectory(const char* directory) {
   ZuLockGuard hold(g_catalogLock);
-  State().directory = directory ? directory : "";
+  CatalogState& state = State();
+  state.directory = directory ? directory : "";
+  state.absent.clear();
 }

@@ -21,6 +21,8 @@ public:
   void Write(const std::string& contents) {
     std::ofstream(dir_.File(ZuCatalogFileName)) << contents;
   }
+  // Sets the same directory again.
+  void Reselect() { ZuSetCatalogDirectory(dir_.Path().c_str()); }
 
 private:
   TempDir dir_;
@@ -152,10 +154,14 @@ TEST(Catalog, WithoutAFileTheDefaultsApply) {
   EXPECT_STREQ(ZuCatalog("").GetMessage(1, "fallback").Text(), "fallback");
 }
 
-TEST(Catalog, FileWrittenAfterAFailedLookupIsReadLater) {
+// A missing catalog is remembered, so lookups do not probe the file system
+// each time; setting the directory looks again.
+TEST(Catalog, MissingFileIsRememberedUntilTheDirectoryIsSet) {
   CatalogDirectory directory;
   EXPECT_STREQ(RVNVGetMsg(1600, "default"), "default");
   directory.Write("1600\tlater\n");
+  EXPECT_STREQ(RVNVGetMsg(1600, "default"), "default");
+  directory.Reselect();
   EXPECT_STREQ(RVNVGetMsg(1600, "default"), "later");
 }
 
