@@ -48,6 +48,11 @@ int CodePageEncode(unsigned code, char* out);
 // does not convert is skipped; *ok (when given) tells whether all did.
 std::u16string CodePageToUtf16(std::string_view text, bool* ok = nullptr);
 std::string CodePageFromUtf16(std::u16string_view text, bool* ok = nullptr);
+// The same, losing nothing: a byte from 0x80 to 0xFF that does not decode
+// becomes the lone surrogate U+DC00 + byte, and such a lone surrogate
+// becomes that byte again, so any text survives the way through UTF-16.
+std::u16string CodePageToUtf16Lossless(std::string_view text);
+std::string CodePageFromUtf16Lossless(std::u16string_view text);
 
 // User-visible case mapping and collation over the engine's own locale_t.
 char32_t CodePageToLower(char32_t unicode);

@@ -1,7 +1,15 @@
 #include "platform/codepage_chars.h"
 #include "platform/utf8.h"
 
-std::u16string CodePageToUtf16(std::string_view text, bool* ok) {
+namespace {
+
+// The lone low surrogates that stand for the undecodable bytes 0x80 to 0xFF
+// in the lossless conversions.
+constexpr char16_t kEscapeBase = 0xDC00;
+constexpr char16_t kFirstEscape = 0xDC80;
+constexpr char16_t kLastEscape = 0xDCFF;
+
+std::u16string ToUtf16(std::string_view text, bool escape, bool* ok) {
   const CodePage& page = CurrentCodePage();
   std::u16string wide;
   wide.reserve(text.size());
@@ -12,7 +20,8 @@ std::u16string CodePageToUtf16(std::string_view text, bool* ok) {
     int length = PageDecodeUnicode(page, text.data() + at, text.size() - at, &unicode);
     if (length < 0) {
       allConverted = false;
-      ++at;
+      auto byte = static_cast<unsigned char>(text[at++]);
+      if (escape && byte >= 0x80) wide += static_cast<char16_t>(kEscapeBase + byte);
       continue;
     }
     if (unicode > 0xFFFF) {
@@ -28,7 +37,7 @@ std::u16string CodePageToUtf16(std::string_view text, bool* ok) {
   return wide;
 }
 
-std::string CodePageFromUtf16(std::u16string_view text, bool* ok) {
+std::string FromUtf16(std::u16string_view text, bool escape, bool* ok) {
   const CodePage& page = CurrentCodePage();
   std::string narrow;
   narrow.reserve(text.size());
@@ -38,6 +47,9 @@ std::string CodePageFromUtf16(std::u16string_view text, bool* ok) {
     if (unicode >= 0xD800 && unicode <= 0xDBFF && at + 1 < text.size() &&
         text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {
       unicode = 0x10000 + ((unicode - 0xD800) << 10) + (text[++at] - 0xDC00);
+    } else if (escape && unicode >= kFirstEscape && unicode <= kLastEscape) {
+      narrow += static_cast<char>(unicode - kEscapeBase);
+      continue;
     }
     char bytes[4];
     int length = IsUnicodeScalar(unicode) ? PageEncodeUnicode(page, unicode, bytes) : 0;
@@ -49,4 +61,18 @@ std::string CodePageFromUtf16(std::u16string_view text, bool* ok) {
   }
   if (ok) *ok = allConverted;
   return narrow;
+}
+
+}  // namespace
+
+std::u16string CodePageToUtf16(std::string_view text, bool* ok) { return ToUtf16(text, false, ok); }
+
+std::string CodePageFromUtf16(std::u16string_view text, bool* ok) {
+  return FromUtf16(text, false, ok);
+}
+
+std::u16string CodePageToUtf16Lossless(std::string_view text) { return ToUtf16(text, true, nullptr); }
+
+std::string CodePageFromUtf16Lossless(std::u16string_view text) {
+  return FromUtf16(text, true, nullptr);
 }

@@ -81,7 +81,7 @@ uint32_t CountMultiByteChars(const char* text, uint32_t byteLength) {
 }
 
 char16_t* TextToWide(const char* text, uint32_t byteLength, uint32_t* count) {
-  std::u16string wide = CodePageToUtf16(std::string_view(text, byteLength));
+  std::u16string wide = CodePageToUtf16Lossless(std::string_view(text, byteLength));
   auto* buffer = static_cast<char16_t*>(NewBuffer((wide.size() + 1) * sizeof(char16_t)));
   if (!buffer) {
     *count = 0;
@@ -94,7 +94,7 @@ char16_t* TextToWide(const char* text, uint32_t byteLength, uint32_t* count) {
 
 char* BstrToText(BSTR text, uint32_t* byteLength) {
   *byteLength = 0;
-  std::string narrow = CodePageFromUtf16(std::u16string_view(text, SysStringLen(text)));
+  std::string narrow = CodePageFromUtf16Lossless(std::u16string_view(text, SysStringLen(text)));
   if (narrow.size() > kMaxLength) {
     RaiseError(14);
     return nullptr;
@@ -107,7 +107,7 @@ char* BstrToText(BSTR text, uint32_t* byteLength) {
 }
 
 BSTR TextToBstr(std::string_view text) {
-  std::u16string wide = CodePageToUtf16(text);
+  std::u16string wide = CodePageToUtf16Lossless(text);
   if (wide.size() > kMaxLength / sizeof(char16_t)) return nullptr;
   return SysAllocStringLen(wide.data(), static_cast<uint32_t>(wide.size()));
 }
@@ -142,7 +142,7 @@ BiString VariantToString(VARIANT* variant, bool owner) {
 }
 
 void StringToVariant(VARIANT* out, char* text, uint32_t length) {
-  std::u16string wide = CodePageToUtf16(std::string_view(text, length & BiStringLengthMask));
+  std::u16string wide = CodePageToUtf16Lossless(std::string_view(text, length & BiStringLengthMask));
   FreeTemporaryString(text, length);
   VariantInit(out);
   if (wide.size() > kMaxLength / sizeof(char16_t)) {

@@ -14,7 +14,7 @@ ObjectRef* ObjectRefOf(const VARIANT* variant) { return static_cast<ObjectRef*>(
 }  // namespace
 
 std::string NarrowTextOf(BSTR text) {
-  return CodePageFromUtf16(std::u16string_view(text, SysStringLen(text)));
+  return CodePageFromUtf16Lossless(std::u16string_view(text, SysStringLen(text)));
 }
 
 void ClearVariant(VARIANT* variant) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/zualloc.h"
 #include "tests/platform/engine_locale.h"
@@ -109,6 +110,28 @@ TEST_F(StringValueTest, DoubleBytePageCharacterIsOneUnit) {
   EXPECT_EQ(SysStringLen(v.bstrVal), 1u);
   EXPECT_EQ(*reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(v.bstrVal) - 4), 2u);
   ClearVariant(&v);
+}
+
+// Bytes that do not decode in a multibyte page survive a Variant: each
+// one alone, and all of them in one text.
+TEST_F(StringValueTest, UndecodableBytesSurviveAVariant) {
+  RestoreEngineLocale restore;
+  for (const TestLocale& locale : {Utf8Locale, GbkLocale}) {
+    if (!SelectTestLocale(locale)) continue;
+    SCOPED_TRACE(locale.label);
+    std::string all = "x";
+    for (int c = 0x80; c <= 0xFF; ++c) all += static_cast<char>(c);
+    std::vector<std::string> texts = {all, "a\xC3" "b", "\xE9t\xE9"};
+    for (int c = 0x80; c <= 0xFF; ++c) texts.push_back(std::string(1, static_cast<char>(c)));
+    for (std::string& text : texts) {
+      VARIANT v;
+      StringToVariant(&v, text.data(), static_cast<uint32_t>(text.size()));
+      ASSERT_EQ(v.vt, VT_BSTR);
+      BiString back = VariantToString(&v, true);
+      EXPECT_EQ(TextOf(back), text) << static_cast<unsigned>(static_cast<unsigned char>(text[0]));
+      FreeTemporaryString(back.text, back.length);
+    }
+  }
 }
 
 TEST_F(StringValueTest, EmptyTexts) {
