@@ -3,7 +3,6 @@
 
 #include "foundation/bierrmsg.h"
 #include "foundation/zuerror.h"
-#include "foundation/zustring.h"
 #include "interpreter/bievsupport.h"
 #include "platform/codepage.h"
 #include "symbols/biobjectref.h"

@@ -148,6 +148,7 @@ HRESULT Text(const VARIANT& source, VARTYPE, VARIANT* result) {
 HRESULT ParseNumber(const VARIANT& source, VARTYPE target, VARIANT* result) {
   double value;
   if (!ParseVariantNumber(NarrowTextOf(source.bstrVal), &value)) return DISP_E_TYPEMISMATCH;
+  if (!std::isfinite(value)) return DISP_E_OVERFLOW;
   return StoreNumber({Number::Real, 0, value}, target, result);
 }
 

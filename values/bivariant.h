@@ -51,7 +51,8 @@ void VariantToNumeric(VARIANT* destination, VARIANT* source);
 // value fits); text that is no number raises 13.
 void StringVariantToNumber(VARIANT* variant);
 // The number of a text by the rules of String Variants; false when the
-// text is none.
+// text is none. A "&H" or "&O" number beyond the Double range gives
+// infinity, which the callers refuse as out of range.
 bool ParseVariantNumber(std::string_view text, double* value);
 
 // The Variant as text (VT_BSTR): Empty "", numbers and Booleans in the

@@ -10,8 +10,10 @@
 std::string NarrowTextOf(BSTR text);
 
 // Replaces a String Variant by its number (Integer, Long or Double as the
-// value fits); false, with the Variant unchanged, when the text is none.
-bool ConvertNumericText(VARIANT* variant);
+// value fits) and returns 0; or, with the Variant unchanged, returns 13
+// when the text is no number and 6 when its number is beyond the Double
+// range.
+int32_t ConvertNumericText(VARIANT* variant);
 
 // Moves the source's 16 bytes into the destination (cleared first, unless
 // it is the source) and leaves the source Empty.

@@ -73,16 +73,13 @@ bool ReadDecimalNumber(std::string_view text, double* value, size_t* used) {
   return true;
 }
 
+// Numbers are read in the "C" convention whatever the "intl" profile says
+// (its separators decide only what the user sees): "." is the decimal point
+// and "," the thousands separator.
 std::string WithoutThousandSeparators(std::string_view text) {
-  std::string_view separator = IntlThousandSeparator();
   std::string result;
-  for (size_t at = 0; at < text.size();) {
-    if (!separator.empty() && text.substr(at, separator.size()) == separator) {
-      at += separator.size();
-    } else {
-      result += text[at++];
-    }
-  }
+  for (char c : text)
+    if (c != ',') result += c;
   return result;
 }
 
@@ -105,9 +102,10 @@ bool ParseVariantNumber(std::string_view text, double* value) {
   return leadingComma || TailAllowed(std::string_view(number).substr(used));
 }
 
-bool ConvertNumericText(VARIANT* variant) {
+int32_t ConvertNumericText(VARIANT* variant) {
   double value;
-  if (!ParseVariantNumber(NarrowTextOf(variant->bstrVal), &value)) return false;
+  if (!ParseVariantNumber(NarrowTextOf(variant->bstrVal), &value)) return 13;
+  if (!std::isfinite(value)) return 6;
   ClearVariant(variant);
   double fraction = value - std::trunc(value);
   bool whole = std::fabs(fraction) < 0x1p-52;
@@ -121,13 +119,17 @@ bool ConvertNumericText(VARIANT* variant) {
     variant->vt = VT_R8;
     variant->dblVal = value;
   }
-  return true;
+  return 0;
 }
 
 void StringVariantToNumber(VARIANT* variant) {
-  if (ConvertNumericText(variant)) return;
+  int32_t error = ConvertNumericText(variant);
+  if (error == 0) return;
   ClearVariant(variant);
-  RaiseError(13);
+  if (error == 6)
+    RaiseArithmeticError(error);
+  else
+    RaiseError(error);
 }
 
 void VariantToNumeric(VARIANT* destination, VARIANT* source) {

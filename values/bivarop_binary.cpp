@@ -4,6 +4,7 @@
 
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
+#include "values/bistrcompare.h"
 #include "values/bicurrency.h"
 #include "values/bidateparse.h"
 #include "values/bivariant.h"
@@ -39,7 +40,7 @@ bool MakeZeroLike(VARIANT* empty, const VARIANT& other) {
 
 void StringToNumber(int32_t code, VARIANT* result, VARIANT* left, VARIANT* right,
                     VARIANT* text) {
-  if (!ConvertNumericText(text)) return Fail(result, left, right, 13);
+  if (int32_t error = ConvertNumericText(text)) return Fail(result, left, right, error);
   VariantBinaryOperator(code, result, left, right);
 }
 
@@ -51,13 +52,6 @@ void StringToCurrency(int32_t code, VARIANT* result, VARIANT* left, VARIANT* rig
   ClearVariant(text);
   *text = CurrencyValue(value);
   VariantBinaryOperator(code, result, left, right);
-}
-
-// Byte order of two texts, the shorter first when one begins the other.
-int ByteOrder(const std::string& a, const std::string& b) {
-  int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  if (order != 0) return order < 0 ? -1 : 1;
-  return OrderOf(a.size(), b.size());
 }
 
 }  // namespace
@@ -197,12 +191,9 @@ void Concatenate(int32_t, VARIANT* result, VARIANT* left, VARIANT* right) {
   Finish(result, left, right, value);
 }
 
-// Texts compare in the code page: by bytes, or without regard to case under
-// Option Compare Text.
+// Texts compare in the code page as Strings do.
 void CompareTexts(int32_t code, VARIANT* result, VARIANT* left, VARIANT* right) {
-  std::string a = NarrowTextOf(left->bstrVal);
-  std::string b = NarrowTextOf(right->bstrVal);
-  int order = RunTimeHooks.compareTextQuery() ? ZuStrICmp(a.c_str(), b.c_str()) : ByteOrder(a, b);
+  int order = OrderTexts(NarrowTextOf(left->bstrVal), NarrowTextOf(right->bstrVal));
   Finish(result, left, right, BooleanResult(Holds(code, order)));
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // A String operand made a number, then the row again.
 void StringAgain(int32_t row, VARIANT* result, VARIANT* operand) {
-  if (!ConvertNumericText(operand)) return Fail(result, operand, operand, 13);
+  if (int32_t error = ConvertNumericText(operand)) return Fail(result, operand, operand, error);
   VariantUnaryOperator(row, result, operand);
 }
 

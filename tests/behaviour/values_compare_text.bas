@@ -8,6 +8,9 @@ Sub Main()
   MsgBox "constants: " & ("ab" < "B") & " " & ("abc" = "ABC") & " " & ("a" <> "A") & " " & ("abc" < "ABD")
   v = "HeLLo": w = "hello"
   MsgBox "Variants: " & (v = w) & " " & (v = "HELLO") & " " & ("hello" = v) & " " & (v < "HELLP") & " " & (v > w)
+  a = "x" & Chr$(0) & "a": b = "X" & Chr$(0) & "b": v = a: w = b
+  MsgBox "past a NUL: " & (a = b) & " " & (v = w) & " " & (a < b) & " " & (v < w) & " " & (a > "x") & " " & (v > "x") & " " & (v = "X" & Chr$(0) & "A")
+  a = "ab": b = "B"
   Select Case a
     Case "AB": MsgBox "Select Case ignores case"
     Case Else: MsgBox "never"
