@@ -36,19 +36,20 @@ int32_t CheckedWhole(T a, T b, T* result) {
   return kFits;
 }
 
-// The range class of an exact magnitude for Single or Double results.
+// The range class of an exact magnitude for Single or Double results. NaN
+// and infinity (from operands that are themselves out of range) never fit.
+// The denormal range starts at the smallest denormal itself.
 int32_t SingleRange(long double exact) {
   long double magnitude = std::fabs(exact);
-  if (magnitude > FLT_MAX) return kOverflow;
-  if (magnitude > 1.4013e-45L && magnitude <= 1.1754944e-38L) return kUnderflow;
+  if (!(magnitude <= FLT_MAX)) return kOverflow;
+  if (magnitude >= FLT_TRUE_MIN && magnitude <= 1.1754944e-38L) return kUnderflow;
   return kFits;
 }
 
 int32_t DoubleRange(long double exact) {
   long double magnitude = std::fabs(exact);
-  if (magnitude > DBL_MAX) return kOverflow;
-  if (magnitude >= 4.94065645841247e-324L && magnitude <= 2.2250738585072014e-308L)
-    return kUnderflow;
+  if (!(magnitude <= DBL_MAX)) return kOverflow;
+  if (magnitude >= DBL_TRUE_MIN && magnitude <= 2.2250738585072014e-308L) return kUnderflow;
   return kFits;
 }
 

@@ -14,10 +14,11 @@ int32_t CheckedLongSubtract(int32_t a, int32_t b, int32_t* result);
 int32_t CheckedLongMultiply(int32_t a, int32_t b, int32_t* result);
 
 // Single and Double: the operation's magnitude, taken in extended
-// precision, gives 1 (overflow) above the type's maximum and 2 (underflow)
-// in the denormal range (Single above 1.4013e-45 and at most 1.1754944e-38;
-// Double from 4.94065645841247e-324 to 2.2250738585072014e-308), with
-// nothing stored; otherwise 0 with the correctly rounded result stored.
+// precision, gives 1 (overflow) above the type's maximum or when it is NaN
+// or infinite, and 2 (underflow) in the denormal range (from the smallest
+// denormal, 1.4013e-45 or 4.94065645841247e-324, to 1.1754944e-38 or
+// 2.2250738585072014e-308), with nothing stored; otherwise 0 with the
+// correctly rounded result stored.
 // Callers raise 6 for 1 and 8 for 2, or fall back to Double.
 int32_t SingleAdd(float* result, float left, float right);
 int32_t SingleSubtract(float* result, float left, float right);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "symbols/biobjectref.h"
@@ -82,6 +85,27 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{Str(u"as is"), Gives(Str(u"as is"))},
                     ConversionCase{Err(5), Raises(13)}, ConversionCase{Of(VT_VARIANT), Raises(13)},
                     ConversionCase{Of(VT_OBJECTREF), Raises(51)}));
+
+// Under a profile with "," for the decimal point and "." between thousands
+// numbers are still read from text in the "C" convention: the profile
+// decides only what the user sees.
+TEST_F(VariantValueTest, NumbersFromTextIgnoreTheProfileSeparators) {
+  char pattern[] = "/tmp/tq5-values-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string directory = pattern;
+  std::ofstream(directory + "/win.ini") << "[intl]\nsDecimal=,\nsThousand=.\n";
+  setenv("WINDIR", directory.c_str(), 1);
+  IntlSettingsReload();
+  auto toDouble = [](VARIANT* destination, VARIANT* source) {
+    ChangeVariantType(destination, source, VT_R8);
+  };
+  ExpectInPlace(VariantToNumeric, Str(u"1.5"), Gives(R8(1.5)));
+  ExpectInPlace(VariantToNumeric, Str(u"1,000.5"), Gives(R8(1000.5)));
+  ExpectInPlace(toDouble, Str(u"1.5"), Gives(R8(1.5)));
+  ExpectInPlace(toDouble, Str(u"2.000"), Gives(R8(2)));
+  ExpectInPlace(VariantToText, R8(1.5), Gives(Str(u"1,5")));
+  std::filesystem::remove_all(directory);
+}
 
 TEST_F(VariantValueTest, TextOfADateIsItsDefaultForm) {
   VARIANT v = Make(Dt(36526.75));

@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"AddOverflow", SingleAdd, FLT_MAX, FLT_MAX, 1, -1},
                     FloatCase{"SubtractToSmallestNormal", SingleSubtract, 2 * FLT_MIN, FLT_MIN, 2, -1},
                     FloatCase{"DivideRounds", SingleDivide, 1, 3, 0, 1.0f / 3},
-                    FloatCase{"DivideBelowDenormals", SingleDivide, 1e-45f, 4, 0, 0}),
+                    FloatCase{"DivideBelowDenormals", SingleDivide, 1e-45f, 4, 0, 0},
+                    FloatCase{"SmallestDenormal", SingleMultiply, FLT_TRUE_MIN, 1, 2, -1},
+                    FloatCase{"InfinityNeverFits", SingleAdd, INFINITY, 1, 1, -1},
+                    FloatCase{"InfinityMinusInfinity", SingleSubtract, INFINITY, INFINITY, 1, -1},
+                    FloatCase{"NaNNeverFits", SingleMultiply, NAN, 1, 1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DoubleCase {
@@ -81,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DoubleCase{"SubtractToZero", DoubleSubtract, 0.5, 0.5, 0, 0},
                     DoubleCase{"AddRounds", DoubleAdd, 0.1, 0.2, 0, 0.1 + 0.2},
                     DoubleCase{"DivideRounds", DoubleDivide, 1, 3, 0, 1.0 / 3},
-                    DoubleCase{"DivideByZeroOverflows", DoubleDivide, 1, 0, 1, -1}),
+                    DoubleCase{"DivideByZeroOverflows", DoubleDivide, 1, 0, 1, -1},
+                    DoubleCase{"SmallestDenormal", DoubleMultiply, DBL_TRUE_MIN, 1, 2, -1},
+                    DoubleCase{"InfinityNeverFits", DoubleAdd, INFINITY, 1, 1, -1},
+                    DoubleCase{"InfinityMinusInfinity", DoubleSubtract, INFINITY, INFINITY, 1, -1},
+                    DoubleCase{"NaNNeverFits", DoubleAdd, NAN, 0, 1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckedArithTest, RoundToSingleOnlyInsideTheSingleRange) {
