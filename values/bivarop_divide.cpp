@@ -31,21 +31,24 @@ int32_t ErrorOfOperand(VARTYPE vt) {
   }
 }
 
-// The operand as a Double (Empty 0, a String by its number); 0 or the error.
+// The operand as a Double (Empty 0, a String by its number); 0 or the
+// error, which the caller raises once both operands are cleared.
 int32_t DoubleOperand(VARIANT* operand, double* value) {
   if (int32_t error = ErrorOfOperand(operand->vt)) return error;
-  if (operand->vt == VT_BSTR && !ConvertNumericText(operand)) return 13;
+  if (operand->vt == VT_BSTR)
+    if (int32_t error = ConvertNumericText(operand)) return error;
+  if (operand->vt == VT_CY) return TryCurrencyToDouble(operand->cyVal, value) ? 0 : 6;
   *value = operand->vt == VT_EMPTY ? 0 : DoubleOf(*operand);
   return 0;
 }
 
 // The operand as a whole number for Mod and \: Empty, Integer and Boolean
-// are Integers; Single, Double, Date and Currency round half to even to a
-// Long (6 beyond 32 bits), as the typed Mod and \ round theirs. 0 or the
-// error.
+// are Integers; Single, Double and Date truncate toward zero to a Long
+// (6 beyond 32 bits); Currency rounds to a Long. 0 or the error.
 int32_t WholeOperand(VARIANT* operand, int32_t* value, bool* isInteger) {
   if (int32_t error = ErrorOfOperand(operand->vt)) return error;
-  if (operand->vt == VT_BSTR && !ConvertNumericText(operand)) return 13;
+  if (operand->vt == VT_BSTR)
+    if (int32_t error = ConvertNumericText(operand)) return error;
   *isInteger = operand->vt == VT_EMPTY || operand->vt == VT_I2 || operand->vt == VT_BOOL;
   switch (operand->vt) {
     case VT_EMPTY:
@@ -67,9 +70,9 @@ int32_t WholeOperand(VARIANT* operand, int32_t* value, bool* isInteger) {
       return 0;
     }
     default: {  // Single, Double, Date
-      double rounded = RoundToEven(DoubleOf(*operand));
-      if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) return 6;
-      *value = static_cast<int32_t>(rounded);
+      double truncated = std::trunc(DoubleOf(*operand));
+      if (!(truncated >= INT32_MIN && truncated <= INT32_MAX)) return 6;
+      *value = static_cast<int32_t>(truncated);
       return 0;
     }
   }

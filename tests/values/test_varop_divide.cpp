@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <limits>
+#include <string>
 
 #include "tests/values/value_test_fixture.h"
 #include "tests/values/variant_samples.h"
@@ -48,6 +49,14 @@ TEST_P(DivisionTest, ResultInTheLeftCell) {
 
 Sample ObjectSample() { return Of(VT_OBJECTREF); }  // no record behind it
 
+constexpr int64_t kCurrencyMin = std::numeric_limits<int64_t>::min();
+
+// "&H" and 300 hexadecimal digits: a number beyond the Double range.
+const char16_t* HugeHexText() {
+  static const std::u16string text = u"&H" + std::u16string(300, u'F');
+  return text.c_str();
+}
+
 const DivisionCase kDivisionCases[] = {
     {"^", I2(2), I2(10), Gives(R8(1024))},
     {"^", Null(), I2(2), Gives(Null())},
@@ -65,6 +74,9 @@ const DivisionCase kDivisionCases[] = {
     {"^", I2(1), Err(1), Raises(13)},
     {"^", Str(u"x"), I2(1), Raises(13)},
     {"^", ObjectSample(), I2(1), Raises(13)},
+    {"^", Cy(kCurrencyMin), Str(u"2"), Raises(6)},  // both operands cleared
+    {"^", Str(u"2"), Cy(kCurrencyMin), Raises(6)},
+    {"^", Str(HugeHexText()), I2(1), Raises(6)},
     {"/", I2(3), I2(2), Gives(R4(1.5f))},
     {"/", I2(1), I2(0), Raises(11)},
     {"/", I2(0), I2(0), Raises(6)},
@@ -78,6 +90,15 @@ const DivisionCase kDivisionCases[] = {
     {"/", Null(), I2(0), Gives(Null())},
     {"/", Str(u"3"), I2(2), Gives(R8(1.5))},
     {"/", Cy(15000), I2(2), Gives(R8(0.75))},
+    {"/", Cy(kCurrencyMin), Str(u"2"), Raises(6)},
+    {"/", Str(u"4"), Cy(kCurrencyMin), Raises(6)},
+    {"/", Str(HugeHexText()), I2(1), Raises(6)},
+    {"/", R8(std::numeric_limits<double>::infinity()), I2(1), Raises(6)},
+    {"Mod", R8(7.6), I2(2), Gives(I4(1))},
+    {"\\", R8(7.6), I2(2), Gives(I4(3))},
+    {"\\", R8(-7.6), I2(2), Gives(I4(-3))},
+    {"\\", R4(-7.6f), I2(2), Gives(I4(-3))},
+    {"\\", Str(u"7.6"), I2(2), Gives(I4(3))},
     {"/", Dt(3), I2(2), Gives(R8(1.5))},
     {"/", Of(VT_UNKNOWN), I2(2), Raises(13)},
     {"Mod", I2(7), I2(-1), Gives(I2(0))},
@@ -86,8 +107,8 @@ const DivisionCase kDivisionCases[] = {
     {"Mod", I2(-32768), I2(-1), Gives(I2(0))},
     {"Mod", I4(INT_MIN), I2(-1), Gives(I4(0))},
     {"Mod", I4(7), I2(3), Gives(I4(1))},
-    {"Mod", R8(7.9), I2(3), Gives(I4(2))},
-    {"Mod", R8(7.5), I2(3), Gives(I4(2))},
+    {"Mod", R8(7.9), I2(3), Gives(I4(1))},
+    {"Mod", R8(7.5), I2(3), Gives(I4(1))},
     {"Mod", R8(6.5), I2(4), Gives(I4(2))},
     {"Mod", I2(7), R4(2.5f), Gives(I4(1))},
     {"Mod", Cy(75000), I2(3), Gives(I4(2))},
@@ -102,8 +123,8 @@ const DivisionCase kDivisionCases[] = {
     {"\\", I2(7), I2(2), Gives(I2(3))},
     {"\\", I2(-7), I2(2), Gives(I2(-3))},
     {"\\", I4(7), I2(0), Raises(11)},
-    {"\\", R8(7.9), R8(2.1), Gives(I4(4))},
-    {"\\", R8(-7.5), I2(2), Gives(I4(-4))},
+    {"\\", R8(7.9), R8(2.1), Gives(I4(3))},
+    {"\\", R8(-7.5), I2(2), Gives(I4(-3))},
     {"\\", Dt(2.5), I2(1), Gives(I4(2))},
     {"\\", Empty(), I2(1), Gives(I2(0))},
     {"\\", Cy(std::numeric_limits<int64_t>::max()), I2(1), Raises(6)},
