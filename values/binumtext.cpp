@@ -150,8 +150,8 @@ bool FitsTypeSuffix(char suffix, double value, int fractionDigits) {
 double RoundToEven(double x) {
   double a = std::fabs(x);
   double c = std::floor(a);
-  double fraction = a - c;  // exact for every Double
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(c, 2) != 0)) c += 1;
+  double fudge = std::trunc(std::fmod(c, 2) + 2.220446049250313e-16) != 0 ? 0.01 : 0;
+  if (a + fudge - c > 0.5) c = std::ceil(a);
   return x < 0 ? -c : c;
 }
 

@@ -3,10 +3,10 @@
 
 // Numbers in text and the rounding of Doubles to whole numbers.
 
-// The rounding of every Double-to-Integer or -Long conversion: to the
-// nearest whole number, an exact half to the even neighbour (0.5 -> 0,
-// 1.5 -> 2, 2.5 -> 2, 1.495 -> 1). Returns an integral Double with the sign
-// of x.
+// The rounding of every Double-to-Integer or -Long conversion: halves go to
+// the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2), and with an odd integer
+// part any fraction above 0.49 rounds up (1.495 -> 2). Returns an integral
+// Double with the sign of x.
 double RoundToEven(double x);
 
 // The IsNumeric test of a String: a decimal number (digits, fraction,

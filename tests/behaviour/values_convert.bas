@@ -1,12 +1,13 @@
-' Conversions: CInt and CLng round halves to even and only halves, CCur
-' rounds at the fourth place, text to number and back, Val, and the
-' implicit conversions of assignment.
+' Conversions: CInt and CLng round halves to even, and with an odd whole
+' part any fraction above .49 up; CCur rounds at the fourth place, text to
+' number and back, Val, and the implicit conversions of assignment.
 Sub Main()
   Dim i As Integer, l As Long, s As Single, d As Double, c As Currency, t As String, v As Variant
   MsgBox "CInt folded: " & CInt(2.5) & " " & CInt(3.5) & " " & CInt(-2.5) & " " & CInt(-3.5) & " " & CInt(0.5) & " " & CInt(1.5) & " " & CInt(2.51) & " " & CInt(1.495) & " " & CInt(3.4999)
   d = 2.5: MsgBox "CInt computed: " & CInt(d) & " " & CInt(d + 1) & " " & CInt(-d) & " " & CInt(-d - 1) & " " & CInt(d - 2) & " " & CInt(d - 1) & " " & CInt(d + 0.01) & " " & CInt(d - 1.005) & " " & CInt(d + 0.9999)
   MsgBox "CLng: " & CLng(2.5) & " " & CLng(3.5) & " " & CLng(-1.5) & " " & CLng(5.491) & " " & CLng(2147483647.4) & " " & CLng("123") & " " & CLng("  -7 ")
   d = 5.491: MsgBox "CLng computed: " & CLng(d) & " " & CLng(d - 0.991) & " " & CLng(-d)
+  v = 1.495: MsgBox "Variant 1.495: " & CLng(v) & " " & CInt(v) & " " & CLng(-v)
   MsgBox "CCur: " & CCur(2.00006) & " " & CCur(-2.00006) & " " & CCur(1.23455) & " " & CCur(0.00005) & " " & CCur("3.14159") & " " & CCur(2.5!)
   d = 2.00006: MsgBox "CCur computed: " & CCur(d) & " " & CCur(-d)
   MsgBox "CSng and CDbl: " & CSng(1.1) & " " & CDbl(CSng(1.1)) & " " & CDbl(1.1) & " " & CSng("2.5") & " " & CDbl(1.2345@)
