@@ -59,6 +59,13 @@ bool RunResume(EvalRegisters& r) {
   CallFrame* frame = CurrentFrame();
   int32_t target = *r.pc++;
   if (!frame->inHandler) RaiseError(kResumeWithoutError);
+  // Nothing follows the failing statement (it is the procedure's last, its
+  // return): Resume Next would run it again and again, so the error leaves
+  // the procedure as it would have without a handler here.
+  int32_t* next = target == kResumeNext && !frame->resumeTarget
+                      ? ResumeNextTarget(frame->statementPc)
+                      : nullptr;
+  if (next && next <= frame->statementPc) RaiseError(frame->handledError);
   frame->err = 0;
   frame->inHandler = false;
   if (target == kResumeNext) {
@@ -66,7 +73,7 @@ bool RunResume(EvalRegisters& r) {
       r.pc = frame->resumeTarget;
       frame->resumeTarget = nullptr;
     } else {
-      r.pc = ResumeNextTarget(frame->statementPc);
+      r.pc = next;
     }
   } else if (target == kResumeStatement) {
     r.pc = StatementStart(frame, frame->statementPc);

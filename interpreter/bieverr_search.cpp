@@ -104,6 +104,7 @@ bool TakeRunTimeError(EvalRegisters& r, int32_t error) {
     frame->statementPc = failing;
     r.pc = frame->codeBase + frame->handlerIndex;
     frame->inHandler = true;
+    frame->handledError = error;
   }
   if (unwound && r.mode >= kModeStepInto) PlantStepBreaks(frame->procedure, false);
   return true;

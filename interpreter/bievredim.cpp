@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/zualloc.h"
@@ -7,8 +8,8 @@
 #include "symbols/bivalue.h"
 
 // ReDim: new bounds for a descriptor array, its elements kept (Preserve) or
-// made afresh. Every check is made before the array changes, so a failed
-// ReDim leaves it as it was.
+// made afresh. Every check is made, and the new data block allocated,
+// before the array changes, so a failed ReDim leaves it as it was.
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr int32_t kSubscriptRange = 9;
 constexpr int32_t kInternalError = 51;
 constexpr int32_t kMaxDimensions = 63;
 constexpr int32_t kStrictMaxExtent = 32767;
+constexpr int32_t kQuietAllocation = 2;  // the caller reports the failure itself
 
 struct NewShape {
   ArrayBound bounds[kMaxDimensions];
@@ -54,6 +56,13 @@ uint64_t ElementCount(const ArrayDescriptor* descriptor) {
                                                      : 0;
 }
 
+// A zeroed data block of that many elements; 7 when the heap refuses it.
+void* NewArrayData(uint64_t elements, uint32_t elementSize) {
+  void* data = ZuCallocEx(static_cast<uint32_t>(elements), elementSize, kQuietAllocation);
+  if (!data) RaiseError(kOutOfMemory);
+  return data;
+}
+
 void PreserveResize(BiSymbol* elementType, ArrayDescriptor* descriptor, const NewShape& shape) {
   int32_t last = shape.dimensions - 1;
   for (int32_t i = 0; i <= last; ++i) {
@@ -61,15 +70,24 @@ void PreserveResize(BiSymbol* elementType, ArrayDescriptor* descriptor, const Ne
     if (shape.bounds[i].lower != old.lower || (i < last && shape.bounds[i].count != old.count))
       RaiseError(kSubscriptRange);
   }
+  const uint32_t elementSize = descriptor->elementSize;
   uint64_t before = ElementCount(descriptor);
+  void* data = NewArrayData(shape.elements, elementSize);
+  std::memcpy(data, descriptor->data, std::min(before, shape.elements) * elementSize);
   if (shape.elements < before) ClearElements(elementType, descriptor, shape.elements, before);
-  ResizeArrayData(descriptor, shape.elements * descriptor->elementSize);
+  FreeArrayData(descriptor);
+  descriptor->data = data;
+  descriptor->dataSize = static_cast<uint32_t>(shape.elements * elementSize);
   descriptor->bounds[last].count = shape.bounds[last].count;
 }
 
 void FreshResize(BiSymbol* elementType, ArrayDescriptor* descriptor, const NewShape& shape) {
+  void* data = NewArrayData(shape.elements, shape.elementSize);
   auto* bounds = static_cast<ArrayBound*>(ZuCalloc(shape.dimensions, sizeof(ArrayBound)));
-  if (!bounds) RaiseError(kOutOfMemory);
+  if (!bounds) {
+    ZuFree(data);
+    RaiseError(kOutOfMemory);
+  }
   std::memcpy(bounds, shape.bounds, shape.dimensions * sizeof(ArrayBound));
   ClearElements(elementType, descriptor, 0, ElementCount(descriptor));
   FreeArrayData(descriptor);
@@ -78,7 +96,7 @@ void FreshResize(BiSymbol* elementType, ArrayDescriptor* descriptor, const NewSh
   descriptor->dimensionCount = static_cast<uint8_t>(shape.dimensions);
   descriptor->elementSize = static_cast<uint16_t>(shape.elementSize);
   descriptor->dataSize = static_cast<uint32_t>(shape.elements * shape.elementSize);
-  AllocArrayData(descriptor);
+  descriptor->data = data;
 }
 
 // Runs the array's initializer for each element from `from` on.

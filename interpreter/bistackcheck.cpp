@@ -5,8 +5,8 @@
 
 #include "interpreter/bithread.h"
 
-// The native stack guard of built-in and general calls, over the thread's
-// real stack bounds. The margins leave room for the C++ frames of a nested
+// The native stack guard of built-in and general calls and of every nested
+// run, over the thread's real stack bounds. The margins leave room for the C++ frames of a nested
 // run and of the error report that follows an overflow.
 
 namespace {

@@ -47,6 +47,7 @@ struct CallFrame {
   int32_t onErrorMode;        // 0 none, 1 jump to the handler, -2 Resume Next
   int32_t handlerIndex;       // code index of the active handler label
   bool inHandler;
+  int32_t handledError;       // the error whose handler runs (Resume Next past the end raises it)
   int32_t err;
   int32_t lineLabel;          // last BASIC line number passed
   int32_t erl;
@@ -157,7 +158,8 @@ int32_t FreeThreadState(ThreadState* state);
 void FreeExpressionState(ThreadState* state);
 
 // Creates a state for the procedure, runs it to its end (breaks passed
-// over) and frees it: 0 or the error number.
+// over) and frees it: 0 or the error number. Raises 28 instead of starting
+// when the native stack is too close to its end.
 int32_t ExecuteProcedure(BiSymbol* procedure, void** arguments, void* resultLocation,
                          ZiThread* thread, CallFrame* borrowedFrame, ThreadState* parent,
                          bool resultWanted);

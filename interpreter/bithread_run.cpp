@@ -1,6 +1,13 @@
+#include "foundation/zuerror.h"
 #include "interpreter/bievprim.h"
 #include "interpreter/bithread.h"
 #include "symbols/bisym_scope.h"
+
+namespace {
+
+constexpr int32_t kStackSpace = 28;
+
+}  // namespace
 
 int32_t ContinueThreadState(ThreadState* state, int32_t mode) {
   ThreadState* outer = CurrentThreadState();
@@ -22,6 +29,9 @@ int32_t ContinueThreadState(ThreadState* state, int32_t mode) {
 int32_t ExecuteProcedure(BiSymbol* procedure, void** arguments, void* resultLocation,
                          ZiThread* thread, CallFrame* borrowedFrame, ThreadState* parent,
                          bool resultWanted) {
+  // Every nested run (class creation, destructors, events, initializers)
+  // takes native stack; a chain of them ends in 28, not in a crash.
+  if (CheckNativeStack(false)) RaiseError(kStackSpace);
   if (!thread) {
     ThreadState* source = parent ? parent : CurrentThreadState();
     thread = source ? source->thread : nullptr;
