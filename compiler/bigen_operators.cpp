@@ -65,6 +65,8 @@ void EmitConversion(const ParseNode* node) {
     case kTypeAddress:
       if (c == kTypeLong || c == kTypeString || c == kTypeCString || c == kTypeUserType) return;
       if (c == kTypeObject) {
+        // An object result used only for its member lives to the statement's end.
+        MarkTemporariesPending();
         EmitWithWord(kOpObjectAddress, node->value.longValue);
         return;
       }

@@ -12,11 +12,6 @@ namespace {
 constexpr int32_t kOutOfMemory = 7;
 constexpr int32_t kCannotLoadOrUnload = 361;
 
-bool IsBasicClass(const BiSymbol* classSymbol) {
-  return classSymbol && (classSymbol->flags & kFlagDefined) &&
-         !(classSymbol->flags & kFlagExternal);
-}
-
 bool IsFormLikeClass(BiSymbol* classSymbol) {
   return classSymbol && FindFormBase(classSymbol) != nullptr;
 }
@@ -171,4 +166,5 @@ void InstallObjectReferences() {
   ZuSetEngineServices(services);
   RegisterBuiltIn<BuiltInSlot::New>(ZbiBuiltIn_AllocZeroed);
   InstallObjectInstructions();
+  InstallLoadInstructions();
 }

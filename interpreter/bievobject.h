@@ -34,6 +34,19 @@ void AssignObject(ObjectRef** variable, ObjectRef* ref);
 // reference. Installed as the engine's release of object values.
 void ReleaseObjectValue(BiSymbol* symbol, ObjectRef** slot, BiSymbol* context);
 
+// Load: makes the Object variable refer to a loaded instance. A registry
+// object already created raises 360; one without instance gets a new one
+// from its class object (361 when it cannot). Otherwise the class (the
+// reference's own when it is form-like, else the one given) must be a form
+// class (else 361): an instance is created when there is none, and it is
+// marked loaded.
+void LoadObjectInstance(ObjectRef** variable, BiSymbol* classSymbol);
+// Unload: a registry object's instance (340 without one, 362 when it was
+// not created by New) goes to its class's destructor, the record is
+// released and the variable cleared; a form marked loaded has its instance
+// destroyed; any other BASIC object raises 362.
+void UnloadObject(ObjectRef** variable);
+
 // New of a BASIC class instance (built-in slot 174): a zeroed instance of
 // size bytes (7 without memory) bound to the reference, or, when there is
 // none, to a new one of one use that owns it. Returns the reference.

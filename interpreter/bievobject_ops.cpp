@@ -4,6 +4,7 @@
 #include "interpreter/bievobject.h"
 #include "interpreter/bievobject_internal.h"
 #include "interpreter/bievprim.h"
+#include "interpreter/bievsupport.h"
 #include "symbols/biclass.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/opcodes.h"
@@ -156,29 +157,6 @@ bool NewObject(EvalRegisters& r) {
   return true;
 }
 
-// A form variable without an instance gets one from its class's creation
-// procedure, with the variable as the place of the result.
-void LoadForm(ObjectRef** variable, BiSymbol* formClass) {
-  ObjectRef* ref = *variable;
-  if (ref && ref->handle) return;
-  if (ref && ref->classDeclaration) formClass = ref->classDeclaration;
-  BiSymbol* constructor = nullptr;
-  if (formClass && FindFormBase(formClass) && !(formClass->flags & kFlagExternal))
-    constructor = formClass->kindWords.type.constructor;
-  if (!constructor) {
-    RaiseError(kCannotLoadOrUnload);
-    return;
-  }
-  if (!ref) {
-    ref = FindOrCreateObjectRef(0, formClass);
-    if (!ref) return;
-    ObjectRefAddUse(ref);
-    ref->count |= ObjectRefOwnsInstance;
-    *variable = ref;
-  }
-  ExecuteProcedure(constructor, nullptr, variable, nullptr, nullptr, nullptr, true);
-}
-
 // The object a member is used on: flag 0 the reference on top; otherwise
 // the Object variable of a form class whose address is on top, its form
 // created first when it has none.
@@ -239,8 +217,11 @@ bool ObjectToVariant(EvalRegisters& r) {
   return true;
 }
 
-// The address of the instance data plus the offset; the cell's use is
-// given up without ever destroying, since the address lives on.
+// The address of the instance data plus the offset. The address lives on
+// in the statement, so the cell's use is not simply given up when it is
+// the last of a BASIC instance (a function's object result): it goes to
+// the frame's temporaries, and the instance is destroyed when the
+// statement ends. Other uses are given up without destroying.
 bool ObjectAddress(EvalRegisters& r) {
   int32_t offset = *r.pc++;
   ValueCell* cell = r.top - 1;
@@ -251,7 +232,10 @@ bool ObjectAddress(EvalRegisters& r) {
     RaiseError(kObjectNotSet);
     return true;
   }
-  ObjectRefDropUse(ref);
+  if (ObjectRefUses(ref) == 1 && IsBasicClass(ref->classDeclaration))
+    AddTemporary(&CurrentFrame()->temporaries, kTypeObject)->value.object = ref;
+  else
+    ObjectRefDropUse(ref);
   *cell = {};
   cell->address = reinterpret_cast<uint8_t*>(ref->handle) + offset;
   return true;

@@ -4,6 +4,7 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bievobject.h"
 #include "symbols/bivalue.h"
 #include "values/bistringvalue.h"
 #include "values/bivariant.h"
@@ -31,6 +32,9 @@ void FreeTemporary(TemporaryRecord* record) {
       ZuFree(cell.block);
       break;
     }
+    case kTypeObject:
+      DropObjectUse(value.object);
+      break;
     case kTypeArray: {
       auto* descriptor = static_cast<ArrayDescriptor*>(value.address);
       if (descriptor && (descriptor->flags & ArrayFlagBorrowedStorage)) {

@@ -13,8 +13,9 @@
 // Temporaries.
 
 // Frees every record of a list: a Variant cleared, an owned or temporary
-// String freed, a user-Type block cleared and freed, a descriptor that
-// carries ArrayFlagBorrowedStorage freed with its bounds table; then the record.
+// String freed, a user-Type block cleared and freed, an Object's use given
+// up (its instance destroyed at the last use), a descriptor that carries
+// ArrayFlagBorrowedStorage freed with its bounds table; then the record.
 void FreeTemporaries(TemporaryRecord* list);
 // Frees the first n records of a list; returns the rest.
 TemporaryRecord* FreeFirstTemporaries(TemporaryRecord* list, int32_t n);

@@ -59,12 +59,30 @@ void ClearInstance(BiSymbol* classSymbol, char* instance) {
 
 ObjectRefServices& GetObjectRefServices() { return g_services; }
 
+bool IsBasicClass(const BiSymbol* classSymbol) {
+  return classSymbol && (classSymbol->flags & kFlagDefined) &&
+         !(classSymbol->flags & kFlagExternal);
+}
+
+void DropVariantObjectUse(ObjectRef* ref) {
+  ObjectRefDropUse(ref);
+  if (ObjectRefUses(ref) == 0 && (!ref->handle || IsBasicClass(ref->classDeclaration)))
+    DestroyObjectInstance(ref);
+}
+
 void DestroyObjectInstance(ObjectRef* ref) {
   BiSymbol* classSymbol = ref->classDeclaration;
   if (classSymbol && ref->handle) {
-    if (BiSymbol* destructor = classSymbol->kindWords.type.destructor) {
-      DestructorGuard guard(ref);
-      if (auto dispatch = g_services.dispatchDelete) dispatch(ref, destructor);
+    BiSymbol* destructor = classSymbol->kindWords.type.destructor;
+    if (destructor && !(ref->count & ObjectRefDeleteRan)) {
+      const uint32_t usesBefore = ObjectRefUses(ref);
+      ref->count |= ObjectRefDeleteRan;
+      {
+        DestructorGuard guard(ref);
+        if (auto dispatch = g_services.dispatchDelete) dispatch(ref, destructor);
+      }
+      // Brought back to life by its own destructor: someone holds it again.
+      if (ObjectRefUses(ref) > usesBefore) return;
     }
     auto* instance = reinterpret_cast<char*>(ref->handle);
     ClearInstance(classSymbol, instance);

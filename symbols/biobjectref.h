@@ -81,8 +81,19 @@ ObjectRef* FindContainingObjectRef(ObjectRef* ref);
 // the record itself when its class is a form class; else NULL.
 ObjectRef* FindOwnerObjectRef(ObjectRef** cell, BiSymbol** member);
 
+// A class defined in BASIC (not a registry class).
+bool IsBasicClass(const BiSymbol* classSymbol);
+
+// Gives up the use a Variant's reference held; never raises. At the last
+// use a BASIC class instance (or a record without instance) is destroyed;
+// a registry instance only loses the use.
+void DropVariantObjectUse(ObjectRef* ref);
+
 // Destroys the instance: the destructor runs (the use count 2 higher and
 // ObjectRefDestroying set meanwhile), the members and base parts are
 // cleared, the instance data freed and the record released (kept with
 // handle 0 for a form class while it has uses).
+// A destructor that stores its object (Me) somewhere keeps it alive: the
+// object then stays as it is, with the uses the destructor gave it, and is
+// destroyed when the last of them goes, its destructor not run again.
 void DestroyObjectInstance(ObjectRef* ref);

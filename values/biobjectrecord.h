@@ -25,6 +25,7 @@ struct ObjectRef {
 };
 
 inline constexpr uint32_t ObjectRefUseMask = 0x03FFFFFF;
+inline constexpr uint32_t ObjectRefDeleteRan = 1u << 26;     // the destructor has run once
 inline constexpr uint32_t ObjectRefOwnsInstance = 1u << 27;  // made by New or returned by a call
 inline constexpr uint32_t ObjectRefLoaded = 1u << 28;        // a form whose Load event ran
 inline constexpr uint32_t ObjectRefUnloaded = 1u << 29;      // a form whose Unload event ran

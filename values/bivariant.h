@@ -13,8 +13,9 @@
 // it is cleared before it receives the result.
 inline constexpr VARTYPE VT_OBJECTREF = 15;
 
-// Clears the Variant: an object reference loses one use (its instance is
-// never destroyed here); anything else goes to VariantClear. Ends Empty.
+// Clears the Variant: an object reference loses one use (a BASIC class
+// instance is destroyed at its last use, a registry instance never here);
+// anything else goes to VariantClear. Ends Empty.
 void ClearVariant(VARIANT* variant);
 // Clears the destination, then copies the source into it; an object
 // reference gains one use. Copying onto itself does nothing.
