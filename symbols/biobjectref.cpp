@@ -1,5 +1,6 @@
 #include "symbols/biobjectref.h"
 
+#include <bit>
 #include <cstring>
 
 #include "foundation/zualloc.h"
@@ -11,7 +12,10 @@ namespace {
 
 constexpr int32_t kOutOfMemory = 7;
 
-ObjectRefTable g_table;
+constexpr uint32_t kFirstGrownBuckets = 1024;
+constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
+
+ObjectRefTable g_table{std::vector<ObjectRef*>(kObjectRefBuckets), 0, 0, nullptr, 0};
 
 bool HasRegistryCounterpart(const BiSymbol* classDeclaration) {
   return classDeclaration && (classDeclaration->flags & kFlagExternal);
@@ -26,19 +30,62 @@ void Unexpose(ObjectRef* ref) {
   if (auto unexpose = GetObjectRefServices().unregisterExposure) unexpose(ref);
 }
 
+uint32_t BucketIndex(uintptr_t handle, size_t bucketCount, uint32_t shift) {
+  if (bucketCount == kObjectRefBuckets) return ObjectRefBucket(handle);
+  return static_cast<uint32_t>((static_cast<uint64_t>(handle) * kHashMultiplier) >> shift);
+}
+
+ObjectRef*& ChainOf(uintptr_t handle) {
+  return g_table.buckets[BucketIndex(handle, g_table.buckets.size(), g_table.shift)];
+}
+
+// Rehashes into twice the buckets (1024 the first time); each chain's
+// records keep their order.
+void Grow() {
+  const size_t count = g_table.buckets.size() == kObjectRefBuckets
+                           ? kFirstGrownBuckets
+                           : g_table.buckets.size() * 2;
+  const uint32_t shift = 64 - static_cast<uint32_t>(std::countr_zero(count));
+  std::vector<ObjectRef*> buckets(count);
+  std::vector<ObjectRef**> tails(count);
+  for (size_t i = 0; i < count; ++i) tails[i] = &buckets[i];
+  for (ObjectRef* chain : g_table.buckets) {
+    while (ObjectRef* ref = chain) {
+      chain = ref->next;
+      ObjectRef**& tail = tails[BucketIndex(ref->handle, count, shift)];
+      ref->next = nullptr;
+      *tail = ref;
+      tail = &ref->next;
+    }
+  }
+  g_table.buckets.swap(buckets);
+  g_table.shift = shift;
+}
+
 void LinkIntoBucket(ObjectRef* ref) {
-  ObjectRef*& head = g_table.buckets[ObjectRefBucket(ref->handle)];
+  if (++g_table.hashed > 2 * g_table.buckets.size()) Grow();
+  ObjectRef*& head = ChainOf(ref->handle);
   ref->next = head;
   head = ref;
 }
 
+// Takes the record at the link out of its chain. The last one out takes a
+// grown table back to its first 101 buckets.
+void Unlink(ObjectRef** link) {
+  ObjectRef* ref = *link;
+  *link = ref->next;
+  ref->next = nullptr;
+  if (--g_table.hashed == 0 && g_table.buckets.size() != kObjectRefBuckets) {
+    g_table.buckets.assign(kObjectRefBuckets, nullptr);
+    g_table.shift = 0;
+  }
+}
+
 // A record that should be in its bucket and is not is a broken table.
 void UnlinkFromBucket(ObjectRef* ref) {
-  for (ObjectRef** link = &g_table.buckets[ObjectRefBucket(ref->handle)]; *link;
-       link = &(*link)->next) {
+  for (ObjectRef** link = &ChainOf(ref->handle); *link; link = &(*link)->next) {
     if (*link == ref) {
-      *link = ref->next;
-      ref->next = nullptr;
+      Unlink(link);
       return;
     }
   }
@@ -96,7 +143,7 @@ uint32_t ObjectRefBucket(uintptr_t handle) {
 
 ObjectRef* FindOrCreateObjectRef(uintptr_t handle, BiSymbol* classDeclaration) {
   if (handle) {
-    for (ObjectRef* ref = g_table.buckets[ObjectRefBucket(handle)]; ref; ref = ref->next) {
+    for (ObjectRef* ref = ChainOf(handle); ref; ref = ref->next) {
       if (ref->handle == handle && ref->classDeclaration == classDeclaration) return ref;
     }
   }
@@ -114,7 +161,7 @@ ObjectRef* FindOrCreateObjectRef(uintptr_t handle, BiSymbol* classDeclaration) {
 
 ObjectRef* FindObjectRef(uintptr_t handle, BiSymbol** partClass) {
   if (!handle) return nullptr;
-  for (ObjectRef* ref = g_table.buckets[ObjectRefBucket(handle)]; ref; ref = ref->next) {
+  for (ObjectRef* ref = ChainOf(handle); ref; ref = ref->next) {
     if (ref->handle == handle) return ref;
   }
   for (ObjectRef* chain : g_table.buckets) {
@@ -140,7 +187,7 @@ ObjectRef* RebindObjectRef(ObjectRef* ref, uintptr_t handle, BiSymbol* classDecl
     Unexpose(ref);
   }
   if (handle) {
-    for (ObjectRef* existing = g_table.buckets[ObjectRefBucket(handle)]; existing;
+    for (ObjectRef* existing = ChainOf(handle); existing;
          existing = existing->next) {
       if (existing->handle != handle) continue;
       if (existing->owner != ref->owner) InternalError(-1, __LINE__, "bievcall");
@@ -199,7 +246,7 @@ void ReleaseObjectRefsOfClass(BiSymbol* classSymbol) {
         link = &ref->next;
         continue;
       }
-      *link = ref->next;
+      Unlink(link);
       DropRecord(ref, nullptr);
     }
   }
@@ -217,7 +264,7 @@ void ReleaseObjectRefsOfModule(BiSymbol* module) {
         link = &ref->next;
         continue;
       }
-      *link = ref->next;
+      Unlink(link);
       DropRecord(ref, ref->classDeclaration->module);
     }
   }

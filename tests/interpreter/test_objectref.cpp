@@ -144,6 +144,35 @@ TEST_F(ObjectRefTest, RecordsOfOneBucketStaySeparateAndTheNewerIsFoundFirst) {
   EXPECT_EQ(FindObjectRef(handles[0], nullptr), nullptr);
 }
 
+// Far more records than the first 101 buckets hold: the table grows, every
+// record is found again, the newer of one handle's records first, and all
+// go out again.
+TEST_F(ObjectRefTest, ManyRecordsAreFoundAndReleasedAsTheTableGrows) {
+  BiSymbol* c = Class("C");
+  const uintptr_t shared = HandlesOfOneBucket(1)[0];
+  ObjectRef* older = FindOrCreateObjectRef(shared, c);
+  ObjectRef* newer = FindOrCreateObjectRef(shared, Class("D"));
+  std::vector<ObjectRef*> refs;
+  auto handleOf = [](size_t i) { return uintptr_t{0x100000} + 16 * i; };
+  for (size_t i = 0; i < 20000; ++i) refs.push_back(FindOrCreateObjectRef(handleOf(i), c));
+  EXPECT_EQ(FindObjectRef(shared, nullptr), newer);
+  EXPECT_EQ(FindOrCreateObjectRef(shared, c), older);
+  size_t lost = 0;
+  for (size_t i = 0; i < refs.size(); ++i) lost += FindObjectRef(handleOf(i), nullptr) != refs[i];
+  EXPECT_EQ(lost, 0u);
+  for (size_t i = 0; i < refs.size(); i += 2) ReleaseObjectRef(refs[i], false);
+  for (size_t i = 1; i < refs.size(); i += 2) {
+    lost += FindOrCreateObjectRef(handleOf(i), c) != refs[i];
+    ReleaseObjectRef(refs[i], false);
+  }
+  EXPECT_EQ(lost, 0u);
+  EXPECT_EQ(FindObjectRef(handleOf(0), nullptr), nullptr);
+  EXPECT_EQ(FindObjectRef(shared, nullptr), newer);
+  ReleaseObjectRef(newer, false);
+  ReleaseObjectRef(older, false);
+  EXPECT_EQ(FindObjectRef(shared, nullptr), nullptr);
+}
+
 TEST_F(ObjectRefTest, RecordWithoutHandleIsInNoBucket) {
   BiSymbol* c = Class("C");
   ObjectRef* empty = FindOrCreateObjectRef(0, c);
