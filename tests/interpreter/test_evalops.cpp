@@ -319,6 +319,29 @@ TEST_F(EvalOps, AscAndChrRoundTrip) {
   EXPECT_EQ(RunOn({IntegerCell(256)}, {kOpChr}), 5);
 }
 
+// Codes that are no character of the page raise 5; the 16-bit form of a
+// real character above 32767 still comes back (the round trip above).
+TEST_F(EvalOps, ChrRejectsCodesThatAreNoCharacter) {
+  struct {
+    const char* locale;
+    int16_t code;
+  } const cases[] = {
+      {"C", -1},          {"C", 256},           {"C.utf8", -1},
+      {"C.utf8", -2},     {"C.utf8", -0x0230},  // U+FDD0, a noncharacter
+      {"C.utf8", -0x2800},                      // U+D800, a surrogate
+      {"zh_CN.gbk", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.code));
+    ASSERT_TRUE(CodePageSelect(c.locale));
+    EXPECT_EQ(RunOn({IntegerCell(c.code)}, {kOpChr}), 5);
+  }
+  ASSERT_TRUE(CodePageSelect("C.utf8"));
+  ASSERT_EQ(RunOn({IntegerCell(static_cast<int16_t>(0xAC00))}, {kOpChr}), kRunFinished);
+  EXPECT_EQ(TakeText(), "\xEA\xB0\x80");
+  ASSERT_TRUE(CodePageSelect("C"));
+}
+
 TEST_F(EvalOps, LenCountsCharactersAndLenBBytes) {
   ASSERT_TRUE(CodePageSelect("C.utf8"));
   ASSERT_EQ(RunOn({TextCell("h\xC3\xA9llo")}, {kOpLenLong}), kRunFinished);
