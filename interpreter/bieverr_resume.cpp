@@ -25,20 +25,18 @@ const LineRecord* RecordAfter(const CodeBlock* code, int32_t index) {
   });
 }
 
-// The first word of the statement that holds the word; the first
-// statement's when there are fewer than two.
-int32_t* StatementStart(const CallFrame* frame, const int32_t* word) {
+}  // namespace
+
+int32_t StatementStartIndex(const CallFrame* frame, int32_t index) {
   const CodeBlock* code = FrameCode(frame);
-  if (!code || !code->code || code->lineCount < 1) InternalError(-1, __LINE__, __FILE__);
+  if (!code || !code->code || code->lineCount < 1) return -1;
   const LineRecord* record = code->lines;
   if (code->lineCount >= 2) {
-    const LineRecord* after = RecordAfter(code, CodeIndex(frame, word));
+    const LineRecord* after = RecordAfter(code, index);
     if (after != code->lines) record = after - 1;
   }
-  return frame->codeBase + record->codeIndex;
+  return record->codeIndex;
 }
-
-}  // namespace
 
 int32_t NextStatementIndex(const CallFrame* frame, int32_t index) {
   const CodeBlock* code = FrameCode(frame);
@@ -76,7 +74,9 @@ bool RunResume(EvalRegisters& r) {
       r.pc = next;
     }
   } else if (target == kResumeStatement) {
-    r.pc = StatementStart(frame, frame->statementPc);
+    int32_t start = StatementStartIndex(frame, CodeIndex(frame, frame->statementPc));
+    if (start < 0) InternalError(-1, __LINE__, __FILE__);
+    r.pc = frame->codeBase + start;
   } else {
     r.pc = frame->codeBase + target;
   }

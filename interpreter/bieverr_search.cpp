@@ -67,10 +67,19 @@ void UnwindTo(EvalRegisters& r, CallFrame* innermost, CallFrame* handler) {
   }
   SetCurrentFrame(handler);
   state->frame = handler;
-  handler->temporaries = FreeFirstTemporaries(handler->temporaries, handler->pendingTemporaries);
-  handler->pendingTemporaries = 0;
   MakeModuleCurrent(handler->procedure->module);
   r.pc = handler->currentPc;
+}
+
+// What the stopped statements of the frames from the innermost to the
+// handler frame had pushed is let go before their cells are given up.
+void FreeStatementValues(EvalRegisters& r, CallFrame* innermost, CallFrame* handler) {
+  ThreadState* state = r.state;
+  for (CallFrame* frame = innermost;; frame = frame->caller) {
+    const ValueCell* top = frame == innermost ? r.top : state->stackBase + frame->depthAtCall;
+    FreeAbandonedValues(state, frame, FailingWord(frame, innermost, r.pc), top);
+    if (frame == handler) return;
+  }
 }
 
 // The source line of the failing word, for Erl; 0 when the code has none.
@@ -90,8 +99,15 @@ bool TakeRunTimeError(EvalRegisters& r, int32_t error) {
   }
   CallFrame* frame = FindHandlerFrame(innermost, r.pc);
   if (!frame) return false;
+  FreeStatementValues(r, innermost, frame);
   bool unwound = frame != innermost;
   if (unwound) UnwindTo(r, innermost, frame);
+  // The stopped statement's temporaries and write-backs go with it.
+  FreeTemporaries(frame->temporaries);
+  frame->temporaries = nullptr;
+  frame->pendingTemporaries = 0;
+  FreeTemporaries(frame->writeBacks);
+  frame->writeBacks = nullptr;
   int32_t* failing = r.pc - 1;
   frame->err = error;
   if (frame->lineLabel != 0) frame->erl = frame->lineLabel;

@@ -64,7 +64,7 @@ bool IsBasicClass(const BiSymbol* classSymbol) {
          !(classSymbol->flags & kFlagExternal);
 }
 
-void DropVariantObjectUse(ObjectRef* ref) {
+void DropHeldObjectUse(ObjectRef* ref) {
   ObjectRefDropUse(ref);
   if (ObjectRefUses(ref) == 0 && (!ref->handle || IsBasicClass(ref->classDeclaration)))
     DestroyObjectInstance(ref);

@@ -84,10 +84,10 @@ ObjectRef* FindOwnerObjectRef(ObjectRef** cell, BiSymbol** member);
 // A class defined in BASIC (not a registry class).
 bool IsBasicClass(const BiSymbol* classSymbol);
 
-// Gives up the use a Variant's reference held; never raises. At the last
-// use a BASIC class instance (or a record without instance) is destroyed;
-// a registry instance only loses the use.
-void DropVariantObjectUse(ObjectRef* ref);
+// Gives up a use that a Variant or a value cell held; never raises. At the
+// last use a BASIC class instance (or a record without instance) is
+// destroyed; a registry instance only loses the use.
+void DropHeldObjectUse(ObjectRef* ref);
 
 // Destroys the instance: the destructor runs (the use count 2 higher and
 // ObjectRefDestroying set meanwhile), the members and base parts are

@@ -19,7 +19,7 @@ std::string NarrowTextOf(BSTR text) {
 
 void ClearVariant(VARIANT* variant) {
   if (variant->vt == VT_OBJECTREF) {
-    if (ObjectRef* ref = ObjectRefOf(variant)) DropVariantObjectUse(ref);
+    if (ObjectRef* ref = ObjectRefOf(variant)) DropHeldObjectUse(ref);
   } else {
     VariantClear(variant);
   }

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "foundation/zualloc.h"
+#include "tests/host/host_program.h"
+
+// Errors trapped in the middle of statements, over and over: every value
+// the stopped statements held (temporary texts, Variants, objects, the
+// statement's temporaries) is let go, so the allocator's live blocks stay
+// flat and every object is destroyed once.
+
+namespace {
+
+constexpr const char* kProgram = R"(
+Dim deleted As Long
+
+Class Named
+  Public Name As String
+  Sub Delete()
+    deleted = deleted + 1
+  End Sub
+End Class
+
+Function Make(n As String) As Named
+  Set Make = New Named
+  Make.Name = n
+End Function
+
+Function Fails(o As Named) As Integer
+  Error 5
+End Function
+
+' Three trapped errors a round: a temporary text, a Variant, and two
+' objects (a member's owner and a by-reference argument) left behind.
+Sub Trap(rounds As Long)
+  Dim s As String, t As String, z As Integer, i As Long, v As Variant
+  For i = 1 To 100: s = s & "0123456789": Next
+  On Error Resume Next
+  For i = 1 To rounds
+    t = (s & "x") & CStr(1 \ z)
+    v = CVar(s) & CStr(1 \ z)
+    t = Make("held").Name & Fails(Make("argument"))
+  Next
+End Sub
+
+Sub Few()
+  Trap 100
+  MsgBox CStr(deleted)
+End Sub
+
+Sub Many()
+  Trap 34000
+  MsgBox CStr(deleted)
+End Sub
+)";
+
+TEST(TrappedErrors, HoldMemoryFlatAndDestroyEveryObject) {
+  const std::string path = ::testing::TempDir() + "trapped_errors.bas";
+  std::ofstream(path) << kProgram;
+  HostProgram host;
+  ASSERT_TRUE(host.Compile({path}));
+
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(host.Run("Few"), 0);
+  const int64_t before = ZuLiveBlockCount();
+  ASSERT_EQ(host.Run("Many"), 0);
+  const int64_t after = ZuLiveBlockCount();
+  const std::string output = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(after, before) << "blocks left behind by 102,000 trapped errors";
+  EXPECT_EQ(output, "200\n68000\n");
+}
+
+}  // namespace
