@@ -31,9 +31,13 @@ ParseNode* NothingValue(TokenRecord* nothing) {
   return node;
 }
 
+// A procedure named as a value is called, except a function's (or Property
+// Get's) own name inside its body, which is its return value.
 ParseNode* ValueOfTerm(ParseNode* term) {
   ParseNode* value = TypeLateBoundValue(term, kTypeVariant);
-  if (value->kind == kNodeVariableRead && IsProcedureSymbol(value->symbol))
+  bool returnValue = value->symbol && value->symbol == expr_internal::CurrentProcedure() &&
+                     value->symbol->typeCode != kTypeNone;
+  if (value->kind == kNodeVariableRead && IsProcedureSymbol(value->symbol) && !returnValue)
     value = BuildCall(value, nullptr, false, false, nullptr);
   return value;
 }
