@@ -128,7 +128,8 @@ ParseNode* VariableMember(ParseNode* object, TokenRecord* token, ParseNode* argu
   BiSymbol* member = token->symbol;
   if (member->typeCode == kTypeArray && arguments)
     return BuildArrayElement(object, token, arguments);
-  if (openParen && !arguments) ErrorAtToken(openParen, kUnexpected, TokenName(openParen));
+  if (openParen && !arguments && member->typeCode != kTypeArray)
+    ErrorAtToken(openParen, kUnexpected, TokenName(openParen));
   if (arguments) ErrorAtToken(token, kArrayNameExpected);
   LastReferencedVariable = member;
   if (member->kind == kSymbolTypeMember) return RecordAt(object, member);

@@ -68,7 +68,10 @@ ParseNode* VariableReference(TokenRecord* name, ParseNode* arguments, TokenRecor
   BiSymbol* symbol = name->symbol;
   if (symbol->typeCode == kTypeArray && arguments)
     return BuildArrayElement(nullptr, name, arguments);
-  if (openParen && !arguments) ErrorAtToken(openParen, kUnexpected, TokenName(openParen));
+  // An array followed by empty parentheses is the whole array, as its
+  // parameter declarations write it; a scalar takes none.
+  if (openParen && !arguments && symbol->typeCode != kTypeArray)
+    ErrorAtToken(openParen, kUnexpected, TokenName(openParen));
   // Subscripts on a scalar are refused rather than dropped.
   if (arguments) ErrorAtToken(name, kArrayNameExpected);
   return NewVariableNodeFromToken(name);
