@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
 #include "compiler/bifold.h"
@@ -154,9 +156,13 @@ ParseNode* PropagateNumericType(int32_t wanted, ParseNode* node) {
       node->children[1] = CoerceNode(wanted, node->children[1], false);
       node->type = wanted;
     }
-    node->children[0] = PropagateNumericType(node->type, node->children[0]);
-    node->children[1] = PropagateNumericType(node->type, node->children[1]);
-    return FoldBinary(node);
+    // An operator's operands take its type and it is folded; the two
+    // children of any other node (the subscripts of a two-dimensional
+    // element, an address and a subscript) keep their own types.
+    bool operatorNode = IsTwoOperandOperator(node->kind);
+    for (ParseNode*& child : {std::ref(node->children[0]), std::ref(node->children[1])})
+      child = PropagateNumericType(operatorNode ? node->type : child->type, child);
+    return operatorNode ? FoldBinary(node) : node;
   }
   if (node->childCount != 1 || !node->children[0]) return node;
   return PropagateOneChild(wanted, node);

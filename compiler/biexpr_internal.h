@@ -38,6 +38,10 @@ inline bool IsCallKind(int32_t kind) {
   return kind == kOpCallBuiltIn || kind == kOpGeneralCall || kind == kOpCallProcedure;
 }
 
+// A node of a two-operand operator family (arithmetic, &, logical,
+// comparison, Is), whose operands share the node's type.
+bool IsTwoOperandOperator(int32_t kind);
+
 // A constant node of the Null Variant.
 bool IsNullConstant(const ParseNode* node);
 

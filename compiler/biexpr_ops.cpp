@@ -194,6 +194,11 @@ bool HasInstruction(int32_t family, int32_t type) {
 
 }  // namespace
 
+bool expr_internal::IsTwoOperandOperator(int32_t kind) {
+  return kind == kOpFamilyConcat || kind == kOpFamilyAdd || kind == kOpIs || IsArithmetic(kind) ||
+         IsLogical(kind) || IsComparison(kind);
+}
+
 ParseNode* BuildBinaryOperator(ParseNode* left, int32_t family, ParseNode* right) {
   bool objectsToVariant = family != kOpIs;
   left = PrepareOperand(left, objectsToVariant);
