@@ -116,7 +116,9 @@ void PlaceType(BiSymbol* type, int32_t level, const TokenRecord* name) {
 void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
                        TokenRecord* baseNames) {
   RefuseUnderStrict(classKeyword);
-  if (IsObjectScope(CurrentScope())) {
+  // A class is defined at module level only: not inside a form module,
+  // another class or a procedure.
+  if (IsObjectScope(CurrentScope()) || CurrentProcedure()) {
     PointAt(classKeyword);
     CompileError(kNotAllowedHere);
   }

@@ -109,7 +109,7 @@ static void bigrammar_error(const char* message);
 /* ---- Source text and lines --------------------------------------------- */
 
 source_text
-  : module_lines                                  { FinishModuleText(); }
+  : module_lines                                  { FinishModuleText(yychar); }
   | flag_debug_marker debugger_statement EOL      { FinishDebuggerStatement($1); YYACCEPT; }
   ;
 
@@ -271,7 +271,7 @@ file_statement
   | WRITE opt_hash expression COMMA                 { AppendAt($1, BuildPrint(nullptr, $1, true, $3, nullptr)); }
   | WRITE opt_hash expression COMMA write_list      { AppendAt($1, BuildPrint(nullptr, $1, true, $3, $5)); }
   | INPUT opt_hash expression COMMA reference_list  { AppendAt($1, BuildInput($1, $3, $5)); }
-  | LINE_INPUT opt_hash expression COMMA reference  { AppendAt($1, BuildInput($1, $3, $5)); }
+  | LINE_INPUT opt_hash expression COMMA reference_list { AppendAt($1, BuildInput($1, $3, $5)); }
   | WIDTH HASH expression COMMA expression           { AppendAt($1, BuildWidth($1, $3, $5)); }
   | get_put_keyword opt_hash expression COMMA opt_expression COMMA expression
                                                   { AppendAt($1, BuildGetPut($1, $3, $5, $7)); }

@@ -66,7 +66,9 @@ void AppendAt(TokenRecord* first, ParseNode* statement);
 // The end of a source line: its tokens are freed.
 void EndSourceLine();
 // The end of a module text: -102 inside a definition; every token freed.
-void FinishModuleText();
+// Nothing when a token was read after the last line (lookahead above 0):
+// that is the syntax error the parser reports next.
+void FinishModuleText(int lookahead);
 // The end of a debugger statement: what it appended becomes the
 // statement or expression of the compile entry.
 void FinishDebuggerStatement(TokenRecord* marker);

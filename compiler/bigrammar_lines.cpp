@@ -31,7 +31,10 @@ void AppendAt(TokenRecord* first, ParseNode* statement) {
 
 void EndSourceLine() { FreeAllTokens(); }
 
-void FinishModuleText() {
+void FinishModuleText(int lookahead) {
+  // The text goes on with a token that cannot start a line: the parser
+  // reports it, at that token, which stays on the ring for the message.
+  if (lookahead > 0) return;
   const BiSymbol* scope = SymbolScopeState().currentScope;
   if (scope && scope->kind != kSymbolModule) ErrorAtToken(CurrentToken(), kUnterminatedDefinition);
   FreeAllTokens();

@@ -86,12 +86,16 @@ bool ConvertDouble(TokenRecord* token, double* value) {
 }
 
 // The Single nearest to the text itself, not to its Double: each literal
-// has the exact bits its text names.
-float ConvertSingle(double value) {
-  float single = 0;
+// has the exact bits its text names. A nonzero value too small for a
+// Single is error 8, as it is for a Double.
+bool ConvertSingle(TokenRecord* token, double value, float* single) {
+  *single = 0;
+  if (value == 0) return true;
   std::string_view text(Text(), TextLength());
-  if (value != 0) std::from_chars(text.data(), text.data() + text.size(), single);
-  return single;  // a value below the Single range stays 0
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *single);
+  if (error != std::errc::result_out_of_range) return true;
+  RefuseToken(token, kValueBelowRange);
+  return false;
 }
 
 void SetNumber(TokenRecord* token, int32_t valueType, int32_t declaredType) {
@@ -121,8 +125,8 @@ int32_t TypedNumber(TokenRecord* token, const NumberText& form, double value, in
     case '!':
       if (form.dExponent || std::fabs(value) > kSingleLimit)
         return RefuseToken(token, kIllegalNumber);
+      if (!ConvertSingle(token, value, &token->payload.single)) return kTokenScanError;
       SetNumber(token, kTypeSingle, kTypeSingle);
-      token->payload.single = ConvertSingle(value);
       return kTokenNumber;
     case '#':
       if (form.exponent && !form.dExponent) return RefuseToken(token, kIllegalNumber);

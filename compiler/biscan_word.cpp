@@ -5,6 +5,7 @@
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
 #include "foundation/zuerror.h"
+#include "symbols/biclass.h"
 #include "symbols/bimodulename.h"
 #include "symbols/biresolve.h"
 #include "symbols/biresolveclass.h"
@@ -226,18 +227,23 @@ int32_t ConstantToken(TokenRecord* token, BiSymbol* constant) {
   return token->code;
 }
 
-// A type name: the type, or the class an object variable serves as;
-// followed by "(" or after New, a class initializer. A variable of any
-// other type names no type: its values would be taken for elements of it.
+// A variable that stands for its form's class where a type is named.
+bool ServesAsType(const BiSymbol* symbol) {
+  return symbol->kind == kSymbolType ||
+         ((symbol->flags & kFlagAutoFormVariable) && IsFormLikeValue(symbol));
+}
+
+// A type name: the type, or the class a variable serves as; followed by
+// "(" or after New, a class initializer. A word that names a variable
+// names the class of that name, or the variable when it serves as a type;
+// any other variable is no type.
 int32_t TypeNameToken(Word& word) {
   TokenRecord* token = word.token;
   BiSymbol* type = word.symbol;
   if (type == nullptr || type->kind != kSymbolType) {
     if (type != nullptr && type->suffixType != 0) return RefuseToken(token, kSuffixWithAsClause);
-    type = type != nullptr ? ResolveTypeName(Text(), true) : GetClassByName(Text(), true, true);
-    if (type != nullptr && type->kind != kSymbolType && type->typeCode != kTypeObject)
-      type = nullptr;
-    if (type == nullptr) {
+    type = type != nullptr ? ResolveTypeName(Text(), false) : GetClassByName(Text(), true, true);
+    if (type == nullptr || !ServesAsType(type)) {
       MarkTokenExtent(token);
       CompileError(kTypeNotDefined, static_cast<const char*>(Text()));
       return kTokenScanError;

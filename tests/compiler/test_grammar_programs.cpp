@@ -30,10 +30,10 @@ TEST_P(GrammarProgramTest, GivesItsFirstMessage) {
   EXPECT_EQ(number, program.message) << (messages().empty() ? "" : messages().front().text);
 }
 
-// The parameter, End and Line Input forms follow the grammar: ByRef and
-// Optional are no parameter words, End takes a number only, Line Input one
-// variable; subscripts on a scalar meet a plain "(" the grammar does not
-// take; a Function named New is no procedure head.
+// The parameter and End forms follow the grammar: ByRef and Optional are
+// no parameter words, End takes a number only; Line Input takes a list and
+// refuses a second variable; subscripts on a scalar meet a plain "(" the
+// grammar does not take; a Function named New is no procedure head.
 const ProgramCase kPrograms[] = {
     {"ForwardConstant",
      "Const later = early + 1\nConst early = 2\nSub Main\n  x = later\nEnd Sub\n", 0},
@@ -50,7 +50,7 @@ const ProgramCase kPrograms[] = {
     {"EndWithVariable", "Sub Main\n  Dim code As Integer\n  End code\nEnd Sub\n", -10},
     {"SubscriptOnScalar", "Sub Main\n  Dim x As Integer\n  y = x(1)\nEnd Sub\n", -10},
     {"LineInputTwoVariables",
-     "Sub Main\n  Dim t As String, f As String\n  Line Input #1, t, f\nEnd Sub\n", -10},
+     "Sub Main\n  Dim t As String, f As String\n  Line Input #1, t, f\nEnd Sub\n", -111},
     {"FunctionNamedNew", "Class C\n  Function New() As Integer\n  End Function\nEnd Class\n",
      -10},
 };
