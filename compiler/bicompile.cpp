@@ -5,6 +5,7 @@
 #include "compiler/biclassdef.h"
 #include "compiler/bicompiler.h"
 #include "compiler/bierrpos.h"
+#include "compiler/biexpr.h"
 #include "compiler/bigen.h"
 #include "compiler/bigrammar.h"
 #include "compiler/biparse.h"
@@ -196,6 +197,7 @@ void ClearHalfBuiltState(BiSymbol* entryScope) {
   ParseContext.classHeader = false;
   ParseContext.reDim = false;
   ParseContext.objectStatement = false;
+  ReferenceFlags = {};
   ExpectedResultType = 0;
   ResolutionState() = {};
   if (abandoned != entryScope) CloseAbandonedProcedure(abandoned);
@@ -246,13 +248,20 @@ int32_t CompileFile(BiSymbol* scope, const char* path, bool /*cOutput*/) {
 int32_t CompileExpression(BiSymbol* scope, char* text, bool cOutput, int32_t* type) {
   const bool savedModuleCode = ParseContext.moduleCode;
   const bool savedObjectStatement = ParseContext.objectStatement;
+  const ReferenceBuilderFlags savedReferenceFlags = ReferenceFlags;
   ParseContext.moduleCode = true;
   ExpectedResultType = *type;
-  if (*type == kTypeObject || *type == kTypeAddress) ParseContext.objectStatement = true;
+  // An expression wanted as an object is an object reference, as the
+  // operand of Set is.
+  if (*type == kTypeObject || *type == kTypeAddress) {
+    ParseContext.objectStatement = true;
+    ReferenceFlags.defaultMembersOff = true;
+  }
   const int32_t result = CompileString(scope, text, cOutput);
   if (result == kCompileDone) *type = ExpectedResultType ? ExpectedResultType : kTypeNone;
   ExpectedResultType = 0;
   ParseContext.objectStatement = savedObjectStatement;
+  ReferenceFlags = savedReferenceFlags;
   ParseContext.moduleCode = savedModuleCode;
   return result;
 }

@@ -152,6 +152,9 @@ ParseNode* MakeReferenceNode(ParseNode* node, ParseNode** chain);
 // The object a default-member or property call was applied to, in the
 // call's place in the chain (chain may be NULL).
 ParseNode* ReduceToObject(ParseNode* call, ParseNode** chain);
+// The object a default-member call applies to, as ReduceToObject would give
+// it; the call is left as it is.
+const ParseNode* DefaultMemberObject(const ParseNode* call);
 // Types the value of a late-bound member as the type.
 ParseNode* TypeLateBoundValue(ParseNode* node, int32_t type);
 // Puts newNode in oldNode's place in the chain; returns the chain's head.

@@ -89,9 +89,12 @@ ParseNode* ObjectArgument(BiSymbol* parameter, ParseNode* argument) {
     argument = object;
   }
   BiSymbol* wanted = ClassOfValue(parameter);
+  // The object itself is passed when it fits, even where its default
+  // member would fit too.
   if (IsDefaultMemberCall(argument) &&
       (argument->type != kTypeObject ||
-       !IsClassCompatible(ClassOfValue(ValueSymbolOf(argument)), wanted)))
+       !IsClassCompatible(ClassOfValue(ValueSymbolOf(argument)), wanted) ||
+       IsClassCompatible(ClassOfValue(ValueSymbolOf(DefaultMemberObject(argument))), wanted)))
     argument = ReduceToObject(argument, nullptr);
   if (argument->type == kTypeObject && wanted && IsClassSymbol(wanted))
     argument = ConvertToBaseClass(argument, wanted, &argument->position);

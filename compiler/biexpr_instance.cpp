@@ -73,11 +73,17 @@ BiSymbol* ObjectClass(BiSymbol* symbol) {
 }
 
 // The object expression a base-part access or an instance node wraps.
+// A base-part access, an address conversion or an instance node around an
+// object reference.
+bool WrapsObject(const ParseNode* node) {
+  bool basePart = node->kind == kOpFamilyLoadIndirect && (node->flags & kNodeBasePart);
+  bool address = node->kind == kNodeConversion && node->type == kTypeAddress;
+  return basePart || address || node->kind == kOpMemberObject;
+}
+
 ParseNode* UnwrapObject(ParseNode* node) {
   for (;;) {
-    bool basePart = node->kind == kOpFamilyLoadIndirect && (node->flags & kNodeBasePart);
-    bool address = node->kind == kNodeConversion && node->type == kTypeAddress;
-    if (!basePart && !address && node->kind != kOpMemberObject) return node;
+    if (!WrapsObject(node)) return node;
     ParseNode* inner = node->children[0];
     node->childCount = 0;
     FreeNode(node, false);
@@ -136,6 +142,13 @@ ParseNode* ConvertToBaseClass(ParseNode* object, BiSymbol* target,
     object = BasePart(object, entry);
     object->position = *position;
   }
+  return object;
+}
+
+const ParseNode* DefaultMemberObject(const ParseNode* call) {
+  if (call->childCount == 0 || !call->children[call->childCount - 1]) Fault(__LINE__);
+  const ParseNode* object = call->children[call->childCount - 1];
+  while (WrapsObject(object)) object = object->children[0];
   return object;
 }
 

@@ -25,6 +25,17 @@ constexpr int32_t kPropertyNotAccessible = -272;
 
 const char* NameOf(const TokenRecord* token) { return token->payload.cString; }
 
+// Set while a default member is being applied: its result is not replaced
+// by its own default member in turn (a class whose default property returns
+// its own class would otherwise be followed for ever).
+bool ApplyingDefaultMember = false;
+
+struct DefaultMemberApplication {
+  bool saved = ApplyingDefaultMember;
+  DefaultMemberApplication() { ApplyingDefaultMember = true; }
+  ~DefaultMemberApplication() { ApplyingDefaultMember = saved; }
+};
+
 // A member of Me or of the form being compiled, reached by its name alone.
 bool IsImplicitMember(const BiSymbol* symbol) {
   const BiSymbol* parent = symbol->parent;
@@ -140,12 +151,16 @@ ParseNode* ApplyDefaultMember(ParseNode* node, TokenRecord* token, BiSymbol* sym
       if (valueContext) LastReferencedVariable = nullptr;
       ErrorAtNode(deferredArguments, kIndexNotExpected);
     }
-  } else if (!valueContext || ReferenceFlags.defaultMembersOff || !defaultMember) {
+  } else if (!valueContext || ReferenceFlags.defaultMembersOff || !defaultMember ||
+             ApplyingDefaultMember) {
     return node;
   }
   LastReferencedVariable = nullptr;
-  ParseNode* result =
-      AccessMemberByName(node, defaultMember, token, deferredArguments, valueContext);
+  ParseNode* result;
+  {
+    DefaultMemberApplication once;
+    result = AccessMemberByName(node, defaultMember, token, deferredArguments, valueContext);
+  }
   if (IsCallKind(result->kind) && result->kind != kOpCallBuiltIn)
     result->flags |= kNodeDefaultMemberCall;
   return result;

@@ -161,11 +161,11 @@ statement
 /* The statements that are also debugger statements. */
 common_statement
   : flag_load object_source                       { AppendAt($1, BuildLoadUnload($1, $2));
-                                                    ParseContext.objectStatement = false; }
+                                                    EndObjectStatement(); }
   | flag_unload object_source                     { AppendAt($1, BuildLoadUnload($1, $2));
-                                                    ParseContext.objectStatement = false; }
+                                                    EndObjectStatement(); }
   | flag_set reference EQ object_source          { AppendAt($1, BuildSetStatement($2, $4));
-                                                    ParseContext.objectStatement = false; }
+                                                    EndObjectStatement(); }
   | flag_redim opt_preserve redim_items           { EndReDim($1, $2, $3); }
   | ERASE reference_list                          { Boundary($1); BuildErase($1, $2); }
   | lset_keyword term EQ expression              { AppendAt($1, BuildLSetRSet($1, $2, $4)); }
@@ -183,9 +183,9 @@ common_statement
   | BUILTIN_STATEMENT opt_argument_list           { BuiltInStatement($1, $1, $2); }
   ;
 
-flag_load   : LOAD     { ParseContext.objectStatement = true; $$ = $1; } ;
-flag_unload : UNLOAD   { ParseContext.objectStatement = true; $$ = $1; } ;
-flag_set    : SET      { ParseContext.objectStatement = true; $$ = $1; } ;
+flag_load   : LOAD     { BeginObjectStatement(); $$ = $1; } ;
+flag_unload : UNLOAD   { BeginObjectStatement(); $$ = $1; } ;
+flag_set    : SET      { BeginObjectStatement(); $$ = $1; } ;
 flag_redim  : REDIM    { ParseContext.reDim = true; $$ = $1; } ;
 
 lset_keyword : LSET | RSET ;
@@ -200,7 +200,7 @@ object_source
 flag_new
   : NEW                                           { ParseContext.newObject = true;
                                                     ParseContext.typeName = true;
-                                                    ParseContext.objectStatement = false; }
+                                                    EndObjectStatement(); }
   ;
 
 opt_preserve
@@ -877,6 +877,10 @@ flag_typeof_is
   : IS                                            { ParseContext.typeName = true; }
   ;
 
+flag_is_operand
+  : %empty                                        { BeginIsOperand(); }
+  ;
+
 expression
   : expression IMP expression                     { $$ = BuildBinaryOperator($1, kOpFamilyImp, $3); }
   | expression EQV expression                     { $$ = BuildBinaryOperator($1, kOpFamilyEqv, $3); }
@@ -884,7 +888,7 @@ expression
   | expression OR expression                      { $$ = BuildBinaryOperator($1, kOpFamilyOr, $3); }
   | expression AND expression                     { $$ = BuildBinaryOperator($1, kOpFamilyAnd, $3); }
   | NOT expression                                { $$ = BuildUnaryOperator(kOpFamilyNot, $2); }
-  | expression IS expression                      { $$ = BuildIs($1, $3); }
+  | expression IS flag_is_operand expression      { $$ = BuildIs($1, $4); EndIsOperand(); }
   | expression EQ expression                     { $$ = BuildBinaryOperator($1, kOpFamilyEqual, $3); }
   | expression NE expression                      { $$ = BuildBinaryOperator($1, kOpFamilyNotEqual, $3); }
   | expression LT expression                     { $$ = BuildBinaryOperator($1, kOpFamilyLess, $3); }

@@ -65,6 +65,13 @@ void Boundary(TokenRecord* first);
 void AppendAt(TokenRecord* first, ParseNode* statement);
 // The end of a source line: its tokens are freed.
 void EndSourceLine();
+// The object-statement context of Set, Load and Unload (its flag, default
+// members off, type names as values), and that of the right operand of Is
+// (default members off).
+void BeginObjectStatement();
+void EndObjectStatement();
+void BeginIsOperand();
+void EndIsOperand();
 // The end of a module text: -102 inside a definition; every token freed.
 // Nothing when a token was read after the last line (lookahead above 0):
 // that is the syntax error the parser reports next.

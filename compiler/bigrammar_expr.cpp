@@ -13,6 +13,16 @@ bool ValueContext(int lookahead) {
   return lookahead != kTokenDot && lookahead != kTokenMethodDot;
 }
 
+// A reference read with Is as the next token is the left operand of Is, an
+// object reference: its default member is not applied.
+struct DefaultMembersOffBeforeIs {
+  bool saved = ReferenceFlags.defaultMembersOff;
+  explicit DefaultMembersOffBeforeIs(int lookahead) {
+    if (lookahead == kTokenIs) ReferenceFlags.defaultMembersOff = true;
+  }
+  ~DefaultMembersOffBeforeIs() { ReferenceFlags.defaultMembersOff = saved; }
+};
+
 bool IsProcedureSymbol(const BiSymbol* symbol) {
   return symbol && (symbol->kind == kSymbolProcedure || symbol->kind == kSymbolRoutine ||
                     symbol->kind == kSymbolNative);
@@ -61,11 +71,13 @@ ParseNode* NameReference(TokenRecord* name, ParseNode* arguments, TokenRecord* o
     DeclaringWhileConstantValue() { ParseContext.declaring = saved || ParseContext.constantValue; }
     ~DeclaringWhileConstantValue() { ParseContext.declaring = saved; }
   } context;
+  DefaultMembersOffBeforeIs isOperand(lookahead);
   return BuildNameReference(name, arguments, openParen, ValueContext(lookahead));
 }
 
 ParseNode* MemberAccess(ParseNode* object, TokenRecord* member, ParseNode* arguments,
                         TokenRecord* openParen, int lookahead) {
+  DefaultMembersOffBeforeIs isOperand(lookahead);
   return BuildMemberAccess(object, member, arguments, openParen, ValueContext(lookahead));
 }
 

@@ -82,6 +82,24 @@ ParseNode* JoinChains(ParseNode* first, ParseNode* second) {
   return first;
 }
 
+// The operands of Set, Load and Unload are object references: an object
+// named there is not replaced by its default member, and a type name may
+// stand there (a form's class).
+void BeginObjectStatement() {
+  ParseContext.objectStatement = true;
+  ReferenceFlags = {.typeNamesAsValues = true, .defaultMembersOff = true};
+}
+
+void EndObjectStatement() {
+  ParseContext.objectStatement = false;
+  ReferenceFlags = {};
+}
+
+// The right operand of Is is an object reference too.
+void BeginIsOperand() { ReferenceFlags.defaultMembersOff = true; }
+
+void EndIsOperand() { ReferenceFlags.defaultMembersOff = ParseContext.objectStatement; }
+
 // On a single-line If, *Resume Else ...* resumes where the error arose:
 // the Else belongs to the If and is read as the keyword, not as a label.
 void BeginResumeTarget() {
