@@ -53,10 +53,20 @@ void DeclareImplicitVariable(TokenRecord* token) {
   variable->size = reDim ? 0 : type->size;
   if (!generated && !(reDim && token->declaredType)) variable->flags |= kFlagDeclaredOnly;
   if (reDim) variable->flags |= kFlagDynamicArray;
-  token->symbol = variable;
   const BiSymbol* procedure = CurrentProcedure();
   const bool staticProcedure = procedure && (procedure->flags & kFlagStaticProcedure);
-  SetStorageClass(staticProcedure && !generated ? kStorageModule : kStorageFrame, variable);
+  // Until its storage is set the variable is on no procedure's list: a
+  // refusal there (a name the procedure already uses, a local array under
+  // Option Compatibility Strict) abandons the compile, and the variable
+  // must not outlive it.
+  try {
+    SetStorageClass(staticProcedure && !generated ? kStorageModule : kStorageFrame, variable);
+  } catch (...) {
+    UnlinkName(variable);
+    DestroySymbol(variable);
+    throw;
+  }
+  token->symbol = variable;
 }
 
 }  // namespace

@@ -243,7 +243,9 @@ void RecordReferencedVariable(ParseNode* node, BiSymbol* symbol, bool valueConte
   bool heldValue =
       node->type == kTypeObject || node->type == kTypeUserType || node->type == kTypeVariant;
   if (heldValue || !valueContext) LastReferencedVariable = symbol;
-  if (symbol->typeCode != 0) return;
+  // A property without a Get has no type of its own: its read took the type
+  // of its Let or Set value.
+  if (symbol->typeCode != 0 || symbol->kind == kSymbolProperty) return;
   symbol->typeCode = kTypeObject;
   symbol->typeSymbol = PredefinedTypeSymbol(kTypeObject);
   symbol->size = TypeSize(kTypeObject);

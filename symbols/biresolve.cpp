@@ -86,11 +86,11 @@ bool RecordsDependency(const BiSymbol* symbol) {
 
 void RecordDependencies(BiSymbol* found) {
   BiSymbol* procedure = CurrentProcedure();
-  if (procedure != nullptr && procedure != found && RecordsDependency(found)) {
-    AddUsesLink(procedure, found);
-    if (found->kind >= kSymbolConstant && found->kind <= kSymbolRoutine)
-      AddUsedByLink(found, procedure);
-  }
+  // Both directions, whatever the kind: destroying either symbol then
+  // unlinks it from the other (a property used by an accessor of another
+  // property is destroyed first, and must leave no link behind).
+  if (procedure != nullptr && procedure != found && RecordsDependency(found))
+    LinkUse(procedure, found);
   if (found->kind != kSymbolConstant) return;
   NameResolutionState& state = ResolutionState();
   if (state.currentConstant == nullptr || !state.readingConstantValue)

@@ -196,6 +196,39 @@ TEST_F(CompileTest, RepeatedCompilesAfterFailuresStartClean) {
   }
 }
 
+// A name declared implicitly and then refused (a name the procedure
+// already uses, a local array under Option Compatibility Strict) leaves
+// nothing behind when the compile is abandoned.
+TEST_F(CompileTest, AnAbandonedCompileFreesTheVariableItDeclaredImplicitly) {
+  struct Case {
+    bool strict;
+    const char* text;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {true, "Sub M\nReDim y\nEnd Sub\n", -256},
+      {true, "Sub D()\n  ReDim x\nEnd Sub\n", -256},
+      {false, "Class Shape\nEnd Class\nSub M\nSet x = New Shape\nShape\nEnd Sub\n", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto compile = [&] {
+      messages().clear();
+      BiSymbol* module = NewModule("Fresh");
+      if (c.strict) ParseOptionDirective(module, "Option Compatibility Strict");
+      EXPECT_EQ(Compile(c.text), kCompileFailed);
+      RemoveModule(module);
+      ParseOptionDirective(nullptr, "Option Compatibility Relax");
+    };
+    compile();  // warms the caches up
+    const int64_t blocks = ZuLiveBlockCount();
+    compile();
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().front().number, c.number);
+    EXPECT_EQ(ZuLiveBlockCount(), blocks);
+  }
+}
+
 void FailOnDeclaration(const char*, BiSymbol*) { InternalError(-1, 42, "test"); }
 
 TEST_F(CompileTest, AnInternalErrorAbandonsTheCompileAndIsReported) {
