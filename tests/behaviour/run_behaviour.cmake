@@ -1,13 +1,16 @@
 # Runs one behaviour test: HOST, PROGRAM, EXPECTED, MODE (source or image)
 # and WORK (the image file of the image mode). The output of the run, with
-# the exit code on a last line "exit N", must equal the expected file. A
-# program that does not compile has no image: its output is the save's.
+# the exit code on a last line "exit N", must equal the expected file. In
+# the image mode the output is the save's (its compile messages, such as
+# warnings) followed by the run's; a program that does not compile has no
+# image, and its output is the save's alone.
 if(MODE STREQUAL "image")
   execute_process(COMMAND ${HOST} --save-image ${WORK} ${PROGRAM}
                   OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
   if(_result EQUAL 0)
     execute_process(COMMAND ${HOST} --load-image ${WORK}
-                    OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
+                    OUTPUT_VARIABLE _run RESULT_VARIABLE _result)
+    string(APPEND _output "${_run}")
   endif()
 else()
   execute_process(COMMAND ${HOST} ${PROGRAM} OUTPUT_VARIABLE _output RESULT_VARIABLE _result)

@@ -11,6 +11,7 @@
 #include "engine/ziprogram.h"
 #include "engine/zithread.h"
 #include "foundation/bistringcell.h"
+#include "foundation/zuerror.h"
 #include "interpreter/bibuiltin.h"
 #include "symbols/zulbuffer.h"
 #include "values/bistringvalue.h"
@@ -54,6 +55,8 @@ HostProgram::HostProgram() {
 
 bool HostProgram::Compile(const std::vector<std::string>& files) {
   program_ = interp_.FindProgram(ZuString(kProgramName), nullptr, true);
+  // Errors set the flag; warnings are reported and the program still runs.
+  SetCompileErrorFlag(0);
   std::vector<ZiModuleDecl*> modules;
   for (const std::string& path : files) {
     std::string text;
@@ -69,10 +72,11 @@ bool HostProgram::Compile(const std::vector<std::string>& files) {
   }
   for (size_t i = 0; i < files.size(); ++i)
     modules[i]->Load(ZuString(files[i].c_str()), nullptr, false);
-  return !ReportErrors();
+  ReportErrors();
+  return GetCompileErrorFlag() == 0;
 }
 
-bool HostProgram::ReportErrors() {
+void HostProgram::ReportErrors() {
   const ZuPtrArray& errors = program_->Errors();
   for (int32_t i = 0; i < errors.Count(); ++i) {
     const auto* error = static_cast<const ZiError*>(errors.GetAt(i));
@@ -83,7 +87,6 @@ bool HostProgram::ReportErrors() {
            module != nullptr ? module->NameText() : "?", error->Location().Line(),
            error->Location().Column(), text.Text());
   }
-  return errors.Count() > 0;
 }
 
 bool HostProgram::ReloadFromImage() {

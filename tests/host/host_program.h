@@ -30,8 +30,8 @@ private:
   // Builds the program from the buffers and deletes them; false, with the
   // reason written, when the image is refused.
   bool BuildFromImage(ZuPtrArray& buffers);
-  // Writes the program's recorded errors; true when there were any.
-  bool ReportErrors();
+  // Writes the program's recorded errors and warnings.
+  void ReportErrors();
 
   ZiInterp interp_;
   ZiProgramDecl* program_ = nullptr;
