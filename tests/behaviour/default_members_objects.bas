@@ -19,10 +19,13 @@ Class Cnt
 End Class
 
 Class Outer
-  Public inner As Cnt
+  Private mInner As Cnt
   Default Property Get Child() As Cnt
-    Set Child = inner
+    Set Child = mInner
   End Property
+  Sub Hold(c As Cnt)
+    Set mInner = c
+  End Sub
 End Class
 
 Function Describe(c As Cnt) As String
@@ -40,7 +43,7 @@ Sub Main()
   Set d = c
   MsgBox "Cnt: " & c & " " & (d Is c) & " " & (c Is d) & " " & (c Is Nothing) & " " & Describe(c)
   Set a = New Outer
-  Set a.inner = c
+  a.Hold c
   Set b = a
-  MsgBox "Outer: " & (b Is a) & " " & a.Child.n & " " & Describe(a)
+  MsgBox "Outer: " & (b Is a) & " " & a.Child.n & " " & (a.Child Is c)
 End Sub
