@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "symbols/opcodes.h"
 #include "values/bistringvalue.h"
+#include "values/bitextchars.h"
 #include "values/bivariant.h"
 
 // The value built-ins the compiler turns into instructions: VarType, Asc,
@@ -69,18 +70,6 @@ bool Chr(EvalRegisters& r) {
   return true;
 }
 
-// The characters of a BSTR: a surrogate pair is one character, as Len
-// counts it in a String.
-int32_t WideCharacterCount(BSTR text) {
-  uint32_t units = SysStringLen(text);
-  int32_t count = 0;
-  for (uint32_t i = 0; i < units; ++i, ++count) {
-    bool highSurrogate = text[i] >= 0xD800 && text[i] <= 0xDBFF;
-    if (highSurrogate && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
-  }
-  return count;
-}
-
 // Len and LenB of a Variant: Null stays Null; otherwise the character
 // count of its text as a Long Variant.
 void VariantLength(VARIANT* variant) {
@@ -89,7 +78,9 @@ void VariantLength(VARIANT* variant) {
   VariantInit(&text);
   ChangeVariantType(&text, variant, VT_BSTR);
   ClearVariant(variant);
-  int32_t count = WideCharacterCount(text.bstrVal);
+  // A surrogate pair is one character, as Len counts it in a String.
+  auto count = static_cast<int32_t>(
+      WideCharacterCount(std::u16string_view(text.bstrVal, SysStringLen(text.bstrVal))));
   ClearVariant(&text);
   variant->vt = VT_I4;
   variant->lVal = count;

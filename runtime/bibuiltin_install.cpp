@@ -10,6 +10,7 @@
 #include "runtime/bidate_builtins.h"
 #include "runtime/bierror_builtins.h"
 #include "runtime/binumtext_builtins.h"
+#include "runtime/bistrbuiltins.h"
 #include "runtime/bitypetest.h"
 #include "values/bicheckedarith.h"
 #include "values/bistringvalue.h"
@@ -61,6 +62,45 @@ void RegisterRunTimeBuiltIns() {
   RegisterBuiltIn<RoundToSingle>(ZbiBuiltIn_RoundToSingle);
 }
 
+void RegisterTextBuiltIns() {
+  using enum BuiltInSlot;
+  RegisterBuiltIn<LCase>(ZbiBuiltIn_LCase);
+  RegisterBuiltIn<LCase_>(ZbiBuiltIn_LCase_);
+  RegisterBuiltIn<UCase>(ZbiBuiltIn_UCase);
+  RegisterBuiltIn<UCase_>(ZbiBuiltIn_UCase_);
+  RegisterBuiltIn<LTrim>(ZbiBuiltIn_LTrim);
+  RegisterBuiltIn<LTrim_>(ZbiBuiltIn_LTrim_);
+  RegisterBuiltIn<RTrim>(ZbiBuiltIn_RTrim);
+  RegisterBuiltIn<RTrim_>(ZbiBuiltIn_RTrim_);
+  RegisterBuiltIn<Trim>(ZbiBuiltIn_Trim);
+  RegisterBuiltIn<Trim_>(ZbiBuiltIn_Trim_);
+  RegisterBuiltIn<Left>(ZbiBuiltIn_Left);
+  RegisterBuiltIn<LeftB>(ZbiBuiltIn_LeftB);
+  RegisterBuiltIn<Left_>(ZbiBuiltIn_Left_);
+  RegisterBuiltIn<LeftB_>(ZbiBuiltIn_LeftB_);
+  RegisterBuiltIn<Right>(ZbiBuiltIn_Right);
+  RegisterBuiltIn<RightB>(ZbiBuiltIn_RightB);
+  RegisterBuiltIn<Right_>(ZbiBuiltIn_Right_);
+  RegisterBuiltIn<RightB_>(ZbiBuiltIn_RightB_);
+  RegisterBuiltIn<Mid>(ZbiBuiltIn_Mid);
+  RegisterBuiltIn<MidB>(ZbiBuiltIn_MidB);
+  RegisterBuiltIn<Mid_>(ZbiBuiltIn_Mid_);
+  RegisterBuiltIn<MidB_>(ZbiBuiltIn_MidB_);
+  RegisterBuiltIn<MidStatement>(ZbiBuiltIn_MidStmt);
+  RegisterBuiltIn<MidBStatement>(ZbiBuiltIn_MidBStmt);
+  RegisterBuiltIn<Mid_Statement>(ZbiBuiltIn_MidStmt_);
+  RegisterBuiltIn<MidB_Statement>(ZbiBuiltIn_MidBStmt_);
+  RegisterBuiltIn<LSetString>(ZbiBuiltIn_LSet_);
+  RegisterBuiltIn<LSetRecord>(ZbiBuiltIn_LSetRecord);
+  RegisterBuiltIn<LSetVariant>(ZbiBuiltIn_LSet);
+  RegisterBuiltIn<RSetString>(ZbiBuiltIn_RSet_);
+  RegisterBuiltIn<RSetVariant>(ZbiBuiltIn_RSet);
+  RegisterBuiltIn<InStr>(ZbiBuiltIn_InStr);
+  RegisterBuiltIn<InStrB>(ZbiBuiltIn_InStrB);
+  RegisterBuiltIn<StrComp>(ZbiBuiltIn_StrComp);
+  RegisterBuiltIn<Space_>(ZbiBuiltIn_Space_);
+}
+
 // Opcode 6: the slot is the first operand word.
 int32_t* RunBuiltInCall(ThreadState*, int32_t* pc, ValueCell** top) {
   const int32_t slot = *pc++;
@@ -84,6 +124,7 @@ BiMsgBoxRoutine MsgBoxOfTable() {
 
 void InstallBuiltIns() {
   RegisterRunTimeBuiltIns();
+  RegisterTextBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;

@@ -63,10 +63,14 @@ int CollateIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-int32_t OrderTexts(std::string_view a, std::string_view b) {
-  if (!RunTimeHooks.compareTextQuery()) return CompareBytes(a, b);
+int32_t CompareTexts(std::string_view a, std::string_view b, bool ignoreCase) {
+  if (!ignoreCase) return CompareBytes(a, b);
   if (CodePageGetKind() == CodePageKind::SingleByte) return CompareFolded(a, b);
   return CollateIgnoringCase(a, b);
+}
+
+int32_t OrderTexts(std::string_view a, std::string_view b) {
+  return CompareTexts(a, b, RunTimeHooks.compareTextQuery());
 }
 
 int32_t CompareStrings(char* a, uint32_t lengthA, char* b, uint32_t lengthB) {

@@ -1,4 +1,5 @@
-' Strings: concatenation, comparison, Len, Asc, Chr$, Val and fixed-length Strings.
+' Strings: concatenation, comparison, Len, Asc, Chr$, Val, fixed-length
+' Strings and the text built-ins.
 Sub Main()
   Dim a As String, b As String, f As String * 5
   a = "abc"
@@ -12,4 +13,14 @@ Sub Main()
   f = "toolongtext"
   MsgBox "fixed cut: [" & f & "]"
   MsgBox "empty: " & Len("") & " " & ("" = a)
+  b = "  Hello World  "
+  MsgBox "Left$: " & Left$(b, 7) & "| Right$: " & Right$(b, 4) & "| Mid$: " & Mid$(b, 3, 5) & "| " & Mid$(b, 9) & "|"
+  MsgBox "InStr: " & InStr(b, "o") & " " & InStr(8, b, "o") & " " & InStr(b, "x")
+  MsgBox "LCase$: " & LCase$(b) & "| UCase$: " & UCase$(b) & "|"
+  MsgBox "Trim$: [" & Trim$(b) & "] [" & LTrim$(b) & "] [" & RTrim$(b) & "]"
+  MsgBox "Space$: [" & Space$(3) & "] String$: " & String$(4, "xyz") & " " & String$(3, 65) & " " & Len(String$(5, 0))
+  Dim n As Variant, m As Variant
+  n = Null
+  m = 12345
+  MsgBox "Variant forms: " & Left("abc", 2) & " " & Mid(m, 2, 3) & " " & UCase(n) & "|" & Trim("  v  ") & "|"
 End Sub

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// Whole characters of String text and of BSTR text. String text is in the
+// engine's code page and may hold NUL bytes: a NUL, and a byte that begins
+// no valid character, count as a character of one byte; in a single-byte
+// page every byte is a character. In BSTR text a surrogate pair is one
+// character, as Len of a Variant counts it.
+
+// Byte length of the character at p, reading at most avail (> 0) bytes.
+uint32_t CharacterBytesAt(const char* p, uint32_t avail);
+// Bytes taken by the first count characters (all when there are fewer).
+uint32_t CharacterOffset(const char* text, uint32_t length, uint32_t count);
+// Bytes of the whole characters from the start that fit in limit bytes.
+uint32_t CharactersFitting(const char* text, uint32_t length, uint32_t limit);
+// Whether the engine's page is single-byte, where characters are bytes.
+bool SingleBytePage();
+
+// Units of the character at unit i of the text (1, or 2 for a pair).
+size_t WideCharacterUnits(std::u16string_view text, size_t i);
+// Units taken by the first count characters (all when there are fewer).
+size_t WideCharacterOffset(std::u16string_view text, size_t count);
+size_t WideCharacterCount(std::u16string_view text);
