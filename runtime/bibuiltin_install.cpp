@@ -9,6 +9,7 @@
 #include "runtime/biclock_builtins.h"
 #include "runtime/bidate_builtins.h"
 #include "runtime/bierror_builtins.h"
+#include "runtime/bilike.h"
 #include "runtime/binumtext_builtins.h"
 #include "runtime/bistrbuiltins.h"
 #include "runtime/bitypetest.h"
@@ -99,6 +100,7 @@ void RegisterTextBuiltIns() {
   RegisterBuiltIn<InStrB>(ZbiBuiltIn_InStrB);
   RegisterBuiltIn<StrComp>(ZbiBuiltIn_StrComp);
   RegisterBuiltIn<Space_>(ZbiBuiltIn_Space_);
+  RegisterBuiltIn<Like>(ZbiBuiltIn_Like);
 }
 
 // Opcode 6: the slot is the first operand word.
