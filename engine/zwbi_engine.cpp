@@ -11,6 +11,7 @@
 #include "interpreter/bievservices.h"
 #include "interpreter/bievstart.h"
 #include "runtime/bibuiltin_install.h"
+#include "runtime/birandom.h"
 #include "symbols/bidestroy.h"
 #include "symbols/biobjectref.h"
 #include "symbols/bipredef.h"
@@ -81,9 +82,10 @@ int32_t ResetOpenFiles() {
 int32_t ResetRunTime(BiSymbol* /*program*/) {
   {
     ZuEngineModeGuard run(EngineModeRun);
-    // The run-time library's file reset (every file closed, the random
-    // generator reseeded with 1) is called here once the library has files
-    // and a random generator; until then there is nothing to reset.
+    // The random generator starts every run from seed 1. Every open file is
+    // closed here as well once the library has files; until then none can
+    // be open.
+    ResetRandom();
   }
   // The program's event bindings are dropped here once objects can bind
   // event handlers; until then a program owns none.

@@ -10,7 +10,9 @@
 #include "runtime/bidate_builtins.h"
 #include "runtime/bierror_builtins.h"
 #include "runtime/bilike.h"
+#include "runtime/bimath_builtins.h"
 #include "runtime/binumtext_builtins.h"
+#include "runtime/birandom.h"
 #include "runtime/bistrbuiltins.h"
 #include "runtime/bitypetest.h"
 #include "values/bicheckedarith.h"
@@ -103,6 +105,19 @@ void RegisterTextBuiltIns() {
   RegisterBuiltIn<Like>(ZbiBuiltIn_Like);
 }
 
+void RegisterMathBuiltIns() {
+  using enum BuiltInSlot;
+  RegisterBuiltIn<Atn>(ZbiBuiltIn_Atn);
+  RegisterBuiltIn<Cos>(ZbiBuiltIn_Cos);
+  RegisterBuiltIn<Exp>(ZbiBuiltIn_Exp);
+  RegisterBuiltIn<Log>(ZbiBuiltIn_Log);
+  RegisterBuiltIn<Sin>(ZbiBuiltIn_Sin);
+  RegisterBuiltIn<Sqr>(ZbiBuiltIn_Sqr);
+  RegisterBuiltIn<Tan>(ZbiBuiltIn_Tan);
+  RegisterBuiltIn<Rnd>(ZbiBuiltIn_Rnd);
+  RegisterBuiltIn<Randomize>(ZbiBuiltIn_Randomize);
+}
+
 // Opcode 6: the slot is the first operand word.
 int32_t* RunBuiltInCall(ThreadState*, int32_t* pc, ValueCell** top) {
   const int32_t slot = *pc++;
@@ -127,6 +142,7 @@ BiMsgBoxRoutine MsgBoxOfTable() {
 void InstallBuiltIns() {
   RegisterRunTimeBuiltIns();
   RegisterTextBuiltIns();
+  RegisterMathBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;

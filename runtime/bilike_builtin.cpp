@@ -1,10 +1,10 @@
 #include "foundation/zuerror.h"
-#include "interpreter/bivariant.h"
-#include "runtime/biscopedstring.h"
 #include "runtime/bilike.h"
-#include "runtime/bistring.h"
 #include "runtime/bitextargs.h"
-#include "runtime/bitextchars.h"
+#include "values/biscopedstring.h"
+#include "values/bistringvalue.h"
+#include "values/bitextchars.h"
+#include "values/bivariant.h"
 
 // Built-in #173, the Like operator on two Variants.
 

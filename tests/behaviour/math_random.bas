@@ -1,0 +1,36 @@
+' The mathematical built-ins and their bounds; Rnd after Randomize gives a
+' pinned sequence.
+Sub Try(name As String, x As Double)
+  On Error GoTo Refused
+  Select Case name
+    Case "Exp": MsgBox name & "(" & x & ") = " & Exp(x)
+    Case "Log": MsgBox name & "(" & x & ") = " & Log(x)
+    Case "Sqr": MsgBox name & "(" & x & ") = " & Sqr(x)
+    Case "Cos": MsgBox name & "(" & x & ") = " & Cos(x)
+    Case "Sin": MsgBox name & "(" & x & ") = " & Sin(x)
+  End Select
+  Exit Sub
+Refused:
+  MsgBox name & "(" & x & "): error " & Err
+  Resume Done
+Done:
+End Sub
+
+Sub Main()
+  MsgBox "Sqr(2.25) = " & Sqr(2.25) & ", Atn(1) * 4 = " & Atn(1) * 4 & ", Exp(0) = " & Exp(0)
+  Try "Exp", 710
+  Try "Log", 0
+  Try "Sqr", -1
+  Try "Cos", -2147483648#
+  Try "Sin", -2147483648#
+  Try "Sin", 2147483648#
+  Dim i As Integer, drawn As String
+  Randomize 42
+  For i = 1 To 4
+    drawn = drawn & " " & Int(Rnd * 1000000)
+  Next
+  MsgBox "after Randomize 42:" & drawn
+  MsgBox "Rnd(0) repeats: " & (Rnd(0) = Rnd(0)) & ", Rnd(-1) repeats: " & (Rnd(-1) = Rnd(-1))
+  Randomize 42
+  MsgBox "again: " & Int(Rnd * 1000000)
+End Sub
