@@ -7,7 +7,7 @@
 
 // Routines the instructions, the built-in dispatch and the general call
 // share: temporaries and by-reference write-backs, arrays, number texts,
-// TypeName, String stores and the exit-on-End switch.
+// TypeName, TypeOf ... Is, String stores and the exit-on-End switch.
 // Errors are raised with RaiseError.
 
 // Temporaries.
@@ -71,6 +71,12 @@ BiString IntegerToText(int32_t value, int32_t form, bool sixteenBit);
 BiString NumberToText(int32_t sourceType, void* value, int32_t form);
 // Built-in slot 160: the name of the Variant's type (the Variant is consumed).
 BiString ZbiBuiltIn_TypeName(VARIANT value);
+// Built-in slot 175, TypeOf ... Is: True (-1) when the object's class, a
+// class on its chain of bases or one its base-class lists name, at any
+// depth, has the name (case ignored); False (0) otherwise, also for an
+// object without class. The reference loses its use; a null reference
+// raises 91. A temporary name is freed.
+int16_t ZbiBuiltIn_TypeOfIs(ObjectRef* object, BiString className);
 
 // Values for the general call.
 

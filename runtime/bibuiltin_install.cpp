@@ -63,6 +63,7 @@ void RegisterRunTimeBuiltIns() {
   RegisterBuiltIn<WeekDay>(ZbiBuiltIn_WeekDay);
   RegisterBuiltIn<Year>(ZbiBuiltIn_Year);
   RegisterBuiltIn<RoundToSingle>(ZbiBuiltIn_RoundToSingle);
+  RegisterBuiltIn<TypeOfIs>(ZbiBuiltIn_TypeOfIs);
 }
 
 void RegisterTextBuiltIns() {
