@@ -19,9 +19,30 @@ BiSymbol* RecordType(const ParseNode* node) {
   return symbol ? symbol->typeSymbol : nullptr;
 }
 
+// Whether a user Type holds an Object, in a member, an array member's
+// elements or a member Type, at any depth: copying its bytes would copy a
+// reference without its use.
+bool HoldsObject(const BiSymbol* type) {
+  for (const BiSymbol* member = type->kindWords.type.typeMembers; member;
+       member = member->sibling) {
+    const BiSymbol* value = member;
+    if (value->typeCode == kTypeArray) {
+      while (value && value->typeCode == kTypeArray) value = value->typeSymbol;
+      if (!value) continue;
+    }
+    if (value->typeCode == kTypeObject) return true;
+    const BiSymbol* inner = value == member ? member->typeSymbol : value;
+    if (value->typeCode == kTypeUserType && inner && inner != type && HoldsObject(inner))
+      return true;
+  }
+  return false;
+}
+
+// A record whose bytes may be copied: no String, Variant or Object in it.
 void CheckFixedRecord(ParseNode* node) {
   const BiSymbol* type = RecordType(node);
-  if (type && (type->flags & kFlagTypeNeedsClearing)) ErrorAtNode(node, kRecordWithVariableParts);
+  if (type && ((type->flags & kFlagTypeNeedsClearing) || HoldsObject(type)))
+    ErrorAtNode(node, kRecordWithVariableParts);
 }
 
 ParseNode* RecordSize(const ParseNode* node) {

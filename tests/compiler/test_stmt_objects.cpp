@@ -1,5 +1,7 @@
 #include "test_stmt_fixture.h"
 
+#include <string>
+
 #include "compiler/bicompiler.h"
 #include "compiler/bimemory.h"
 #include "symbols/builtin_slots.h"
@@ -172,6 +174,37 @@ TEST_F(ObjectsTest, LSetOfRecordsPassesBothSizes) {
   EXPECT_EQ(ErrorOf([&] { BuildLSetRSet(Keyword(kTokenLSet), Read(a), Read(text)); }), -165);
   wide->flags |= kFlagTypeNeedsClearing;
   EXPECT_EQ(ErrorOf([&] { BuildLSetRSet(Keyword(kTokenLSet), Read(a), Read(b)); }), -166);
+}
+
+// Copying the bytes of an Object would copy a reference without its use:
+// an Object member refuses the record, in a member Type or as array
+// elements too.
+TEST_F(ObjectsTest, LSetRefusesRecordsThatHoldObjects) {
+  BiSymbol* plain = Class("Plain");
+  plain->typeCode = kTypeUserType;
+  plain->size = 8;
+  BiSymbol* holder = Class("Holder");
+  holder->typeCode = kTypeUserType;
+  holder->size = 8;
+  holder->kindWords.type.typeMembers = Variable("heldObject", kTypeObject);
+  BiSymbol* outer = Class("Outer");
+  outer->typeCode = kTypeUserType;
+  outer->size = 8;
+  outer->kindWords.type.typeMembers = Variable("heldRecord", kTypeUserType, holder);
+  BiSymbol* listed = Class("Listed");
+  listed->typeCode = kTypeUserType;
+  listed->size = 8;
+  listed->kindWords.type.typeMembers =
+      Variable("heldObjects", kTypeArray, PredefinedTypeSymbol(kTypeObject));
+  BiSymbol* p = Variable("plainRecord", kTypeUserType, plain);
+  for (BiSymbol* type : {holder, outer, listed}) {
+    SCOPED_TRACE(type->name);
+    BiSymbol* record = Variable((std::string("r") + type->name).c_str(), kTypeUserType, type);
+    EXPECT_EQ(ErrorOf([&] { BuildLSetRSet(Keyword(kTokenLSet), Read(p), Read(record)); }), -166);
+    EXPECT_EQ(ErrorOf([&] { BuildLSetRSet(Keyword(kTokenLSet), Read(record), Read(p)); }), -166);
+  }
+  BiSymbol* q = Variable("otherPlainRecord", kTypeUserType, plain);
+  EXPECT_EQ(ErrorOf([&] { BuildLSetRSet(Keyword(kTokenLSet), Read(p), Read(q)); }), 0);
 }
 
 TEST_F(ObjectsTest, ReDimTakesTheStatementsBoundsAndDropsThem) {
