@@ -79,6 +79,15 @@ TEST_F(LikeTest, CharacterMatcherTakesWholeCharacters) {
   EXPECT_EQ(MatchPatternWide("\u00C9T\u00C9", "\u00E9t\u00E9", false), N);
 }
 
+// In GBK a trail byte may be an ASCII letter; it belongs to its character.
+TEST_F(LikeTest, CharacterMatcherTakesDoubleByteCharactersWhole) {
+  SELECT_LOCALE_OR_SKIP(GbkLocale);
+  ExpectMatches({{"\x81" "A", "?", N, Y},
+                 {"\x81" "A", "*A", Y, N},
+                 {"\xB0\xA1" "a", "[\xB0\xA1]?", N, Y}},
+                false);
+}
+
 TEST_F(LikeTest, LikeOperatorGivesAnIntegerVariant) {
   auto like = [](const Sample& text, const Sample& pattern) {
     return VariantOutcome([&](VARIANT* r) { ZbiBuiltIn_Like(r, Make(text), Make(pattern)); });

@@ -152,6 +152,13 @@ TEST_F(TextPartTest, MidStatementReplacesCharactersInAMultibytePage) {
   ExpectMidStatements({{"\u00E9\u00E9", "xy", 2, 2, "\xC3xy\xA9"}}, true);
 }
 
+TEST_F(TextPartTest, MidStatementReplacesDoubleByteCharactersWhole) {
+  SELECT_LOCALE_OR_SKIP(GbkLocale);
+  ExpectMidStatements({{"a\xB0\xA1" "c", "xy", 2, 1, "axc"},
+                       {"abc", "\xB0\xA1\xB0\xA1", 2, 9, "a\xB0\xA1\xB0\xA1"}},
+                      false);
+}
+
 TEST_F(TextPartTest, MidStatementOnAVariant) {
   struct Case {
     Sample variable, source;
@@ -207,6 +214,12 @@ TEST_F(TextPartTest, LSetAndRSetFitWholeCharacters) {
   ExpectSets({{"abc", "\u00E9", "\u00E9 ", " \u00E9"},
               {"ab", "a\u00E9", "a ", "a "},
               {"abc", "\u00E9\u00E9", "\u00E9 ", "\u00E9 "}});
+}
+
+TEST_F(TextPartTest, LSetAndRSetFitWholeDoubleByteCharacters) {
+  SELECT_LOCALE_OR_SKIP(GbkLocale);
+  ExpectSets({{"abc", "\xB0\xA1\xB0\xA1", "\xB0\xA1 ", "\xB0\xA1 "},
+              {"abc", "\xB0\xA1", "\xB0\xA1 ", " \xB0\xA1"}});
 }
 
 TEST_F(TextPartTest, LSetAndRSetOfVariantsAlignInCharacters) {
