@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "compiler/bistmt_internal.h"
 #include "symbols/builtin_slots.h"
 
@@ -21,19 +24,19 @@ BiSymbol* RecordType(const ParseNode* node) {
 
 // Whether a user Type holds an Object, in a member, an array member's
 // elements or a member Type, at any depth: copying its bytes would copy a
-// reference without its use.
-bool HoldsObject(const BiSymbol* type) {
+// reference without its use. Each Type is looked into once, so a cycle of
+// Types (which no complete definition has) ends the walk.
+bool HoldsObject(const BiSymbol* type, std::vector<const BiSymbol*>& seen) {
+  if (std::find(seen.begin(), seen.end(), type) != seen.end()) return false;
+  seen.push_back(type);
   for (const BiSymbol* member = type->kindWords.type.typeMembers; member;
        member = member->sibling) {
     const BiSymbol* value = member;
-    if (value->typeCode == kTypeArray) {
-      while (value && value->typeCode == kTypeArray) value = value->typeSymbol;
-      if (!value) continue;
-    }
+    while (value && value->typeCode == kTypeArray) value = value->typeSymbol;
+    if (!value) continue;
     if (value->typeCode == kTypeObject) return true;
     const BiSymbol* inner = value == member ? member->typeSymbol : value;
-    if (value->typeCode == kTypeUserType && inner && inner != type && HoldsObject(inner))
-      return true;
+    if (value->typeCode == kTypeUserType && inner && HoldsObject(inner, seen)) return true;
   }
   return false;
 }
@@ -41,7 +44,8 @@ bool HoldsObject(const BiSymbol* type) {
 // A record whose bytes may be copied: no String, Variant or Object in it.
 void CheckFixedRecord(ParseNode* node) {
   const BiSymbol* type = RecordType(node);
-  if (type && ((type->flags & kFlagTypeNeedsClearing) || HoldsObject(type)))
+  std::vector<const BiSymbol*> seen;
+  if (type && ((type->flags & kFlagTypeNeedsClearing) || HoldsObject(type, seen)))
     ErrorAtNode(node, kRecordWithVariableParts);
 }
 
