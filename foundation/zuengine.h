@@ -131,6 +131,9 @@ struct ZuEngineServices {
   void (*removeBreakpoints)(BiSymbol* procedure);
   void (*releaseExternalBinding)(BiSymbol* routine);
   void (*allocateDeclaredArray)(BiSymbol* member, void* slot);
+  // Interpreter, for Variants: gives up the use that a Variant held; at the
+  // last use the instance is destroyed. NULL: only the use count drops.
+  void (*dropHeldObjectUse)(ObjectRef* object);
 
   // Engine glue: runs a procedure or compiled initializer to completion
   // with the argument pointers, the result going to the result place; 0

@@ -11,6 +11,7 @@
 #include "interpreter/bievsupport.h"
 #include "interpreter/biobjectlocals.h"
 #include "interpreter/bithread.h"
+#include "symbols/biobjectref.h"
 
 int32_t ThrowRunTimeError(int32_t number) {
   ThreadState* state = CurrentThreadState();
@@ -26,6 +27,7 @@ void StartEvaluator() {
     return frame && frame->boundary;
   };
   services.nextObjectLocal = NextObjectLocal;
+  services.dropHeldObjectUse = DropHeldObjectUse;
   services.allocateDeclaredArray = [](BiSymbol* array, void* slot) {
     AllocateDeclaredArray(array, static_cast<ArrayDescriptor*>(slot));
   };

@@ -1,5 +1,6 @@
 #include "values/bivariant.h"
 
+#include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
 #include "platform/codepage.h"
 #include "values/binumtext.h"
@@ -19,7 +20,12 @@ std::string NarrowTextOf(BSTR text) {
 
 void ClearVariant(VARIANT* variant) {
   if (variant->vt == VT_OBJECTREF) {
-    if (ObjectRef* ref = ObjectRefOf(variant)) DropHeldObjectUse(ref);
+    if (ObjectRef* ref = ObjectRefOf(variant)) {
+      if (auto drop = ZuGetEngineServices().dropHeldObjectUse)
+        drop(ref);
+      else
+        ObjectRefDropUse(ref);
+    }
   } else {
     VariantClear(variant);
   }

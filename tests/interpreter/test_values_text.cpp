@@ -4,7 +4,6 @@
 
 #include "interpreter/bievsupport.h"
 #include "platform/codepage.h"
-#include "tests/interpreter/value_test_fixture.h"
 #include "tests/values/value_test_fixture.h"
 #include "values/bistrcompare.h"
 #include "values/bistringvalue.h"
