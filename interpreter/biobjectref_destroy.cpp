@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "foundation/zualloc.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bithread.h"
@@ -55,22 +57,26 @@ void ClearInstance(BiSymbol* classSymbol, char* instance) {
   }
 }
 
-}  // namespace
+// Destructions nest: an object's destructor and members release the objects
+// they hold. Near the end of the native stack the next destruction waits on
+// this list, and the outermost one carries out the waiting ones after its
+// own, so that a long chain of objects goes one by one instead of
+// overflowing the stack.
+struct DeferredDestructions {
+  std::vector<ObjectRef*> waiting;
+  int32_t depth = 0;  // destructions under way
+};
+DeferredDestructions g_deferred;
 
-ObjectRefServices& GetObjectRefServices() { return g_services; }
+class DestroyNesting {
+public:
+  DestroyNesting() { ++g_deferred.depth; }
+  ~DestroyNesting() { --g_deferred.depth; }
+  DestroyNesting(const DestroyNesting&) = delete;
+  DestroyNesting& operator=(const DestroyNesting&) = delete;
+};
 
-bool IsBasicClass(const BiSymbol* classSymbol) {
-  return classSymbol && (classSymbol->flags & kFlagDefined) &&
-         !(classSymbol->flags & kFlagExternal);
-}
-
-void DropHeldObjectUse(ObjectRef* ref) {
-  ObjectRefDropUse(ref);
-  if (ObjectRefUses(ref) == 0 && (!ref->handle || IsBasicClass(ref->classDeclaration)))
-    DestroyObjectInstance(ref);
-}
-
-void DestroyObjectInstance(ObjectRef* ref) {
+void DestroyNow(ObjectRef* ref) {
   BiSymbol* classSymbol = ref->classDeclaration;
   if (classSymbol && ref->handle) {
     BiSymbol* destructor = classSymbol->kindWords.type.destructor;
@@ -90,4 +96,37 @@ void DestroyObjectInstance(ObjectRef* ref) {
   }
   // A form's record stays, empty, with the variables that still hold it.
   ReleaseObjectRef(ref, classSymbol && IsFormClass(classSymbol) && ObjectRefUses(ref) > 0);
+}
+
+}  // namespace
+
+ObjectRefServices& GetObjectRefServices() { return g_services; }
+
+bool IsBasicClass(const BiSymbol* classSymbol) {
+  return classSymbol && (classSymbol->flags & kFlagDefined) &&
+         !(classSymbol->flags & kFlagExternal);
+}
+
+void DropHeldObjectUse(ObjectRef* ref) {
+  ObjectRefDropUse(ref);
+  if (ObjectRefUses(ref) == 0 && (!ref->handle || IsBasicClass(ref->classDeclaration)))
+    DestroyObjectInstance(ref);
+}
+
+void DestroyObjectInstance(ObjectRef* ref) {
+  if (g_deferred.depth > 0 && CheckNativeStack(false)) {
+    g_deferred.waiting.push_back(ref);
+    return;
+  }
+  {
+    DestroyNesting nesting;
+    DestroyNow(ref);
+  }
+  if (g_deferred.depth > 0) return;
+  while (!g_deferred.waiting.empty()) {
+    ObjectRef* next = g_deferred.waiting.back();
+    g_deferred.waiting.pop_back();
+    DestroyNesting nesting;
+    DestroyNow(next);
+  }
 }

@@ -30,8 +30,10 @@ int32_t ExecuteProcedure(BiSymbol* procedure, void** arguments, void* resultLoca
                          ZiThread* thread, CallFrame* borrowedFrame, ThreadState* parent,
                          bool resultWanted) {
   // Every nested run (class creation, destructors, events, initializers)
-  // takes native stack; a chain of them ends in 28, not in a crash.
-  if (CheckNativeStack(false)) RaiseError(kStackSpace);
+  // takes native stack; a chain of them ends in 28, not in a crash. The
+  // smaller margin leaves the larger one to what can wait instead (the
+  // destruction of objects).
+  if (CheckNativeStack(true)) RaiseError(kStackSpace);
   if (!thread) {
     ThreadState* source = parent ? parent : CurrentThreadState();
     thread = source ? source->thread : nullptr;

@@ -96,4 +96,6 @@ void DropHeldObjectUse(ObjectRef* ref);
 // A destructor that stores its object (Me) somewhere keeps it alive: the
 // object then stays as it is, with the uses the destructor gave it, and is
 // destroyed when the last of them goes, its destructor not run again.
+// Near the end of the native stack a destruction nested in another waits
+// until the outermost one has finished, then runs.
 void DestroyObjectInstance(ObjectRef* ref);

@@ -1,21 +1,33 @@
-' A long chain of objects whose destructors release the next one nests a
-' run per object; when the native stack runs short the next run is not
-' started and error 28 is reported instead of a crash.
+' A long chain of objects whose destructors release the next one: each
+' destruction nests in the one before, and near the end of the native
+' stack the next ones wait and run one by one, so every destructor runs
+' and nothing overflows.
+Class Tally
+  Public Count As Long
+End Class
+
 Class Node
-  Public NextNode As Node
+  Private NextNode As Node
+  Private Counter As Tally
+  Sub Link(nextOne As Node, t As Tally)
+    Set NextNode = nextOne
+    Set Counter = t
+  End Sub
   Sub Delete()
+    Counter.Count = Counter.Count + 1
     Set NextNode = Nothing
   End Sub
 End Class
 
 Sub Main()
-  Dim head As Node, n As Node, i As Long
+  Dim head As Node, n As Node, t As Tally, i As Long
+  Set t = New Tally
   For i = 1 To 30000
     Set n = New Node
-    Set n.NextNode = head
+    n.Link head, t
     Set head = n
   Next
   Set n = Nothing
   Set head = Nothing
-  MsgBox "released"
+  MsgBox "destroyed: " & t.Count
 End Sub

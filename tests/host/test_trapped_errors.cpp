@@ -14,18 +14,25 @@
 namespace {
 
 constexpr const char* kProgram = R"(
-Dim deleted As Long
+Class Tally
+  Public Count As Long
+End Class
 
 Class Named
   Public Name As String
+  Private Counter As Tally
+  Sub Init(n As String, t As Tally)
+    Name = n
+    Set Counter = t
+  End Sub
   Sub Delete()
-    deleted = deleted + 1
+    Counter.Count = Counter.Count + 1
   End Sub
 End Class
 
-Function Make(n As String) As Named
+Function Make(n As String, t As Tally) As Named
   Set Make = New Named
-  Make.Name = n
+  Make.Init n, t
 End Function
 
 Function Fails(o As Named) As Integer
@@ -35,24 +42,24 @@ End Function
 ' Three trapped errors a round: a temporary text, a Variant, and two
 ' objects (a member's owner and a by-reference argument) left behind.
 Sub Trap(rounds As Long)
-  Dim s As String, t As String, z As Integer, i As Long, v As Variant
+  Dim s As String, t As String, z As Integer, i As Long, v As Variant, deleted As Tally
+  Set deleted = New Tally
   For i = 1 To 100: s = s & "0123456789": Next
   On Error Resume Next
   For i = 1 To rounds
     t = (s & "x") & CStr(1 \ z)
     v = CVar(s) & CStr(1 \ z)
-    t = Make("held").Name & Fails(Make("argument"))
+    t = Make("held", deleted).Name & Fails(Make("argument", deleted))
   Next
+  MsgBox CStr(deleted.Count)
 End Sub
 
 Sub Few()
   Trap 100
-  MsgBox CStr(deleted)
 End Sub
 
 Sub Many()
   Trap 34000
-  MsgBox CStr(deleted)
 End Sub
 )";
 
