@@ -65,8 +65,9 @@ void EmitConversion(const ParseNode* node) {
     case kTypeAddress:
       if (c == kTypeLong || c == kTypeString || c == kTypeCString || c == kTypeUserType) return;
       if (c == kTypeObject) {
-        // An object result used only for its member lives to the statement's end.
-        MarkTemporariesPending();
+        // An object that no variable holds (a function's result) lives
+        // until the statement ends, where its last use goes.
+        if (node->children[0]->kind != kNodeVariableRead) MarkTemporariesPending();
         EmitWithWord(kOpObjectAddress, node->value.longValue);
         return;
       }
