@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets the project up and runs every test: once in the normal build and once
-# in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets the project up and runs every test: once in the normal build (g++)
+# and once in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# compiled with clang, whose checks reach further than g++'s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,6 +12,7 @@ bash scripts/check-layers.sh
 BUILD_DIR=build bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-BUILD_DIR=build-asan bash scripts/setup.sh -DTQ5_SANITIZE=ON -DTQ5_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+BUILD_DIR=build-asan bash scripts/setup.sh -DTQ5_SANITIZE=ON -DTQ5_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
