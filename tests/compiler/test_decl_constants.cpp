@@ -42,9 +42,9 @@ TEST_F(ConstantTest, SuffixDecidesTheType) {
   BiSymbol* single = DeclareConstant(NewName("s", kTypeSingle), Integer(3), false, false);
   EXPECT_EQ(single->typeCode, kTypeSingle);
   EXPECT_EQ(ValueOf(single).single, 3.0f);
-  EXPECT_EQ(ErrorOf([this] { DeclareConstant(NewName("x", kTypeSingle), Double(1e300), false, false); }), 6);
-  EXPECT_EQ(ErrorOf([this] { DeclareConstant(NewName("y", kTypeSingle), Double(1e-300), false, false); }), 8);
-  EXPECT_EQ(ErrorOf([this] { DeclareConstant(NewName("z", kTypeInteger), NewStringConstant("q"), false, false); }), 13);
+  EXPECT_EQ(ErrorOf([] { DeclareConstant(NewName("x", kTypeSingle), Double(1e300), false, false); }), 6);
+  EXPECT_EQ(ErrorOf([] { DeclareConstant(NewName("y", kTypeSingle), Double(1e-300), false, false); }), 8);
+  EXPECT_EQ(ErrorOf([] { DeclareConstant(NewName("z", kTypeInteger), NewStringConstant("q"), false, false); }), 13);
 }
 
 TEST_F(ConstantTest, ForwardReferenceResolvesAtFirstUse) {
@@ -107,7 +107,7 @@ TEST_F(ConstantTest, PublicConstantsOfTwoModulesMustAgree) {
   EXPECT_EQ(k->storageClass, kStoragePublic);
   EnterOtherModule("Second");
   EXPECT_EQ(DeclareConstant(NewName("k"), Integer(1), true, false), k);
-  EXPECT_EQ(ErrorOf([this] { DeclareConstant(NewName("k"), Integer(2), true, false); }), -130);
+  EXPECT_EQ(ErrorOf([] { DeclareConstant(NewName("k"), Integer(2), true, false); }), -130);
 }
 
 TEST_F(ConstantTest, LocalConstantJoinsTheProcedure) {

@@ -59,7 +59,7 @@ TEST_F(DeclareTest, DeclareMessages) {
   } cases[] = {
       {"Alias without Lib", [this] { DeclareRoutine(kHeadSub, "a", nullptr, "g", {}); }, -138},
       {"Lib on a property", [this] { DeclareRoutine(kHeadPropertyGet, "b", "k", nullptr, {}); }, -289},
-      {"base initializer of a Sub", [this] {
+      {"base initializer of a Sub", [] {
          TokenRecord* head = DeclareProcedureHead(nullptr, kHeadSub, NewName("c"), false, true, false, false);
          CompleteDeclare(head, nullptr, nullptr, nullptr, nullptr, Integer(1));
        }, -265},
@@ -111,7 +111,7 @@ TEST_F(DeclareTest, DefinitionCompletesTheDeclaration) {
 
 TEST_F(DeclareTest, LibRoutineCannotBeDefined) {
   DeclareRoutine(kHeadSub, "f", "kernel", nullptr, {});
-  EXPECT_EQ(ErrorOf([this] { DeclareProcedureHead(nullptr, kHeadSub, NewName("f"), false, false, false, false); }),
+  EXPECT_EQ(ErrorOf([] { DeclareProcedureHead(nullptr, kHeadSub, NewName("f"), false, false, false, false); }),
             -136);
   EXPECT_EQ(messages().back().text, "procedure kernel already declared as an external function");
 }

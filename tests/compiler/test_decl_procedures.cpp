@@ -96,13 +96,13 @@ TEST_F(ProcedureTest, HeadMessages) {
       {"Sub As", [this] { Define(kHeadSub, "f", {}, AsBuiltin(kTypeLong)); }, -133},
       {"fixed-length result", [this] { Define(kHeadFunction, "f", {}, AsBuiltin(kTypeString, 4)); }, -132},
       {"suffix and As", [this] { Define(kHeadFunction, "f", {}, AsBuiltin(kTypeLong), nullptr, kTypeLong); }, -131},
-      {"Function New", [this] {
+      {"Function New", [] {
          DeclareProcedureHead(nullptr, kHeadFunction, Keyword(kTokenNew), true, false, false, false);
        }, -269},
       {"Function Delete", [this] { Define(kHeadFunction, "Delete"); }, -270},
       {"ByVal Type", [&] { Define(kHeadSub, "f", {TypedParam("t", shape, true, nullptr)}); }, -140},
       {"Type with default", [&] { Define(kHeadSub, "f", {TypedParam("t", shape, false, Integer(1))}); }, -141},
-      {"fixed-length parameter", [this] {
+      {"fixed-length parameter", [] {
          DeclareProcedureHead(nullptr, kHeadSub, NewName("f"), false, false, false, false);
          NewParameter(nullptr, NewName("s"), false, AsBuiltin(kTypeString, 3), nullptr);
        }, -139},

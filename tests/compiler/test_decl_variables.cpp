@@ -163,11 +163,11 @@ TEST_F(VariableTest, UndeclaredNames) {
   EXPECT_EQ(ResolveOrDeclareName(NewName("counter"))->symbol, used->symbol);
 
   SetOptionExplicit(1);
-  EXPECT_EQ(ErrorOf([this] { ResolveOrDeclareName(NewName("other")); }), -172);
+  EXPECT_EQ(ErrorOf([] { ResolveOrDeclareName(NewName("other")); }), -172);
   SetOptionExplicit(0);
   EnterModuleLevel();
-  EXPECT_EQ(ErrorOf([this] { ResolveOrDeclareName(NewName("other")); }), -123);
-  EXPECT_EQ(ErrorOf([this] { ResolveOrDeclareName(NewName("ClassFactory")); }), -5103);
+  EXPECT_EQ(ErrorOf([] { ResolveOrDeclareName(NewName("other")); }), -123);
+  EXPECT_EQ(ErrorOf([] { ResolveOrDeclareName(NewName("ClassFactory")); }), -5103);
 }
 
 TEST_F(VariableTest, ImplicitObjectVariableIsPublicWithItsOwnAlias) {

@@ -17,7 +17,8 @@ namespace {
 
 // One formatting case. The format reaches ZuSnprintf as a run-time text, as
 // message formats do, so deliberately odd formats are not refused by the
-// compiler's checker.
+// compiler's checker; a last argument 0, which no case reads, keeps the
+// checker from asking for a literal where a case has no arguments.
 struct FormatCase {
   const char* format;
   const char* expected;
@@ -28,7 +29,7 @@ struct FormatCase {
 #define CASE(format, expected, result, ...)                              \
   FormatCase {                                                           \
     format, expected, result, [](char* buffer, size_t size, const char* f) { \
-      return ZuSnprintf(buffer, size, f __VA_OPT__(, ) __VA_ARGS__);     \
+      return ZuSnprintf(buffer, size, f __VA_OPT__(, ) __VA_ARGS__, 0);  \
     }                                                                    \
   }
 

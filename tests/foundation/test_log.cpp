@@ -42,8 +42,9 @@ TEST_F(LogTest, MaskIsZeroUntilSetAndThenNothingIsFormatted) {
   EXPECT_EQ(ZuLogLevelMask(), 0u);
   ASSERT_EQ(ZuLogSetFile(path_.c_str(), 0, 0), 1);
   // A format that would read arguments that are not there: never looked at.
+  // (One is passed, so that the format checker takes it as a run-time text.)
   const char* unreadable = "%s %s %s";
-  for (uint32_t level : {1u, 2u, 4u, 256u, 512u, 1024u, 2048u}) ZuLog(level, unreadable);
+  for (uint32_t level : {1u, 2u, 4u, 256u, 512u, 1024u, 2048u}) ZuLog(level, unreadable, "one");
   EXPECT_EQ(Logged(), "");
 }
 

@@ -153,7 +153,8 @@ TEST_F(StringTest, AssignSharesAndReleasesTheOldBlock) {
   EXPECT_EQ(a.Block(), second);
   EXPECT_EQ(second->references.load(), 2);
   a.Assign(a);
-  a = a;
+  ZuString& same = a;
+  a = same;
   EXPECT_EQ(second->references.load(), 2);
   a.Assign(ZuString());
   EXPECT_EQ(a.Block(), nullptr);
@@ -287,7 +288,7 @@ TEST_F(StringTest, FormatWritesLongOutputAndMayReadItsOwnText) {
   EXPECT_STREQ(holder.Text(), "abc");
 
   const char* noFormat = nullptr;
-  EXPECT_EQ(s.Format(noFormat), 0);
+  EXPECT_EQ(s.Format(noFormat, "ignored"), 0);
   EXPECT_STREQ(s.Text(), "abc-abc");
 }
 
