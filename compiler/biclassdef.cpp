@@ -2,6 +2,7 @@
 
 #include "compiler/bicompiler.h"
 #include "compiler/bidecl_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassreport.h"
@@ -19,12 +20,6 @@
 using namespace decl_internal;
 
 namespace {
-
-constexpr int32_t kClassesNotSupported = -221;
-constexpr int32_t kSuffixOnTypeName = -144;
-constexpr int32_t kBaseUndefined = -227;
-constexpr int32_t kBaseRepeated = -228;
-constexpr int32_t kEndClassWithoutClass = -266;
 
 int32_t LevelOf(const TokenRecord* access) {
   return access && access->code == kTokenPrivate ? kScopeModule : kScopeProgram;
@@ -120,7 +115,7 @@ void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenReco
   // another class or a procedure.
   if (IsObjectScope(CurrentScope()) || CurrentProcedure()) {
     PointAt(classKeyword);
-    CompileError(kNotAllowedHere);
+    CompileError(kNotAllowedAtScope);
   }
   RefuseSuffix(name);
   const int32_t level = LevelOf(access);

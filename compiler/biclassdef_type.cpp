@@ -4,6 +4,7 @@
 
 #include "compiler/biclassdef.h"
 #include "compiler/bidecl_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/biclassreport.h"
@@ -21,13 +22,6 @@
 using namespace decl_internal;
 
 namespace {
-
-constexpr int32_t kSuffixOnTypeName = -144;
-constexpr int32_t kTypeTooLarge = -145;
-constexpr int32_t kSuffixOnField = -146;
-constexpr int32_t kFieldRepeated = -147;
-constexpr int32_t kAsTypeExpected = -204;
-constexpr int32_t kInvalidFieldType = -210;
 
 // Whether a member's values must be cleared: a Variant, a variable-length
 // String or a Type that needs it, alone or as array elements.

@@ -14,6 +14,7 @@
 #include "compiler/bistmt.h"
 #include "compiler/bitree.h"
 #include "foundation/bierrmsg.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
@@ -28,9 +29,6 @@
 #include "values/typecodes.h"
 
 namespace {
-
-constexpr int32_t kNotImplementedMessage = -2;
-constexpr int32_t kOutOfMemory = 7;
 
 // For the length of one compile: where names are declared, and the scanner
 // state that belongs to the text. However the compile ends, the scanner is
@@ -72,7 +70,7 @@ int32_t Abandonable(Step step) {
   } catch (const ZuCompileAbandon& abandon) {
     return abandon.value;
   } catch (const std::bad_alloc&) {
-    ReportAbandoning(kOutOfMemory);
+    ReportAbandoning(kInsufficientMemory);
     return kCompileFailed;
   }
 }

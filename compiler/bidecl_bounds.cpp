@@ -7,6 +7,7 @@
 #include "compiler/bifold.h"
 #include "compiler/bimemory.h"
 #include "compiler/binodekinds.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/zwbi_options.h"
 #include "values/binumtext.h"
@@ -21,7 +22,6 @@ constexpr int32_t kDynamicLowerBound = INT32_MAX;
 constexpr int64_t kMaxElements = 65535;
 constexpr int64_t kMaxElementsStrict = 32767;
 constexpr int64_t kMaxArrayBytes = 0x7FFFFFFF;
-constexpr int32_t kDynamicArrayInType = -203;
 constexpr int32_t kMaxStringLength = 2147483646;
 
 // Without either the error position stays where the caller put it.

@@ -182,7 +182,7 @@ TokenRecord* DeclareProcedureHead(TokenRecord* modifiers, int32_t headKind, Toke
     if (implicit)
       CompileError(kIdentifierNotDefined, NameOf(name));
     else
-      CompileError(kNotAllowedHere);
+      CompileError(kNotAllowedAtScope);
   }
   const uint32_t bits = CheckProcedureModifiers(modifiers, headKind);
   PointAt(name);

@@ -5,62 +5,11 @@
 #include "compiler/biparse.h"
 #include "compiler/bitoken.h"
 #include "compiler/bitree.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bisym.h"
 
 // What the declaration actions share among their files.
 namespace decl_internal {
-
-// Message numbers.
-inline constexpr int32_t kValueAboveRange = 6;
-inline constexpr int32_t kValueBelowRange = 8;
-inline constexpr int32_t kDefinitionDuplicate = 10;
-inline constexpr int32_t kTypeMismatch = 13;
-inline constexpr int32_t kArrayNameExpected = -112;
-inline constexpr int32_t kUndefinedOutsideProcedure = -123;
-inline constexpr int32_t kSubscriptTooLarge = -124;
-inline constexpr int32_t kBoundsReversed = -125;
-inline constexpr int32_t kIntegerConstantExpected = -126;
-inline constexpr int32_t kOptionBaseValue = -127;
-inline constexpr int32_t kNotConstant = -129;
-inline constexpr int32_t kAlreadyExists = -130;
-inline constexpr int32_t kSuffixWithAsClause = -131;
-inline constexpr int32_t kFixedLengthResult = -132;
-inline constexpr int32_t kAsClauseNotAllowed = -133;
-inline constexpr int32_t kSuffixOnSub = -134;
-inline constexpr int32_t kDeclareDiffers = -135;
-inline constexpr int32_t kAlreadyExternal = -136;
-inline constexpr int32_t kDefinitionDiffers = -137;
-inline constexpr int32_t kAliasWithoutLib = -138;
-inline constexpr int32_t kFixedLengthParameter = -139;
-inline constexpr int32_t kNotByValue = -140;
-inline constexpr int32_t kNotInitialized = -141;
-inline constexpr int32_t kArrayTooLarge = -143;
-inline constexpr int32_t kInvalidStringLength = -148;
-inline constexpr int32_t kNotAllowedHere = -152;
-inline constexpr int32_t kIdentifierNotDefined = -172;
-inline constexpr int32_t kSubscriptListExpected = -206;
-inline constexpr int32_t kInvalidResultType = -209;
-inline constexpr int32_t kInvalidVariableType = -212;
-inline constexpr int32_t kDefaultAlreadyDefined = -224;
-inline constexpr int32_t kCircularReference = -247;
-inline constexpr int32_t kConstantNotDefined = -248;
-inline constexpr int32_t kKeywordRepeated = -262;
-inline constexpr int32_t kKeywordNotApplicable = -263;
-inline constexpr int32_t kInitializerNotAllowed = -265;
-inline constexpr int32_t kInvalidIdentifier = -267;
-inline constexpr int32_t kNewOnlySub = -269;
-inline constexpr int32_t kDeleteOnlySub = -270;
-inline constexpr int32_t kAlreadyDefined = -275;
-inline constexpr int32_t kReDimNotDynamic = -278;
-inline constexpr int32_t kOptionBaseAfterArrays = -282;
-inline constexpr int32_t kOptionBaseDuplicate = -283;
-inline constexpr int32_t kLibOnProperty = -289;
-inline constexpr int32_t kPropertyNeedsValue = -290;
-inline constexpr int32_t kPropertyListMismatch = -291;
-inline constexpr int32_t kPropertySetNotObject = -292;
-inline constexpr int32_t kPropertyGetType = -293;
-inline constexpr int32_t kDestructorArguments = -295;
-inline constexpr int32_t kClassNotSupported = -5103;
 
 // Sets the error position before a message.
 inline void PointAt(TokenRecord* token) {

@@ -6,6 +6,7 @@
 #include "compiler/biexpr_internal.h"
 #include "compiler/binodekinds.h"
 #include "compiler/biparse.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 #include "symbols/zwbi_options.h"
 
@@ -16,10 +17,6 @@
 using namespace expr_internal;
 
 namespace {
-
-constexpr int32_t kArgumentExpected = -107;
-constexpr int32_t kNotByValue = -140;
-constexpr int32_t kByValNotAllowed = -257;
 
 bool IsVariableLike(const ParseNode* node) {
   return node->kind == kNodeVariableRead || node->kind == kOpFamilyLoadIndirect ||

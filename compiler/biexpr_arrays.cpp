@@ -4,6 +4,7 @@
 #include "compiler/biexpr_internal.h"
 #include "compiler/biexpr_reference.h"
 #include "compiler/binodekinds.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bitypes.h"
 
 // Array elements, and the reference forms of values passed by reference.
@@ -11,12 +12,6 @@
 using namespace expr_internal;
 
 namespace {
-
-constexpr int32_t kArrayNameExpected = -112;
-constexpr int32_t kIndexNotNumeric = -113;
-constexpr int32_t kDimensionsMismatch = -213;
-constexpr int32_t kByValNotAllowed = -257;
-constexpr int32_t kExpressionExpected = -258;
 
 // Symbol flag bit 28 on a variable: an indexed event-source holder, whose
 // elements are reached through its object.

@@ -4,6 +4,7 @@
 #include "compiler/bigen.h"
 #include "compiler/binodekinds.h"
 #include "compiler/bistmt.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 #include "symbols/builtin_slots.h"
 
@@ -13,12 +14,6 @@
 using namespace expr_internal;
 
 namespace {
-
-constexpr int32_t kStringVariableExpected = -106;
-constexpr int32_t kNumericExpected = -118;
-constexpr int32_t kVariableExpected = -163;
-constexpr int32_t kReadOnlyReference = -171;
-constexpr int32_t kObjectUseNotValid = 425;
 
 int32_t Slot(BuiltInSlot slot) { return static_cast<int32_t>(slot); }
 

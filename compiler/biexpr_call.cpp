@@ -7,6 +7,7 @@
 #include "compiler/bigen.h"
 #include "compiler/binodekinds.h"
 #include "compiler/bistmt.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bimodulename.h"
 
 // Calls of procedures, routines, methods and property accessors: the
@@ -16,12 +17,6 @@
 using namespace expr_internal;
 
 namespace {
-
-constexpr int32_t kProcedureExpected = -108;
-constexpr int32_t kReturnValueUnused = -109;
-constexpr int32_t kSubHasNoValue = -110;
-constexpr int32_t kTooManyArguments = -111;
-constexpr int32_t kArgumentExpected = -107;
 
 bool IsCallable(int32_t kind) {
   return kind == kSymbolProcedure || kind == kSymbolRoutine || kind == kSymbolNative ||

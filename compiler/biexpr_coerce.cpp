@@ -4,6 +4,7 @@
 #include "compiler/biexpr_internal.h"
 #include "compiler/bifold.h"
 #include "compiler/binodekinds.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 
 // Conversions: the conversion node, the typing of assigned values, the
@@ -14,7 +15,6 @@ using namespace expr_internal;
 
 namespace {
 
-constexpr int32_t kNumericExpected = -118;
 // The number format of a conversion to String: decimal.
 constexpr int32_t kDecimalFormat = 10;
 

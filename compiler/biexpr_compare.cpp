@@ -2,6 +2,7 @@
 #include "compiler/biexpr_internal.h"
 #include "compiler/bifold.h"
 #include "compiler/binodekinds.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 #include "symbols/builtin_slots.h"
 
@@ -10,10 +11,6 @@
 using namespace expr_internal;
 
 namespace {
-
-constexpr int32_t kUnableToCompare = -116;
-constexpr int32_t kInvalidObjectReference = -211;
-constexpr int32_t kInvalidObjectType = -260;
 
 bool HasComparison(int32_t family, int32_t type) {
   const OpcodeInfo* info = OpcodeLookup(static_cast<uint32_t>(family + type));

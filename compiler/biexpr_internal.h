@@ -5,6 +5,7 @@
 #include "compiler/bierrpos.h"
 #include "compiler/biexpr.h"
 #include "compiler/bitree.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
 #include "symbols/biclass.h"
@@ -15,8 +16,6 @@
 // node's value belongs to, chain edits and the raising of messages.
 
 namespace expr_internal {
-
-inline constexpr int32_t kTypeMismatch = 13;
 
 // Numeric: a type code from 2 to 11 (the whole range, not a list).
 inline bool IsNumericType(int32_t type) { return type >= 2 && type <= 11; }

@@ -6,6 +6,7 @@
 #include "compiler/bigen.h"
 #include "compiler/binodekinds.h"
 #include "compiler/biparse.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassmember.h"
 #include "symbols/bimodulename.h"
@@ -19,16 +20,6 @@
 using namespace expr_internal;
 
 namespace {
-
-constexpr int32_t kUnexpected = -10;
-constexpr int32_t kMissingParentheses = -103;
-constexpr int32_t kObjectExpected = -104;
-constexpr int32_t kUndefinedMember = -105;
-constexpr int32_t kArrayNameExpected = -112;
-constexpr int32_t kIndexExpected = -170;
-constexpr int32_t kPrivateMember = -242;
-constexpr int32_t kPropertyNotAccessible = -272;
-constexpr int32_t kObjectNotAnArray = 343;
 
 const char* NameOf(const TokenRecord* token) { return token->payload.cString; }
 

@@ -4,6 +4,7 @@
 #include "compiler/biexpr_reference.h"
 #include "compiler/binodekinds.h"
 #include "compiler/biparse.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 #include "symbols/bipredef.h"
 #include "symbols/biresolveclass.h"
@@ -15,13 +16,6 @@
 using namespace expr_internal;
 
 namespace {
-
-constexpr int32_t kUnexpected = -10;
-constexpr int32_t kMissingParentheses = -103;
-constexpr int32_t kArrayNameExpected = -112;
-constexpr int32_t kIndexNotExpected = -169;
-constexpr int32_t kUndeclaredFunction = -217;
-constexpr int32_t kPropertyNotAccessible = -272;
 
 const char* NameOf(const TokenRecord* token) { return token->payload.cString; }
 

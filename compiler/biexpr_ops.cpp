@@ -2,6 +2,7 @@
 #include "compiler/biexpr_internal.h"
 #include "compiler/bifold.h"
 #include "compiler/binodekinds.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/builtin_slots.h"
 #include "values/bicheckedarith.h"
 #include "values/bivariant.h"
@@ -12,12 +13,6 @@
 using namespace expr_internal;
 
 namespace {
-
-constexpr int32_t kAddOperands = -114;
-constexpr int32_t kArithmeticOperands = -115;
-constexpr int32_t kUnableToCompare = -116;
-constexpr int32_t kBitwiseOperands = -117;
-constexpr int32_t kConcatOperands = -202;
 
 bool IsComparison(int32_t family) {
   switch (family) {

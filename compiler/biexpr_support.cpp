@@ -1,6 +1,7 @@
 #include "compiler/biexpr.h"
 #include "compiler/biexpr_internal.h"
 #include "compiler/bigen.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bisym_scope.h"
 #include "values/bivariant.h"
 
@@ -12,8 +13,6 @@ BiSymbol* LastReferencedVariable = nullptr;
 namespace expr_internal {
 
 namespace {
-
-constexpr int32_t kExpressionTooComplex = -9;
 
 // The depth of the tree, counted no further than past the limit, so the
 // walk itself never goes deeper than the trees the builders allow.

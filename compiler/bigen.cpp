@@ -6,6 +6,7 @@
 #include "compiler/bigen_internal.h"
 #include "compiler/bimemory.h"
 #include "compiler/binodekinds.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/bisym_objects.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kTooManyStatements = -122;
 constexpr int64_t kCodeGrowthWords = 256;
 constexpr int64_t kLineGrowthRecords = 128;
 constexpr int64_t kLabelGrowthEntries = 32;

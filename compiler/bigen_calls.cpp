@@ -3,6 +3,7 @@
 #include "compiler/bigen.h"
 #include "compiler/bigen_internal.h"
 #include "compiler/binodekinds.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/builtin_slots.h"
 
 // Calls: built-in routines by slot (opcode 6), the general call (7) and
@@ -10,9 +11,6 @@
 // the write-back of its by-reference conversions.
 
 namespace {
-
-constexpr int32_t kReadOnlyReference = -171;
-constexpr int32_t kWriteOnlyReference = -243;
 
 // How a call node's value holds its routine.
 struct CallRoutineValue {

@@ -3,6 +3,7 @@
 #include "compiler/bigrammar_actions.h"
 #include "compiler/bimemory.h"
 #include "compiler/bisource.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bideftype.h"
 #include "symbols/biresolvestate.h"
 #include "symbols/bisym_scope.h"
@@ -16,15 +17,6 @@
 namespace grammar_internal {
 
 namespace {
-
-constexpr int32_t kUnexpected = -10;
-constexpr int32_t kOnlyStringHasLength = -101;
-constexpr int32_t kNoFixedLengthResult = -132;
-constexpr int32_t kNotAllowedAtScope = -152;
-constexpr int32_t kExpected = -218;
-constexpr int32_t kGlobalInFormModule = -253;
-constexpr int32_t kGlobalInProcedure = -273;
-constexpr int32_t kPublicInProcedure = -274;
 
 // The line and column of the last procedure head's name, handed to the
 // end of the procedure.
@@ -127,7 +119,7 @@ DeclarationRecord* Parameter(TokenRecord* byVal, TokenRecord* name, bool isArray
 ResultClause ResultType(TokenRecord* type, ParseNode* length) {
   if (length) {
     const bool isString = type->symbol && type->symbol->typeCode == kTypeString;
-    ErrorAtToken(type, isString ? kNoFixedLengthResult : kOnlyStringHasLength);
+    ErrorAtToken(type, isString ? kFixedLengthResult : kOnlyStringHasLength);
   }
   EndAsClause();
   return {type, nullptr};

@@ -1,6 +1,7 @@
 #include "compiler/bigrammar_actions.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bisym_scope.h"
 
 // Lines, statement boundaries, the ends of a parse, and the parse context.
@@ -8,10 +9,6 @@
 namespace grammar_internal {
 
 namespace {
-
-constexpr int32_t kUnterminatedDefinition = -102;
-constexpr int32_t kArgumentsAfterCall = -173;
-constexpr int32_t kEmbeddedSqlError = -5000;
 
 bool IsCallNode(const ParseNode* node) { return node->kind >= 6 && node->kind <= 8; }
 

@@ -1,6 +1,7 @@
 #include <strings.h>
 
 #include "compiler/bigrammar_actions.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "symbols/bimodulename.h"
 #include "symbols/bisym_scope.h"
@@ -12,12 +13,6 @@
 namespace grammar_internal {
 
 namespace {
-
-constexpr int32_t kUnexpected = -10;
-constexpr int32_t kReturnValueNotUsed = -207;
-constexpr int32_t kLenExpected = -216;
-constexpr int32_t kExpected = -218;
-constexpr int32_t kRemoveOrCallExpected = -254;
 
 const char* NameOf(const TokenRecord* token) {
   return token->payload.cString ? token->payload.cString : "";

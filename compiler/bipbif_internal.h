@@ -4,24 +4,11 @@
 #include <vector>
 
 #include "compiler/bipbif.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/builtin_slots.h"
 
 // What the files of the built-in call binder share.
 namespace pbif_internal {
-
-inline constexpr int32_t kTypeMismatch = 13;
-inline constexpr int32_t kInternalError = 51;
-inline constexpr int32_t kArgumentExpected = -107;
-inline constexpr int32_t kTooManyArguments = -111;
-inline constexpr int32_t kArrayNameExpected = -112;
-inline constexpr int32_t kNumericExpected = -118;
-inline constexpr int32_t kStringExpected = -121;
-inline constexpr int32_t kNumericOrStringExpected = -161;
-inline constexpr int32_t kNotEnoughArguments = -162;
-inline constexpr int32_t kVariableExpected = -163;
-inline constexpr int32_t kPrintContextOnly = -219;
-inline constexpr int32_t kByValNotAllowed = -257;
-inline constexpr int32_t kExpressionExpected = -258;
 
 // One use of a built-in: its name token and number, whether the name was
 // written with "$", and its arguments in source order (none for a missing

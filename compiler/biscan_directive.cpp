@@ -1,5 +1,6 @@
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/bisym_table.h"
 #include "symbols/zwbi_options.h"
@@ -7,10 +8,6 @@
 namespace scan_internal {
 
 namespace {
-
-constexpr int32_t kInvalidDirective = -246;
-constexpr int32_t kDirectiveNotAtLineStart = -250;
-constexpr int32_t kRemNotTerminated = -249;
 
 // The letters from the next character on, into the text buffer; the
 // character after them is left unread.

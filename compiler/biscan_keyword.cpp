@@ -2,15 +2,13 @@
 #include "compiler/biscan.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bisym.h"
 #include "symbols/bisym_scope.h"
 
 namespace scan_internal {
 
 namespace {
-
-constexpr int32_t kDefinitionDuplicate = 10;
-constexpr int32_t kNotAllowedAtScope = -152;
 
 // Scope masks under which a keyword is allowed at every level.
 constexpr int32_t kEveryLevelMask = 7;

@@ -6,6 +6,7 @@
 
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "values/bicurrency.h"
 #include "values/typecodes.h"
@@ -14,9 +15,6 @@ namespace scan_internal {
 
 namespace {
 
-constexpr int32_t kIllegalNumber = -149;
-constexpr int32_t kValueAboveRange = 6;
-constexpr int32_t kValueBelowRange = 8;
 constexpr double kSingleLimit = 3.4028235e38;
 
 struct NumberText {

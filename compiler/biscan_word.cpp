@@ -4,6 +4,7 @@
 #include "compiler/biscan.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/biclass.h"
 #include "symbols/bimodulename.h"
@@ -22,14 +23,6 @@ namespace scan_internal {
 namespace {
 
 constexpr uint32_t kMaxNameLength = 40;
-constexpr int32_t kDefinitionDuplicate = 10;
-constexpr int32_t kNameTooLong = -251;
-constexpr int32_t kInvalidIdentifier = -267;
-constexpr int32_t kInvalidObjectReference = -211;
-constexpr int32_t kIdentifierAfterNamespace = -288;
-constexpr int32_t kSuffixWithAsClause = -131;
-constexpr int32_t kTypeNotDefined = -245;
-constexpr int32_t kMeNotAllowed = -261;
 
 // What CollectWord and CloseBracket give after reporting an error: never a
 // character.

@@ -3,6 +3,7 @@
 
 #include "compiler/biparse.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bistorage.h"
 #include "symbols/bisym_scope.h"
 
@@ -11,8 +12,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kOverflow = 6;
 
 // Takes the node out of the chain it was passed in.
 ParseNode* Detach(ParseNode* node) {
@@ -25,7 +24,7 @@ ParseNode* Detach(ParseNode* node) {
 // cannot take is refused rather than cut down.
 ParseNode* DeclaredBound(int64_t bound, ParseNode* array) {
   if (bound < std::numeric_limits<int16_t>::min() || bound > std::numeric_limits<int16_t>::max())
-    ErrorAtNode(array, kOverflow);
+    ErrorAtNode(array, kValueAboveRange);
   return NewIntegerConstant(static_cast<int16_t>(bound), &array->position);
 }
 

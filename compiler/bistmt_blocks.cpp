@@ -1,20 +1,11 @@
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 
 // If, Do and While blocks and their conditional jumps.
 
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kInvalidTest = -177;
-constexpr int32_t kExitDoOutsideDo = -179;
-constexpr int32_t kLoopTestTwice = -180;
-constexpr int32_t kLoopWithoutDo = -181;
-constexpr int32_t kWendWithoutWhile = -182;
-constexpr int32_t kElseIfWithoutIf = -183;
-constexpr int32_t kTooManyElses = -184;
-constexpr int32_t kElseWithoutIf = -185;
-constexpr int32_t kEndIfWithoutIf = -186;
 
 StatementBlock* InnermostIf(int32_t message, ParseNode* at) {
   StatementBlock* block = Statements().innermost;

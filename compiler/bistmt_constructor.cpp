@@ -4,6 +4,7 @@
 #include "compiler/bicompiler.h"
 #include "compiler/biparse.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bibaseclass.h"
 #include "symbols/biclass.h"
 #include "symbols/biinitializer.h"
@@ -18,11 +19,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kNoConstructor = -231;
-constexpr int32_t kClassNotDefined = -232;
-constexpr int32_t kBaseAlreadyInitialized = -238;
-constexpr int32_t kNotABaseClass = -268;
 
 // The class whose code a procedure is: its parent class, or the class of
 // its class module.

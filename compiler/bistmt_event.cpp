@@ -1,6 +1,7 @@
 #include <string>
 
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassmember.h"
 #include "symbols/biresolve.h"
@@ -14,11 +15,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kInvalidObjectReference = -211;
-constexpr int32_t kUndeclaredFunction = -217;
-constexpr int32_t kEventNotFound = -252;
-constexpr int32_t kHandlerNotCompatible = -296;
 
 const char* NameOf(const TokenRecord* token) {
   return token->payload.cString ? token->payload.cString : "";

@@ -1,4 +1,5 @@
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bitypes.h"
 #include "symbols/builtin_slots.h"
 
@@ -9,9 +10,6 @@ using namespace stmt_internal;
 
 namespace {
 
-constexpr int32_t kSyntaxErrorInExpression = -12;
-constexpr int32_t kVariableExpected = -163;
-constexpr int32_t kObjectUseNotValid = 425;
 // The record length Open passes when none is written.
 constexpr int16_t kRandomRecordLength = 128;
 constexpr int16_t kDefaultRecordLength = 512;

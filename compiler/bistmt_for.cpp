@@ -5,6 +5,7 @@
 
 #include "compiler/bifold.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "values/binumtext.h"
 #include "values/bivariant.h"
 
@@ -16,11 +17,6 @@ using namespace stmt_internal;
 
 namespace {
 
-constexpr int32_t kForWithoutNext = -193;
-constexpr int32_t kCounterNotNumeric = -199;
-constexpr int32_t kExitForOutsideFor = -200;
-constexpr int32_t kNextWithoutFor = -201;
-constexpr int32_t kCounterNotVariable = -294;
 constexpr int32_t kDecimalFormat = 10;
 
 bool IsNumericOrVariant(int32_t type) { return type == kTypeVariant || IsNumericType(type); }

@@ -1,6 +1,7 @@
 #include "compiler/bicompiler.h"
 #include "compiler/bisource.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "symbols/biclass.h"
 #include "symbols/biprocscope.h"
@@ -16,8 +17,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kLabelNotDefined = -192;
 
 bool IsAssignmentKind(int32_t kind) {
   return kind == kNodeAssignment || kind == kOpFamilyStoreIndirect || kind == kOpStoreElement;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclassmember.h"
 
 // The drawing methods written as statements: Circle, PSet, Line and Scale,
@@ -11,8 +12,6 @@ using namespace stmt_internal;
 
 namespace {
 
-constexpr int32_t kPropertyNotAvailable = 422;
-constexpr int32_t kObjectRequired = 424;
 // The full circle, 2 pi as a Single.
 constexpr uint32_t kFullCircleBits = 0x40C90FDB;
 

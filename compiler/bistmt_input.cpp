@@ -1,4 +1,5 @@
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bitypes.h"
 #include "symbols/builtin_slots.h"
 
@@ -8,11 +9,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kTooManyArguments = -111;
-constexpr int32_t kVariableExpected = -163;
-constexpr int32_t kStringOrNumericExpected = -178;
-constexpr int32_t kStringOrVariantExpected = -205;
 
 // Appends the type code, the size where one is passed, and the reference.
 void AddVariable(std::vector<ParseNode*>& list, ParseNode* variable, bool lineInput) {

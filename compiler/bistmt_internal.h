@@ -15,7 +15,6 @@
 namespace stmt_internal {
 
 using expr_internal::IsNumericType;
-using expr_internal::kTypeMismatch;
 
 [[noreturn]] inline void Fault(int32_t line) { InternalError(-1, line, "bistmt"); }
 // The message at the current error token (a statement without operands).

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/zwbi_options.h"
 
 // On ... GoTo/GoSub, Return, the error handling statements, End and Stop.
@@ -10,7 +11,6 @@ using namespace stmt_internal;
 
 namespace {
 
-constexpr int32_t kEndValueInStrictMode = -226;
 // The operands of On Error and Resume that are not labels.
 constexpr int16_t kResumeNext = -2;
 constexpr int16_t kNoTarget = -1;

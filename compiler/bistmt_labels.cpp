@@ -5,6 +5,7 @@
 
 #include "compiler/bigen.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zustrutil.h"
 #include "symbols/bilabel.h"
@@ -20,11 +21,6 @@ using namespace stmt_internal;
 
 namespace {
 
-constexpr int32_t kZeroOrLabelExpected = -174;
-constexpr int32_t kLabelExpected = -175;
-constexpr int32_t kDuplicateLabel = -176;
-constexpr int32_t kLineNumberExpected = -225;
-constexpr int32_t kCodeOutsideProcedure = -167;
 // A numeric label of this value or more carries no line number.
 constexpr int64_t kLineNumberLimit = 65530;
 

@@ -1,6 +1,7 @@
 #include "compiler/bicompiler.h"
 #include "compiler/bimemory.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "symbols/bisym_scope.h"
 
@@ -10,8 +11,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kCodeOutsideProcedure = -167;
 
 // Gives a lone node or a chain linked through next only the links of a
 // statement chain.

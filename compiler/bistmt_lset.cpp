@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/builtin_slots.h"
 
 // LSet and RSet of Strings, Variants and records.
@@ -9,12 +10,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kStringVariableExpected = -106;
-constexpr int32_t kStringExpected = -121;
-constexpr int32_t kStringOrRecordExpected = -164;
-constexpr int32_t kRecordExpected = -165;
-constexpr int32_t kRecordWithVariableParts = -166;
 
 // The user Type of a record value.
 BiSymbol* RecordType(const ParseNode* node) {

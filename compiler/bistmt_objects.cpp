@@ -2,6 +2,7 @@
 
 #include "compiler/bicompiler.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 #include "symbols/biresolveclass.h"
 #include "symbols/builtin_slots.h"
@@ -12,10 +13,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kTooManyArguments = -111;
-constexpr int32_t kNewNotAllowed = -208;
-constexpr int32_t kClassNotDefined = -232;
 
 bool IsClass(const BiSymbol* symbol) {
   return symbol && symbol->kind == kSymbolType && symbol->typeCode == kTypeObject;

@@ -1,5 +1,6 @@
 #include "compiler/bigen.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 
 // The operands of the file and graphics statements and the calls of their
 // run-time routines.
@@ -7,8 +8,6 @@
 namespace stmt_internal {
 
 namespace {
-
-constexpr int32_t kStringExpected = -121;
 
 ParseNode* ObjectAsVariant(ParseNode* operand) {
   return operand->type == kTypeObject ? CoerceNode(kTypeVariant, operand, false) : operand;

@@ -1,6 +1,7 @@
 #include "compiler/bigen.h"
 #include "compiler/biscan.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclassmember.h"
 #include "symbols/biresolve.h"
 #include "symbols/builtin_slots.h"
@@ -13,9 +14,6 @@ using namespace stmt_internal;
 
 namespace {
 
-constexpr int32_t kNumericOrStringExpected = -161;
-constexpr int32_t kPropertyNotAvailable = 422;
-constexpr int32_t kObjectRequired = 424;
 // A number printed as text: a leading blank for its sign.
 constexpr int32_t kSignedNumberFormat = -10;
 

@@ -1,6 +1,7 @@
 #include "compiler/biparse.h"
 #include "compiler/bisource.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bilist.h"
 #include "symbols/biproccleanup.h"
 #include "symbols/biprocscope.h"
@@ -13,16 +14,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kNotInSub = -190;
-constexpr int32_t kNotInFunction = -191;
-constexpr int32_t kLabelNotDefined = -192;
-constexpr int32_t kForWithoutNext = -193;
-constexpr int32_t kWhileWithoutWend = -194;
-constexpr int32_t kDoWithoutLoop = -195;
-constexpr int32_t kIfWithoutEndIf = -196;
-constexpr int32_t kNotInProperty = -239;
-constexpr int32_t kSelectWithoutEndSelect = -255;
 
 BlockKind BlockOfHead(int32_t headKind) {
   switch (headKind) {

@@ -1,4 +1,5 @@
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 
 // Select Case blocks: the operand held in a temporary, one false-jump per
 // Case to where the next Case starts, and the jump to the end before each
@@ -7,11 +8,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kCaseElseNotLast = -187;
-constexpr int32_t kCaseWithoutSelect = -188;
-constexpr int32_t kEndSelectWithoutSelect = -189;
-constexpr int32_t kStatementsBeforeCase = -259;
 
 StatementBlock* InnermostSelect(int32_t message) {
   StatementBlock* block = Statements().innermost;

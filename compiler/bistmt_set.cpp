@@ -2,6 +2,7 @@
 
 #include "compiler/bigen.h"
 #include "compiler/bistmt_internal.h"
+#include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 #include "symbols/bitypes.h"
 
@@ -11,10 +12,6 @@
 using namespace stmt_internal;
 
 namespace {
-
-constexpr int32_t kReadOnlyReference = -171;
-constexpr int32_t kInvalidObjectReference = -211;
-constexpr int32_t kObjectReferenceNotValid = 420;
 
 bool IsObjectOrVariant(int32_t type) { return type == kTypeObject || type == kTypeVariant; }
 

@@ -1,13 +1,12 @@
 #include <cstring>
 
 #include "engine/zievent.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/biobjectref.h"
 
 namespace {
-
-constexpr int32_t kOutOfMemory = 7;
 
 void** ZeroedWords(int32_t count) {
   return static_cast<void**>(ZuCalloc(static_cast<uint32_t>(count), sizeof(void*)));
@@ -24,7 +23,7 @@ bool EventArguments::Allocate(int32_t parameterCount) {
   writeBack_ = ZeroedWords(slots_);
   textCells_.assign(static_cast<size_t>(slots_), false);
   if (pointers_ && cells_ && writeBack_) return true;
-  RaiseError(kOutOfMemory);
+  RaiseError(kInsufficientMemory);
   return false;
 }
 
@@ -37,7 +36,7 @@ void EventArguments::EnterScope(BiSymbol* module) {
 void* EventArguments::MakeCell(int32_t k, uint32_t size) {
   void* cell = ZuCalloc(1, size);
   if (!cell) {
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
     return nullptr;
   }
   cells_[k] = cell;
@@ -58,7 +57,7 @@ BiString* EventArguments::MakeTextCell(int32_t k, const char* text) {
   auto* cell = copy ? static_cast<BiString*>(MakeCell(k, sizeof(BiString))) : nullptr;
   if (!cell) {
     ZuFree(copy);
-    if (!copy) RaiseError(kOutOfMemory);
+    if (!copy) RaiseError(kInsufficientMemory);
     return nullptr;
   }
   if (length) std::memcpy(copy, text, length);

@@ -47,7 +47,7 @@ bool PassSource(const BiSymbol* parameter, void* source, int32_t k, EventArgumen
     }
     return out.MakeObjectCell(k, object);
   }
-  ReportEventError(kErrorInvalidArgument, handler);
+  ReportEventError(kInvalidArgument, handler);
   return false;
 }
 

@@ -71,7 +71,7 @@ bool PassArgument(const BiSymbol* eventParameter, const BiSymbol* handlerParamet
     }
     return out.MakeObjectCell(k, object);
   }
-  ReportEventError(kErrorInvalidArgument, handler);
+  ReportEventError(kInvalidArgument, handler);
   return false;
 }
 
@@ -116,7 +116,7 @@ int32_t BuildCall(ObjectRef* object, const BiSymbol* holder, uint32_t index, BiS
     return -1;
   }
   if (static_cast<size_t>(CountDeclared(event)) != arguments.size()) {
-    ReportEventError(kErrorWrongArgumentCount, handler);
+    ReportEventError(kWrongArgumentCount, handler);
     return -1;
   }
   size_t next = 0;

@@ -1,15 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/bimessagenumbers.h"
 #include "symbols/bisym.h"
 
 // What the two argument builders of the event dispatch share.
-
-inline constexpr int32_t kMessageWrongArgumentType = -284;
-inline constexpr int32_t kMessageWrongArgumentCount = -285;
-inline constexpr int32_t kMessageHandlerNotSub = -286;
-inline constexpr int32_t kErrorInvalidArgument = 5;
-inline constexpr int32_t kErrorWrongArgumentCount = 450;
 
 inline int32_t ParameterTypeCode(const BiSymbol* parameter) { return parameter->typeCode & 0x1F; }
 inline bool IsHiddenParameter(const BiSymbol* parameter) {

@@ -4,6 +4,7 @@
 #include "engine/zipending.h"
 #include "engine/ziprogram.h"
 #include "engine/zwbi_compile.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/zinterp_preload.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr int32_t kCompiled = 0;
 constexpr int32_t kCompileErrors = 1;
 constexpr int32_t kSourceNotOpened = 2;
-constexpr int32_t kFileNotFound = 53;
 
 // Declarations are collected for the length of a compile, except in a
 // preload pass, which declares nothing to the host.

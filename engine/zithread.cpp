@@ -6,6 +6,7 @@
 #include "engine/ziprogram.h"
 #include "engine/zwbi_engine.h"
 #include "engine/zwbi_run.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/bistringcell.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuclass.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kTypeMismatch = 13;
 constexpr int32_t kRunBreak = -1;
 constexpr int32_t kRunUserBreak = -2;
 

@@ -6,13 +6,12 @@
 #include "compiler/bicompile.h"
 #include "compiler/biscan.h"
 #include "engine/zwbi_scope.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/bisym_scope.h"
 
 namespace {
-
-constexpr int32_t kOutOfMemory = 7;
 
 // Makes the symbol's module the current scope for the length of a C++
 // scope; the symbol itself, unless it is that module, is the inner scope
@@ -50,7 +49,7 @@ int32_t CompileTextInScope(BiSymbol* symbol, const char* text) {
   size_t length = strlen(text);
   auto* copy = static_cast<char*>(ZuMalloc(static_cast<uint32_t>(length + 2)));
   if (copy == nullptr) {
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
     return kCompileFailed;
   }
   FreeOnExit release{copy};
@@ -68,7 +67,7 @@ int32_t CompileExpressionInScope(BiSymbol* symbol, const char* text, int32_t* ex
   size_t size = length + 3;
   auto* buffer = static_cast<char*>(ZuMalloc(static_cast<uint32_t>(size)));
   if (buffer == nullptr) {
-    CompileError(kOutOfMemory);
+    CompileError(kInsufficientMemory);
     return kCompileFailed;
   }
   FreeOnExit release{buffer};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/bierrmsg.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zustrutil.h"
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr int32_t kByRefTypeBit = 0x80;
-constexpr int32_t kTypeMismatch = 13;
-constexpr int32_t kNoCode = 35;
 
 bool IsProcedureKind(const BiSymbol* symbol) {
   return symbol->kind == kSymbolProcedure || symbol->kind == kSymbolNative;
@@ -55,7 +54,7 @@ int32_t GetEntrySignature(const BiSymbol* procedure, int32_t* count, int32_t** w
 
 int32_t PrepareProcedureCall(BiSymbol* procedure, void** arguments, void* result,
                              ThreadState** state, ZiThread* thread) {
-  if (!HasRunnableCode(procedure)) return kNoCode;
+  if (!HasRunnableCode(procedure)) return kNoEntryPoint;
   ZuEngineModeGuard mode(EngineModeRun);
   if (procedure->kind == kSymbolCodeBlock) {
     ThreadState* caller = *state;

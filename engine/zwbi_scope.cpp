@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
@@ -14,8 +15,6 @@
 #include "values/biarray.h"
 
 namespace {
-
-constexpr int32_t kOutOfMemory = 7;
 
 // Makes a symbol the current scope for the length of a C++ scope.
 class ScopeEntry {
@@ -80,7 +79,7 @@ char* MakeNumberedName(BiSymbol* scope, const char* base, bool moduleName) {
   ScopeEntry entry(scope);
   size_t size = strlen(base) + 11;
   auto* candidate = static_cast<char*>(ZuMalloc(size));
-  if (candidate == nullptr) RaiseError(kOutOfMemory);
+  if (candidate == nullptr) RaiseError(kInsufficientMemory);
   for (uint32_t counter = 1; counter != 0; ++counter) {
     snprintf(candidate, size, "%s%u", base, counter);
     if (NameClashes(candidate, moduleName)) continue;
@@ -99,7 +98,7 @@ bool ReserveModuleName(BiSymbol* module, const char* name, bool add) {
   if (!add) return true;
   auto* node = static_cast<ReservedName*>(ZuCalloc(1, sizeof(ReservedName)));
   char* copy = ZuStrDup(name);
-  if (node == nullptr || copy == nullptr) RaiseError(kOutOfMemory);
+  if (node == nullptr || copy == nullptr) RaiseError(kInsufficientMemory);
   node->name = copy;
   if (first == nullptr) {
     first = node;

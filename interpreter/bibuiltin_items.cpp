@@ -1,5 +1,6 @@
 #include "interpreter/bibuiltin_items.h"
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/bivalue_parts.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kOutOfMemory = 7;
 constexpr int32_t kFirstCapacity = 8;
 
 // Appends one item, doubling the block when it is full. False after the
@@ -24,7 +24,7 @@ bool AppendItem(RecordItemList** list, int32_t typeCode, void* address, int32_t 
     if (!grown) {
       ZuFree(current);
       *list = nullptr;
-      RaiseError(kOutOfMemory);
+      RaiseError(kInsufficientMemory);
       return false;
     }
     auto* block = static_cast<RecordItemList*>(grown);

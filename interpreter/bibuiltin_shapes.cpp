@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bibuiltin_items.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kOutOfMemory = 7;
 constexpr const char* kSource = "bibuiltin";
 
 struct BlockFree {
@@ -31,7 +31,7 @@ using OwnedBlock = std::unique_ptr<T[], BlockFree>;
 template <typename T>
 OwnedBlock<T> AllocateArray(uint32_t count) {
   OwnedBlock<T> block(static_cast<T*>(ZuMallocEx(count * static_cast<uint32_t>(sizeof(T)), 2)));
-  if (!block) RaiseError(kOutOfMemory);
+  if (!block) RaiseError(kInsufficientMemory);
   return block;
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bibuiltin.h"
 #include "interpreter/bibuiltin_shapes.h"
@@ -12,8 +13,6 @@
 // opcode 6.
 
 namespace {
-
-constexpr int32_t kNotAvailable = 423;  // "Property or component '%s' not available"
 
 template <size_t... Slots>
 constexpr std::array<BuiltInAdapter, kBuiltInSlotCount> MakeAdapters(std::index_sequence<Slots...>) {

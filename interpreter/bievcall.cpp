@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievprim.h"
@@ -15,12 +16,6 @@
 #include "values/bistringvalue.h"
 
 namespace {
-
-constexpr int32_t kOutOfMemory = 7;
-constexpr int32_t kTypeMismatch = 13;
-constexpr int32_t kStackSpace = 28;
-constexpr int32_t kNoEntryPoint = 35;
-constexpr int32_t kInternalError = 51;
 
 struct Callee {
   BiSymbol* procedure;
@@ -140,7 +135,7 @@ int32_t ParameterCount(const BiSymbol* procedure) {
 // arguments and owned by the caller's temporaries.
 void PushResultBlock(CallFrame* owner, BiSymbol* type, ValueCell** top) {
   void* block = ZuCalloc(1, type && type->size > 0 ? type->size : 1);
-  if (!block) RaiseError(kOutOfMemory);
+  if (!block) RaiseError(kInsufficientMemory);
   TemporaryRecord* record = AddTemporary(&owner->temporaries, kTypeUserType);
   UserTypeCell cell{block, type};
   std::memcpy(&record->value, &cell, sizeof cell);
@@ -180,7 +175,7 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
   uint8_t* frameLocals = nullptr;
   if (frameSize > 0) {
     frameLocals = static_cast<uint8_t*>(ZuCalloc(1, static_cast<uint32_t>(frameSize)));
-    if (!frameLocals) RaiseError(kOutOfMemory);
+    if (!frameLocals) RaiseError(kInsufficientMemory);
   }
   auto* frame = static_cast<CallFrame*>(ZuCalloc(1, sizeof(CallFrame)));
   if (!frame) {

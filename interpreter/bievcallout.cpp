@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievcall.h"
 #include "interpreter/bievprim_internal.h"
@@ -11,10 +12,6 @@
 // as a nested state on this state's stack and frame.
 
 namespace {
-
-constexpr int32_t kInvalidArgument = 5;
-constexpr int32_t kStackSpace = 28;
-constexpr int32_t kNotAvailable = 423;  // "Property or component '%s' not available"
 
 // A call costs its extra units; when the budget cannot pay them the next
 // instruction polls.

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievprim_internal.h"
@@ -15,12 +16,6 @@
 
 namespace {
 
-constexpr int32_t kNoGoSub = 3;
-constexpr int32_t kInvalidArgument = 5;
-constexpr int32_t kArrayLocked = 10;
-constexpr int32_t kStackSpace = 28;
-constexpr int32_t kInternalError = 51;
-constexpr int32_t kOutsideArray = 96;
 constexpr int32_t kGoSubCells = 2;
 constexpr int32_t kMaxOnIndex = 255;
 constexpr int32_t kGoSubMarker = 16;
@@ -141,7 +136,7 @@ void RunReDim(EvalRegisters& r) {
   auto* descriptor = static_cast<ArrayDescriptor*>((--r.top)->address);
   if (descriptor->flags & (ArrayFlagRegistryConstantData | ArrayFlagBorrowedStorage))
     RaiseError(kOutsideArray);
-  if (DataPassedByReference(descriptor)) RaiseError(kArrayLocked);
+  if (DataPassedByReference(descriptor)) RaiseError(kDefinitionDuplicate);
   ReDimArray(array, descriptor, preserve, elementSize, dimensions, &r.top);
 }
 
@@ -155,7 +150,7 @@ void RunErase(EvalRegisters& r) {
   if (!array || !value) RaiseError(kInternalError);
   bool freesData = dynamic && HeldByDescriptor(array);
   if (freesData && DataPassedByReference(static_cast<ArrayDescriptor*>(value)))
-    RaiseError(kArrayLocked);
+    RaiseError(kDefinitionDuplicate);
   ClearValue(array, value, array);
   if (freesData) {
     auto* descriptor = static_cast<ArrayDescriptor*>(value);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_controls.h"
 #include "interpreter/bievdata_internal.h"
@@ -49,8 +50,6 @@ void DiscardValue(ValueCell* value, int32_t type) {
 
 namespace {
 
-constexpr int32_t kSubscriptOutOfRange = 9;
-
 struct ElementOperands {
   int32_t type;
   ArrayLocation location;
@@ -97,7 +96,6 @@ uint32_t ElementIndex(ArrayDescriptor* array, const ValueCell* subscripts, int32
 void* MemberAddress(const ArrayDescriptor* array, uint32_t index, int32_t memberOffset) {
   return static_cast<uint8_t*>(ArrayElementAddress(array, index)) + memberOffset;
 }
-
 
 bool LoadElement(EvalRegisters& r) {
   ElementOperands operands = ReadElementOperands(r.pc);

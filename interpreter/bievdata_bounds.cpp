@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
@@ -13,16 +14,11 @@
 
 namespace {
 
-constexpr int32_t kWrongDimensions = 4;
-constexpr int32_t kOverflow = 6;
-constexpr int32_t kOutOfMemory = 7;
-constexpr int32_t kSubscriptOutOfRange = 9;
-constexpr int32_t kInternalError = 51;
 constexpr int32_t kMaxDimensions = 63;
 constexpr int32_t kInlineBounds = 4;  // the bounds location mode that lists them
 
 void PushInteger(ValueCell* cell, int64_t value) {
-  if (value < -32768 || value > 32767) RaiseError(kOverflow);
+  if (value < -32768 || value > 32767) RaiseError(kValueAboveRange);
   *cell = {};
   cell->integer = static_cast<int16_t>(value);
 }
@@ -124,7 +120,7 @@ bool ArrayReference(EvalRegisters& r) {
   if (!descriptor || !bounds) {
     ZuFree(descriptor);
     ZuFree(bounds);
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
   }
   int32_t i = 0;
   for (const DimensionNode* node = array->dimensions; node; node = node->next)

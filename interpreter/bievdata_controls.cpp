@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievprim.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr int32_t kOutOfMemory = 7;
-constexpr int32_t kNoSuchElement = 340;
-constexpr int32_t kBadIndex = 341;
 constexpr int32_t kSlotsPerStep = 16;  // a new array's slots, and each growth
 constexpr uint16_t kSlotSize = BuiltinTypeLayout(kTypeObject).size;
 static_assert(kSlotSize == sizeof(ObjectRef*));
@@ -47,7 +45,7 @@ bool InitControlArray(EvalRegisters& r) {
   auto* bound = static_cast<ArrayBound*>(ZuCalloc(1, sizeof(ArrayBound)));
   if (!bound) {
     FreeArrayData(&made);
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
     return true;
   }
   *bound = {0, kSlotsPerStep};

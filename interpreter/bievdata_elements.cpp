@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
 #include "symbols/bisym_objects.h"
@@ -9,13 +10,6 @@
 
 // Elements of one-dimensional arrays (opcodes 308 + t and 326 + t), and
 // the array operand that every array instruction reads.
-
-namespace {
-
-constexpr int32_t kSubscriptOutOfRange = 9;
-constexpr int32_t kInternalError = 51;
-
-}  // namespace
 
 ArrayLocation ReadArrayLocation(int32_t*& pc) {
   ArrayLocation location{*pc++, 0};

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata.h"
 #include "interpreter/bievdata_internal.h"
@@ -12,9 +13,6 @@
 #include "values/bivariant.h"
 
 namespace {
-
-constexpr int32_t kOverflow = 6;
-constexpr int32_t kInternalError = 51;
 
 // A number that names no module storage is an internal error.
 uint8_t* ModuleAddress(int32_t*& pc) {
@@ -144,12 +142,12 @@ void AddInPlace(void* address, int32_t type, int32_t delta) {
   if (type == kTypeInteger) {
     int16_t value;
     std::memcpy(&value, address, 2);
-    if (CheckedIntegerAdd(value, static_cast<int16_t>(delta), &value)) RaiseError(kOverflow);
+    if (CheckedIntegerAdd(value, static_cast<int16_t>(delta), &value)) RaiseError(kValueAboveRange);
     std::memcpy(address, &value, 2);
   } else {
     int32_t value;
     std::memcpy(&value, address, 4);
-    if (CheckedLongAdd(value, delta, &value)) RaiseError(kOverflow);
+    if (CheckedLongAdd(value, delta, &value)) RaiseError(kValueAboveRange);
     std::memcpy(address, &value, 4);
   }
 }
@@ -188,10 +186,10 @@ bool SubtractImmediate(EvalRegisters& r) {
   int32_t constant = *r.pc++;
   if (type == kTypeInteger) {
     int16_t& value = r.top[-1].integer;
-    if (CheckedIntegerSubtract(value, static_cast<int16_t>(constant), &value)) RaiseError(kOverflow);
+    if (CheckedIntegerSubtract(value, static_cast<int16_t>(constant), &value)) RaiseError(kValueAboveRange);
   } else {
     int32_t& value = r.top[-1].longValue;
-    if (CheckedLongSubtract(value, constant, &value)) RaiseError(kOverflow);
+    if (CheckedLongSubtract(value, constant, &value)) RaiseError(kValueAboveRange);
   }
   return true;
 }

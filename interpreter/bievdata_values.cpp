@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievobject.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kInternalError = 51;
-constexpr int32_t kOutOfMemory = 7;
 constexpr double kDateMinimum = -657434.99998843;
 constexpr double kDateMaximum = 2958465.99998843;
 
@@ -54,7 +53,7 @@ int32_t* ReadInlineBstr(int32_t* pc, VARIANT* variant) {
   variant->bstrVal = SysAllocStringLen(units ? text : u"", units);
   if (!variant->bstrVal) {
     variant->vt = VT_EMPTY;
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
   }
   return pc + (bytes + 3) / 4;
 }

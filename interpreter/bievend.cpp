@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievprim_internal.h"
 #include "interpreter/bievservices.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kInvalidArgument = 5;
 constexpr int32_t kStopExitCode = 1;
 
 BiSymbol* ModuleOf(const CallFrame* frame, const ThreadState* state) {

@@ -1,3 +1,4 @@
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bithread.h"
 #include "symbols/builtin_slots.h"
@@ -6,7 +7,6 @@
 // and the line it was reported at.
 
 namespace {
-constexpr int32_t kInvalidArgument = 5;
 }  // namespace
 
 int16_t ZbiBuiltIn_Err() {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bieverr.h"
 #include "interpreter/bieverr_internal.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kResumeWithoutError = 20;
 constexpr int32_t kResumeNext = -2;
 constexpr int32_t kResumeStatement = -1;
 

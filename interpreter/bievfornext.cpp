@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievfor_internal.h"
@@ -18,10 +19,6 @@
 
 namespace {
 
-constexpr int32_t kOverflow = 6;
-constexpr int32_t kTypeMismatch = 13;
-constexpr int32_t kInternalError = 51;
-constexpr int32_t kForNotInitialized = 92;
 constexpr int32_t kFloatOverflow = 1;  // the checked adders' overflow result
 
 template <typename T>
@@ -47,7 +44,7 @@ template <typename T, int32_t (*kAdd)(T, T, T*)>
 bool AdvanceWhole(void* counter, const void* limit, const void* step) {
   T by = step ? Read<T>(step) : T{1};
   T value;
-  if (kAdd(Read<T>(counter), by, &value)) RaiseError(kOverflow);
+  if (kAdd(Read<T>(counter), by, &value)) RaiseError(kValueAboveRange);
   Write(counter, value);
   return GoesOn(value, Read<T>(limit), by);
 }
@@ -60,7 +57,7 @@ bool AdvanceFloat(void* counter, const void* limit, const void* step) {
   T from = Read<T>(counter);
   T value;
   int32_t outcome = kAdd(&value, from, by);
-  if (outcome == kFloatOverflow) RaiseError(kOverflow);
+  if (outcome == kFloatOverflow) RaiseError(kValueAboveRange);
   if (outcome != 0) value = from + by;
   Write(counter, value);
   return GoesOn(value, Read<T>(limit), by);
@@ -103,7 +100,7 @@ bool AdvanceVariantInteger(VARIANT* counter, const VARIANT& limit, int16_t by) {
   VariantInit(&wide);
   wide.vt = VT_I4;
   wide.lVal = counter->iVal + by;
-  if (VariantGoesOn(wide, limit, by > 0 ? 1 : -1)) RaiseError(kOverflow);
+  if (VariantGoesOn(wide, limit, by > 0 ? 1 : -1)) RaiseError(kValueAboveRange);
   *counter = wide;
   return false;
 }
@@ -125,7 +122,7 @@ bool AdvanceVariant(void* counterAddress, const void* limitAddress, const void* 
     return AdvanceVariantInteger(counter, limit, step.iVal);
   if (counter->vt == VT_I4 && step.vt == VT_I4) {
     int32_t sum;
-    if (CheckedLongAdd(counter->lVal, step.lVal, &sum)) RaiseError(kOverflow);
+    if (CheckedLongAdd(counter->lVal, step.lVal, &sum)) RaiseError(kValueAboveRange);
     counter->lVal = sum;
     return VariantGoesOn(*counter, limit, step.lVal > 0 ? 1 : (step.lVal < 0 ? -1 : 0));
   }

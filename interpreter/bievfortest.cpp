@@ -1,3 +1,4 @@
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievfor_internal.h"
 #include "interpreter/bievprim_internal.h"
@@ -11,8 +12,6 @@
 // always runs).
 
 namespace {
-
-constexpr int32_t kTypeMismatch = 13;
 
 template <typename T>
 bool Runs(T counter, T limit, T step) {

@@ -1,3 +1,4 @@
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievmode.h"
@@ -8,8 +9,6 @@
 // replaced.
 
 namespace {
-
-constexpr int32_t kOutOfMemory = 7;
 
 BreakRecord* g_breakList = nullptr;
 
@@ -33,7 +32,7 @@ int32_t PlantBreakpoint(BiSymbol* procedure, int32_t codeIndex, int32_t kind) {
   if (IsBreakpointWord(word)) return -1;
   auto* record = static_cast<BreakRecord*>(ZuCalloc(1, sizeof(BreakRecord)));
   if (!record) {
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
     return -1;
   }
   record->kind = kind;

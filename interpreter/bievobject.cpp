@@ -1,5 +1,6 @@
 #include "interpreter/bievobject.h"
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
@@ -8,9 +9,6 @@
 #include "symbols/biclass.h"
 
 namespace {
-
-constexpr int32_t kOutOfMemory = 7;
-constexpr int32_t kCannotLoadOrUnload = 361;
 
 bool IsFormLikeClass(BiSymbol* classSymbol) {
   return classSymbol && FindFormBase(classSymbol) != nullptr;
@@ -133,7 +131,7 @@ void* ZbiBuiltIn_AllocZeroed(int32_t size) {
 ObjectRef* NewClassInstance(BiSymbol* classSymbol, int32_t size, ObjectRef* reference) {
   void* instance = ZbiBuiltIn_AllocZeroed(size);
   if (!instance) {
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
     return reference;
   }
   const auto handle = reinterpret_cast<uintptr_t>(instance);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievobject_internal.h"
@@ -16,10 +17,6 @@
 // Variant and to an instance address.
 
 namespace {
-
-constexpr int32_t kInternalError = 51;
-constexpr int32_t kObjectNotSet = 91;
-constexpr int32_t kCannotLoadOrUnload = 361;
 
 // Where the Object is: module storage, the frame, a reference in the frame.
 ObjectRef** ModuleSlot(EvalRegisters& r) {

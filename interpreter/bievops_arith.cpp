@@ -24,7 +24,7 @@ void RaiseIf(bool failed, int32_t error) {
 
 // The zero-divisor error: 0 / 0 overflows, anything else divides by zero.
 void RaiseZeroDivisor(bool zeroDividend) {
-  RaiseError(zeroDividend ? kErrorOverflow : kErrorDivisionByZero);
+  RaiseError(zeroDividend ? kValueAboveRange : kDivisionByZero);
 }
 
 using VariantBinary = void (*)(VARIANT*, VARIANT*, VARIANT*);
@@ -36,10 +36,10 @@ void VariantOperation(ValueCell* left, int32_t code) {
 }
 
 void CheckedInteger(int32_t (*op)(int16_t, int16_t, int16_t*), ValueCell* left) {
-  RaiseIf(op(left->integer, left[1].integer, &left->integer) != 0, kErrorOverflow);
+  RaiseIf(op(left->integer, left[1].integer, &left->integer) != 0, kValueAboveRange);
 }
 void CheckedLong(int32_t (*op)(int32_t, int32_t, int32_t*), ValueCell* left) {
-  RaiseIf(op(left->longValue, left[1].longValue, &left->longValue) != 0, kErrorOverflow);
+  RaiseIf(op(left->longValue, left[1].longValue, &left->longValue) != 0, kValueAboveRange);
 }
 void CheckedSingle(int32_t (*op)(float*, float, float), ValueCell* left) {
   CheckFloatResult(op(&left->single, left->single, left[1].single));
@@ -67,7 +67,7 @@ void ConcatenateStrings(ValueCell* left) {
   left->string = joined;
   if (tooLong) {
     left->string = {SharedEmptyText(), 0, 0};
-    RaiseError(kErrorStringTooLong);
+    RaiseError(kCannotAllocateString);
   }
 }
 
@@ -139,7 +139,7 @@ bool Multiply(EvalRegisters& r) {
 template <typename T>
 T WholeMod(T a, T b) {
   if (b == 0) {
-    RaiseError(kErrorDivisionByZero);
+    RaiseError(kDivisionByZero);
     return 0;
   }
   return b == -1 ? 0 : static_cast<T>(a % b);
@@ -147,7 +147,7 @@ T WholeMod(T a, T b) {
 
 template <typename T>
 T FloatMod(T a, T b) {
-  if (b == 0) RaiseError(kErrorDivisionByZero);
+  if (b == 0) RaiseError(kDivisionByZero);
   return std::fmod(a, b);
 }
 
@@ -159,7 +159,7 @@ bool Mod(EvalRegisters& r) {
     case kTypeSingle: left->single = FloatMod(left->single, left[1].single); break;
     case kTypeDouble: left->doubleValue = FloatMod(left->doubleValue, left[1].doubleValue); break;
     case kTypeCurrency:
-      if (left[1].currency == 0) RaiseError(kErrorDivisionByZero);
+      if (left[1].currency == 0) RaiseError(kDivisionByZero);
       left->currency = CurrencyMod(left->currency, left[1].currency);
       break;
     default: VariantMod(&left->variant, &left->variant, &left[1].variant); break;
@@ -174,7 +174,7 @@ T WholeDivide(T a, T b, bool zeroByZeroOverflows) {
     RaiseZeroDivisor(zeroByZeroOverflows && a == 0);
     return 0;
   }
-  if (a == std::numeric_limits<T>::min() && b == -1) RaiseError(kErrorOverflow);
+  if (a == std::numeric_limits<T>::min() && b == -1) RaiseError(kValueAboveRange);
   return b == -1 ? static_cast<T>(-a) : static_cast<T>(a / b);
 }
 
@@ -219,7 +219,7 @@ bool Power(EvalRegisters& r) {
 // Negation and Abs of the most negative whole number overflow.
 template <typename T>
 T CheckedNegate(T value) {
-  if (value == std::numeric_limits<T>::min()) RaiseError(kErrorOverflow);
+  if (value == std::numeric_limits<T>::min()) RaiseError(kValueAboveRange);
   return static_cast<T>(-value);
 }
 
@@ -286,8 +286,8 @@ bool Abs(EvalRegisters& r) {
 }  // namespace
 
 void CheckFloatResult(int32_t result) {
-  if (result == 1) RaiseError(kErrorOverflow);
-  if (result == 2) RaiseError(kErrorUnderflow);
+  if (result == 1) RaiseError(kValueAboveRange);
+  if (result == 2) RaiseError(kValueBelowRange);
 }
 
 void InstallArithmeticInstructions() {

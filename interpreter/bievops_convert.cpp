@@ -23,7 +23,7 @@ constexpr double kSingleMinimumNormal = 1.1754943508222875e-38;
 // A floating value rounded half to even; outside low..high (or NaN) raises 6.
 double RoundedInRange(double value, double low, double high) {
   double rounded = RoundToEven(value);
-  if (!(rounded >= low && rounded <= high)) RaiseError(kErrorOverflow);
+  if (!(rounded >= low && rounded <= high)) RaiseError(kValueAboveRange);
   return rounded;
 }
 
@@ -34,7 +34,7 @@ double FloatOf(const ValueCell& cell, int32_t type) {
 // A Variant that must hold a value: Null raises 94; otherwise it is
 // converted (and consumed) into the cell as that type.
 void VariantToType(ValueCell* cell, int32_t type) {
-  if (cell->variant.vt == VT_NULL) RaiseError(kErrorInvalidUseOfNull);
+  if (cell->variant.vt == VT_NULL) RaiseError(kInvalidUseOfNull);
   VARIANT source = cell->variant;
   *cell = {};
   VariantToValue(cell, &source, type);
@@ -43,7 +43,7 @@ void VariantToType(ValueCell* cell, int32_t type) {
 int16_t ToInteger(ValueCell* cell, int32_t source) {
   switch (source) {
     case kTypeLong:
-      if (cell->longValue < -32768 || cell->longValue > 32767) RaiseError(kErrorOverflow);
+      if (cell->longValue < -32768 || cell->longValue > 32767) RaiseError(kValueAboveRange);
       return static_cast<int16_t>(cell->longValue);
     case kTypeSingle:
     case kTypeDouble:
@@ -76,8 +76,8 @@ double ToDouble(const ValueCell* cell, int32_t source) {
 
 float DoubleToSingle(double value) {
   double magnitude = std::fabs(value);
-  if (magnitude > kSingleMaximum) RaiseError(kErrorOverflow);
-  if (magnitude != 0 && magnitude < kSingleMinimumNormal) RaiseError(kErrorUnderflow);
+  if (magnitude > kSingleMaximum) RaiseError(kValueAboveRange);
+  if (magnitude != 0 && magnitude < kSingleMinimumNormal) RaiseError(kValueBelowRange);
   return static_cast<float>(value);
 }
 
@@ -134,7 +134,7 @@ bool ToText(EvalRegisters& r) {
       cell->string = IntegerToText(cell->longValue, form, false);
       break;
     case kTypeVariant:
-      if (cell->variant.vt == VT_NULL) RaiseError(kErrorInvalidUseOfNull);
+      if (cell->variant.vt == VT_NULL) RaiseError(kInvalidUseOfNull);
       if (cell->variant.vt == VT_BSTR && form != 8 && form != 16) {
         cell->string = VariantToString(&cell->variant, true);
         break;
@@ -189,7 +189,7 @@ bool ToCString(EvalRegisters& r) {
   char* copy = ZuStrDup(text.text);
   FreeTemporaryString(text.text, text.length);
   *cell = {};
-  if (!copy) RaiseError(kErrorOutOfMemory);
+  if (!copy) RaiseError(kInsufficientMemory);
   cell->cString = copy;
   return true;
 }

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievops_internal.h"
@@ -38,8 +39,8 @@ bool Asc(EvalRegisters& r) {
   int size = length ? CodePageDecode(text.text, length, &code) : -1;
   FreeTemporaryString(text.text, text.length);
   r.top[-1] = {};
-  if (size <= 0) RaiseError(kErrorInvalidArgument);
-  if (code > kLargestTwoByteCode) RaiseError(kErrorOverflow);
+  if (size <= 0) RaiseError(kInvalidArgument);
+  if (code > kLargestTwoByteCode) RaiseError(kValueAboveRange);
   r.top[-1].integer = static_cast<int16_t>(code);
   return true;
 }
@@ -57,12 +58,12 @@ bool Chr(EvalRegisters& r) {
   int16_t value = r.top[-1].integer;
   CodePageKind kind = CodePageGetKind();
   if (kind == CodePageKind::SingleByte && (value < 0 || value > 255))
-    RaiseError(kErrorInvalidArgument);
+    RaiseError(kInvalidArgument);
   unsigned code = static_cast<uint16_t>(value);
-  if (kind == CodePageKind::Utf8 && IsNoncharacter(code)) RaiseError(kErrorInvalidArgument);
+  if (kind == CodePageKind::Utf8 && IsNoncharacter(code)) RaiseError(kInvalidArgument);
   char bytes[4];
   int size = CodePageEncode(code, bytes);
-  if (size <= 0) RaiseError(kErrorInvalidArgument);
+  if (size <= 0) RaiseError(kInvalidArgument);
   BiString result = AllocString(static_cast<uint32_t>(size));
   std::memcpy(result.text, bytes, static_cast<size_t>(size));
   result.length |= BiStringTemporary;

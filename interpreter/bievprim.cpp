@@ -1,5 +1,6 @@
 #include "interpreter/bievprim.h"
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
 #include "interpreter/bievbreak.h"
@@ -11,10 +12,6 @@
 #include "values/bivariant.h"
 
 namespace {
-
-constexpr int32_t kInvalidArgument = 5;
-constexpr int32_t kInvalidUseOfNull = 94;
-constexpr int32_t kObjectReferenceNotValid = 420;
 
 bool IsBreakpointOpcode(int32_t opcode) {
   return opcode >= kOpBreakpoint && opcode <= kOpStepBreak;

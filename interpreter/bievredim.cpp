@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievsupport.h"
@@ -13,10 +14,6 @@
 
 namespace {
 
-constexpr int32_t kOutOfMemory = 7;
-constexpr int32_t kWrongDimensions = 4;
-constexpr int32_t kSubscriptRange = 9;
-constexpr int32_t kInternalError = 51;
 constexpr int32_t kMaxDimensions = 63;
 constexpr int32_t kStrictMaxExtent = 32767;
 constexpr int32_t kQuietAllocation = 2;  // the caller reports the failure itself
@@ -30,7 +27,7 @@ struct NewShape {
 
 void CheckExtent(int64_t extent) {
   bool strict = RunTimeHooks.strictQuery();
-  if (extent < 1 || (strict && extent > kStrictMaxExtent)) RaiseError(kSubscriptRange);
+  if (extent < 1 || (strict && extent > kStrictMaxExtent)) RaiseError(kSubscriptOutOfRange);
 }
 
 // The element count of the bounds, within a 32-bit data size.
@@ -38,7 +35,7 @@ uint64_t CountElements(const NewShape& shape) {
   uint64_t elements = 1;
   for (int32_t i = 0; i < shape.dimensions; ++i) {
     elements *= static_cast<uint64_t>(shape.bounds[i].count);
-    if (elements * shape.elementSize > UINT32_MAX) RaiseError(kOutOfMemory);
+    if (elements * shape.elementSize > UINT32_MAX) RaiseError(kInsufficientMemory);
   }
   return elements;
 }
@@ -59,7 +56,7 @@ uint64_t ElementCount(const ArrayDescriptor* descriptor) {
 // A zeroed data block of that many elements; 7 when the heap refuses it.
 void* NewArrayData(uint64_t elements, uint32_t elementSize) {
   void* data = ZuCallocEx(static_cast<uint32_t>(elements), elementSize, kQuietAllocation);
-  if (!data) RaiseError(kOutOfMemory);
+  if (!data) RaiseError(kInsufficientMemory);
   return data;
 }
 
@@ -68,7 +65,7 @@ void PreserveResize(BiSymbol* elementType, ArrayDescriptor* descriptor, const Ne
   for (int32_t i = 0; i <= last; ++i) {
     const ArrayBound& old = descriptor->bounds[i];
     if (shape.bounds[i].lower != old.lower || (i < last && shape.bounds[i].count != old.count))
-      RaiseError(kSubscriptRange);
+      RaiseError(kSubscriptOutOfRange);
   }
   const uint32_t elementSize = descriptor->elementSize;
   uint64_t before = ElementCount(descriptor);
@@ -86,7 +83,7 @@ void FreshResize(BiSymbol* elementType, ArrayDescriptor* descriptor, const NewSh
   auto* bounds = static_cast<ArrayBound*>(ZuCalloc(shape.dimensions, sizeof(ArrayBound)));
   if (!bounds) {
     ZuFree(data);
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
   }
   std::memcpy(bounds, shape.bounds, shape.dimensions * sizeof(ArrayBound));
   ClearElements(elementType, descriptor, 0, ElementCount(descriptor));
@@ -114,7 +111,7 @@ void Resize(BiSymbol* array, ArrayDescriptor* descriptor, bool preserve, NewShap
   if (hasData) shape.elementSize = descriptor->elementSize;
   bool keep = preserve && hasData && descriptor->bounds &&
               descriptor->dimensionCount == shape.dimensions;
-  if (shape.elementSize > UINT16_MAX) RaiseError(kOutOfMemory);
+  if (shape.elementSize > UINT16_MAX) RaiseError(kInsufficientMemory);
   if (descriptor->dimensionCount != 0 && descriptor->dimensionCount != shape.dimensions)
     RaiseError(kWrongDimensions);
   for (int32_t i = 0; i < shape.dimensions; ++i) {

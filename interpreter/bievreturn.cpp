@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievcall.h"
@@ -12,10 +13,6 @@
 #include "values/bivariant.h"
 
 namespace {
-
-constexpr int32_t kTypeMismatch = 13;
-constexpr int32_t kNoResume = 19;
-constexpr int32_t kInternalError = 51;
 
 // Bytes a value of a type takes at the start of a cell; 0 for a type that
 // has no cell form here.

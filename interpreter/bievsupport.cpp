@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
@@ -10,8 +11,6 @@
 #include "values/bivariant.h"
 
 namespace {
-
-constexpr int32_t kOutOfMemory = 7;
 
 bool g_exitOnEnd = true;
 
@@ -70,7 +69,7 @@ TemporaryRecord* FreeFirstTemporaries(TemporaryRecord* list, int32_t n) {
 
 TemporaryRecord* AddTemporary(TemporaryRecord** list, int32_t typeCode) {
   auto* record = static_cast<TemporaryRecord*>(ZuCalloc(1, sizeof(TemporaryRecord)));
-  if (!record) RaiseError(kOutOfMemory);
+  if (!record) RaiseError(kInsufficientMemory);
   record->typeCode = typeCode;
   record->next = *list;
   *list = record;

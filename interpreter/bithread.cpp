@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/biobjectref.h"
@@ -11,10 +12,6 @@
 #include "values/bivariant.h"
 
 namespace {
-
-constexpr int32_t kTypeMismatch = 13;
-constexpr int32_t kOutOfMemory = 7;
-constexpr int32_t kStackSpace = 28;
 
 // The parameter chain and declared count of a procedure with parameters
 // (kinds 6 and 10 keep them in the same words).
@@ -105,7 +102,7 @@ int32_t GrowValueStack(ThreadState* state, uint32_t n) {
   if (state->stackBase) return 0;
   auto* base = static_cast<ValueCell*>(ZuMallocEx(kValueStackCells * sizeof(ValueCell), 2));
   if (!base) {
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
     return -1;
   }
   state->stackBase = base;
@@ -118,7 +115,7 @@ int32_t CreateThreadState(BiSymbol* procedure, void** arguments, void* resultLoc
                           ZiThread* thread, ThreadState** out) {
   *out = nullptr;
   ThreadState* state = NewState(thread, resultLocation);
-  if (!state) return kOutOfMemory;
+  if (!state) return kInsufficientMemory;
   RunContextGuard context;
   SetCurrentThreadState(state);
   MakeModuleCurrent(procedure->module);
@@ -159,7 +156,7 @@ int32_t CreateExpressionThreadState(BiSymbol* procedure, void* resultLocation, Z
   *out = nullptr;
   CodeBlock* code = ProcedureCode(procedure);
   ThreadState* state = NewState(thread, resultLocation);
-  if (!state) return kOutOfMemory;
+  if (!state) return kInsufficientMemory;
   state->pc = code ? code->code : nullptr;
   state->module = procedure->module;
   if (parent) {
@@ -184,7 +181,7 @@ int32_t CreateExpressionThreadState(BiSymbol* procedure, void* resultLocation, Z
     auto* frame = static_cast<CallFrame*>(ZuCalloc(1, sizeof(CallFrame)));
     if (!frame) {
       ZuFree(state);
-      return kOutOfMemory;
+      return kInsufficientMemory;
     }
     frame->procedure = procedure;
     frame->resultType = procedure->typeCode;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/biclasswalk.h"
@@ -11,8 +12,6 @@
 #include "symbols/bitypes.h"
 
 namespace {
-
-constexpr int32_t kInsufficientMemory = 7;
 
 bool ChainHasClassFlag(const BiSymbol* classSymbol, uint32_t mask) {
   ClassWalk walk;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/bibaseclass.h"
 #include "symbols/bitypes.h"
 
 namespace {
 
-constexpr int32_t kTypeSizeTooLarge = -145;
 // Where a slot that does not fit is tried next.
 constexpr int64_t kPlacementStep = 4;
 
@@ -45,7 +45,7 @@ void PlaceClassMember(BiSymbol* classSymbol, BiSymbol* member) {
     offset = AlignUp(offset + kPlacementStep, slot.alignment);
   const int64_t end = offset + slot.size;
   if (end > INT32_MAX) {
-    CompileError(kTypeSizeTooLarge);
+    CompileError(kTypeTooLarge);
     return;
   }
   TypeWords& words = classSymbol->kindWords.type;
@@ -54,7 +54,7 @@ void PlaceClassMember(BiSymbol* classSymbol, BiSymbol* member) {
   if (end <= words.instanceSize) return;
   const int64_t size = AlignUp(end, static_cast<int32_t>(words.alignment));
   if (size > INT32_MAX) {
-    CompileError(kTypeSizeTooLarge);
+    CompileError(kTypeTooLarge);
     return;
   }
   words.instanceSize = size;

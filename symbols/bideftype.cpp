@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kDefTypeAfterDeclarations = -280;
-constexpr int32_t kDuplicateDefTypeRange = -264;
 constexpr int32_t kNotALetter = -1;
 
 int32_t LetterIndex(char letter) {

@@ -1,11 +1,10 @@
 #include "symbols/bideplinks.h"
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 
 namespace {
-
-constexpr int32_t kInsufficientMemory = 7;
 
 SymbolLink* NewLink(BiSymbol* symbol) {
   auto* link = static_cast<SymbolLink*>(ZuCalloc(1, sizeof(SymbolLink)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/bisym_scope.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kInsufficientMemory = 7;
 constexpr intptr_t kLabelGrowth = 16;
 
 bool GrowLabelTable(ModuleWords& words) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
@@ -12,8 +13,6 @@
 #include "symbols/bisym_table.h"
 
 namespace {
-
-constexpr int32_t kInsufficientMemory = 7;
 
 bool IsClassModule(const BiSymbol* module) {
   return module->kind == kSymbolModule && module->typeCode == kTypeObject;

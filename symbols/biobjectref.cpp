@@ -3,14 +3,13 @@
 #include <bit>
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/biobjectref_table.h"
 #include "symbols/bisym.h"
 
 namespace {
-
-constexpr int32_t kOutOfMemory = 7;
 
 constexpr uint32_t kFirstGrownBuckets = 1024;
 constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
@@ -149,7 +148,7 @@ ObjectRef* FindOrCreateObjectRef(uintptr_t handle, BiSymbol* classDeclaration) {
   }
   ObjectRef* ref = TakeFreeRecord();
   if (!ref) {
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
     return nullptr;
   }
   ref->handle = handle;

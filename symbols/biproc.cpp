@@ -1,11 +1,10 @@
 #include "symbols/biproc.h"
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/bitypes.h"
 
 namespace {
-
-constexpr int32_t kVariableTooLarge = -279;
 
 TypeLayout FrameSlotLayout(const BiSymbol* symbol, bool isParameter) {
   if (isParameter && (symbol->flags & kFlagByRef)) return kPointerLayout;

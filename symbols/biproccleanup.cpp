@@ -1,11 +1,10 @@
 #include "symbols/biproccleanup.h"
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 
 namespace {
-
-constexpr int32_t kInsufficientMemory = 7;
 
 // Whether a value of the type symbol's type holds something to release.
 bool ValueNeedsCleanup(const BiSymbol* type);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/biclassreport.h"
@@ -13,8 +14,6 @@
 #include "symbols/bisym_table.h"
 
 namespace {
-
-constexpr int32_t kInsufficientMemory = 7;
 
 bool AlreadyVisible(const BiSymbol* symbol) {
   return FindVisibleName(CurrentModule(), symbol->name, symbol->registryOwner, nullptr);

@@ -1,5 +1,6 @@
 #include "symbols/biregistryconst.h"
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kInsufficientMemory = 7;
-constexpr int32_t kIllegalFunctionCall = 4;
 constexpr int32_t kMaxDimensions = 63;
 
 // Declares at module level whatever the declaration level is.
@@ -65,7 +64,7 @@ ArrayDescriptor* ArrayOverConstant(const char* typeName, void* value) {
     elements *= node->elementCount;
   }
   if (dimensions > kMaxDimensions) {
-    RaiseError(kIllegalFunctionCall);
+    RaiseError(kWrongDimensions);
     return nullptr;
   }
   const BiSymbol* elementType = arrayType->typeSymbol;

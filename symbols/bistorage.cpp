@@ -1,5 +1,6 @@
 #include "symbols/bistorage.h"
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
@@ -14,11 +15,6 @@
 
 namespace {
 
-constexpr int32_t kDefinitionDuplicate = 10;
-constexpr int32_t kVariableAlreadyDefined = -215;
-constexpr int32_t kAlreadyDefinedAsGlobal = -271;
-constexpr int32_t kLocalArraysNotSupported = -256;
-constexpr int32_t kVariableTooLarge = -279;
 constexpr int32_t kMaxElementSize = UINT16_MAX;
 constexpr int32_t kMaxDimensions = UINT8_MAX;
 

@@ -1,10 +1,10 @@
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
 #include "symbols/bisym.h"
 
 namespace {
-constexpr int32_t kInsufficientMemory = 7;
 }
 
 BiSymbol* NewSymbol(const char* name, int32_t kind) {

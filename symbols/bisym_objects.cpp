@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 
 namespace {
 
 constexpr int32_t kGrowthStep = 256;
-constexpr int32_t kInsufficientMemory = 7;
 
 struct ObjectSlot {
   void* pointer;

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/bidestroy.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kInsufficientMemory = 7;
 constexpr int32_t kDefTypeLetters = 26;
 
 ScopeState g_scope = {nullptr, nullptr, kScopeModule, nullptr, nullptr};

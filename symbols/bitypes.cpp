@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/bipredef.h"
 
 namespace {
-
-constexpr int32_t kTypeMismatch = 13;
-constexpr int32_t kUnsupportedDataType = -5;
 
 [[noreturn]] void UnknownTypeCode(int32_t line) { InternalError(-1, line, "bitypes"); }
 

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/biobjectref.h"
@@ -15,8 +16,6 @@
 // copy raises zeroes the parts it did not reach, which then own nothing.
 
 namespace {
-
-constexpr int32_t kInsufficientMemory = 7;
 
 // Numbers, dates and Empty and Null own nothing; anything else (a BSTR, a
 // safe array, an object reference) is copied as a Variant copy does, which

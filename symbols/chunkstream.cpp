@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr uint32_t kChunkRecordsPerStep = 64;
 constexpr uint32_t kGrowthStep = 1024;
-constexpr int32_t kOutOfMemory = 7;
 
 const char kTruncated[] = "image data ends inside a value";
 const char kNoMemory[] = "no memory for a text or blob of the image";
@@ -36,7 +36,7 @@ void CheckBitCount(uint32_t n) {
 void* CopyOut(const uint8_t* bytes, uint32_t n, uint32_t terminator) {
   auto* copy = static_cast<uint8_t*>(ZuMalloc(n + terminator));
   if (!copy) {
-    CompileError(kOutOfMemory);
+    CompileError(kInsufficientMemory);
     throw ZuReadFailure{kNoMemory};
   }
   if (n) std::memcpy(copy, bytes, n);
@@ -62,7 +62,7 @@ void ChunkStream::PushChunk(char* buffer, uint32_t capacity) {
     const uint64_t records = std::max<uint64_t>(uint64_t{capacity_} * 2, kChunkRecordsPerStep);
     const uint64_t bytes = records * sizeof(Chunk);
     void* grown = bytes <= UINT32_MAX ? ZuRealloc(chunks_, static_cast<uint32_t>(bytes)) : nullptr;
-    if (!grown) FatalError(kOutOfMemory);
+    if (!grown) FatalError(kInsufficientMemory);
     chunks_ = static_cast<Chunk*>(grown);
     std::memset(chunks_ + capacity_, 0, (records - capacity_) * sizeof(Chunk));
     capacity_ = static_cast<uint32_t>(records);
@@ -135,7 +135,7 @@ void ChunkStream::CloseBits() {
 
 void ChunkStream::Grow(Chunk& chunk, uint32_t capacity) {
   void* grown = ZuRealloc(chunk.buffer, capacity);
-  if (!grown) FatalError(kOutOfMemory);
+  if (!grown) FatalError(kInsufficientMemory);
   chunk.buffer = static_cast<uint8_t*>(grown);
   chunk.owned = true;
   // Zeroed, so that no stale heap bytes can reach an image.
@@ -150,7 +150,7 @@ uint8_t* ChunkStream::MakeRoom(uint32_t alignment, uint64_t n) {
   uint64_t at = AlignUp(chunk->position, alignment);
   uint64_t grown = GrownCapacity(chunk->capacity, at + n);
   if (grown > chunkLimit_) {
-    if (n > chunkLimit_) FatalError(kOutOfMemory);  // no chunk could hold it
+    if (n > chunkLimit_) FatalError(kInsufficientMemory);  // no chunk could hold it
     // The chunk ends where the value would have started; the value opens a
     // new chunk.
     Shrink();
@@ -214,7 +214,7 @@ void ChunkStream::PutDouble(double value) { std::memcpy(Append(8, 8), &value, 8)
 
 void ChunkStream::PutString(const char* text) {
   const size_t length = text ? std::strlen(text) : 0;
-  if (length > UINT32_MAX) FatalError(kOutOfMemory);
+  if (length > UINT32_MAX) FatalError(kInsufficientMemory);
   PutBlob(text, static_cast<uint32_t>(length));
 }
 

@@ -1,10 +1,10 @@
 #include "symbols/zitrace.h"
 
 #include "foundation/bierrmsg.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuformat.h"
 
 namespace {
-constexpr int32_t kNotImplementedMessage = -2;
 }
 
 void TraceNotImplemented(const char* member, int32_t line, const char* source) {

@@ -2,17 +2,16 @@
 
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuclass.h"
 #include "foundation/zuerror.h"
 
 namespace {
 
-constexpr int32_t kOutOfMemory = 7;
-
 char* CopyOf(const char* data, uint32_t length) {
   auto* copy = static_cast<char*>(ZuMalloc(length));
-  if (!copy) FatalError(kOutOfMemory);
+  if (!copy) FatalError(kInsufficientMemory);
   if (length) std::memcpy(copy, data, length);
   return copy;
 }

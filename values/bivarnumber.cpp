@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "values/bilocale.h"
 #include "values/bivariant.h"
@@ -104,8 +105,8 @@ bool ParseVariantNumber(std::string_view text, double* value) {
 
 int32_t ConvertNumericText(VARIANT* variant) {
   double value;
-  if (!ParseVariantNumber(NarrowTextOf(variant->bstrVal), &value)) return 13;
-  if (!std::isfinite(value)) return 6;
+  if (!ParseVariantNumber(NarrowTextOf(variant->bstrVal), &value)) return kTypeMismatch;
+  if (!std::isfinite(value)) return kValueAboveRange;
   ClearVariant(variant);
   double fraction = value - std::trunc(value);
   bool whole = std::fabs(fraction) < 0x1p-52;
@@ -126,7 +127,7 @@ void StringVariantToNumber(VARIANT* variant) {
   int32_t error = ConvertNumericText(variant);
   if (error == 0) return;
   ClearVariant(variant);
-  if (error == 6)
+  if (error == kValueAboveRange)
     RaiseArithmeticError(error);
   else
     RaiseError(error);

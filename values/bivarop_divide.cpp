@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "foundation/bimessagenumbers.h"
 #include "values/bicheckedarith.h"
 #include "values/bicurrency.h"
 #include "values/bimath.h"
@@ -37,7 +38,7 @@ int32_t DoubleOperand(VARIANT* operand, double* value) {
   if (int32_t error = ErrorOfOperand(operand->vt)) return error;
   if (operand->vt == VT_BSTR)
     if (int32_t error = ConvertNumericText(operand)) return error;
-  if (operand->vt == VT_CY) return TryCurrencyToDouble(operand->cyVal, value) ? 0 : 6;
+  if (operand->vt == VT_CY) return TryCurrencyToDouble(operand->cyVal, value) ? 0 : kValueAboveRange;
   *value = operand->vt == VT_EMPTY ? 0 : DoubleOf(*operand);
   return 0;
 }

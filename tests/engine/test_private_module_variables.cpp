@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "tests/engine/interp_fixture.h"
 
 namespace {
@@ -32,7 +33,6 @@ TEST_F(PrivateModuleVariableTest, EachModuleHasItsOwnVariableOfAName) {
 }
 
 TEST_F(PrivateModuleVariableTest, ADeclarationRepeatedInTheModuleIsStillRefused) {
-  constexpr int32_t kAlreadyExists = -130;
   const std::pair<const char*, const char*> cases[] = {
       {"PrivateTwice", "Private count As Integer\nPrivate count As Integer\n"},
       {"PrivateThenDim", "Private count As Integer\nDim count As Integer\n"}};

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/bimessagenumbers.h"
 #include "interpreter/bievdata.h"
 #include "interpreter/bievobject.h"
 #include "symbols/biobjectref.h"
@@ -19,8 +20,6 @@ constexpr int32_t kCapture = 1;     // pops the top cell into captured
 constexpr int32_t kPushArray = 2;   // pushes the address of the test's descriptor
 constexpr int32_t kPushObject = 3;  // pushes pushed_ with a use of its own
 constexpr int32_t kModule = 2;      // array location mode: module storage
-constexpr int32_t kNoSuchElement = 340;
-constexpr int32_t kBadIndex = 341;
 constexpr uint16_t kSlotSize = BuiltinTypeLayout(kTypeObject).size;
 
 struct ReportedText {

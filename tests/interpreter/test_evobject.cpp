@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "foundation/bimessagenumbers.h"
 #include "interpreter/bibuiltin.h"
 #include "interpreter/bievobject.h"
 #include "symbols/biobjectref.h"
@@ -18,8 +19,6 @@ constexpr int32_t kCapture = 1;       // built-in slot that pops the top cell in
 constexpr int32_t kDestructorRan = 2;  // built-in slot the destructor calls
 constexpr int32_t kNewSlot = static_cast<int32_t>(BuiltInSlot::New);
 constexpr int32_t kInstanceSize = 16;
-constexpr int32_t kObjectNotSet = 91;
-constexpr int32_t kCannotLoadOrUnload = 361;
 
 class EvalObjects : public EvalLoopTest {
 protected:
