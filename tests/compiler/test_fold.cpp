@@ -89,9 +89,14 @@ bool SameValue(const Value& expected, const ParseNode* constant) {
     case kTypeCurrency: return std::memcmp(&cell, &expected.cell, 8) == 0;
     case kTypeString:
       return std::string(cell.string.text, cell.string.length & BiStringLengthMask) == expected.text;
-    default:
-      return cell.variant.vt == expected.cell.variant.vt &&
-             std::memcmp(&cell.variant.cyVal, &expected.cell.variant.cyVal, 8) == 0;
+    default: {
+      // Only the bytes of the Variant's type count: the rest of the value
+      // word is not set by every maker of a Variant.
+      VARTYPE vt = cell.variant.vt;
+      size_t bytes = vt == VT_I2 || vt == VT_BOOL ? 2 : vt == VT_I4 || vt == VT_R4 || vt == VT_ERROR ? 4 : 8;
+      return vt == expected.cell.variant.vt &&
+             std::memcmp(&cell.variant.cyVal, &expected.cell.variant.cyVal, bytes) == 0;
+    }
   }
 }
 
