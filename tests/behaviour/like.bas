@@ -1,7 +1,9 @@
 ' The Like operator: its pattern elements, Null, and invalid patterns.
 Sub Test(text As String, pattern As String)
+  Dim matches As Variant
   On Error GoTo Invalid
-  MsgBox "'" & text & "' Like '" & pattern & "': " & (text Like pattern)
+  matches = text Like pattern
+  MsgBox "'" & text & "' Like '" & pattern & "': " & matches
   Exit Sub
 Invalid:
   MsgBox "'" & text & "' Like '" & pattern & "': error " & Err

@@ -1,14 +1,16 @@
 ' The mathematical built-ins and their bounds; Rnd after Randomize gives a
 ' pinned sequence.
 Sub Try(name As String, x As Double)
+  Dim y As Double
   On Error GoTo Refused
   Select Case name
-    Case "Exp": MsgBox name & "(" & x & ") = " & Exp(x)
-    Case "Log": MsgBox name & "(" & x & ") = " & Log(x)
-    Case "Sqr": MsgBox name & "(" & x & ") = " & Sqr(x)
-    Case "Cos": MsgBox name & "(" & x & ") = " & Cos(x)
-    Case "Sin": MsgBox name & "(" & x & ") = " & Sin(x)
+    Case "Exp": y = Exp(x)
+    Case "Log": y = Log(x)
+    Case "Sqr": y = Sqr(x)
+    Case "Cos": y = Cos(x)
+    Case "Sin": y = Sin(x)
   End Select
+  MsgBox name & "(" & x & ") = " & y
   Exit Sub
 Refused:
   MsgBox name & "(" & x & "): error " & Err

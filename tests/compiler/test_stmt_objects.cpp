@@ -205,6 +205,8 @@ TEST_F(ObjectsTest, LSetRefusesRecordsThatHoldObjects) {
   }
   BiSymbol* q = Variable("otherPlainRecord", kTypeUserType, plain);
   EXPECT_EQ(ErrorOf([&] { BuildLSetRSet(Keyword(kTokenLSet), Read(p), Read(q)); }), 0);
+  // The members are module variables here, which the module destroys.
+  for (BiSymbol* type : {holder, outer, listed}) type->kindWords.type.typeMembers = nullptr;
 }
 
 TEST_F(ObjectsTest, ReDimTakesTheStatementsBoundsAndDropsThem) {
