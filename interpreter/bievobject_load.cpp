@@ -1,3 +1,4 @@
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievobject_internal.h"
@@ -11,11 +12,6 @@
 // instance and marks it loaded, unloading destroys the instance.
 
 namespace {
-
-constexpr int32_t kNoInstance = 340;
-constexpr int32_t kAlreadyLoaded = 360;
-constexpr int32_t kCannotLoadOrUnload = 361;
-constexpr int32_t kNotUnloadable = 362;
 
 bool IsRegistryObject(const ObjectRef* ref) {
   return ref && ref->classDeclaration && (ref->classDeclaration->flags & kFlagExternal);
@@ -93,7 +89,7 @@ void UnloadObject(ObjectRef** variable) {
   ObjectRef* ref = *variable;
   if (!ref) return;
   if (IsRegistryObject(ref)) {
-    if (!ref->handle) RaiseError(kNoInstance);
+    if (!ref->handle) RaiseError(kNoSuchElement);
     if (!(ref->count & ObjectRefOwnsInstance)) RaiseError(kNotUnloadable);
     if (auto destroy = GetObjectRefServices().destroyRegistryInstance) destroy(ref);
     ReleaseObjectRef(ref, false);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievsupport.h"
@@ -11,8 +12,6 @@
 // TypeOf ... Is: whether an object is of a class, by the class's name.
 
 namespace {
-
-constexpr int32_t kObjectNotSet = 91;
 
 bool ClassHasName(BiSymbol* classSymbol, const char* name) {
   ClassWalk walk;

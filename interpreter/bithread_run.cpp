@@ -1,13 +1,8 @@
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievprim.h"
 #include "interpreter/bithread.h"
 #include "symbols/bisym_scope.h"
-
-namespace {
-
-constexpr int32_t kStackSpace = 28;
-
-}  // namespace
 
 int32_t ContinueThreadState(ThreadState* state, int32_t mode) {
   ThreadState* outer = CurrentThreadState();

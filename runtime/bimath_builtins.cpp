@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 
 namespace {
 
-constexpr int32_t kInvalidArgument = 5;
-constexpr int32_t kOverflow = 6;
 constexpr double kLargestExponent = 709.782712893;
 constexpr double kLowestAngle = -2147483648.0;
 constexpr double kHighestAngle = 2147483647.0;
@@ -22,12 +21,12 @@ double Refuse(int32_t error) {
 // pass, Sin and Tan refuse it.
 int32_t AngleError(double x, bool lowestAllowed) {
   if (lowestAllowed ? x < kLowestAngle : x <= kLowestAngle) return kInvalidArgument;
-  return x > kHighestAngle ? kOverflow : 0;
+  return x > kHighestAngle ? kValueAboveRange : 0;
 }
 
 }  // namespace
 
-double ZbiBuiltIn_Exp(double x) { return x > kLargestExponent ? Refuse(kOverflow) : std::exp(x); }
+double ZbiBuiltIn_Exp(double x) { return x > kLargestExponent ? Refuse(kValueAboveRange) : std::exp(x); }
 
 double ZbiBuiltIn_Log(double x) { return x <= 0 ? Refuse(kInvalidArgument) : std::log(x); }
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "platform/codepage.h"
 #include "runtime/bicase.h"
@@ -13,8 +14,6 @@
 // InStr and InStrB: where a text first holds another, from a start.
 
 namespace {
-
-constexpr int32_t kInvalidArgument = 5;
 
 VARIANT* LongResult(VARIANT* result, size_t position) {
   VariantInit(result);

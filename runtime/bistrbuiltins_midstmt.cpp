@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "runtime/bistrbuiltins.h"
 #include "runtime/bitextargs.h"
@@ -14,8 +15,6 @@
 // source's first ones, the variable keeping its character (byte) count.
 
 namespace {
-
-constexpr int32_t kInvalidArgument = 5;
 
 // Whether the arguments ask for a replacement; a temporary source is freed
 // when they do not, and 5 raised when they are invalid.

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "runtime/bistrbuiltins.h"
 #include "runtime/bitextargs.h"
@@ -11,8 +12,6 @@
 // Left, Right and Mid with their byte forms, on Strings and on Variants.
 
 namespace {
-
-constexpr int32_t kInvalidArgument = 5;
 
 enum class Unit { Character, Byte };
 

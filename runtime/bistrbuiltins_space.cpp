@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "foundation/zutruncate.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr int32_t kInvalidArgument = 5;
-constexpr int32_t kTypeMismatch = 13;
-constexpr int32_t kOutOfStringSpace = 14;
-constexpr int32_t kInvalidUseOfNull = 94;
 constexpr int32_t kQuietAllocation = 2;
 constexpr int64_t kLargestText = BiStringLengthMask;
 constexpr int64_t kLargestUnicode = 0x10FFFF;
@@ -96,16 +93,16 @@ BiString ZbiBuiltIn_Space_(int32_t count, VARIANT character) {
   ScopedVariant owned;
   owned.value = character;
   if (count < 0) return Refuse(kInvalidArgument);
-  if (count == INT32_MAX) return Refuse(kOutOfStringSpace);
+  if (count == INT32_MAX) return Refuse(kCannotAllocateString);
   std::string bytes;
   if (int32_t error = CharacterOf(&owned.value, &bytes)) return Refuse(error);
   owned.Clear();
   // In 64 bits: a count of characters of several bytes may pass 32.
   int64_t size = int64_t{count} * static_cast<int64_t>(bytes.size());
   if (size == 0) return {SharedEmptyText(), BiStringTemporary, 0};
-  if (size > kLargestText) return Refuse(kOutOfStringSpace);
+  if (size > kLargestText) return Refuse(kCannotAllocateString);
   auto* text = static_cast<char*>(ZuMallocEx(static_cast<uint32_t>(size + 1), kQuietAllocation));
-  if (!text) return Refuse(kOutOfStringSpace);
+  if (!text) return Refuse(kCannotAllocateString);
   for (int64_t at = 0; at < size; at += static_cast<int64_t>(bytes.size()))
     std::memcpy(text + at, bytes.data(), bytes.size());
   text[size] = '\0';

@@ -1,12 +1,11 @@
 #include "runtime/bitextargs.h"
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "values/bivariant.h"
 
 namespace {
 
-constexpr int32_t kInvalidArgument = 5;
-constexpr int32_t kOutOfMemory = 7;
 constexpr int32_t kBinaryCompare = 0;
 constexpr int32_t kTextCompare = 1;
 
@@ -35,7 +34,7 @@ void SetBstr(VARIANT* out, std::u16string_view text) {
   VariantInit(out);
   BSTR bstr = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
   if (!bstr) {
-    RaiseError(kOutOfMemory);
+    RaiseError(kInsufficientMemory);
     return;
   }
   out->vt = VT_BSTR;
