@@ -13,6 +13,20 @@
 
 namespace {
 
+// A full run under the sanitizers throws as many exceptions at many times the
+// cost; a tenth of the rounds shows the same flat count there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRounds = 3400;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kRounds = 3400;
+#else
+constexpr int kRounds = 34000;
+#endif
+#else
+constexpr int kRounds = 34000;
+#endif
+
 constexpr const char* kProgram = R"(
 Class Tally
   Public Count As Long
@@ -59,13 +73,15 @@ Sub Few()
 End Sub
 
 Sub Many()
-  Trap 34000
+  Trap ROUNDS
 End Sub
 )";
 
 TEST(TrappedErrors, HoldMemoryFlatAndDestroyEveryObject) {
   const std::string path = ::testing::TempDir() + "trapped_errors.bas";
-  std::ofstream(path) << kProgram;
+  std::string program = kProgram;
+  program.replace(program.find("ROUNDS"), 6, std::to_string(kRounds));
+  std::ofstream(path) << program;
   HostProgram host;
   ASSERT_TRUE(host.Compile({path}));
 
@@ -76,8 +92,8 @@ TEST(TrappedErrors, HoldMemoryFlatAndDestroyEveryObject) {
   const int64_t after = ZuLiveBlockCount();
   const std::string output = testing::internal::GetCapturedStdout();
 
-  EXPECT_EQ(after, before) << "blocks left behind by 102,000 trapped errors";
-  EXPECT_EQ(output, "200\n68000\n");
+  EXPECT_EQ(after, before) << "blocks left behind by " << 3 * kRounds << " trapped errors";
+  EXPECT_EQ(output, "200\n" + std::to_string(2 * kRounds) + "\n");
 }
 
 }  // namespace
