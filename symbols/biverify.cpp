@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "interpreter/bithread.h"
+#include "interpreter/biverify_extent.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
 #include "symbols/biverify_stack.h"
@@ -70,6 +72,15 @@ constexpr ValueFamily kValueFamilies[] = {
     {kOpFamilyDecFrame, "DecFrame"},
 };
 
+// The typed families that reach a value of their type t at a member offset.
+constexpr ValueFamily kMemberFamilies[] = {
+    {kOpFamilyStoreModule, "StoreModule"},     {kOpFamilySetModule, "SetModule"},
+    {kOpFamilyLoadModule, "LoadModule"},       {kOpFamilyIncModule, "IncModule"},
+    {kOpFamilyDecModule, "DecModule"},         {kOpFamilyStoreRef, "StoreRef"},
+    {kOpFamilyLoadRef, "LoadRef"},             {kOpFamilyLoadIndirect, "LoadIndirect"},
+    {kOpFamilyStoreIndirect, "StoreIndirect"},
+};
+
 // Families whose frame offset holds a reference (a by-reference parameter).
 constexpr const char* kReferenceFamilies[] = {"StoreRef", "LoadRef", "AddressRef"};
 
@@ -80,8 +91,9 @@ bool HasPrefix(const char* name, const char* prefix) {
 class Verifier {
 public:
   Verifier(const CodeBlock* code, int32_t objectNumber, int64_t frameBytes,
-           CodeCheckFailure* failure)
-      : code_(code), objectNumber_(objectNumber), frameBytes_(frameBytes), failure_(failure) {}
+           const ValueExtents& extents, CodeCheckFailure* failure)
+      : code_(code), objectNumber_(objectNumber), frameBytes_(frameBytes), failure_(failure),
+        extents_(extents) {}
 
   bool Run() {
     if (!code_->code || code_->wordCount < 3) return Fail(-1, "no procedure header");
@@ -164,6 +176,32 @@ private:
         return ValueBytes(t, instruction);
     }
     return 1;
+  }
+
+  // Bytes the instruction reads or writes at its member offset: a value of
+  // its family's type, none for an address.
+  int64_t MemberAccessBytes(const DecodedInstruction& instruction) const {
+    const OpcodeInfo* info = instruction.info;
+    for (const ValueFamily& family : kMemberFamilies) {
+      int32_t t = info->opcode - family.base;
+      if (t > 0 && t <= kTypeObject && HasPrefix(info->name, family.name))
+        return ValueBytes(t, instruction);
+    }
+    return 0;
+  }
+
+  // An offset into module storage stays inside that block; any other
+  // stays inside the largest value a symbol holds.
+  bool CheckMemberOffset(const DecodedInstruction& instruction, int32_t offset) const {
+    if (offset < 0) return false;
+    int64_t bound = extents_.LargestValue();
+    for (int i = 0; i < instruction.info->operandCount; ++i) {
+      const DecodedOperand& operand = instruction.operands[i];
+      if (operand.kind != OperandKind::StorageNumber) continue;
+      const int64_t storage = extents_.StorageBytes(Word(operand.index));
+      if (storage >= 0) bound = storage;
+    }
+    return offset + MemberAccessBytes(instruction) <= bound;
   }
 
   bool CheckLocation(const DecodedOperand& operand) const {
@@ -261,8 +299,9 @@ private:
       case OperandKind::FixedLength:
       case OperandKind::SourceFixedLength:
       case OperandKind::WriteBackCount:
-      case OperandKind::MemberOffset:
         return value >= 0;
+      case OperandKind::MemberOffset:
+        return CheckMemberOffset(instruction, value);
       case OperandKind::DimensionPairs:
         for (int32_t i = 1; i < operand.words; i += 2) {
           if (Word(operand.index + i) < 0) return false;
@@ -303,17 +342,23 @@ private:
   CodeCheckFailure* failure_;
   std::vector<bool> starts_;
   std::vector<VerifiedInstruction> instructions_;
+  const ValueExtents& extents_;
 };
 
 }  // namespace
 
 bool VerifyCodeBlock(const CodeBlock* code, int32_t objectNumber, int64_t frameBytes,
-                     CodeCheckFailure* failure) {
+                     const ValueExtents& extents, CodeCheckFailure* failure) {
   if (!code) return true;
-  return Verifier(code, objectNumber, frameBytes, failure).Run();
+  return Verifier(code, objectNumber, frameBytes, extents, failure).Run();
 }
 
 bool VerifyProcedureCode(const BiSymbol* procedure, CodeCheckFailure* failure) {
+  return VerifyProcedureCode(procedure, ValueExtents(), failure);
+}
+
+bool VerifyProcedureCode(const BiSymbol* procedure, const ValueExtents& extents,
+                         CodeCheckFailure* failure) {
   const BiSymbol* frameOwner = procedure;
   const CodeBlock* code = nullptr;
   if (procedure->kind == kSymbolProcedure) {
@@ -325,5 +370,5 @@ bool VerifyProcedureCode(const BiSymbol* procedure, CodeCheckFailure* failure) {
   int64_t frameBytes = frameOwner && frameOwner->kind == kSymbolProcedure
                            ? frameOwner->kindWords.procedure.frameSize
                            : 0;
-  return VerifyCodeBlock(code, procedure->objectNumber, frameBytes, failure);
+  return VerifyCodeBlock(code, procedure->objectNumber, frameBytes, extents, failure);
 }

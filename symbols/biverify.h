@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "interpreter/biverify_extent.h"
 #include "symbols/bisym.h"
 
 // The load-time check of the code blocks an image brings, so that a
@@ -9,8 +10,9 @@
 // the block, the last one must not run on past the end, every jump target
 // and line record must start an instruction, the value stack must keep one
 // depth on every path, within the depth the block records (opcodes.def
-// gives each opcode's effect), frame offsets must lie in the
-// frame, object numbers must name what their operand needs (a procedure, a
+// gives each opcode's effect), frame offsets must lie in the frame, member
+// offsets in the module storage they name (elsewhere in the largest value
+// a symbol holds), object numbers must name what their operand needs (a procedure, a
 // class, a module variable's storage), and constants must carry no
 // pointers. Breakpoint opcodes never occur in images.
 
@@ -24,8 +26,11 @@ struct CodeCheckFailure {
 // frame for one that belongs to a module). False, with the failure filled
 // in, when it must not run; a symbol without code passes.
 bool VerifyProcedureCode(const BiSymbol* procedure, CodeCheckFailure* failure);
+// The same with the sizes of the symbol tables taken once for many blocks.
+bool VerifyProcedureCode(const BiSymbol* procedure, const ValueExtents& extents,
+                         CodeCheckFailure* failure);
 
 // The same for a code block that will run with a locals block of
 // frameBytes bytes and whose header names objectNumber.
 bool VerifyCodeBlock(const CodeBlock* code, int32_t objectNumber, int64_t frameBytes,
-                     CodeCheckFailure* failure);
+                     const ValueExtents& extents, CodeCheckFailure* failure);

@@ -29,6 +29,13 @@ protected:
     parameter = Parameter(main, kTypeLong, false);
     callee = Procedure("Callee");
     storage = ObjectNumber(&moduleVariable, kObjectStorage, true);
+    BiSymbol* owner = Keep(NewSymbol("Counter", kSymbolVariable));
+    owner->typeCode = kTypeDouble;
+    owner->size = sizeof moduleVariable;
+    owner->storageClass = kStorageModule;
+    owner->kindWords.variable.storage = &moduleVariable;
+    owner->kindWords.variable.storageNumber = storage;
+    SymbolObjectNumber(owner);
 
     PcodeAssembler code(main->objectNumber);
     AsmLabel end = code.NewLabel();
@@ -121,6 +128,8 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
       {"call of module storage", [&](Block& b) { b.words[call + 2] = storage; }},
       {"storage that is a procedure", [&](Block& b) { b.words[loadModule + 1] = main->objectNumber; }},
       {"negative member offset", [&](Block& b) { b.words[loadModule + 2] = -8; }},
+      {"member offset past its storage", [&](Block& b) { b.words[loadModule + 2] = 6; }},
+      {"member offset past every value", [&](Block& b) { b.words[loadModule + 2] = 0x7ff00000; }},
       {"frame offset past the frame", [&](Block& b) { b.words[load + 1] = frameSize - 2; }},
       {"negative frame offset", [&](Block& b) { b.words[load + 1] = -4; }},
       {"unknown built-in slot", [&](Block& b) { b.words[builtIn + 1] = 500; }},

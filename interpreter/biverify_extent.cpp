@@ -1,0 +1,27 @@
+#include "interpreter/biverify_extent.h"
+
+#include <algorithm>
+
+#include "symbols/bisym_objects.h"
+#include "symbols/bitypes.h"
+
+ValueExtents::ValueExtents() {
+  for (int32_t number = 1; number < ObjectTableCapacity(); ++number) {
+    const BiSymbol* symbol = ObjectSymbol(number);
+    if (!symbol) continue;
+    int64_t bytes = symbol->size;
+    if (symbol->kind == kSymbolType && symbol->typeCode == kTypeObject)
+      bytes = symbol->kindWords.type.instanceSize;
+    if (symbol->kind == kSymbolVariable && HeldByDescriptor(symbol))
+      bytes = kArrayDescriptorLayout.size;
+    largest_ = std::max(largest_, bytes);
+    if (symbol->kind != kSymbolVariable || symbol->storageClass > kStorageModule) continue;
+    const auto storage = static_cast<int32_t>(symbol->kindWords.variable.storageNumber);
+    if (storage != 0 && symbol->kindWords.variable.storage) storage_[storage] = bytes;
+  }
+}
+
+int64_t ValueExtents::StorageBytes(int32_t storageNumber) const {
+  const auto found = storage_.find(storageNumber);
+  return found == storage_.end() ? -1 : found->second;
+}
