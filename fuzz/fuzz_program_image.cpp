@@ -1,0 +1,91 @@
+// Loads fuzzed program images and runs the ones the engine accepts. Seeded
+// with the images of the behaviour tests (tq5_testhost --save-image), each
+// mutation is a damaged object file: it is refused with a reason, or it
+// runs within its statement budget without crashing, exiting or hanging.
+//
+// Input: the test host's image file, the buffers each a 32-bit
+// little-endian length and that many bytes. An accepted program's Main runs
+// for at most kStatementBudget statements, stepping; MsgBox shows nothing.
+// Run it in a scratch directory: a mutated program may write files there.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "foundation/bistring.h"
+#include "interpreter/bibuiltin.h"
+#include "runtime/bistring.h"
+#include "symbols/zimodule.h"
+#include "symbols/ziinterp.h"
+#include "symbols/ziprogram.h"
+#include "symbols/zithread.h"
+#include "symbols/zulbuffer.h"
+
+namespace {
+
+constexpr int32_t kMaxBuffers = 64;
+constexpr int32_t kStatementBudget = 2000;
+
+int16_t SilentMsgBox(BiString text, int32_t, BiString title) {
+  FreeTemporaryString(text.text, text.length);
+  FreeTemporaryString(title.text, title.length);
+  return 1;
+}
+
+ZiInterp* Setup() {
+  static ZiInterp interp;
+  BuiltInHostRoutines host = RegisterHostBuiltIns({});
+  host.msgBox = SilentMsgBox;
+  RegisterHostBuiltIns(host);
+  return &interp;
+}
+
+// The buffers of the input; false when it is no list of buffers.
+bool SplitBuffers(const uint8_t* data, size_t size, ZuPtrArray& buffers) {
+  while (size >= sizeof(uint32_t) && buffers.Count() < kMaxBuffers) {
+    uint32_t length;
+    std::memcpy(&length, data, sizeof length);
+    data += sizeof length;
+    size -= sizeof length;
+    if (length > size) return false;
+    buffers.Append(new ZuLBuffer(reinterpret_cast<char*>(const_cast<uint8_t*>(data)), length, true));
+    data += length;
+    size -= length;
+  }
+  return size == 0 && buffers.Count() > 0;
+}
+
+void DeleteBuffers(ZuPtrArray& buffers) {
+  for (int32_t i = 0; i < buffers.Count(); ++i) delete static_cast<ZuLBuffer*>(buffers.GetAt(i));
+  buffers.RemoveAll();
+}
+
+void RunMain(ZiProgramDecl* program) {
+  auto* procedure = dynamic_cast<ZiProcedureDecl*>(program->FindEntry(ZuString("Main")));
+  if (procedure == nullptr) return;
+  ZiThread* thread = program->NewThread();
+  int32_t state = thread->Start(procedure, nullptr, nullptr, true, nullptr);
+  for (int32_t step = 0;
+       step < kStatementBudget && (state == kThreadReady || state == kThreadStepping); ++step)
+    state = thread->Continue(kActionStepInto);
+  program->DeleteThread(thread);
+  program->ResetModules();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static ZiInterp* interp = Setup();
+  ZuPtrArray buffers;
+  const bool split = SplitBuffers(data, size, buffers);
+  std::string failure;
+  ZiProgramDecl* program =
+      split ? interp->CreateProgram({ZuString(), nullptr, buffers}, &failure) : nullptr;
+  DeleteBuffers(buffers);
+  if (program == nullptr) {
+    if (split && failure.empty()) __builtin_trap();  // every refusal says why
+    return 0;
+  }
+  RunMain(program);
+  interp->RemoveProgram(program);
+  return 0;
+}
