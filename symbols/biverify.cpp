@@ -1,5 +1,6 @@
 #include "symbols/biverify.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -178,6 +179,25 @@ private:
     return 1;
   }
 
+  // The alignment a value the instruction reaches at its frame offset
+  // needs: a reference's, or the built-in type's of a typed family (1 for
+  // a fixed-length String or a user Type, whose layout the slot gives).
+  int32_t FrameAccessAlignment(const DecodedInstruction& instruction) const {
+    const OpcodeInfo* info = instruction.info;
+    for (const char* family : kReferenceFamilies) {
+      if (HasPrefix(info->name, family)) return kPointerLayout.alignment;
+    }
+    for (const ValueFamily& family : kValueFamilies) {
+      int32_t t = info->opcode - family.base;
+      if (t > 0 && t <= kTypeObject && HasPrefix(info->name, family.name)) {
+        if (t == kTypeInt32) return alignof(int32_t);
+        if (t == kTypeFixedString || t == kTypeUserType) return 1;
+        return std::max(BuiltinTypeLayout(t).alignment, 1);
+      }
+    }
+    return 1;
+  }
+
   // Bytes the instruction reads or writes at its member offset: a value of
   // its family's type, none for an address.
   int64_t MemberAccessBytes(const DecodedInstruction& instruction) const {
@@ -280,7 +300,8 @@ private:
       case OperandKind::Slot:
         return BuiltInSlotLookup(value) != nullptr;
       case OperandKind::FrameOffset:
-        return InFrame(value, FrameAccessBytes(instruction));
+        return InFrame(value, FrameAccessBytes(instruction)) &&
+               value % FrameAccessAlignment(instruction) == 0;
       case OperandKind::Location:
       case OperandKind::BoundsLocation:
         return CheckLocation(operand);

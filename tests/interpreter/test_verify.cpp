@@ -132,6 +132,7 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
       {"member offset past every value", [&](Block& b) { b.words[loadModule + 2] = 0x7ff00000; }},
       {"frame offset past the frame", [&](Block& b) { b.words[load + 1] = frameSize - 2; }},
       {"negative frame offset", [&](Block& b) { b.words[load + 1] = -4; }},
+      {"misaligned frame offset", [&](Block& b) { b.words[load + 1] = Offset(parameter) + 1; }},
       {"unknown built-in slot", [&](Block& b) { b.words[builtIn + 1] = 500; }},
       {"Variant constant holding a handle", [&](Block& b) { b.words[variant + 1] = VT_DISPATCH; }},
       {"Variant constant holding an array", [&](Block& b) { b.words[variant + 1] = VT_ARRAY | VT_I4; }},
