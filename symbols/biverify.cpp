@@ -187,13 +187,22 @@ private:
     for (const char* family : kReferenceFamilies) {
       if (HasPrefix(info->name, family)) return kPointerLayout.alignment;
     }
-    for (const ValueFamily& family : kValueFamilies) {
+    return FamilyAlignment(instruction, kValueFamilies);
+  }
+
+  // The alignment of a value of the type t of a typed family the
+  // instruction belongs to; 1 for none, a fixed-length String or a user
+  // Type (whose layout the slot gives).
+  template <size_t n>
+  static int32_t FamilyAlignment(const DecodedInstruction& instruction,
+                                 const ValueFamily (&families)[n]) {
+    const OpcodeInfo* info = instruction.info;
+    for (const ValueFamily& family : families) {
       int32_t t = info->opcode - family.base;
-      if (t > 0 && t <= kTypeObject && HasPrefix(info->name, family.name)) {
-        if (t == kTypeInt32) return alignof(int32_t);
-        if (t == kTypeFixedString || t == kTypeUserType) return 1;
-        return std::max(BuiltinTypeLayout(t).alignment, 1);
-      }
+      if (t <= 0 || t > kTypeObject || !HasPrefix(info->name, family.name)) continue;
+      if (t == kTypeInt32) return alignof(int32_t);
+      if (t == kTypeFixedString || t == kTypeUserType) return 1;
+      return std::max(BuiltinTypeLayout(t).alignment, 1);
     }
     return 1;
   }
@@ -210,10 +219,11 @@ private:
     return 0;
   }
 
-  // An offset into module storage stays inside that block; any other
+  // A member offset is aligned for its value. One into module storage
+  // stays inside that block; any other
   // stays inside the largest value a symbol holds.
   bool CheckMemberOffset(const DecodedInstruction& instruction, int32_t offset) const {
-    if (offset < 0) return false;
+    if (offset < 0 || offset % FamilyAlignment(instruction, kMemberFamilies) != 0) return false;
     int64_t bound = extents_.LargestValue();
     for (int i = 0; i < instruction.info->operandCount; ++i) {
       const DecodedOperand& operand = instruction.operands[i];
