@@ -4,10 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "interpreter/bithread.h"
-#include "interpreter/biverify_extent.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
+#include "symbols/biverify_extent.h"
 #include "symbols/biverify_stack.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/opcodes.h"

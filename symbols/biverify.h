@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "interpreter/biverify_extent.h"
 #include "symbols/bisym.h"
+#include "symbols/biverify_extent.h"
 
 // The load-time check of the code blocks an image brings, so that a
 // damaged object file fails to load instead of corrupting memory when it

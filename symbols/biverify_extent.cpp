@@ -1,4 +1,4 @@
-#include "interpreter/biverify_extent.h"
+#include "symbols/biverify_extent.h"
 
 #include <algorithm>
 
