@@ -231,8 +231,7 @@ void ImageReader::ReadDimensions(BiSymbol* symbol) {
 // a module variable (its storage would never be freed) and the local mark
 // on anything but a variable (it would only be unlinked). The mark of a
 // symbol declared to the host is the host's of this process: it is kept on
-// a type only, to tell whether to report it; for other symbols the reader
-// notes it.
+// a type only, to tell whether to report it.
 void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
   uint32_t flags = 0;
   uint32_t classFlags = 0;
@@ -254,10 +253,7 @@ void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
       (moduleVariable && (flags & kFlagStoredValue)) ||
       ((flags & kFlagLocal) && symbol->kind != kSymbolVariable))
     ImageReadFail("the record %s has the flags 0x%08x", PrintableText(symbol->name), flags);
-  if (symbol->kind != kSymbolType && (flags & kFlagDeclaredToHost)) {
-    declaredWhenWritten_.insert(symbol);
-    flags &= ~kFlagDeclaredToHost;
-  }
+  if (symbol->kind != kSymbolType) flags &= ~kFlagDeclaredToHost;
   symbol->flags = flags;
   symbol->classFlags = classFlags;
 }
