@@ -170,7 +170,12 @@ ParseNode* BuildCall(ParseNode* callee, ParseNode* arguments, bool noValue, bool
   }
   bool ofProperty = symbol->kind == kSymbolProperty ||
                     (symbol->parent && symbol->parent->kind == kSymbolProperty);
-  if (existingCall && !arguments && !ofProperty) return callee;
+  if (existingCall && !arguments && !ofProperty) {
+    // A call already made is still refused as a statement when it would
+    // drop an object or a Type (-109).
+    if (noValue && symbol->typeCode != kTypeNone) ErrorAtNode(callee, kReturnValueUnused);
+    return callee;
+  }
   // A call being extended keeps its arguments and, last, its object.
   std::vector<ParseNode*> passed;
   if (existingCall) {

@@ -50,8 +50,9 @@ ParseNode* ProcedureReference(TokenRecord* name, ParseNode* arguments, TokenReco
     return BuildCall(node, arguments, false, false, nullptr);
   if (symbol->flags & kFlagDeclaredOnly) ErrorAtToken(name, kUndeclaredFunction, NameOf(name));
   if (!openParen) {
-    // Inside a function its name is its return value.
-    if (symbol == CurrentProcedure()) return node;
+    // Inside a function its name is its return value; named as a statement
+    // it is called by the statement.
+    if (symbol == CurrentProcedure() || (name->flags & kTokenFlagCallStatement)) return node;
     ErrorAtToken(name, kMissingParentheses);
   }
   return BuildCall(node, arguments, false, false, nullptr);

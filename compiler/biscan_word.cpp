@@ -285,6 +285,9 @@ int32_t CallableToken(Word& word) {
       code = kTokenSeek;
   }
   if (indexParen || callParen) MarkParen(callParen);
+  if (code == kTokenIdentifier && !array && !noValue && (Flags.statementStart || Flags.afterCall) &&
+      !std::strchr("=.!(", PeekNonBlank()))
+    token->flags |= kTokenFlagCallStatement;
   if (code == kTokenIdentifier) return NameToken(token, code, symbol);
   token->symbol = symbol;
   token->payload.longValue = static_cast<int32_t>(symbol->kindWords.routine.builtInNumber);

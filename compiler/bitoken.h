@@ -12,6 +12,9 @@ struct ParseNode;
 // Token flag bits.
 inline constexpr uint8_t kTokenFlagDefaultProperty = 0x10;  // Property was preceded by Default
 inline constexpr uint8_t kTokenFlagBangMember = 0x20;  // a member reached through "!", passed as a string
+// A function named first in a statement, or after Call, without "(": the
+// statement calls it (its arguments, if any, follow unparenthesised).
+inline constexpr uint8_t kTokenFlagCallStatement = 0x80;
 
 // One token. Every record lives on the process-wide token ring, oldest
 // first, from the moment it is made until it is freed.

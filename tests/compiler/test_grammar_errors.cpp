@@ -73,6 +73,12 @@ const ErrorCase kErrors[] = {
      "Type 'G' not defined", 3, 12, 1},
     {"ConstantAtStatementStart", "Const LIMIT = 3\nSub Main\n  LIMIT = 5\nEnd Sub", -11,
      "unexpected symbolic constant", 3, 3, 5},
+    {"ObjectFunctionAsStatement",
+     "Class K\nEnd Class\nFunction fo() As K\nEnd Function\nSub Main\n  fo()\nEnd Sub", -109,
+     "must use function/method return value", 6, 3, 2},
+    {"TypeFunctionCalled",
+     "Type T\n  a As Integer\nEnd Type\nFunction ft() As T\nEnd Function\nSub Main\n  Call ft\nEnd Sub",
+     -109, "must use function/method return value", 7, 8, 2},
     {"EventActionWord", "Sub Main\n  On Event Click From btn Run h\nEnd Sub", -254,
      "Remove or Call keyword expected", 2, 27, 3},
 };
