@@ -1,5 +1,6 @@
 #include "compiler/bigen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/bierrpos.h"
@@ -10,31 +11,33 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/codeblock.h"
 #include "symbols/opcodes.h"
 
 namespace {
 
-constexpr int64_t kCodeGrowthWords = 256;
-constexpr int64_t kLineGrowthRecords = 128;
-constexpr int64_t kLabelGrowthEntries = 32;
+constexpr int64_t kFirstCodeWords = 256;
+constexpr int64_t kFirstLineRecords = 128;
+constexpr int64_t kFirstLabelEntries = 32;
 constexpr int64_t kMaxBlockBytes = UINT32_MAX;
+// Cells every block reserves above its statements' needs.
+constexpr int64_t kStackDepthReserve = 4;
+
+// A forward jump's operand word, patched when its label is defined.
+struct FixUp {
+  uint32_t codeIndex;
+  FixUp* next;
+};
 
 struct LabelSlot {
   int32_t defined;
   int32_t codeIndex;
-};
-
-// A forward jump's operand word, patched when its label is defined.
-struct FixUp {
-  uint32_t label;
-  uint32_t codeIndex;
-  FixUp* next;
+  FixUp* fixUps;  // the jumps waiting for the label, newest first
 };
 
 struct GeneratorState {
   LabelSlot* labels;
   int32_t labelCapacity;
-  FixUp* fixUps;  // newest first
   int32_t* code;
   int32_t wordCount;
   int32_t codeCapacity;
@@ -43,6 +46,7 @@ struct GeneratorState {
   int32_t lineCapacity;
   int32_t entryLinkIndex;
   bool temporariesPending;
+  int32_t spanningCells;  // value cells that outlive their statement (GoSub return points)
   ParseNode* currentNode;  // the node whose words are being written, for -122
   CodeBlock* finishing;    // the block taking over the buffers, until it has them
 };
@@ -57,22 +61,51 @@ GeneratorState g_state{};
   EmitterFault(__LINE__);
 }
 
-// Makes room for count more words, growing by whole steps of 256 words.
+// The capacity a buffer of `capacity` entries grows to so that `needed`
+// fit: doubled (from `first`), so that filling it costs linear time; at
+// most `limit`, and 0 when even that is too small.
+int64_t GrownCapacity(int64_t capacity, int64_t needed, int64_t first, int64_t limit) {
+  int64_t grown = std::max(capacity, first);
+  while (grown < needed && grown < limit) grown = std::min(grown * 2, limit);
+  return grown >= needed ? grown : 0;
+}
+
+// Makes room for count more words.
 void EnsureCodeRoom(int64_t count) {
   int64_t needed = static_cast<int64_t>(g_state.wordCount) + count;
   if (needed <= g_state.codeCapacity) return;
-  int64_t steps = (needed - g_state.codeCapacity + kCodeGrowthWords - 1) / kCodeGrowthWords;
-  int64_t capacity = g_state.codeCapacity + steps * kCodeGrowthWords;
-  if (capacity * 4 > kMaxBlockBytes || capacity > INT32_MAX) CodeBufferFull();
+  int64_t capacity = GrownCapacity(g_state.codeCapacity, needed, kFirstCodeWords,
+                                   std::min<int64_t>(kMaxBlockBytes / 4, INT32_MAX));
+  if (capacity == 0) CodeBufferFull();
   g_state.code = static_cast<int32_t*>(
       CompilerRealloc(g_state.code, static_cast<uint32_t>(capacity * 4)));
   g_state.codeCapacity = static_cast<int32_t>(capacity);
 }
 
+// Makes the label's slot exist; false when the table cannot grow (the
+// error is reported).
+bool EnsureLabelSlot(int32_t label) {
+  if (label < g_state.labelCapacity) return true;
+  int64_t capacity = GrownCapacity(g_state.labelCapacity, static_cast<int64_t>(label) + 1,
+                                   kFirstLabelEntries, kMaxBlockBytes / sizeof(LabelSlot));
+  if (capacity == 0) {
+    EmitterCompileError(g_state.currentNode, kTooManyStatements);
+    return false;
+  }
+  g_state.labels = static_cast<LabelSlot*>(
+      CompilerRealloc(g_state.labels, static_cast<uint32_t>(capacity * sizeof(LabelSlot))));
+  std::memset(g_state.labels + g_state.labelCapacity, 0,
+              static_cast<size_t>(capacity - g_state.labelCapacity) * sizeof(LabelSlot));
+  g_state.labelCapacity = static_cast<int32_t>(capacity);
+  return true;
+}
+
 void FreeFixUps() {
-  while (FixUp* fixUp = g_state.fixUps) {
-    g_state.fixUps = fixUp->next;
-    ZuFree(fixUp);
+  for (int32_t label = 0; label < g_state.labelCapacity; ++label) {
+    while (FixUp* fixUp = g_state.labels[label].fixUps) {
+      g_state.labels[label].fixUps = fixUp->next;
+      ZuFree(fixUp);
+    }
   }
 }
 
@@ -85,8 +118,8 @@ void ClearState() {
   }
   ZuFree(g_state.code);
   ZuFree(g_state.lines);
-  ZuFree(g_state.labels);
   FreeFixUps();
+  ZuFree(g_state.labels);
   g_state = GeneratorState{};
 }
 
@@ -150,42 +183,28 @@ void EmitLabelReference(int32_t label) {
     EmitWord(g_state.labels[label].codeIndex);
     return;
   }
+  if (!EnsureLabelSlot(label)) return;
   auto* fixUp = static_cast<FixUp*>(CompilerAllocZeroed(sizeof(FixUp)));
-  fixUp->label = static_cast<uint32_t>(label);
   fixUp->codeIndex = static_cast<uint32_t>(g_state.wordCount);
-  fixUp->next = g_state.fixUps;
-  g_state.fixUps = fixUp;
+  fixUp->next = g_state.labels[label].fixUps;
+  g_state.labels[label].fixUps = fixUp;
   EmitWord(0);
 }
 
 void DefineLabel(int32_t label) {
   if (label < 0) EmitterFault(__LINE__);
-  if (label >= g_state.labelCapacity) {
-    int64_t capacity = (static_cast<int64_t>(label) / kLabelGrowthEntries + 1) * kLabelGrowthEntries;
-    if (capacity * static_cast<int64_t>(sizeof(LabelSlot)) > kMaxBlockBytes) {
-      EmitterCompileError(g_state.currentNode, kTooManyStatements);
-      return;
-    }
-    auto* labels = static_cast<LabelSlot*>(
-        CompilerAllocZeroed(static_cast<uint32_t>(capacity * sizeof(LabelSlot))));
-    if (g_state.labelCapacity)
-      std::memcpy(labels, g_state.labels, g_state.labelCapacity * sizeof(LabelSlot));
-    ZuFree(g_state.labels);
-    g_state.labels = labels;
-    g_state.labelCapacity = static_cast<int32_t>(capacity);
-  }
-  g_state.labels[label] = {1, g_state.wordCount};
-  for (FixUp** link = &g_state.fixUps; *link;) {
-    FixUp* fixUp = *link;
-    if (fixUp->label != static_cast<uint32_t>(label)) {
-      link = &fixUp->next;
-      continue;
-    }
+  if (!EnsureLabelSlot(label)) return;
+  LabelSlot& slot = g_state.labels[label];
+  slot.defined = 1;
+  slot.codeIndex = g_state.wordCount;
+  while (FixUp* fixUp = slot.fixUps) {
     PatchWord(static_cast<int32_t>(fixUp->codeIndex), g_state.wordCount);
-    *link = fixUp->next;
+    slot.fixUps = fixUp->next;
     ZuFree(fixUp);
   }
 }
+
+void AddSpanningCells(int32_t cells) { g_state.spanningCells += cells; }
 
 void MarkTemporariesPending() { g_state.temporariesPending = true; }
 
@@ -216,8 +235,9 @@ void EmitterCompileError(ParseNode* node, int32_t number) {
 
 void AddLineRecord(const ParseNode* statement) {
   if (g_state.lineCount == g_state.lineCapacity) {
-    int64_t capacity = static_cast<int64_t>(g_state.lineCapacity) + kLineGrowthRecords;
-    if (capacity * static_cast<int64_t>(sizeof(LineRecord)) > kMaxBlockBytes) {
+    int64_t capacity = GrownCapacity(g_state.lineCapacity, g_state.lineCount + 1, kFirstLineRecords,
+                                     std::min<int64_t>(kMaxBlockBytes / sizeof(LineRecord), INT32_MAX));
+    if (capacity == 0) {
       EmitterCompileError(const_cast<ParseNode*>(statement), kTooManyStatements);
       return;
     }
@@ -237,12 +257,24 @@ void AddLineRecord(const ParseNode* statement) {
   g_state.lines[g_state.lineCount++] = {line, statementIndex, g_state.wordCount, 0};
 }
 
+// The value stack is empty at every statement boundary but for the return
+// points of GoSubs: the depth a block needs is its deepest statement's,
+// plus those.
 CodeBlock* GenerateProcedure(ParseNode* first) {
   int32_t depth = 0;
+  int32_t deepest = 0;
   for (ParseNode* statement = first; statement; statement = statement->next) {
+    if (statement->kind == kNodeStatement) {
+      deepest = std::max(deepest, depth);
+      depth = 0;
+    }
     EmitNode(statement, &depth);
     if (g_state.temporariesPending) EmitStatementMarker();
   }
+  int64_t stackDepth = static_cast<int64_t>(std::max(deepest, depth)) + g_state.spanningCells +
+                       kStackDepthReserve;
+  // The evaluation loop and the image reader refuse a block this deep.
+  if (stackDepth >= kValueStackLimit) EmitterCompileError(first, kTooManyStatements);
   // Each buffer belongs to the block as soon as it is moved, so that an
   // abandoned compile frees everything once.
   auto* block = static_cast<CodeBlock*>(CompilerAllocZeroed(sizeof(CodeBlock)));
@@ -250,7 +282,7 @@ CodeBlock* GenerateProcedure(ParseNode* first) {
   block->code = ExactCopy(g_state.code, g_state.wordCount);
   if (block->code) g_state.code = nullptr;
   block->wordCount = g_state.wordCount;
-  block->stackDepth = depth + 4;
+  block->stackDepth = static_cast<int32_t>(stackDepth);
   block->lines = ExactCopy(g_state.lines, g_state.lineCount);
   if (block->lines) g_state.lines = nullptr;
   block->lineCount = g_state.lineCount;

@@ -198,17 +198,16 @@ bool EmitControlNode(ParseNode* node, StackEstimate& stack) {
       EmitLabelReference(LabelOf(node));
       EmitWord(kOpGoSub);
       EndInstruction(start);
-      stack.Push(2);
+      AddSpanningCells(2);
       return true;
     }
     case kOpGoSubReturn:
       EmitPendingStatementMarker();
       EmitSimple(kOpGoSubReturn);
-      stack.Pop(2);
       return true;
     case kOpOnGoSub:
       EmitLabelList(node);
-      stack.Push(2);
+      AddSpanningCells(2);
       stack.Pop(1);
       return true;
     case kOpOnGoTo:

@@ -29,6 +29,9 @@ void EndInstruction(int32_t start);
 // patched when the definition comes.
 void EmitLabelReference(int32_t label);
 void DefineLabel(int32_t label);
+// Value cells an instruction leaves on the stack beyond its statement (a
+// GoSub's return point): the block's depth estimate adds them.
+void AddSpanningCells(int32_t cells);
 
 // Code that creates compiler temporaries sets the flag; a statement marker
 // (opcode 176) frees them and clears it.

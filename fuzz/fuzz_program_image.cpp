@@ -11,14 +11,14 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/bistring.h"
+#include "engine/ziinterp.h"
+#include "engine/zimodule.h"
+#include "engine/ziprogram.h"
+#include "engine/zithread.h"
+#include "foundation/bistringcell.h"
 #include "interpreter/bibuiltin.h"
-#include "runtime/bistring.h"
-#include "symbols/zimodule.h"
-#include "symbols/ziinterp.h"
-#include "symbols/ziprogram.h"
-#include "symbols/zithread.h"
 #include "symbols/zulbuffer.h"
+#include "values/bistringvalue.h"
 
 namespace {
 

@@ -126,8 +126,9 @@ TEST_F(CodeBlockTest, ResettingTheGeneratorFreesEveryHalfBuiltPart) {
   EXPECT_EQ(block->lines[0].line, 5);
 }
 
-// The estimate adds up the values each statement pushes, so it is an upper
-// bound over the whole procedure.
+// The estimate adds up the values a statement pushes and keeps the deepest
+// statement's (the stack is empty between statements), plus the return
+// points of GoSubs, which outlive their statement.
 TEST_F(CodeBlockTest, StackDepthIsAnUpperBoundOverAllStatements) {
   BiSymbol* y = FrameVariable("y", kTypeInteger, 16);
   BiSymbol* sub = Symbol("S", kSymbolProcedure, kTypeNone);
@@ -145,8 +146,12 @@ TEST_F(CodeBlockTest, StackDepthIsAnUpperBoundOverAllStatements) {
       {"nothing", {Return()}, 4},
       {"a store of a constant", {Store(3)}, 5},
       {"x = x + y", {Assign(x_, add)}, 6},
-      {"two statements add up", {Store(1), Store(2)}, 6},
+      {"nodes of one statement add up", {Store(1), Store(2)}, 6},
+      {"statements do not add up", {Statement(1), Store(1), Statement(2), Store(2)}, 5},
+      {"the deepest statement counts", {Statement(1), Store(1), Statement(2), Assign(x_, add)}, 6},
       {"GoSub keeps its return point", {Labelled(kNodeLabel, 1), Labelled(kOpGoSub, 1)}, 6},
+      {"each GoSub does", {Labelled(kNodeLabel, 1), Statement(1), Labelled(kOpGoSub, 1),
+                           Statement(2), Labelled(kOpGoSub, 1)}, 8},
       {"missing arguments are pushed too", {Node(kOpCallProcedure, kTypeNone, {}, sub), call}, 7},
       {"a comparison of two reads", {Node(kOpFamilyEqual, kTypeInteger, {Read(x_), Read(y)})}, 6},
   };

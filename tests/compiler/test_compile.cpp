@@ -229,6 +229,28 @@ TEST_F(CompileTest, AnAbandonedCompileFreesTheVariableItDeclaredImplicitly) {
   }
 }
 
+// The value stack is empty between statements: a long procedure needs the
+// depth of its deepest statement, not the sum of all, and compiles to a
+// block the evaluation loop and the image reader accept.
+TEST_F(CompileTest, ALongProcedureNeedsTheStackOfItsDeepestStatement) {
+  std::string assignments = "Sub Main()\n  Dim x As Long\n";
+  for (int i = 0; i < 20000; ++i) assignments += "  x = x + 2\n";
+  assignments += "End Sub\n";
+  std::string arms = "Sub Main()\n  Dim x As Long\n  Select Case x\n";
+  for (int i = 0; i < 9000; ++i) arms += "    Case " + std::to_string(i) + ": x = x + 1\n";
+  arms += "  End Select\nEnd Sub\n";
+  for (const std::string* text : {&assignments, &arms}) {
+    BiSymbol* module = NewModule("Long");
+    ASSERT_EQ(Compile(*text), kCompileDone);
+    BiSymbol* main = FindNameInModule(module, "Main");
+    ASSERT_NE(main, nullptr);
+    const CodeBlock* code = main->kindWords.procedure.code;
+    ASSERT_NE(code, nullptr);
+    EXPECT_LT(code->stackDepth, 16);
+    RemoveModule(module);
+  }
+}
+
 void FailOnDeclaration(const char*, BiSymbol*) { InternalError(-1, 42, "test"); }
 
 TEST_F(CompileTest, AnInternalErrorAbandonsTheCompileAndIsReported) {
