@@ -20,6 +20,7 @@
 #include "foundation/zuexcept.h"
 #include "foundation/zuformat.h"
 #include "symbols/bidestroy.h"
+#include "symbols/bilabel.h"
 #include "symbols/biprocscope.h"
 #include "symbols/biresolvestate.h"
 #include "symbols/bisym.h"
@@ -207,6 +208,7 @@ void ClearHalfBuiltState(BiSymbol* entryScope) {
 int32_t CompileInput(BiSymbol* scope) {
   CompileFrame frame;
   ZuEngineModeGuard compiling(EngineModeCompile);
+  ResetLabelIndex();
   ScannerShared.memberContext = nullptr;
   const auto clear = [scope] {
     ClearHalfBuiltState(scope);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 #include "compiler/biexpr_internal.h"
@@ -64,6 +65,7 @@ struct StatementState {
   // record's codePosition holds the number, savedByte whether the label is
   // defined. A jump to one that stays undefined fails the procedure.
   std::vector<LabelRecord*> numberedLabels;
+  std::unordered_set<const LabelRecord*> numbered;  // the same labels, to find one at once
 };
 StatementState& Statements();
 

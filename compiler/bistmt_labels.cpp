@@ -26,11 +26,7 @@ constexpr int64_t kLineNumberLimit = 65530;
 
 std::vector<LabelRecord*>& NumberedLabels() { return Statements().numberedLabels; }
 
-bool NumberedHere(const LabelRecord* label) {
-  for (const LabelRecord* numbered : NumberedLabels())
-    if (numbered == label) return true;
-  return false;
-}
+bool NumberedHere(const LabelRecord* label) { return Statements().numbered.count(label) != 0; }
 
 // Gives the label this procedure's next number unless it has one already.
 void NumberLabel(LabelRecord* label) {
@@ -38,6 +34,7 @@ void NumberLabel(LabelRecord* label) {
   label->codePosition = NewLabelNumber();
   label->savedByte = 0;
   NumberedLabels().push_back(label);
+  Statements().numbered.insert(label);
 }
 
 // The value of the leading decimal digits of a numeric label name, 0 when

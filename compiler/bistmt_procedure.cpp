@@ -76,6 +76,7 @@ void FinishProcedureCompile() {
   StatementState& state = Statements();
   state.labelCounter = 0;
   state.numberedLabels.clear();
+  state.numbered.clear();
 }
 
 }  // namespace stmt_internal

@@ -499,7 +499,7 @@ TEST_F(ResolveTest, LabelsAreFoundByNameAndFreedSlotsAreReused) {
   for (int i = 0; i < 20; ++i)
     labels.push_back(FindOrAddLabel(LabelName(("L" + std::to_string(i)).c_str()), true, nullptr));
   EXPECT_EQ(words.labelsInUse, 21);
-  EXPECT_EQ(words.labelCapacity, 32) << "the table grows by 16 slots";
+  EXPECT_EQ(words.labelCapacity, 32) << "the table doubles from 16 slots";
 
   labels[3]->removed = 1;
   char* removed = LabelName("L3");
@@ -510,9 +510,15 @@ TEST_F(ResolveTest, LabelsAreFoundByNameAndFreedSlotsAreReused) {
   ZuFree(words.labels[5]->name);
   ZuFree(words.labels[5]);
   words.labels[5] = nullptr;
+  // New labels take the end while the table has room, then a free slot.
+  while (words.labelsInUse < words.labelCapacity)
+    FindOrAddLabel(LabelName(("M" + std::to_string(words.labelsInUse)).c_str()), true, nullptr);
   LabelRecord* reused = FindOrAddLabel(LabelName("Again"), true, nullptr);
   EXPECT_EQ(words.labels[5], reused);
-  EXPECT_EQ(words.labelsInUse, 22);
+  EXPECT_EQ(words.labelsInUse, 32);
+  char* upper = LabelName("AGAIN");
+  EXPECT_EQ(FindOrAddLabel(upper, true, nullptr), reused);
+  ZuFree(upper);
 }
 
 TEST_F(ResolveTest, FindLineEntryGivesTheLineOfTheStatementHoldingTheCode) {
