@@ -36,10 +36,11 @@ bool Asc(EvalRegisters& r) {
   BiString text = r.top[-1].string;
   uint32_t length = text.length & BiStringLengthMask;
   unsigned code = 0;
+  // A NUL character (size 0) is code 0, as Chr$(0) made it.
   int size = length ? CodePageDecode(text.text, length, &code) : -1;
   FreeTemporaryString(text.text, text.length);
   r.top[-1] = {};
-  if (size <= 0) RaiseError(kInvalidArgument);
+  if (size < 0) RaiseError(kInvalidArgument);
   if (code > kLargestTwoByteCode) RaiseError(kValueAboveRange);
   r.top[-1].integer = static_cast<int16_t>(code);
   return true;
