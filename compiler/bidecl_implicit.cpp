@@ -92,7 +92,10 @@ TokenRecord* ResolveOrDeclareName(TokenRecord* identifier) {
   if (!IsGeneratedName(name)) {
     PointAt(identifier);
     if (GetOptionExplicit() && !ParseContext.reDim) CompileError(kIdentifierNotDefined, name);
-    if (!CurrentProcedure())
+    // Only a procedure's body declares names implicitly: not a property's
+    // or a Declare's head, where no local list would take the variable.
+    const BiSymbol* procedure = CurrentProcedure();
+    if (!procedure || procedure->kind != kSymbolProcedure)
       CompileError(strncasecmp(name, "class", 5) == 0 ? kClassNotSupported
                                                       : kUndefinedOutsideProcedure);
   }

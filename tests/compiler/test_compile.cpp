@@ -209,6 +209,7 @@ TEST_F(CompileTest, AnAbandonedCompileFreesTheVariableItDeclaredImplicitly) {
       {true, "Sub M\nReDim y\nEnd Sub\n", -256},
       {true, "Sub D()\n  ReDim x\nEnd Sub\n", -256},
       {false, "Class Shape\nEnd Class\nSub M\nSet x = New Shape\nShape\nEnd Sub\n", 10},
+      {false, "Class T\n  Property Get Total() As Int(ger\n  End Property\nEnd Class\n", -123},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
