@@ -21,6 +21,11 @@ void ImageReader::ReadVariablePayload(BiSymbol* variable, RecordForm form) {
   if (words.offset < 0)
     ImageReadFail("the variable %s has the offset %d", PrintableText(variable->name),
                   static_cast<int32_t>(words.offset));
+  // Only the fields of an object or a Type hold an array in place; the
+  // storage of any other variable is made, and cleared, as a descriptor.
+  if ((variable->flags & kFlagArrayInPlace) && variable->storageClass != kStorageMember)
+    ImageReadFail("the variable %s is held in place outside an object or Type",
+                  PrintableText(variable->name));
   switch (variable->storageClass) {
     case kStorageFrame:
       if (stream_.GetInt32() != words.offset)

@@ -251,6 +251,11 @@ const std::vector<HandCase>& HandCases() {
          g.Record("v", ObjectNo(2), kSymbolVariable, kTypeLong, 4, kFlagInitializerPending, 2, 2);
        },
        "has the flags"},
+      {"a module variable held in place", 1,
+       [](Golden& g) {
+         g.Record("v", ObjectNo(2), kSymbolVariable, kTypeLong, 4, kFlagArrayInPlace, 2, 2).I32(0);
+       },
+       "v is held in place outside an object or Type"},
       {"a module variable with a stored value", 1,
        [](Golden& g) {
          g.Record("v", ObjectNo(2), kSymbolVariable, kTypeLong, 4, kFlagStoredValue, 2, 2);
