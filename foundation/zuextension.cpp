@@ -63,9 +63,9 @@ void ZuExtensionRegistry::Unload(ZuExtension* extension) {
   }
 }
 
-int32_t ZuExtensionRegistry::QueryFirst(int32_t query) {
+intptr_t ZuExtensionRegistry::QueryFirst(int32_t query) {
   for (int32_t i = 0; i < entries_.Count(); ++i) {
-    if (int32_t answer = EntryAt(i)->object->Query(query)) return answer;
+    if (intptr_t answer = EntryAt(i)->object->Query(query)) return answer;
   }
   return 0;
 }
@@ -73,7 +73,7 @@ int32_t ZuExtensionRegistry::QueryFirst(int32_t query) {
 bool ZuExtensionRegistry::Enumerate(int32_t query, ZuExtensionCallback callback, void* user) {
   bool any = false;
   for (int32_t i = 0; i < entries_.Count(); ++i) {
-    if (int32_t answer = EntryAt(i)->object->Query(query)) {
+    if (intptr_t answer = EntryAt(i)->object->Query(query)) {
       callback(user, answer);
       any = true;
     }

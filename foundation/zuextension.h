@@ -12,8 +12,9 @@
 // it, has it destroy itself.
 class ZuExtension {
 public:
-  // The answer to a query; 0 for none.
-  virtual int32_t Query(int32_t query) = 0;
+  // The answer to a query, pointer-wide since an answer may be the address
+  // of a routine of the library; 0 for none.
+  virtual intptr_t Query(int32_t query) = 0;
   // Frees the object.
   virtual void Destroy() = 0;
 
@@ -22,7 +23,7 @@ protected:
 };
 
 using ZuLibraryExtensionEntry = ZuExtension* (*)(int32_t, int32_t);
-using ZuExtensionCallback = void (*)(void* user, int32_t answer);
+using ZuExtensionCallback = void (*)(void* user, intptr_t answer);
 
 // Loads extension libraries by name with its own loader and keeps their
 // extensions, counted, in the order they were added. Counted itself: 1
@@ -49,7 +50,7 @@ public:
   void Unload(ZuExtension* extension);
 
   // The first non-zero answer to the query, in list order; 0 when none.
-  int32_t QueryFirst(int32_t query);
+  intptr_t QueryFirst(int32_t query);
   // Calls back with every non-zero answer; whether there was any.
   bool Enumerate(int32_t query, ZuExtensionCallback callback, void* user);
 

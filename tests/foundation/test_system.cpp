@@ -340,8 +340,8 @@ protected:
   IntEntry destroyed_;
 };
 
-void CollectAnswer(void* user, int32_t answer) {
-  static_cast<std::vector<int32_t>*>(user)->push_back(answer);
+void CollectAnswer(void* user, intptr_t answer) {
+  static_cast<std::vector<intptr_t>*>(user)->push_back(answer);
 }
 
 TEST_F(ExtensionRegistryTest, LoadsOnceAndFindsTheExtensionWhateverTheCase) {
@@ -353,10 +353,20 @@ TEST_F(ExtensionRegistryTest, LoadsOnceAndFindsTheExtensionWhateverTheCase) {
 
   EXPECT_EQ(registry->QueryFirst(7), 70);
   EXPECT_EQ(registry->QueryFirst(8), 0);
-  std::vector<int32_t> answers;
+  std::vector<intptr_t> answers;
   EXPECT_TRUE(registry->Enumerate(7, CollectAnswer, &answers));
   EXPECT_FALSE(registry->Enumerate(8, CollectAnswer, &answers));
-  EXPECT_EQ(answers, std::vector<int32_t>{70});
+  EXPECT_EQ(answers, std::vector<intptr_t>{70});
+
+  // An answer may be the address of a routine of the library: it arrives
+  // whole, however high the library is mapped.
+  auto routine = reinterpret_cast<int32_t (*)()>(registry->QueryFirst(9));
+  ASSERT_NE(routine, nullptr);
+  EXPECT_EQ(routine(), 42);
+  answers.clear();
+  EXPECT_TRUE(registry->Enumerate(9, CollectAnswer, &answers));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(reinterpret_cast<int32_t (*)()>(answers[0])(), 42);
 
   int32_t destroyedBefore = destroyed_();
   registry->Unload(extension);  // one of two references

@@ -10,10 +10,16 @@ namespace {
 int32_t g_refuseExtension = 0;
 int32_t g_destroyedExtensions = 0;
 
-// Answers query 7 with 70 and nothing else.
+extern "C" ZU_EXPORT int32_t ZuTestLibAnswer();
+
+// Answers query 7 with 70, query 9 with the address of ZuTestLibAnswer, and
+// nothing else.
 class TestExtension final : public ZuExtension {
 public:
-  int32_t Query(int32_t query) override { return query == 7 ? 70 : 0; }
+  intptr_t Query(int32_t query) override {
+    if (query == 9) return reinterpret_cast<intptr_t>(&ZuTestLibAnswer);
+    return query == 7 ? 70 : 0;
+  }
   void Destroy() override {
     ++g_destroyedExtensions;
     delete this;
