@@ -17,7 +17,7 @@ levels=(
   "foundation"
   "values"
   "symbols"
-  "compiler interpreter"
+  "compiler interpreter broker"
   "runtime"
   "engine"
 )

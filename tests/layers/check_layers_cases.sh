@@ -44,7 +44,11 @@ plant "$work/tree" compiler/side.h '  #  include "interpreter/bievsupport.h"'
 expect "sideways include" "$work/tree" 1 '^compiler/side.h:1: includes interpreter/ \(sideways'
 
 base
-plant "$work/tree" broker/b.cpp '#include "values/bi.h"'
-expect "folder of no layer" "$work/tree" 1 '^broker/: a folder of no layer'
+plant "$work/tree" adapter/a.cpp '#include "values/bi.h"'
+expect "folder of no layer" "$work/tree" 1 '^adapter/: a folder of no layer'
+
+base
+plant "$work/tree" broker/b.cpp '#include "interpreter/i.h"'
+expect "broker beside the evaluator" "$work/tree" 1 '^broker/b.cpp:1: includes interpreter/ \(sideways'
 
 exit $((failures > 0))

@@ -1,0 +1,129 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "broker/zynadapter.h"
+#include "broker/zynvector.h"
+#include "foundation/zuextensible.h"
+#include "foundation/zuextension.h"
+#include "foundation/zuptrarray.h"
+#include "foundation/zustring.h"
+
+class ZynView;
+class ZynTypeRegistry;
+struct ZynLibraryServices;
+struct ZynPathCursor;
+
+// An allocator that adapters agree on; two are the same when their names
+// are.
+struct ZynAllocatorInfo {
+  void* (*allocate)(size_t size);
+  void (*free)(void* block);
+  ZuAtom* name;
+
+  bool Equals(const ZynAllocatorInfo& other) const { return name == other.name; }
+};
+
+// The mixin "ZU:Pellandrix.Mixin.Allocator" through which an adapter tells
+// which allocator it uses and whether it can work with another.
+class ZynAllocatorMixin : public ZuMixin {
+public:
+  virtual ZynAllocatorInfo* Allocator() = 0;
+  virtual int32_t IsFlexible() = 0;
+  virtual void UseAllocator(ZynAllocatorInfo* allocator) = 0;
+};
+extern ZuMixinId ZynAllocatorMixinId;
+
+// An adapter line of the configuration: the library that provides the
+// adapter of that name.
+struct ZynConfiguredAdapter {
+  ZuString library;
+  ZuAtom* name;
+};
+
+// What an adapter library's registration function is: it creates the
+// library's adapters, registers them with the broker and, given a vector,
+// appends them to it; non-zero on success. The extension of the library
+// answers it to query 2.
+using ZynAdapterRegistration = int32_t (*)(ZynBroker* broker, ZynVector* registered);
+inline constexpr int32_t ZynQueryRegistration = 2;
+
+// The process-wide registry of the object broker: the adapters of the
+// object systems, the views of the clients, the adapter libraries that
+// "pelland.ini" names, the broker log, the type registry and the allocator
+// the adapters agree on. One call at a time.
+class ZynBroker : public ZuExtensible {
+public:
+  // Reads the configuration.
+  ZynBroker();
+  // Shuts down and drops every view and adapter.
+  ~ZynBroker() override;
+
+  // The process's broker, made (and configured) on first use; never given
+  // back.
+  static ZynBroker* Acquire();
+  // The process's broker or none; no reference.
+  static ZynBroker* Current();
+
+  // Chooses the allocator once; -1 when one was chosen already, else 0.
+  virtual int32_t ResolveAllocator();
+  // The services through which an adapter library builds its objects in
+  // this program (its own copies of the broker's code would not share the
+  // program's names).
+  virtual const ZynLibraryServices* LibraryServices();
+
+  // Registers the adapter and imports it into every view.
+  void AddAdapter(ZynAdapter* adapter);
+  // Registers the view and imports every adapter into it.
+  void AddView(ZynView* view);
+  // An owning copy of the adapters; unless noLoad, every configured
+  // adapter not yet registered is loaded first.
+  ZynVector Adapters(int32_t noLoad);
+  ZynVector Views() { return ZynVector(views_, true); }
+  // The registered adapter of that name, loaded when configured and
+  // allowed; a new use reference, or none.
+  ZynAdapter* FindAdapter(ZuAtom* name, int32_t caseInsensitive, int32_t noLoad);
+  // The first registered adapter of the object system; a new use
+  // reference, or none.
+  ZynAdapter* AdapterBySystem(uint16_t system);
+  // Loads the adapter library and runs its registration; non-zero on
+  // success.
+  int32_t LoadAdapterLibrary(const char* library, ZynVector* registered);
+  // Made on first use; the interpreter loads Declare'd libraries through it.
+  ZuExtensionRegistry* ExtensionRegistry();
+  // The object at the path (components from the cursor on); a new use
+  // reference, or none.
+  ZynToplevel* ResolvePath(ZynPathCursor& cursor, int32_t caseInsensitive, int32_t major,
+                           int32_t minor, int32_t noLoad, uint8_t filter, ZynToplevel* hint);
+
+  const std::vector<ZynConfiguredAdapter>& ConfiguredAdapters() const { return configured_; }
+  const ZuString& LogPath() const { return logPath_; }
+  uint32_t LogMask() const { return logMask_; }
+  const ZynAllocatorInfo* ChosenAllocator() const { return chosen_; }
+  const ZynAllocatorInfo& DefaultAllocator() const { return defaultAllocator_; }
+  ZynTypeRegistry* TypeRegistry() const { return typeRegistry_; }
+
+private:
+  // Reads "pelland.ini" from the Windows directory: adapter lines and the
+  // log line; then sets up the broker log.
+  void ReadConfiguration();
+  void ConfigureLog(const std::vector<std::string>& warnings);
+  bool IsRegistered(ZuAtom* name) const;
+
+  ZynVector views_{true};
+  ZynVector adapters_{true};
+  std::vector<ZynConfiguredAdapter> configured_;
+  ZynTypeRegistry* typeRegistry_ = nullptr;
+  ZuExtensionRegistry* extensions_ = nullptr;
+  ZynAllocatorInfo defaultAllocator_{};
+  ZynAllocatorInfo* chosen_ = nullptr;
+  ZuString logPath_;
+  uint32_t logMask_ = 0;
+  ZuAtom* lastMissing_ = nullptr;  // the last name that no adapter answered
+};
+
+// Whether two names match: their atoms, or ignoring case their canonical
+// atoms.
+bool ZynNamesMatch(const ZuAtom* a, const ZuAtom* b, int32_t caseInsensitive);
