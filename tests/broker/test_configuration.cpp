@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "broker/zynlibrary.h"
+#include "foundation/zuengine.h"
 #include "tests/broker/broker_fixture.h"
 
 namespace {
@@ -135,6 +137,30 @@ TEST_F(BrokerConfigurationTest, PxlogAloneOpensTheFileButLogsNothing) {
   ZuLog(ZU_LOG_ERROR, "not written");
   EXPECT_TRUE(std::filesystem::exists(Path("pxlog.log")));
   EXPECT_EQ(ReadFile(Path("pxlog.log")), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrokerConfigurationTest, TheProcessBrokerIsMadeOnceAndReleasesObjectsForTheSymbols) {
+  Configure("adapter A a.dll\n");
+  broker_.reset();
+  ASSERT_EQ(ZynBroker::Current(), nullptr);
+  ZynBroker* broker = ZynBroker::Acquire();
+  EXPECT_EQ(ZynBroker::Acquire(), broker);
+  EXPECT_EQ(ZynBroker::Current(), broker);
+  EXPECT_EQ(Configured(*broker), (Adapters{{"A", "a.dll"}}));
+
+  auto* object = new ZynLibraryMember(ZuIntern("held"), ZynKindClass, 0, 0, 0);
+  object->AddRef();
+  object->AddRef();
+  ASSERT_NE(ZuGetEngineServices().releaseBrokerObject, nullptr);
+  ZuGetEngineServices().releaseBrokerObject(object);
+  EXPECT_EQ(object->References(), 1);
+  object->Release();
+
+  broker_.reset(broker);  // the fixture deletes it; the process has none again
 }
 
 }  // namespace
