@@ -239,7 +239,12 @@ int32_t ZynSimpleAdapter::HandleLifecycle(int32_t event, int32_t kind, ZynVector
     auto* member = static_cast<ZynToplevel*>(listed.At(i));
     if (member == this) continue;
     if (member->HasState(ZynStateUnpinned)) {
-      if (HasState(ZynStateDead | ZynStateKeep)) member->ClearState(ZynStateUnpinned);
+      // An unpinned member outlives the adapter that lets it go: it keeps
+      // no pointer to it.
+      if (HasState(ZynStateDead | ZynStateKeep)) {
+        member->ClearState(ZynStateUnpinned);
+        if (member->Parent() == this) member->SetParent(nullptr);
+      }
       continue;
     }
     PassOn(passed, member, ZynRefContainment, deletions);

@@ -289,3 +289,33 @@ TEST(BrokerVector, RemoveTakesTheLastOccurrence) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BrokerLifecycle, AdapterShutdownLetsGoOfItsMembers) {
+  Names deleted;
+  auto* adapter = new ZynSimpleAdapter(nullptr, ZuIntern("A"), 0, 0);
+  adapter->AddRef();
+  auto* pinned = new LinkNode("pinned", &deleted);
+  auto* unpinned = new LinkNode("unpinned", &deleted);
+  pinned->AddRef();
+  unpinned->AddRef();
+  adapter->AddMember(pinned);
+  adapter->AddMember(unpinned);
+  adapter->AddMember(new LinkNode("only", &deleted));
+  adapter->Unpin(unpinned);
+
+  adapter->Shutdown();
+  EXPECT_EQ(deleted, Names{"only"});
+  for (LinkNode* survivor : {pinned, unpinned}) {
+    EXPECT_EQ(survivor->Parent(), nullptr);
+    EXPECT_EQ(survivor->Containments(), 0);
+    EXPECT_FALSE(survivor->HasState(ZynStateUnpinned));
+  }
+  adapter->Release();
+  pinned->Release();
+  unpinned->Release();
+  EXPECT_EQ(deleted, (Names{"only", "pinned", "unpinned"}));
+}
+
+}  // namespace
