@@ -1,0 +1,256 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dbclient/proccaller.h"
+#include "dbclient/procsocket.h"
+#include "dbclient/procworker.h"
+#include "dbclient/sqlcodes.h"
+#include "dbclient/sqleproc.h"
+#include "tests/dbclient/dbfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A procedure server of the test's own, serving the test library from a
+// procedure directory in the test's database directory.
+class ProcedureServerTest : public DatabaseDirectoryTest {
+protected:
+  void SetUp() override {
+    DatabaseDirectoryTest::SetUp();
+    procs_ = directory_ + "/procs";
+    fs::create_directory(procs_);
+    fs::copy_file(TESTPROCS_V1, procs_ + "/libtq5testprocs.so");
+    probe_ = procs_ + "/tq5testprocs!probe";
+    SetProcedureCallDatabase(nullptr);
+  }
+  void TearDown() override {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+    DatabaseDirectoryTest::TearDown();
+  }
+
+  void StartServer(const std::string& extra = "") {
+    std::string config = directory_ + "/tq5srv.conf";
+    std::ofstream(config) << "procedure_dir = " << procs_ << "\nenv = KEEP_ME\n" << extra;
+    server_ = fork();
+    ASSERT_GE(server_, 0);
+    if (server_ == 0) {
+      setenv("SECRET_TOKEN", "hidden", 1);
+      setenv("KEEP_ME", "kept", 1);
+      execl(TQ5SRV_PROGRAM, "tq5srv", config.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The server is ready once its socket exists (a bounded wait).
+    for (int i = 0; i < 2000 && !fs::exists(ProcedureServerSocketPath()); ++i) usleep(5000);
+    ASSERT_TRUE(fs::exists(ProcedureServerSocketPath()));
+  }
+
+  struct Answer {
+    int code;
+    std::string text;
+    int32_t count;
+    int16_t indicator;
+    sqlca ca;
+  };
+
+  // Calls the procedure with the command in a CHAR input variable of the
+  // given length.
+  Answer Call(const std::string& procedure, const std::string& command, int16_t inputLength = 200,
+              sqlchar* data = nullptr) {
+    std::vector<char> commandBuffer(static_cast<size_t>(inputLength), '\0');
+    std::memcpy(commandBuffer.data(), command.data(), std::min(command.size(), commandBuffer.size()));
+    char answer[200] = {};
+    Answer result{};
+    result.count = -99;
+    result.indicator = -1;
+    alignas(sqlda) char inBytes[SqldaSize(1)] = {};
+    alignas(sqlda) char outBytes[SqldaSize(2)] = {};
+    sqlda* in = reinterpret_cast<sqlda*>(inBytes);
+    sqlda* out = reinterpret_cast<sqlda*>(outBytes);
+    std::memcpy(in->sqldaid, "SQLDA   ", 8);
+    in->sqln = in->sqld = 1;
+    in->sqlvar[0] = sqlvar{kSqlTypeChar, inputLength, commandBuffer.data(), nullptr, {}};
+    std::memcpy(out->sqldaid, "SQLDA   ", 8);
+    out->sqln = out->sqld = 2;
+    out->sqlvar[0] = sqlvar{kSqlTypeChar + 1, 200, answer, &result.indicator, {}};
+    out->sqlvar[1] = sqlvar{kSqlTypeInteger, 4, reinterpret_cast<char*>(&result.count), nullptr, {}};
+    result.code = sqleproc_api(procedure.c_str(), data, in, out, &result.ca);
+    result.text = std::string(answer, strnlen(answer, sizeof answer));
+    return result;
+  }
+
+  std::string procs_;
+  std::string probe_;
+  pid_t server_ = -1;
+};
+
+TEST_F(ProcedureServerTest, ACallRunsInAWorkerAndReturnsItsOutputSqlda) {
+  StartServer();
+  Answer answer = Call(probe_, "echo:hello");
+  ASSERT_EQ(answer.code, 0) << answer.ca.sqlerrmc;
+  EXPECT_EQ(answer.text, "HELLO");
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_EQ(answer.indicator, 0);
+  EXPECT_NE(Call(probe_, "pid").text, std::to_string(getpid()));
+  // The data argument arrives as a length and its bytes.
+  alignas(sqlchar) char dataBytes[8] = {};
+  sqlchar* data = reinterpret_cast<sqlchar*>(dataBytes);
+  data->length = 4;
+  std::memcpy(data->data, "UDF", 4);
+  EXPECT_EQ(Call(probe_, "data", 200, data).text, "UDF");
+  EXPECT_EQ(Call(probe_, "data").text, "<none>");
+}
+
+TEST_F(ProcedureServerTest, TheSocketLiesInADirectoryOnlyTheServersUserOpens) {
+  StartServer();
+  struct stat status;
+  ASSERT_EQ(stat((directory_ + "/run").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+  EXPECT_EQ(status.st_uid, geteuid());
+}
+
+TEST_F(ProcedureServerTest, AWorkerSeesTheVerifiedCallerOnlyConfiguredVariablesAndNoInput) {
+  StartServer("hold = 1\n");
+  SetProcedureCallDatabase("sample");
+  EXPECT_EQ(Call(probe_, "caller").text, UserName(geteuid()));
+  EXPECT_EQ(Call(probe_, "database").text, "sample");
+  EXPECT_EQ(Call(probe_, "env:SECRET_TOKEN").text, "<unset>");
+  EXPECT_EQ(Call(probe_, "env:KEEP_ME").text, "kept");
+  EXPECT_EQ(Call(probe_, "env:TQ5DBDIR").text, directory_);
+  EXPECT_EQ(Call(probe_, "stdin").text, "null");
+  EXPECT_EQ(Call(probe_, "hold").text, "1");
+  // Outside a worker there is no caller.
+  EXPECT_EQ(ProcedureCaller(), nullptr);
+}
+
+TEST_F(ProcedureServerTest, ACrashEndsTheWorkerTheCallerGetsAnErrorAndTheNextCallWorks) {
+  StartServer();
+  std::string before = Call(probe_, "pid").text;
+  Answer crashed = Call(probe_, "crash");
+  EXPECT_EQ(crashed.code, kSqlcodeProcedureAbended);
+  EXPECT_EQ(crashed.ca.sqlcode, kSqlcodeProcedureAbended);
+  Answer next = Call(probe_, "pid");
+  ASSERT_EQ(next.code, 0);
+  EXPECT_NE(next.text, before);
+  EXPECT_EQ(Call(probe_, "echo:again").text, "AGAIN");
+}
+
+TEST_F(ProcedureServerTest, ARunThatEndedBySignalAnswersAndEndsItsWorker) {
+  StartServer();
+  std::string before = Call(probe_, "pid").text;
+  EXPECT_EQ(Call(probe_, "pid").text, before);  // an idle worker is reused
+  Answer abended = Call(probe_, "abend");
+  EXPECT_EQ(abended.code, kSqlcodeRunAbended);
+  EXPECT_EQ(abended.text, "abended");
+  EXPECT_NE(Call(probe_, "pid").text, before);
+}
+
+TEST_F(ProcedureServerTest, ANestedCallRunsInAnotherWorker) {
+  StartServer();
+  Answer answer = Call(probe_, "nested:" + probe_);
+  ASSERT_EQ(answer.code, 0);
+  size_t slash = answer.text.find('/');
+  ASSERT_NE(slash, std::string::npos) << answer.text;
+  EXPECT_NE(answer.text.substr(0, slash), answer.text.substr(slash + 1));
+}
+
+TEST_F(ProcedureServerTest, ACallerTheServerDoesNotAcceptIsRefused) {
+  StartServer("user = nobody\n");
+  Answer answer = Call(probe_, "echo:x");
+  EXPECT_EQ(answer.code, kSqlcodeCallerRefused);
+  EXPECT_EQ(std::string(answer.ca.sqlerrmc), UserName(geteuid()));
+  EXPECT_EQ(answer.text, "");
+  char text[512];
+  ASSERT_GT(sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", &answer.ca), 0);
+  EXPECT_EQ(std::string(text), "SQL1060N  The procedure server does not accept the user " +
+                                   UserName(geteuid()) + "  SQLSTATE=42501");
+}
+
+TEST_F(ProcedureServerTest, ALibraryOutsideTheProcedureDirectoriesIsRefused) {
+  fs::create_directory(directory_ + "/elsewhere");
+  fs::copy_file(TESTPROCS_V1, directory_ + "/elsewhere/libtq5testprocs.so");
+  fs::create_symlink(directory_ + "/elsewhere/libtq5testprocs.so", procs_ + "/liblinked.so");
+  StartServer();
+  for (const std::string& procedure :
+       {directory_ + "/elsewhere/tq5testprocs!probe", procs_ + "/../elsewhere/tq5testprocs!probe",
+        procs_ + "/linked!probe"}) {
+    Answer answer = Call(procedure, "echo:x");
+    EXPECT_EQ(answer.code, kSqlcodeProcedurePathRefused) << procedure;
+    EXPECT_EQ(answer.text, "") << procedure;
+  }
+  EXPECT_EQ(Call(procs_ + "/tq5testprocs!no_such_entry", "echo:x").code, kSqlcodeProcedureNotFound);
+  EXPECT_EQ(Call(procs_ + "/tq5testprocs!bad-name", "echo:x").code, kSqlcodeProcedureNotFound);
+  EXPECT_EQ(Call(procs_ + "/no_such_library!probe", "echo:x").code, kSqlcodeProcedureNotFound);
+}
+
+// A library whose file is replaced is loaded again; the same worker
+// answers both calls.
+TEST_F(ProcedureServerTest, AReplacedLibraryIsLoadedAgain) {
+  StartServer();
+  Answer first = Call(probe_, "version");
+  ASSERT_EQ(first.text, "1");
+  std::string worker = Call(probe_, "pid").text;
+  fs::copy_file(TESTPROCS_V2, procs_ + "/new.so");
+  fs::rename(procs_ + "/new.so", procs_ + "/libtq5testprocs.so");
+  EXPECT_EQ(Call(probe_, "version").text, "2");
+  EXPECT_EQ(Call(probe_, "pid").text, worker);
+}
+
+TEST_F(ProcedureServerTest, ARequestOverTheLimitIsRefusedAndTheServerGoesOn) {
+  StartServer("request_limit = 4096\n");
+  Answer large = Call(probe_, "echo:x", 8000);
+  EXPECT_EQ(large.code, kSqlcodeRequestRefused);
+  EXPECT_EQ(Call(probe_, "echo:small").text, "SMALL");
+}
+
+TEST(ProcedureLibraryPathTest, PathsFollowTheLibraryNameRule) {
+  char pattern[] = "/tmp/tq5libXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string root = pattern;
+  fs::create_directories(root + "/server/function");
+  for (const char* file : {"/server/function/libferrox.so", "/server/libmylib.so", "/server/libMY.so"}) {
+    std::ofstream(root + file) << "x";
+  }
+  setenv("SPSERVER", (root + "/server").c_str(), 1);
+  std::vector<std::string> directories = {root + "/server"};
+  struct Case {
+    std::string path;
+    std::string file;  // empty: refused
+  };
+  const Case cases[] = {
+      {"ferrox", root + "/server/function/libferrox.so"},
+      {root + "/server/mylib", root + "/server/libmylib.so"},
+      {root + "\\server\\MY.DLL", root + "/server/libMY.so"},
+      {root + "/server/function/../mylib", root + "/server/libmylib.so"},
+      {root + "/server/missing", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string resolved, reason;
+    int32_t code = 0;
+    bool found = ResolveProcedureLibrary(c.path, directories, &resolved, &code, &reason);
+    EXPECT_EQ(found, !c.file.empty()) << c.path << ": " << reason;
+    if (found) {
+      EXPECT_EQ(resolved, c.file) << c.path;
+    }
+  }
+  unsetenv("SPSERVER");
+  std::string resolved, reason;
+  int32_t code = 0;
+  EXPECT_FALSE(ResolveProcedureLibrary("ferrox", directories, &resolved, &code, &reason));
+  fs::remove_all(root);
+}
+
+}  // namespace
