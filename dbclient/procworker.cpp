@@ -132,24 +132,32 @@ bool Answer(int fd, const CallReply& reply) {
   return WriteFrame(fd, out.Bytes());
 }
 
-bool AnswerError(int fd, int32_t code, const std::string& token) {
+// Tells the server that this worker takes calls again. It is told before
+// the caller gets the answer, so that the caller's next call finds the
+// worker idle.
+bool ReportIdle(int control) { return write(control, "d", 1) == 1; }
+
+// Answers a call that did not run; false when the server can no longer be
+// told that the worker is idle.
+bool AnswerError(int fd, int control, int32_t code, const std::string& token) {
+  if (!ReportIdle(control)) return false;
   CallReply reply;
   SqlcaClear(&reply.ca);
   SqlcaSetClientError(&reply.ca, code, token.c_str());
-  return Answer(fd, reply);
+  Answer(fd, reply);
+  return true;
 }
 
 // Serves one call on the connection; true when the worker must end after
 // it.
-bool ServeCall(int fd, const ServerConfig& config) {
+bool ServeCall(int fd, int control, const ServerConfig& config) {
   std::string bytes;
   FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit);
   if (status == FrameStatus::kTooLarge) {
-    AnswerError(fd, kSqlcodeRequestRefused,
-                "larger than " + std::to_string(config.requestLimit) + " bytes");
-    return false;
+    return !AnswerError(fd, control, kSqlcodeRequestRefused,
+                        "larger than " + std::to_string(config.requestLimit) + " bytes");
   }
-  if (status != FrameStatus::kRead) return false;
+  if (status != FrameStatus::kRead) return !ReportIdle(control);
 
   WireReader in(bytes.data(), bytes.size());
   char magic[4];
@@ -163,27 +171,23 @@ bool ServeCall(int fd, const ServerConfig& config) {
             (hasData == 0 || in.Blob(&data, INT16_MAX)) && input.Read(in, &budget) &&
             output.Read(in, &budget) && in.AtEnd();
   if (!ok) {
-    AnswerError(fd, kSqlcodeRequestRefused, "malformed request");
-    return false;
+    return !AnswerError(fd, control, kSqlcodeRequestRefused, "malformed request");
   }
 
   size_t bang = procedure.rfind('!');
   std::string entryName = bang == std::string::npos ? std::string{} : procedure.substr(bang + 1);
   if (bang == std::string::npos || !IsEntryName(entryName)) {
-    AnswerError(fd, kSqlcodeProcedureNotFound, procedure);
-    return false;
+    return !AnswerError(fd, control, kSqlcodeProcedureNotFound, procedure);
   }
   std::string path, reason;
   int32_t code = 0;
   if (!ResolveProcedureLibrary(procedure.substr(0, bang), config.procedureDirs, &path, &code, &reason)) {
-    AnswerError(fd, code, reason);
-    return false;
+    return !AnswerError(fd, control, code, reason);
   }
   void* library = Load(path, &reason);
   void* entry = library != nullptr ? dlsym(library, entryName.c_str()) : nullptr;
   if (entry == nullptr) {
-    AnswerError(fd, kSqlcodeProcedureNotFound, library == nullptr ? reason : procedure);
-    return false;
+    return !AnswerError(fd, control, kSqlcodeProcedureNotFound, library == nullptr ? reason : procedure);
   }
 
   // The data argument as the procedure takes it: a 16-bit length, the bytes.
@@ -203,8 +207,10 @@ bool ServeCall(int fd, const ServerConfig& config) {
   currentDatabase.clear();
   // 1: the library may be unloaded; 2: keep it.
   if (reply.result == 1) Unload(path);
+  bool end = reply.ca.sqlcode == kSqlcodeRunAbended;
+  if (!end && !ReportIdle(control)) end = true;
   Answer(fd, reply);
-  return reply.ca.sqlcode == kSqlcodeRunAbended;
+  return end;
 }
 
 }  // namespace
@@ -257,10 +263,9 @@ int RunWorker(int control, const ServerConfig& config) {
     int fd = ReceiveDescriptor(control, &caller);
     if (fd < 0) return 0;
     currentCaller = caller;
-    bool end = ServeCall(fd, config);
+    bool end = ServeCall(fd, control, config);
     close(fd);
     currentCaller.clear();
     if (end) return 0;
-    if (write(control, "d", 1) != 1) return 0;
   }
 }
