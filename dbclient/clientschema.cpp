@@ -25,13 +25,16 @@ constexpr const char* kTables[] = {
     " PRIMARY KEY (pkgschema, pkgname, sectno))",
 };
 
-// Runs one statement; a failure keeps its first diagnostic for the caller.
-SQLRETURN Run(SQLHDBC connection, const std::string& text) {
+constexpr const char* kTableNames[] = {"procedures", "packages", "sections"};
+
+// Runs one statement; a failure keeps its first diagnostic for the caller
+// (unless quiet).
+SQLRETURN Run(SQLHDBC connection, const std::string& text, bool quiet = false) {
   SQLHSTMT statement = nullptr;
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
   if (!SQL_SUCCEEDED(rc)) return rc;
   rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
-  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA && !quiet) {
     SQLCHAR state[6] = {};
     SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
     SQLINTEGER native = 0;
@@ -40,7 +43,7 @@ SQLRETURN Run(SQLHDBC connection, const std::string& text) {
     SetClientDiagnostic(reinterpret_cast<char*>(state),
                         ("The tq5cli schema cannot be prepared: " +
                          std::string(reinterpret_cast<char*>(message))).c_str());
-  } else {
+  } else if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) {
     rc = SQL_SUCCESS;
   }
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -57,18 +60,38 @@ std::string Literal(const std::string& text) {
   return quoted + "'";
 }
 
+// Whether every table of the schema can be read already (a user who may
+// not create them still gets a connection).
+bool SchemaReady(SQLHDBC connection) {
+  for (const char* table : kTableNames) {
+    if (!SQL_SUCCEEDED(Run(connection, std::string("SELECT 1 FROM tq5cli.") + table + " WHERE 1 = 0", true))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SQLRETURN PrepareClientSchema(SQLHDBC connection) {
-  SQLRETURN rc;
-  if (IsSqliteConnection(connection)) {
+  bool sqlite = IsSqliteConnection(connection);
+  SQLRETURN rc = SQL_SUCCESS;
+  if (sqlite) {
     rc = Run(connection, "ATTACH DATABASE " + Literal(DatabaseDirectory() + "/tq5cli.db") + " AS tq5cli");
-  } else {
-    rc = Run(connection, "CREATE SCHEMA IF NOT EXISTS tq5cli");
   }
+  if (!SQL_SUCCEEDED(rc) || SchemaReady(connection)) return rc;
+  if (!sqlite) rc = Run(connection, "CREATE SCHEMA IF NOT EXISTS tq5cli");
   for (const char* table : kTables) {
-    if (!SQL_SUCCEEDED(rc)) break;
+    if (!SQL_SUCCEEDED(rc)) return rc;
     rc = Run(connection, table);
+  }
+  if (sqlite || !SQL_SUCCEEDED(rc)) return rc;
+  // Everyone reads the catalog and the package store; writing stays with
+  // the schema's owner and whom it grants.
+  rc = Run(connection, "GRANT USAGE ON SCHEMA tq5cli TO PUBLIC");
+  for (const char* table : kTableNames) {
+    if (!SQL_SUCCEEDED(rc)) break;
+    rc = Run(connection, std::string("GRANT SELECT ON tq5cli.") + table + " TO PUBLIC");
   }
   return rc;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "dbclient/executesql.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlda.h"
@@ -62,6 +63,11 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
     return value != nullptr ? value : "<unset>";
   }
   if (command.rfind("nested:", 0) == 0) return Nested(command.substr(7));
+  if (command.rfind("sql:", 0) == 0) {
+    int16_t result = 0;
+    char* failure = ExecuteSQL(command.substr(4).c_str(), &result, ProcedureCallDatabase());
+    return failure == nullptr ? "ok" : "failed " + std::to_string(result) + " " + failure;
+  }
   if (command == "caller") return ProcedureCaller() != nullptr ? ProcedureCaller() : "<none>";
   if (command == "database") return ProcedureCallDatabase();
   if (command == "pid") return std::to_string(getpid());
