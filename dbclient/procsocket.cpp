@@ -72,13 +72,24 @@ bool WriteFrame(int fd, const std::string& bytes) {
   return WriteAll(fd, header, sizeof header) && WriteAll(fd, bytes.data(), bytes.size());
 }
 
-FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit) {
+FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize) {
   unsigned char header[4];
   if (!ReadAll(fd, reinterpret_cast<char*>(header), sizeof header)) return FrameStatus::kClosed;
   uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
+  if (declaredSize != nullptr) *declaredSize = size;
   if (size > limit) return FrameStatus::kTooLarge;
   bytes->resize(size);
   return ReadAll(fd, bytes->data(), size) ? FrameStatus::kRead : FrameStatus::kClosed;
+}
+
+bool DiscardBytes(int fd, size_t count) {
+  char buffer[65536];
+  while (count > 0) {
+    size_t part = count < sizeof buffer ? count : sizeof buffer;
+    if (!ReadAll(fd, buffer, part)) return false;
+    count -= part;
+  }
+  return true;
 }
 
 bool SendDescriptor(int channel, int fd, const std::string& text) {

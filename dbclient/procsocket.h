@@ -17,8 +17,11 @@ bool PrepareRunDirectory(std::string* error);
 // A frame: a 32-bit little-endian length, then the bytes.
 bool WriteFrame(int fd, const std::string& bytes);
 enum class FrameStatus { kRead, kClosed, kTooLarge };
-// Reads one frame of at most limit bytes; a larger one is not read.
-FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit);
+// Reads one frame of at most limit bytes; a larger one is not read (its
+// size goes to declaredSize when given).
+FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize = nullptr);
+// Reads and drops up to count bytes; false at the end of input or an error.
+bool DiscardBytes(int fd, size_t count);
 
 // Passes a descriptor with a short text over a local socket, and takes it.
 bool SendDescriptor(int channel, int fd, const std::string& text);

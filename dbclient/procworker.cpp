@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -21,6 +23,8 @@ namespace {
 
 // The longest entry name.
 constexpr size_t kEntryNameMax = 63;
+// How long a worker waits for a request to arrive whole.
+constexpr time_t kRequestPatienceSeconds = 30;
 
 std::string currentCaller;
 std::string currentDatabase;
@@ -151,11 +155,20 @@ bool AnswerError(int fd, int control, int32_t code, const std::string& token) {
 // Serves one call on the connection; true when the worker must end after
 // it.
 bool ServeCall(int fd, int control, const ServerConfig& config) {
+  // A caller that connects and sends nothing does not hold the worker.
+  struct timeval patience = {kRequestPatienceSeconds, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   std::string bytes;
-  FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit);
+  uint32_t declared = 0;
+  FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit, &declared);
   if (status == FrameStatus::kTooLarge) {
-    return !AnswerError(fd, control, kSqlcodeRequestRefused,
-                        "larger than " + std::to_string(config.requestLimit) + " bytes");
+    bool idle = AnswerError(fd, control, kSqlcodeRequestRefused,
+                            "larger than " + std::to_string(config.requestLimit) + " bytes");
+    // The caller's request is read and dropped (as much as a client sends
+    // at most), so that closing does not reset the connection before the
+    // caller has read the answer.
+    if (declared <= kDefaultRequestLimit) DiscardBytes(fd, declared);
+    return !idle;
   }
   if (status != FrameStatus::kRead) return !ReportIdle(control);
 

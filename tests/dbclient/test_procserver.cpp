@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dbclient/procconfig.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procworker.h"
@@ -176,6 +177,45 @@ TEST(ProcedureLibraryPathTest, PathsFollowTheLibraryNameRule) {
   int32_t code = 0;
   EXPECT_FALSE(ResolveProcedureLibrary("ferrox", directories, &resolved, &code, &reason));
   fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+using ServerConfigTest = DatabaseDirectoryTest;
+
+TEST_F(ServerConfigTest, BuildRootsMustLieAmongTheProcedureDirectories) {
+  namespace fs = std::filesystem;
+  fs::create_directories(directory_ + "/procs/builds");
+  fs::create_directories(directory_ + "/other");
+  struct Case {
+    std::string text;
+    std::string error;  // a part of the reason; empty: taken
+  };
+  std::string procs = "procedure_dir = " + directory_ + "/procs\n";
+  const Case cases[] = {
+      {procs + "builder = alice\nbuild_root = " + directory_ + "/procs/builds\n", ""},
+      {procs + "build_root = " + directory_ + "/procs\n", ""},
+      {procs + "build_root = " + directory_ + "/other\n", "lies in no procedure directory"},
+      {procs + "build_root = " + directory_ + "/procs/../other\n", "lies in no procedure directory"},
+      {procs + "procedure_dir = " + directory_ + "/missing\n", "does not exist"},
+      {procs + "request_limit = 10\n", "request_limit"},
+      {procs + "colour = blue\n", "unknown key"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(directory_ + "/srv.conf") << c.text;
+    ServerConfig config;
+    std::string error;
+    bool taken = ReadServerConfig(directory_ + "/srv.conf", &config, &error);
+    EXPECT_EQ(taken, c.error.empty()) << c.text << error;
+    if (!taken) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    } else {
+      // Without a user line, only the server's own user is taken.
+      EXPECT_EQ(config.users, std::vector<std::string>{UserName(geteuid())});
+    }
+  }
 }
 
 }  // namespace
