@@ -209,3 +209,22 @@ inline constexpr int32_t kNotAvailable = 423;
 inline constexpr int32_t kObjectRequired = 424;
 inline constexpr int32_t kObjectUseNotValid = 425;
 inline constexpr int32_t kWrongArgumentCount = 450;
+
+// Numbered messages of the database client layer (the catalog ids of
+// RVNVGetMsg; the callers give the English defaults).
+inline constexpr int32_t kMsgPossibleCauses = 1581;
+inline constexpr int32_t kMsgCauseProfileScript = 1582;
+inline constexpr int32_t kMsgCauseManagerNotStarted = 1583;
+inline constexpr int32_t kMsgCauseConnectReset = 1584;
+inline constexpr int32_t kMsgFatalRollingBack = 1602;
+inline constexpr int32_t kMsgRollbackFailed = 1603;
+inline constexpr int32_t kMsgRollbackSuccessful = 1604;
+inline constexpr int32_t kMsgWarningContinuing = 1605;
+inline constexpr int32_t kMsgNoDataFound = 1606;
+inline constexpr int32_t kMsgInvalidReturnCode = 1607;
+inline constexpr int32_t kMsgAttemptingRollback = 1608;
+inline constexpr int32_t kMsgErrorHeading = 1609;
+inline constexpr int32_t kMsgNativeErrorCode = 1610;
+inline constexpr int32_t kMsgUidCacheFull = 1611;
+inline constexpr int32_t kMsgSetDatabaseNameTitle = 1685;
+inline constexpr int32_t kMsgEnterName = 1686;

@@ -15,7 +15,7 @@ cd "$top"
 levels=(
   "platform"
   "foundation"
-  "values"
+  "values dbclient"
   "symbols"
   "compiler interpreter broker"
   "runtime"

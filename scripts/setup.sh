@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make bison locales libgtest-dev libgmock-dev googletest
-          libbenchmark-dev libffi-dev clang libclang-rt-14-dev)
+          libbenchmark-dev libffi-dev clang libclang-rt-14-dev
+          unixodbc-dev libsqliteodbc odbc-postgresql postgresql)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,0 +1,90 @@
+#include "dbclient/cliconnect.h"
+
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dbclient/clidiag.h"
+#include "dbclient/consoleline.h"
+#include "dbclient/database.h"
+#include "dbclient/uidcache.h"
+
+namespace {
+
+bool prompting = true;
+
+// Credentials typed at the prompt; wiped after each connect.
+struct PromptedCredentials {
+  char userId[24];
+  char password[32];
+  bool typed;
+};
+PromptedCredentials prompted;
+
+void WipePrompted() { explicit_bzero(&prompted, sizeof prompted); }
+
+void AskCredentials() {
+  WipePrompted();
+  std::printf(">Enter User id:\n");
+  std::fflush(stdout);
+  ReadConsoleLine(STDIN_FILENO, prompted.userId, sizeof prompted.userId, true);
+  std::printf(">Enter password:\n");
+  std::fflush(stdout);
+  ReadConsoleLine(STDIN_FILENO, prompted.password, sizeof prompted.password, false);
+  prompted.typed = true;
+}
+
+char* Connect(SQLHENV* environment, SQLHDBC* connection, const char* database, bool mayPrompt) {
+  CliHandles handles;
+  handles.connected = false;
+  *environment = nullptr;
+  *connection = nullptr;
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handles.environment);
+  if (!SQL_SUCCEEDED(rc)) {
+    handles.environment = nullptr;
+    return CheckCliReturnCode(&handles, rc);
+  }
+  SQLSetEnvAttr(handles.environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  rc = SQLAllocHandle(SQL_HANDLE_DBC, handles.environment, &handles.connection);
+  if (!SQL_SUCCEEDED(rc)) {
+    handles.connection = nullptr;
+    return CheckCliReturnCode(&handles, rc);
+  }
+  if (mayPrompt && !prompting && std::getenv("PROMPTPW") != nullptr) AskCredentials();
+  const char* userId = nullptr;
+  const char* password = nullptr;
+  if (prompted.typed) {
+    userId = prompted.userId;
+    password = prompted.password;
+  } else {
+    CachedCredentials(database, &userId, &password);
+  }
+  rc = OpenNamedDatabase(handles.connection, database, userId, password);
+  WipePrompted();
+  if (!SQL_SUCCEEDED(rc)) return CheckCliReturnCode(&handles, rc);
+  ClearCliDiagnostic();
+  *environment = handles.environment;
+  *connection = handles.connection;
+  return nullptr;
+}
+
+}  // namespace
+
+char* ConnectDatabase(SQLHENV* environment, SQLHDBC* connection, const char* database) {
+  return Connect(environment, connection, database, false);
+}
+
+char* ConnectDatabaseWithPrompt(SQLHENV* environment, SQLHDBC* connection, const char* database) {
+  return Connect(environment, connection, database, true);
+}
+
+void SetDatabasePrompting(bool on) { prompting = on; }
+bool DatabasePrompting() { return prompting; }
+
+char* ConnectClientDatabase(SQLHENV* environment, SQLHDBC* connection, const char* database) {
+  return prompting ? ConnectDatabase(environment, connection, database)
+                   : ConnectDatabaseWithPrompt(environment, connection, database);
+}

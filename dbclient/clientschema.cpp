@@ -1,0 +1,97 @@
+#include "dbclient/clientschema.h"
+
+#include <sqlext.h>
+
+#include <string>
+
+#include "dbclient/clidiag.h"
+#include "dbclient/database.h"
+
+namespace {
+
+constexpr const char* kTables[] = {
+    "CREATE TABLE IF NOT EXISTS tq5cli.procedures ("
+    " procschema VARCHAR(128) NOT NULL, procname VARCHAR(128) NOT NULL,"
+    " definer VARCHAR(128), pkgschema VARCHAR(128), pkgname VARCHAR(128),"
+    " proc_location VARCHAR(254), parm_style VARCHAR(32), language VARCHAR(16),"
+    " stayresident VARCHAR(8), runopts VARCHAR(254), parm_list VARCHAR(3000),"
+    " fenced VARCHAR(8), remarks VARCHAR(254), result_sets INTEGER)",
+    "CREATE TABLE IF NOT EXISTS tq5cli.packages ("
+    " pkgschema VARCHAR(128) NOT NULL, pkgname VARCHAR(128) NOT NULL,"
+    " bindfile VARCHAR(1024), created VARCHAR(64), PRIMARY KEY (pkgschema, pkgname))",
+    "CREATE TABLE IF NOT EXISTS tq5cli.sections ("
+    " pkgschema VARCHAR(128) NOT NULL, pkgname VARCHAR(128) NOT NULL,"
+    " sectno INTEGER NOT NULL, sqltext VARCHAR(32000), hostvars VARCHAR(4000),"
+    " PRIMARY KEY (pkgschema, pkgname, sectno))",
+};
+
+constexpr const char* kTableNames[] = {"procedures", "packages", "sections"};
+
+// Runs one statement; a failure keeps its first diagnostic for the caller
+// (unless quiet).
+SQLRETURN Run(SQLHDBC connection, const std::string& text, bool quiet = false) {
+  SQLHSTMT statement = nullptr;
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA && !quiet) {
+    SQLCHAR state[6] = {};
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length);
+    SetClientDiagnostic(reinterpret_cast<char*>(state),
+                        ("The tq5cli schema cannot be prepared: " +
+                         std::string(reinterpret_cast<char*>(message))).c_str());
+  } else if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) {
+    rc = SQL_SUCCESS;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return rc;
+}
+
+// An SQL character literal of the text (single quotes doubled).
+std::string Literal(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+// Whether every table of the schema can be read already (a user who may
+// not create them still gets a connection).
+bool SchemaReady(SQLHDBC connection) {
+  for (const char* table : kTableNames) {
+    if (!SQL_SUCCEEDED(Run(connection, std::string("SELECT 1 FROM tq5cli.") + table + " WHERE 1 = 0", true))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+SQLRETURN PrepareClientSchema(SQLHDBC connection) {
+  bool sqlite = IsSqliteConnection(connection);
+  SQLRETURN rc = SQL_SUCCESS;
+  if (sqlite) {
+    rc = Run(connection, "ATTACH DATABASE " + Literal(DatabaseDirectory() + "/tq5cli.db") + " AS tq5cli");
+  }
+  if (!SQL_SUCCEEDED(rc) || SchemaReady(connection)) return rc;
+  if (!sqlite) rc = Run(connection, "CREATE SCHEMA IF NOT EXISTS tq5cli");
+  for (const char* table : kTables) {
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    rc = Run(connection, table);
+  }
+  if (sqlite || !SQL_SUCCEEDED(rc)) return rc;
+  // Everyone reads the catalog and the package store; writing stays with
+  // the schema's owner and whom it grants.
+  rc = Run(connection, "GRANT USAGE ON SCHEMA tq5cli TO PUBLIC");
+  for (const char* table : kTableNames) {
+    if (!SQL_SUCCEEDED(rc)) break;
+    rc = Run(connection, std::string("GRANT SELECT ON tq5cli.") + table + " TO PUBLIC");
+  }
+  return rc;
+}

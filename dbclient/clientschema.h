@@ -1,0 +1,13 @@
+#pragma once
+#include <sql.h>
+
+// The client's own schema "tq5cli": the procedure catalog
+// "tq5cli.procedures" (one row per cataloged entry point, fourteen columns)
+// and the package store ("tq5cli.packages" and their statements,
+// "tq5cli.sections"). On SQLite the file tq5cli.db of the database
+// directory is attached as "tq5cli" to every connection; on a server the
+// schema and its tables are created on first use.
+
+// Attaches or creates the schema on a new connection. Returns the CLI code;
+// a failure leaves its diagnostic as a pending client diagnostic.
+SQLRETURN PrepareClientSchema(SQLHDBC connection);

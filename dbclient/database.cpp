@@ -1,0 +1,126 @@
+#include "dbclient/database.h"
+
+#include <sqlext.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dbclient/clidiag.h"
+#include "dbclient/clientschema.h"
+
+namespace {
+
+// Characters that would end or add an attribute of a connection string.
+constexpr char kConnectionStringSpecials[] = ";={}[]()?*,!@";
+
+bool MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  if (errno != ENOENT) return false;
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  return MakeDirectory(path.substr(0, slash)) && mkdir(path.c_str(), 0700) == 0;
+}
+
+bool IsConfiguredDataSource(const char* name) {
+  SQLHENV environment = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))) return false;
+  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  bool found = false;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  for (;;) {
+    SQLCHAR source[SQL_MAX_DSN_LENGTH + 1] = {};
+    SQLCHAR description[256] = {};
+    SQLSMALLINT sourceLength = 0, descriptionLength = 0;
+    SQLRETURN rc = SQLDataSources(environment, direction, source, sizeof source, &sourceLength,
+                                  description, sizeof description, &descriptionLength);
+    if (!SQL_SUCCEEDED(rc)) break;
+    if (std::strcmp(reinterpret_cast<char*>(source), name) == 0) {
+      found = true;
+      break;
+    }
+    direction = SQL_FETCH_NEXT;
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  return found;
+}
+
+SQLRETURN Refuse(const char* sqlstate, const std::string& text) {
+  SetClientDiagnostic(sqlstate, text.c_str());
+  return SQL_ERROR;
+}
+
+SQLRETURN OpenEmbedded(SQLHDBC connection, const char* name) {
+  std::string directory = DatabaseDirectory();
+  if (directory.empty()) return Refuse("08001", "The database directory cannot be made");
+  if (directory.find_first_of(";{}") != std::string::npos) {
+    return Refuse("08001", "The database directory holds ';', '{' or '}': " + directory);
+  }
+  std::string text = "DRIVER=SQLite3;Database=" + directory + "/" + name +
+                     ".db;Timeout=30000;SyncPragma=NORMAL;";
+  return SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+}
+
+}  // namespace
+
+bool IsPlainDatabaseName(const char* name) {
+  if (name == nullptr || name[0] == '\0' || name[0] == '.') return false;
+  size_t length = std::strlen(name);
+  if (length > kDatabaseNameMax) return false;
+  for (const char* p = name; *p != '\0'; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ' ') return false;
+    if (std::strchr(kConnectionStringSpecials, c) != nullptr) return false;
+  }
+  return true;
+}
+
+std::string DatabaseDirectory() {
+  std::string directory;
+  if (const char* set = std::getenv("TQ5DBDIR"); set != nullptr && set[0] != '\0') {
+    directory = set;
+  } else if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+    directory = std::string(data) + "/tq5";
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    directory = std::string(home) + "/.local/share/tq5";
+  } else {
+    return {};
+  }
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return MakeDirectory(directory) ? directory : std::string{};
+}
+
+bool IsSqliteConnection(SQLHDBC connection) {
+  SQLCHAR name[64] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))) return false;
+  return strncasecmp(reinterpret_cast<char*>(name), "SQLite", 6) == 0;
+}
+
+SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* userId,
+                            const char* password) {
+  if (name == nullptr || name[0] == '\0') name = std::getenv("TQ5DBDFT");
+  if (name == nullptr || name[0] == '\0') return Refuse("08001", "No database named, and TQ5DBDFT is not set");
+  if (!IsPlainDatabaseName(name)) {
+    return Refuse("08001", std::string("A database name must be a plain name, not a path: ") + name);
+  }
+  SQLRETURN rc;
+  if (IsConfiguredDataSource(name)) {
+    auto text = [](const char* value) {
+      return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value == nullptr ? "" : value));
+    };
+    rc = SQLConnect(connection, text(name), SQL_NTS, text(userId), SQL_NTS, text(password), SQL_NTS);
+  } else {
+    rc = OpenEmbedded(connection, name);
+  }
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  SQLRETURN prepared = PrepareClientSchema(connection);
+  if (!SQL_SUCCEEDED(prepared)) {
+    SQLDisconnect(connection);
+    return prepared;
+  }
+  return rc;
+}

@@ -1,0 +1,44 @@
+#include "dbclient/proccaller.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using CallerFunction = const char* (*)();
+using HoldFunction = int16_t (*)();
+
+template <typename Function>
+Function FindWorkerExport(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+std::string callDatabase;
+bool callDatabaseSet = false;
+
+}  // namespace
+
+const char* ProcedureCaller() {
+  static CallerFunction caller = FindWorkerExport<CallerFunction>("tq5srv_verified_caller");
+  return caller != nullptr ? caller() : nullptr;
+}
+
+int16_t ProcedureServerHoldFlag() {
+  static HoldFunction hold = FindWorkerExport<HoldFunction>("tq5srv_hold_flag");
+  return hold != nullptr ? hold() : 0;
+}
+
+void SetProcedureCallDatabase(const char* database) {
+  callDatabaseSet = database != nullptr;
+  callDatabase = database != nullptr ? database : "";
+}
+
+const char* ProcedureCallDatabase() {
+  static CallerFunction worker = FindWorkerExport<CallerFunction>("tq5srv_call_database");
+  if (worker != nullptr) return worker();
+  if (callDatabaseSet) return callDatabase.c_str();
+  const char* fromEnvironment = std::getenv("TQ5DBDFT");
+  return fromEnvironment != nullptr ? fromEnvironment : "";
+}

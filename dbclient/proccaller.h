@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/zuexport.h"
+
+// What a procedure library may ask about the call it runs in. The procedure
+// server's worker answers through two functions that its program exports
+// (tq5srv_verified_caller, tq5srv_call_database,
+// tq5srv_hold_flag), so that every copy of this
+// layer in the worker's process (the program's and a procedure library's
+// own) reads the same answer.
+
+extern "C" {
+// The user name of the current call's caller, as the procedure server
+// verified it from the peer's credentials; NULL outside a worker.
+ZU_EXPORT const char* ProcedureCaller();
+}
+
+// The server's hold flag (0 outside a worker).
+int16_t ProcedureServerHoldFlag();
+
+// The database that a procedure call runs against: what the client sends
+// with each call (the caller's own setting, else TQ5DBDFT); in a worker,
+// the database of the current call.
+void SetProcedureCallDatabase(const char* database);
+const char* ProcedureCallDatabase();

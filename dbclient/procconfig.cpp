@@ -1,0 +1,119 @@
+#include "dbclient/procconfig.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+
+#include "dbclient/procsocket.h"
+#include "dbclient/procwire.h"
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  size_t start = text.find_first_not_of(" \t\r");
+  if (start == std::string::npos) return {};
+  size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(start, end - start + 1);
+}
+
+bool Resolve(const std::string& path, std::string* resolved) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer) == nullptr) return false;
+  *resolved = buffer;
+  return true;
+}
+
+bool ParseNumber(const std::string& text, unsigned long max, unsigned long* value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *value = std::strtoul(text.c_str(), nullptr, 10);
+  return *value <= max;
+}
+
+}  // namespace
+
+bool PathInside(const std::string& path, const std::vector<std::string>& directories) {
+  for (const std::string& directory : directories) {
+    if (path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+        (directory == "/" || path[directory.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadServerConfig(const std::string& path, ServerConfig* config, std::string* error) {
+  *config = ServerConfig{};
+  config->requestLimit = kDefaultRequestLimit;
+  std::ifstream file(path);
+  if (!file) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(file, line)) {
+    ++number;
+    std::string where = path + ":" + std::to_string(number) + ": ";
+    line = Trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+      *error = where + "no '='";
+      return false;
+    }
+    std::string key = Trim(line.substr(0, equals));
+    std::string value = Trim(line.substr(equals + 1));
+    unsigned long numeric = 0;
+    std::string resolved;
+    if (value.empty()) {
+      *error = where + "no value";
+      return false;
+    } else if (key == "user") {
+      config->users.push_back(value);
+    } else if (key == "builder") {
+      config->builders.push_back(value);
+    } else if (key == "env") {
+      config->environment.push_back(value);
+    } else if (key == "procedure_dir" || key == "build_root") {
+      if (!Resolve(value, &resolved)) {
+        *error = where + value + " does not exist";
+        return false;
+      }
+      (key == "procedure_dir" ? config->procedureDirs : config->buildRoots).push_back(resolved);
+    } else if (key == "request_limit") {
+      if (!ParseNumber(value, kDefaultRequestLimit * 16ul, &numeric) || numeric < 1024) {
+        *error = where + "request_limit must be 1024 to " + std::to_string(kDefaultRequestLimit * 16ul);
+        return false;
+      }
+      config->requestLimit = static_cast<uint32_t>(numeric);
+    } else if (key == "hold") {
+      if (!ParseNumber(value, 1, &numeric)) {
+        *error = where + "hold must be 0 or 1";
+        return false;
+      }
+      config->hold = static_cast<int16_t>(numeric);
+    } else if (key == "workers") {
+      if (!ParseNumber(value, 256, &numeric) || numeric < 2) {
+        *error = where + "workers must be 2 to 256";
+        return false;
+      }
+      config->workers = static_cast<int>(numeric);
+    } else {
+      *error = where + "unknown key " + key;
+      return false;
+    }
+  }
+  for (const std::string& root : config->buildRoots) {
+    if (root != "/" && !PathInside(root, config->procedureDirs) &&
+        std::find(config->procedureDirs.begin(), config->procedureDirs.end(), root) ==
+            config->procedureDirs.end()) {
+      *error = path + ": the build root " + root + " lies in no procedure directory";
+      return false;
+    }
+  }
+  if (config->users.empty()) config->users.push_back(UserName(geteuid()));
+  return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include "dbclient/procconfig.h"
+
+// The procedure server: listens on its socket, takes a call only from a
+// peer whose credentials name a configured user, and hands the connection
+// with the verified user name to an idle worker (starting one when none is
+// idle and fewer than the configured number run). A worker that ends is
+// reaped; the next call gets another. Workers start as the program given,
+// with "--worker" and the configuration file, standard input on /dev/null
+// and only the configured environment variables (and TQ5DBDIR).
+
+// Runs until SIGTERM or SIGINT; returns the exit status.
+int RunProcedureServer(const ServerConfig& config, const std::string& configPath,
+                       const std::string& program);

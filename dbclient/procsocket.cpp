@@ -1,0 +1,151 @@
+#include "dbclient/procsocket.h"
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "dbclient/database.h"
+
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, char* data, size_t size) {
+  while (size > 0) {
+    ssize_t got = read(fd, data, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ProcedureServerSocketPath() {
+  std::string directory = DatabaseDirectory();
+  return directory.empty() ? std::string{} : directory + "/run/tq5srv.sock";
+}
+
+bool PrepareRunDirectory(std::string* error) {
+  std::string directory = DatabaseDirectory();
+  if (directory.empty()) {
+    *error = "the database directory cannot be made";
+    return false;
+  }
+  std::string run = directory + "/run";
+  if (mkdir(run.c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = run + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat status;
+  if (lstat(run.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) {
+    *error = run + " is not a directory of this user";
+    return false;
+  }
+  if ((status.st_mode & 07777) != 0700 && chmod(run.c_str(), 0700) != 0) {
+    *error = run + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool WriteFrame(int fd, const std::string& bytes) {
+  uint32_t size = static_cast<uint32_t>(bytes.size());
+  char header[4];
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  return WriteAll(fd, header, sizeof header) && WriteAll(fd, bytes.data(), bytes.size());
+}
+
+FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize) {
+  unsigned char header[4];
+  if (!ReadAll(fd, reinterpret_cast<char*>(header), sizeof header)) return FrameStatus::kClosed;
+  uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
+  if (declaredSize != nullptr) *declaredSize = size;
+  if (size > limit) return FrameStatus::kTooLarge;
+  bytes->resize(size);
+  return ReadAll(fd, bytes->data(), size) ? FrameStatus::kRead : FrameStatus::kClosed;
+}
+
+bool DiscardBytes(int fd, size_t count) {
+  char buffer[65536];
+  while (count > 0) {
+    size_t part = count < sizeof buffer ? count : sizeof buffer;
+    if (!ReadAll(fd, buffer, part)) return false;
+    count -= part;
+  }
+  return true;
+}
+
+bool SendDescriptor(int channel, int fd, const std::string& text) {
+  struct iovec part = {const_cast<char*>(text.data()), text.size()};
+  char control[CMSG_SPACE(sizeof(int))] = {};
+  struct msghdr message = {};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  struct cmsghdr* header = CMSG_FIRSTHDR(&message);
+  header->cmsg_level = SOL_SOCKET;
+  header->cmsg_type = SCM_RIGHTS;
+  header->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+  ssize_t sent;
+  do {
+    sent = sendmsg(channel, &message, MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  return sent == static_cast<ssize_t>(text.size());
+}
+
+int ReceiveDescriptor(int channel, std::string* text) {
+  char buffer[512];
+  struct iovec part = {buffer, sizeof buffer};
+  char control[CMSG_SPACE(sizeof(int))] = {};
+  struct msghdr message = {};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t got;
+  do {
+    got = recvmsg(channel, &message, MSG_CMSG_CLOEXEC);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return -1;
+  struct cmsghdr* header = CMSG_FIRSTHDR(&message);
+  if (header == nullptr || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) return -1;
+  int fd;
+  std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+  text->assign(buffer, static_cast<size_t>(got));
+  return fd;
+}
+
+bool PeerUserName(int fd, std::string* name) {
+  struct ucred credentials;
+  socklen_t length = sizeof credentials;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+  *name = UserName(credentials.uid);
+  return !name->empty();
+}
+
+std::string UserName(uid_t uid) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
+  return entry.pw_name;
+}

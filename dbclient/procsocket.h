@@ -1,0 +1,35 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+// The procedure server's socket and the frames that cross it. The socket
+// lies in the directory run/ of the database directory, which only the
+// server's user may open (mode 0700).
+
+// The socket's path.
+std::string ProcedureServerSocketPath();
+// Makes the run directory when missing and makes sure it is a directory of
+// this user with mode 0700. False with the reason otherwise.
+bool PrepareRunDirectory(std::string* error);
+
+// A frame: a 32-bit little-endian length, then the bytes.
+bool WriteFrame(int fd, const std::string& bytes);
+enum class FrameStatus { kRead, kClosed, kTooLarge };
+// Reads one frame of at most limit bytes; a larger one is not read (its
+// size goes to declaredSize when given).
+FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize = nullptr);
+// Reads and drops up to count bytes; false at the end of input or an error.
+bool DiscardBytes(int fd, size_t count);
+
+// Passes a descriptor with a short text over a local socket, and takes it.
+bool SendDescriptor(int channel, int fd, const std::string& text);
+// The descriptor received (the text with it in text), or -1.
+int ReceiveDescriptor(int channel, std::string* text);
+
+// The user name of the peer of a connected local socket, by its
+// credentials; false when they cannot be read or name no user.
+bool PeerUserName(int fd, std::string* name);
+// The name of a user id; empty when it has none.
+std::string UserName(uid_t uid);

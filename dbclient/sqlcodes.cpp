@@ -1,0 +1,87 @@
+#include "dbclient/sqlcodes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dbclient/proccaller.h"
+
+namespace {
+
+constexpr ClientSqlcode kCodes[] = {
+    {kSqlcodeProcedureNotFound, "42884", "The procedure library or its entry point is not found: %s"},
+    {kSqlcodeServerNotStarted, "08001", "The procedure server is not started: %s"},
+    {kSqlcodeServerBusy, "57030", "The procedure server has no free worker"},
+    {kSqlcodeRequestRefused, "54001", "The procedure call request is refused: %s"},
+    {kSqlcodeCallerRefused, "42501", "The procedure server does not accept the user %s"},
+    {kSqlcodeProcedurePathRefused, "42501", "The procedure library lies outside the procedure directories: %s"},
+    {kSqlcodeProcedureAbended, "38503", "The procedure ended abnormally, and the worker that ran it ended: %s"},
+    {kSqlcodeRunAbended, "01000", "The procedure run ended abnormally"},
+};
+
+}  // namespace
+
+const ClientSqlcode* FindClientSqlcode(int32_t code) {
+  for (const ClientSqlcode& entry : kCodes) {
+    if (entry.code == code) return &entry;
+  }
+  return nullptr;
+}
+
+void SqlcaSetClientError(sqlca* ca, int32_t code, const char* token) {
+  const ClientSqlcode* entry = FindClientSqlcode(code);
+  SqlcaSetError(ca, code, token, entry != nullptr ? entry->sqlstate : "58004");
+}
+
+int sqlaintp_api(char* buffer, int16_t size, int16_t width, const char*, sqlca* ca) {
+  if (ca == nullptr) return -5;
+  if (buffer == nullptr || size <= 0 || width < 0) return -4;
+  buffer[0] = '\0';
+  if (ca->sqlcode == 0) return 0;
+  // The first token (tokens are separated by 0xFF).
+  size_t length = ca->sqlerrml > 0 ? static_cast<size_t>(ca->sqlerrml) : 0;
+  if (length > sizeof ca->sqlerrmc) length = sizeof ca->sqlerrmc;
+  std::string token(ca->sqlerrmc, strnlen(ca->sqlerrmc, length));
+  token = token.substr(0, token.find('\xFF'));
+  const ClientSqlcode* entry = FindClientSqlcode(ca->sqlcode);
+  char text[512];
+  if (entry != nullptr) {
+    std::snprintf(text, sizeof text, entry->text, token.c_str());
+  } else {
+    std::snprintf(text, sizeof text, "The database answered this code. Tokens: %s", token.c_str());
+  }
+  char state[6] = {};
+  std::memcpy(state, ca->sqlstate, sizeof ca->sqlstate);
+  std::string message = "SQL" + std::to_string(ca->sqlcode < 0 ? -ca->sqlcode : ca->sqlcode) +
+                        (ca->sqlcode < 0 ? "N  " : "W  ") + text + "  SQLSTATE=" + state;
+  if (width > 0) {
+    // Breaks at the last blank within each line, or hard at the width.
+    std::string wrapped;
+    size_t start = 0;
+    while (message.size() - start > static_cast<size_t>(width)) {
+      size_t cut = message.rfind(' ', start + width);
+      if (cut == std::string::npos || cut <= start) cut = start + width;
+      wrapped += message.substr(start, cut - start) + "\n";
+      start = message[cut] == ' ' ? cut + 1 : cut;
+    }
+    message = wrapped + message.substr(start);
+  }
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", message.c_str());
+  return static_cast<int>(std::strlen(buffer));
+}
+
+int sqleisig_api(sqlca* ca) {
+  if (ca != nullptr) SqlcaClear(ca);
+  return 0;
+}
+
+int sqlfxsys(int16_t count, sqlfupd* items, sqlca* ca) {
+  if (ca != nullptr) SqlcaClear(ca);
+  for (int16_t i = 0; items != nullptr && i < count; ++i) {
+    if (items[i].token == kSqlfHoldFlag && items[i].ptrvalue != nullptr) {
+      int16_t hold = ProcedureServerHoldFlag();
+      std::memcpy(items[i].ptrvalue, &hold, sizeof hold);
+    }
+  }
+  return 0;
+}

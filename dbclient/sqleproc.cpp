@@ -1,0 +1,94 @@
+#include "dbclient/sqleproc.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "dbclient/proccaller.h"
+#include "dbclient/procsocket.h"
+#include "dbclient/procwire.h"
+#include "dbclient/sqlcodes.h"
+
+namespace {
+
+// Room in a reply beside the output values.
+constexpr uint32_t kReplyOverhead = 4096;
+
+int Fail(sqlca* ca, int32_t code, const std::string& token) {
+  SqlcaSetClientError(ca, code, token.c_str());
+  return code;
+}
+
+int Connect(const std::string& path) {
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* output, sqlca* ca) {
+  sqlca scratch;
+  if (ca == nullptr) ca = &scratch;
+  SqlcaClear(ca);
+  if (procedure == nullptr || std::strlen(procedure) > kWireProcedureMax) {
+    return Fail(ca, kSqlcodeRequestRefused, "procedure name");
+  }
+  const char* database = ProcedureCallDatabase();
+  if (std::strlen(database) > kWireDatabaseMax) return Fail(ca, kSqlcodeRequestRefused, "database name");
+  if (data != nullptr && data->length < 0) return Fail(ca, kSqlcodeRequestRefused, "data length");
+  WireWriter request;
+  request.Raw(kRequestMagic, sizeof kRequestMagic);
+  request.U8(kWireVersion);
+  request.Text(procedure);
+  request.Text(database);
+  request.U8(data != nullptr ? 1 : 0);
+  if (data != nullptr) request.Blob(data->data, static_cast<uint32_t>(data->length));
+  WriteSqlda(request, input);
+  WriteSqlda(request, output);
+  if (request.Bytes().size() > kDefaultRequestLimit) return Fail(ca, kSqlcodeRequestRefused, "too large");
+
+  uint64_t replyLimit = kReplyOverhead;
+  for (int i = 0; output != nullptr && i < output->sqld; ++i) {
+    long capacity = SqlvarCapacity(output, i);
+    replyLimit += 16 + static_cast<uint64_t>(capacity < 0 ? 0 : capacity);
+  }
+  if (replyLimit > kDefaultRequestLimit) replyLimit = kDefaultRequestLimit;
+
+  std::string path = ProcedureServerSocketPath();
+  int fd = Connect(path);
+  if (fd < 0) return Fail(ca, kSqlcodeServerNotStarted, path);
+  // A refusal may come before the whole request is taken: the reply is
+  // read whatever the write did.
+  WriteFrame(fd, request.Bytes());
+  std::string bytes;
+  FrameStatus status = ReadFrame(fd, &bytes, static_cast<uint32_t>(replyLimit));
+  close(fd);
+  if (status != FrameStatus::kRead) return Fail(ca, kSqlcodeProcedureAbended, procedure);
+
+  WireReader reply(bytes.data(), bytes.size());
+  char magic[4];
+  int32_t result;
+  sqlca answered;
+  uint8_t hasOutput;
+  if (!reply.Raw(magic, sizeof magic) || std::memcmp(magic, kReplyMagic, sizeof magic) != 0 ||
+      !reply.I32(&result) || !ReadSqlca(reply, &answered) || !reply.U8(&hasOutput)) {
+    return Fail(ca, kSqlcodeProcedureAbended, "malformed reply");
+  }
+  if (hasOutput != 0 && (output == nullptr || !ReadSqldaValues(reply, output))) {
+    return Fail(ca, kSqlcodeProcedureAbended, "malformed reply");
+  }
+  *ca = answered;
+  return ca->sqlcode;
+}

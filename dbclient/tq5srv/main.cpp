@@ -1,0 +1,45 @@
+// tq5srv: the procedure server. "tq5srv CONFIG" serves calls until it is
+// stopped; "tq5srv --worker CONFIG" is one of its workers (started by the
+// server, its control channel on descriptor 3).
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dbclient/procconfig.h"
+#include "dbclient/procserver.h"
+#include "dbclient/procworker.h"
+#include "foundation/zuexport.h"
+
+// What procedure libraries read about the current call (proccaller.h).
+extern "C" {
+ZU_EXPORT const char* tq5srv_verified_caller() { return WorkerCaller(); }
+ZU_EXPORT const char* tq5srv_call_database() { return WorkerCallDatabase(); }
+ZU_EXPORT int16_t tq5srv_hold_flag() { return WorkerHoldFlag(); }
+}
+
+int main(int argc, char** argv) {
+  bool worker = argc == 3 && std::strcmp(argv[1], "--worker") == 0;
+  if (argc != 2 && !worker) {
+    std::fprintf(stderr, "usage: tq5srv CONFIG\n");
+    return 2;
+  }
+  std::string configPath = argv[argc - 1];
+  ServerConfig config;
+  std::string error;
+  if (!ReadServerConfig(configPath, &config, &error)) {
+    std::fprintf(stderr, "tq5srv: %s\n", error.c_str());
+    return 2;
+  }
+  if (worker) return RunWorker(3, config);
+  char program[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) {
+    std::fprintf(stderr, "tq5srv: cannot find its own program\n");
+    return 1;
+  }
+  program[length] = '\0';
+  return RunProcedureServer(config, configPath, program);
+}

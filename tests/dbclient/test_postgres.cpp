@@ -1,0 +1,142 @@
+// The database client against a PostgreSQL server that the test set-up
+// starts (pg_cluster.sh, TQ5_PG_DIR names its directory); without one the
+// tests skip.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dbclient/cliconnect.h"
+#include "dbclient/clidiag.h"
+#include "dbclient/executesql.h"
+#include "dbclient/sqlcodes.h"
+#include "dbclient/uidcache.h"
+#include "tests/dbclient/procserver_fixture.h"
+
+namespace {
+
+// The cluster's directory and port, or empty when there is none.
+std::string ClusterDirectory(std::string* port) {
+  const char* dir = std::getenv("TQ5_PG_DIR");
+  if (dir == nullptr) return {};
+  std::ifstream ready(std::string(dir) + "/ready");
+  if (!ready || !(ready >> *port)) return {};
+  return dir;
+}
+
+class PostgresTest : public ProcedureServerTest {
+protected:
+  void SetUp() override {
+    std::string port;
+    std::string cluster = ClusterDirectory(&port);
+    if (cluster.empty()) {
+      GTEST_SKIP() << "no PostgreSQL server: these tests run under the ctest fixture that "
+                      "starts one (tests/dbclient/pg_cluster.sh), and skip when the "
+                      "PostgreSQL binaries are absent";
+    }
+    ProcedureServerTest::SetUp();
+    std::string server = "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
+                         "\nDatabase=tq5test\n";
+    AddDataSource("tq5pg", server + "Username=tq5admin\n");
+    AddDataSource("tq5pgalice", server);
+    ResetUidCache();
+  }
+  void TearDown() override {
+    ResetUidCache();
+    if (!directory_.empty()) ProcedureServerTest::TearDown();
+  }
+};
+
+TEST_F(PostgresTest, ConnectMakesTheClientSchemaAndDisconnectFreesIt) {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "tq5pg"), nullptr) << CliDiagnosticBuffer();
+  EXPECT_EQ(QueryText(connection,
+                      "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = 'tq5cli' "
+                      "AND table_name = 'procedures'"),
+            "14");
+  EXPECT_EQ(QueryText(connection,
+                      "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                      "'tq5cli' AND table_name = 'procedures' AND ordinal_position = 6"),
+            "proc_location");
+  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr);
+}
+
+TEST_F(PostgresTest, AFailingStatementRollsBackAndTheCallersHandlesSurvive) {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "tq5pg"), nullptr) << CliDiagnosticBuffer();
+  int16_t result = 99;
+  ASSERT_EQ(ExecuteSQL("DROP TABLE IF EXISTS rb", &result, "tq5pg"), nullptr) << CliDiagnosticBuffer();
+  ASSERT_EQ(ExecuteSQL("CREATE TABLE rb (v INTEGER)", &result, "tq5pg"), nullptr);
+  SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+  ASSERT_EQ(ExecuteSQLwithHandle("INSERT INTO rb VALUES (1)", &result, nullptr, environment, connection),
+            nullptr);
+  StdoutCapture output;
+  char* failure = ExecuteSQLwithHandle("INSERT INTO no_such_table VALUES (1)", &result, nullptr,
+                                       environment, connection);
+  std::string printed = output.Text();
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(result, -1);
+  EXPECT_NE(printed.find("SQLSTATE: 42P01"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Rollback Successful, Exiting application"), std::string::npos);
+  EXPECT_EQ(QueryText(connection, "SELECT COUNT(*) FROM rb"), "0");
+  SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr);
+  // On its own connection the failure gives -1 too, and the next call works.
+  StdoutCapture again;
+  EXPECT_NE(ExecuteSQL("SELECT * FROM no_such_table", &result, "tq5pg"), nullptr);
+  again.Text();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(ExecuteSQL("INSERT INTO rb VALUES (2)", &result, "tq5pg"), nullptr);
+}
+
+TEST_F(PostgresTest, TheUserIdCacheConnectsWithVerifiedCredentials) {
+  ASSERT_EQ(InitUID(1), nullptr);
+  StdoutCapture output;
+  EXPECT_NE(VerifyUID("tq5pgalice", "alice", "wrong", 0), nullptr);
+  output.Text();
+  ASSERT_EQ(VerifyUID("tq5pgalice", "alice", "alicepw", 0), nullptr) << CliDiagnosticBuffer();
+  ASSERT_EQ(TermUID(0), nullptr);
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "tq5pgalice"), nullptr) << CliDiagnosticBuffer();
+  EXPECT_EQ(QueryText(connection, "SELECT current_user"), "alice");
+  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr);
+  // With the cache off the connect has no credentials, and fails.
+  ASSERT_EQ(InitUID(0), nullptr);
+  ASSERT_EQ(TermUID(2), nullptr);
+  StdoutCapture refused;
+  EXPECT_NE(ConnectDatabase(&environment, &connection, "tq5pgalice"), nullptr);
+  refused.Text();
+}
+
+TEST_F(PostgresTest, ProcedureCallsRunAgainstTheCallersDatabase) {
+  int16_t result = 0;
+  ASSERT_EQ(ExecuteSQL("DROP TABLE IF EXISTS calls", &result, "tq5pg"), nullptr) << CliDiagnosticBuffer();
+  ASSERT_EQ(ExecuteSQL("CREATE TABLE calls (v VARCHAR(20))", &result, "tq5pg"), nullptr);
+  StartServer();
+  SetProcedureCallDatabase("tq5pg");
+  Answer answer = Call(probe_, "sql:INSERT INTO calls VALUES ('direct')");
+  ASSERT_EQ(answer.code, 0);
+  EXPECT_EQ(answer.text, "ok");
+  EXPECT_EQ(Call(probe_, "nested:" + probe_).code, 0);
+  EXPECT_EQ(Call(probe_, "crash").code, kSqlcodeProcedureAbended);
+  EXPECT_EQ(Call(probe_, "sql:INSERT INTO calls VALUES ('after')").text, "ok");
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "tq5pg"), nullptr);
+  EXPECT_EQ(QueryText(connection, "SELECT string_agg(v, ',' ORDER BY v) FROM calls"), "after,direct");
+  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr);
+}
+
+TEST_F(PostgresTest, ACallerTheServerDoesNotAcceptIsRefused) {
+  StartServer("user = nobody\n");
+  SetProcedureCallDatabase("tq5pg");
+  EXPECT_EQ(Call(probe_, "sql:SELECT 1").code, kSqlcodeCallerRefused);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dbclient/procconfig.h"
+#include "dbclient/proccaller.h"
+#include "dbclient/procsocket.h"
+#include "dbclient/procworker.h"
+#include "dbclient/sqlcodes.h"
+#include "dbclient/sqleproc.h"
+#include "tests/dbclient/procserver_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(ProcedureServerTest, ACallRunsInAWorkerAndReturnsItsOutputSqlda) {
+  StartServer();
+  Answer answer = Call(probe_, "echo:hello");
+  ASSERT_EQ(answer.code, 0) << answer.ca.sqlerrmc;
+  EXPECT_EQ(answer.text, "HELLO");
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_EQ(answer.indicator, 0);
+  EXPECT_NE(Call(probe_, "pid").text, std::to_string(getpid()));
+  // The data argument arrives as a length and its bytes.
+  alignas(sqlchar) char dataBytes[8] = {};
+  sqlchar* data = reinterpret_cast<sqlchar*>(dataBytes);
+  data->length = 4;
+  std::memcpy(data->data, "UDF", 4);
+  EXPECT_EQ(Call(probe_, "data", 200, data).text, "UDF");
+  EXPECT_EQ(Call(probe_, "data").text, "<none>");
+}
+
+TEST_F(ProcedureServerTest, TheSocketLiesInADirectoryOnlyTheServersUserOpens) {
+  StartServer();
+  struct stat status;
+  ASSERT_EQ(stat((directory_ + "/run").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+  EXPECT_EQ(status.st_uid, geteuid());
+}
+
+TEST_F(ProcedureServerTest, AWorkerSeesTheVerifiedCallerOnlyConfiguredVariablesAndNoInput) {
+  StartServer("hold = 1\n");
+  SetProcedureCallDatabase("sample");
+  EXPECT_EQ(Call(probe_, "caller").text, UserName(geteuid()));
+  EXPECT_EQ(Call(probe_, "database").text, "sample");
+  EXPECT_EQ(Call(probe_, "env:SECRET_TOKEN").text, "<unset>");
+  EXPECT_EQ(Call(probe_, "env:KEEP_ME").text, "kept");
+  EXPECT_EQ(Call(probe_, "env:TQ5DBDIR").text, directory_);
+  EXPECT_EQ(Call(probe_, "stdin").text, "null");
+  EXPECT_EQ(Call(probe_, "hold").text, "1");
+  // Outside a worker there is no caller.
+  EXPECT_EQ(ProcedureCaller(), nullptr);
+}
+
+TEST_F(ProcedureServerTest, ACrashEndsTheWorkerTheCallerGetsAnErrorAndTheNextCallWorks) {
+  StartServer();
+  std::string before = Call(probe_, "pid").text;
+  Answer crashed = Call(probe_, "crash");
+  EXPECT_EQ(crashed.code, kSqlcodeProcedureAbended);
+  EXPECT_EQ(crashed.ca.sqlcode, kSqlcodeProcedureAbended);
+  Answer next = Call(probe_, "pid");
+  ASSERT_EQ(next.code, 0);
+  EXPECT_NE(next.text, before);
+  EXPECT_EQ(Call(probe_, "echo:again").text, "AGAIN");
+}
+
+TEST_F(ProcedureServerTest, ARunThatEndedBySignalAnswersAndEndsItsWorker) {
+  StartServer();
+  std::string before = Call(probe_, "pid").text;
+  EXPECT_EQ(Call(probe_, "pid").text, before);  // an idle worker is reused
+  Answer abended = Call(probe_, "abend");
+  EXPECT_EQ(abended.code, kSqlcodeRunAbended);
+  EXPECT_EQ(abended.text, "abended");
+  EXPECT_NE(Call(probe_, "pid").text, before);
+}
+
+TEST_F(ProcedureServerTest, ANestedCallRunsInAnotherWorker) {
+  StartServer();
+  Answer answer = Call(probe_, "nested:" + probe_);
+  ASSERT_EQ(answer.code, 0);
+  size_t slash = answer.text.find('/');
+  ASSERT_NE(slash, std::string::npos) << answer.text;
+  EXPECT_NE(answer.text.substr(0, slash), answer.text.substr(slash + 1));
+}
+
+TEST_F(ProcedureServerTest, ACallerTheServerDoesNotAcceptIsRefused) {
+  StartServer("user = nobody\n");
+  Answer answer = Call(probe_, "echo:x");
+  EXPECT_EQ(answer.code, kSqlcodeCallerRefused);
+  EXPECT_EQ(std::string(answer.ca.sqlerrmc), UserName(geteuid()));
+  EXPECT_EQ(answer.text, "");
+  char text[512];
+  ASSERT_GT(sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", &answer.ca), 0);
+  EXPECT_EQ(std::string(text), "SQL1060N  The procedure server does not accept the user " +
+                                   UserName(geteuid()) + "  SQLSTATE=42501");
+}
+
+TEST_F(ProcedureServerTest, ALibraryOutsideTheProcedureDirectoriesIsRefused) {
+  fs::create_directory(directory_ + "/elsewhere");
+  fs::copy_file(TESTPROCS_V1, directory_ + "/elsewhere/libtq5testprocs.so");
+  fs::create_symlink(directory_ + "/elsewhere/libtq5testprocs.so", procs_ + "/liblinked.so");
+  StartServer();
+  for (const std::string& procedure :
+       {directory_ + "/elsewhere/tq5testprocs!probe", procs_ + "/../elsewhere/tq5testprocs!probe",
+        procs_ + "/linked!probe"}) {
+    Answer answer = Call(procedure, "echo:x");
+    EXPECT_EQ(answer.code, kSqlcodeProcedurePathRefused) << procedure;
+    EXPECT_EQ(answer.text, "") << procedure;
+  }
+  EXPECT_EQ(Call(procs_ + "/tq5testprocs!no_such_entry", "echo:x").code, kSqlcodeProcedureNotFound);
+  EXPECT_EQ(Call(procs_ + "/tq5testprocs!bad-name", "echo:x").code, kSqlcodeProcedureNotFound);
+  EXPECT_EQ(Call(procs_ + "/no_such_library!probe", "echo:x").code, kSqlcodeProcedureNotFound);
+}
+
+// A library whose file is replaced is loaded again; the same worker
+// answers both calls.
+TEST_F(ProcedureServerTest, AReplacedLibraryIsLoadedAgain) {
+  StartServer();
+  Answer first = Call(probe_, "version");
+  ASSERT_EQ(first.text, "1");
+  std::string worker = Call(probe_, "pid").text;
+  fs::copy_file(TESTPROCS_V2, procs_ + "/new.so");
+  fs::rename(procs_ + "/new.so", procs_ + "/libtq5testprocs.so");
+  EXPECT_EQ(Call(probe_, "version").text, "2");
+  EXPECT_EQ(Call(probe_, "pid").text, worker);
+}
+
+TEST_F(ProcedureServerTest, ARequestOverTheLimitIsRefusedAndTheServerGoesOn) {
+  StartServer("request_limit = 4096\n");
+  Answer large = Call(probe_, "echo:x", 8000);
+  EXPECT_EQ(large.code, kSqlcodeRequestRefused);
+  EXPECT_EQ(Call(probe_, "echo:small").text, "SMALL");
+}
+
+TEST(ProcedureLibraryPathTest, PathsFollowTheLibraryNameRule) {
+  char pattern[] = "/tmp/tq5libXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string root = pattern;
+  fs::create_directories(root + "/server/function");
+  for (const char* file : {"/server/function/libferrox.so", "/server/libmylib.so", "/server/libMY.so"}) {
+    std::ofstream(root + file) << "x";
+  }
+  setenv("SPSERVER", (root + "/server").c_str(), 1);
+  std::vector<std::string> directories = {root + "/server"};
+  struct Case {
+    std::string path;
+    std::string file;  // empty: refused
+  };
+  const Case cases[] = {
+      {"ferrox", root + "/server/function/libferrox.so"},
+      {root + "/server/mylib", root + "/server/libmylib.so"},
+      {root + "\\server\\MY.DLL", root + "/server/libMY.so"},
+      {root + "/server/function/../mylib", root + "/server/libmylib.so"},
+      {root + "/server/missing", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string resolved, reason;
+    int32_t code = 0;
+    bool found = ResolveProcedureLibrary(c.path, directories, &resolved, &code, &reason);
+    EXPECT_EQ(found, !c.file.empty()) << c.path << ": " << reason;
+    if (found) {
+      EXPECT_EQ(resolved, c.file) << c.path;
+    }
+  }
+  unsetenv("SPSERVER");
+  std::string resolved, reason;
+  int32_t code = 0;
+  EXPECT_FALSE(ResolveProcedureLibrary("ferrox", directories, &resolved, &code, &reason));
+  fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+using ServerConfigTest = DatabaseDirectoryTest;
+
+TEST_F(ServerConfigTest, BuildRootsMustLieAmongTheProcedureDirectories) {
+  namespace fs = std::filesystem;
+  fs::create_directories(directory_ + "/procs/builds");
+  fs::create_directories(directory_ + "/other");
+  struct Case {
+    std::string text;
+    std::string error;  // a part of the reason; empty: taken
+  };
+  std::string procs = "procedure_dir = " + directory_ + "/procs\n";
+  const Case cases[] = {
+      {procs + "builder = alice\nbuild_root = " + directory_ + "/procs/builds\n", ""},
+      {procs + "build_root = " + directory_ + "/procs\n", ""},
+      {procs + "build_root = " + directory_ + "/other\n", "lies in no procedure directory"},
+      {procs + "build_root = " + directory_ + "/procs/../other\n", "lies in no procedure directory"},
+      {procs + "procedure_dir = " + directory_ + "/missing\n", "does not exist"},
+      {procs + "request_limit = 10\n", "request_limit"},
+      {procs + "colour = blue\n", "unknown key"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(directory_ + "/srv.conf") << c.text;
+    ServerConfig config;
+    std::string error;
+    bool taken = ReadServerConfig(directory_ + "/srv.conf", &config, &error);
+    EXPECT_EQ(taken, c.error.empty()) << c.text << error;
+    if (!taken) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    } else {
+      // Without a user line, only the server's own user is taken.
+      EXPECT_EQ(config.users, std::vector<std::string>{UserName(geteuid())});
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// A procedure library for the procedure server's tests. Its entry "probe"
+// takes a command in input variable 0 and answers in output variable 0
+// (and the count of input variables in output variable 1).
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dbclient/executesql.h"
+#include "dbclient/proccaller.h"
+#include "dbclient/sqlcodes.h"
+#include "dbclient/sqlda.h"
+#include "dbclient/sqleproc.h"
+#include "foundation/zuexport.h"
+
+namespace {
+
+std::string Text(const sqlvar& var) {
+  if (var.sqldata == nullptr) return {};
+  return std::string(var.sqldata, strnlen(var.sqldata, static_cast<uint16_t>(var.sqllen)));
+}
+
+bool StdinIsNull() {
+  struct stat in, null;
+  return fstat(0, &in) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(in.st_mode) &&
+         in.st_rdev == null.st_rdev;
+}
+
+std::string Nested(const std::string& procedure) {
+  char command[200] = "pid";
+  char answer[200] = {};
+  int32_t count = 0;
+  alignas(sqlda) char inBytes[SqldaSize(1)] = {};
+  alignas(sqlda) char outBytes[SqldaSize(2)] = {};
+  sqlda* in = reinterpret_cast<sqlda*>(inBytes);
+  sqlda* out = reinterpret_cast<sqlda*>(outBytes);
+  std::memcpy(in->sqldaid, "SQLDA   ", 8);
+  in->sqln = in->sqld = 1;
+  in->sqlvar[0] = sqlvar{kSqlTypeChar, 200, command, nullptr, {}};
+  std::memcpy(out->sqldaid, "SQLDA   ", 8);
+  out->sqln = out->sqld = 2;
+  out->sqlvar[0] = sqlvar{kSqlTypeChar, 200, answer, nullptr, {}};
+  out->sqlvar[1] = sqlvar{kSqlTypeInteger, 4, reinterpret_cast<char*>(&count), nullptr, {}};
+  sqlca ca;
+  int code = sqleproc_api(procedure.c_str(), nullptr, in, out, &ca);
+  if (code != 0) return "failed " + std::to_string(code);
+  return std::string(answer, strnlen(answer, sizeof answer)) + "/" + std::to_string(getpid());
+}
+
+std::string Run(const std::string& command, const char* data, sqlca* ca) {
+  if (command.rfind("echo:", 0) == 0) {
+    std::string text = command.substr(5);
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }
+  if (command.rfind("env:", 0) == 0) {
+    const char* value = std::getenv(command.substr(4).c_str());
+    return value != nullptr ? value : "<unset>";
+  }
+  if (command.rfind("nested:", 0) == 0) return Nested(command.substr(7));
+  if (command.rfind("sql:", 0) == 0) {
+    int16_t result = 0;
+    char* failure = ExecuteSQL(command.substr(4).c_str(), &result, ProcedureCallDatabase());
+    return failure == nullptr ? "ok" : "failed " + std::to_string(result) + " " + failure;
+  }
+  if (command == "caller") return ProcedureCaller() != nullptr ? ProcedureCaller() : "<none>";
+  if (command == "database") return ProcedureCallDatabase();
+  if (command == "pid") return std::to_string(getpid());
+  if (command == "stdin") return StdinIsNull() ? "null" : "other";
+  if (command == "version") return std::to_string(TESTPROCS_VERSION);
+  if (command == "data") return data != nullptr ? std::string(data + 2) : "<none>";
+  if (command == "crash") raise(SIGSEGV);
+  if (command == "abend") {
+    ca->sqlcode = kSqlcodeRunAbended;
+    return "abended";
+  }
+  if (command == "hold") {
+    int16_t hold = -1;
+    sqlfupd item = {kSqlfHoldFlag, reinterpret_cast<char*>(&hold)};
+    sqlfxsys(1, &item, nullptr);
+    return std::to_string(hold);
+  }
+  return "unknown " + command;
+}
+
+}  // namespace
+
+extern "C" ZU_EXPORT int probe(void* data, sqlda* in, sqlda* out, sqlca* ca) {
+  std::string answer = Run(in != nullptr && in->sqld > 0 ? Text(in->sqlvar[0]) : "",
+                           static_cast<const char*>(data), ca);
+  if (out != nullptr && out->sqld > 0 && out->sqlvar[0].sqldata != nullptr) {
+    std::snprintf(out->sqlvar[0].sqldata, static_cast<uint16_t>(out->sqlvar[0].sqllen), "%s", answer.c_str());
+    if (out->sqlvar[0].sqlind != nullptr) *out->sqlvar[0].sqlind = 0;
+  }
+  if (out != nullptr && out->sqld > 1 && out->sqlvar[1].sqldata != nullptr) {
+    int32_t count = in != nullptr ? in->sqld : -1;
+    std::memcpy(out->sqlvar[1].sqldata, &count, sizeof count);
+  }
+  return 2;
+}
