@@ -8,6 +8,7 @@
 #include "runtime/bichoice_builtins.h"
 #include "runtime/biclock_builtins.h"
 #include "runtime/bidate_builtins.h"
+#include "runtime/bidatecalc_builtins.h"
 #include "runtime/bierror_builtins.h"
 #include "runtime/bilike.h"
 #include "runtime/bimath_builtins.h"
@@ -119,6 +120,15 @@ void RegisterMathBuiltIns() {
   RegisterBuiltIn<Randomize>(ZbiBuiltIn_Randomize);
 }
 
+void RegisterDateCalcBuiltIns() {
+  using enum BuiltInSlot;
+  RegisterBuiltIn<DateValue>(ZbiBuiltIn_DateValue);
+  RegisterBuiltIn<TimeValue>(ZbiBuiltIn_TimeValue);
+  RegisterBuiltIn<DateAdd>(ZbiBuiltIn_DateAdd);
+  RegisterBuiltIn<DateDiff>(ZbiBuiltIn_DateDiff);
+  RegisterBuiltIn<DatePart>(ZbiBuiltIn_DatePart);
+}
+
 // Opcode 6: the slot is the first operand word.
 int32_t* RunBuiltInCall(ThreadState*, int32_t* pc, ValueCell** top) {
   const int32_t slot = *pc++;
@@ -144,6 +154,7 @@ void InstallBuiltIns() {
   RegisterRunTimeBuiltIns();
   RegisterTextBuiltIns();
   RegisterMathBuiltIns();
+  RegisterDateCalcBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;
