@@ -9,6 +9,7 @@
 #include "runtime/biclock_builtins.h"
 #include "runtime/bidate_builtins.h"
 #include "runtime/bidatecalc_builtins.h"
+#include "runtime/biformat_builtin.h"
 #include "runtime/bierror_builtins.h"
 #include "runtime/bilike.h"
 #include "runtime/bimath_builtins.h"
@@ -120,13 +121,14 @@ void RegisterMathBuiltIns() {
   RegisterBuiltIn<Randomize>(ZbiBuiltIn_Randomize);
 }
 
-void RegisterDateCalcBuiltIns() {
+void RegisterDateAndFormatBuiltIns() {
   using enum BuiltInSlot;
   RegisterBuiltIn<DateValue>(ZbiBuiltIn_DateValue);
   RegisterBuiltIn<TimeValue>(ZbiBuiltIn_TimeValue);
   RegisterBuiltIn<DateAdd>(ZbiBuiltIn_DateAdd);
   RegisterBuiltIn<DateDiff>(ZbiBuiltIn_DateDiff);
   RegisterBuiltIn<DatePart>(ZbiBuiltIn_DatePart);
+  RegisterBuiltIn<Format_>(ZbiBuiltIn_Format_);
 }
 
 // Opcode 6: the slot is the first operand word.
@@ -154,7 +156,7 @@ void InstallBuiltIns() {
   RegisterRunTimeBuiltIns();
   RegisterTextBuiltIns();
   RegisterMathBuiltIns();
-  RegisterDateCalcBuiltIns();
+  RegisterDateAndFormatBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;
