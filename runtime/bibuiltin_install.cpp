@@ -8,6 +8,8 @@
 #include "runtime/bichoice_builtins.h"
 #include "runtime/biclock_builtins.h"
 #include "runtime/bidate_builtins.h"
+#include "runtime/bidatecalc_builtins.h"
+#include "runtime/biformat_builtin.h"
 #include "runtime/bierror_builtins.h"
 #include "runtime/bilike.h"
 #include "runtime/bimath_builtins.h"
@@ -119,6 +121,16 @@ void RegisterMathBuiltIns() {
   RegisterBuiltIn<Randomize>(ZbiBuiltIn_Randomize);
 }
 
+void RegisterDateAndFormatBuiltIns() {
+  using enum BuiltInSlot;
+  RegisterBuiltIn<DateValue>(ZbiBuiltIn_DateValue);
+  RegisterBuiltIn<TimeValue>(ZbiBuiltIn_TimeValue);
+  RegisterBuiltIn<DateAdd>(ZbiBuiltIn_DateAdd);
+  RegisterBuiltIn<DateDiff>(ZbiBuiltIn_DateDiff);
+  RegisterBuiltIn<DatePart>(ZbiBuiltIn_DatePart);
+  RegisterBuiltIn<Format_>(ZbiBuiltIn_Format_);
+}
+
 // Opcode 6: the slot is the first operand word.
 int32_t* RunBuiltInCall(ThreadState*, int32_t* pc, ValueCell** top) {
   const int32_t slot = *pc++;
@@ -144,6 +156,7 @@ void InstallBuiltIns() {
   RegisterRunTimeBuiltIns();
   RegisterTextBuiltIns();
   RegisterMathBuiltIns();
+  RegisterDateAndFormatBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;

@@ -1,30 +1,16 @@
 #include "values/bidateprep.h"
 
-#include <array>
 #include <cstdint>
 
 #include "platform/codepage.h"
 #include "values/bidate.h"
+#include "values/bidateera.h"
 #include "values/bilocale.h"
 #include "values/biwideblank.h"
 
 namespace {
 
 constexpr size_t kPreparedBytes = 160;  // the rewritten text and its NUL
-constexpr int kEraCount = 4;
-
-struct Era {
-  int baseYear;      // Gregorian year = era year + base
-  int32_t firstDay;  // serials of the era's first and last days
-  int32_t lastDay;
-};
-
-constexpr std::array<Era, kEraCount> kEras = {{
-    {1867, -11435, 4594},  // 8 September 1868 to 29 July 1912
-    {1911, 4595, 9855},
-    {1925, 9856, 32515},
-    {1988, 32516, kSerialMax},  // from 8 January 1989
-}};
 
 class DatePreparer {
 public:
@@ -114,7 +100,7 @@ private:
         if (!TakeWord(series - era)) continue;
         SkipBlanks();
         if (pos_ < text_.size() && IsDigit(text_[pos_])) {
-          year_ = ReadDigits() + kEras[era].baseYear;
+          year_ = ReadDigits() + kJapaneseEras[era].baseYear;
           era_ = era;
           SkipBlanks();
           TakeWord(kWordYear);
@@ -130,7 +116,7 @@ private:
   bool DateLiesInEra() const {
     if (era_ < 0 || year_ < 0 || month_ < 1 || month_ > 12) return true;
     int32_t serial = DateToSerial(day_ > 0 ? day_ : 1, month_, year_);
-    return serial >= kEras[era_].firstDay && serial <= kEras[era_].lastDay;
+    return serial >= kJapaneseEras[era_].firstDay && serial <= kJapaneseEras[era_].lastDay;
   }
 
   std::string_view text_;

@@ -35,9 +35,14 @@ void IntlSettingsReload();
 // number downwards (January - 1 is February).
 enum LocalizedWordNumber : int32_t {
   kWordJanuary = -1001,  // to -1012: month names
+  kWordSunday = -1013,  // to -1019: day names
   kWordPM = -1020,
   kWordAM = -1021,
-  kWordGeneralNumber = -1022,  // name of the general number format
+  kWordGeneralNumber = -1022,  // to -1030: names of the named number formats
+  kWordYesNo = -1028,          // "Yes/No", "True/False", "On/Off"
+  kWordGeneralDate = -1031,    // to -1037: names of the named date formats
+  kWordFullDayName = -1101,    // to -1107: day names of the date parser ("aaaa")
+  kWordShortDayName = -1108,   // to -1114: "Sun" to "Sat" ("aaa")
   kWordEraName = -1121,        // to -1125
   kWordEraShortName = -1126,   // to -1130
   kWordEraLetter = -1131,      // to -1135
