@@ -9,6 +9,7 @@
 #include "runtime/biclock_builtins.h"
 #include "runtime/bidate_builtins.h"
 #include "runtime/bierror_builtins.h"
+#include "runtime/bifinance_builtins.h"
 #include "runtime/bilike.h"
 #include "runtime/bimath_builtins.h"
 #include "runtime/binumtext_builtins.h"
@@ -119,6 +120,23 @@ void RegisterMathBuiltIns() {
   RegisterBuiltIn<Randomize>(ZbiBuiltIn_Randomize);
 }
 
+void RegisterFinancialBuiltIns() {
+  using enum BuiltInSlot;
+  RegisterBuiltIn<DDB>(ZbiBuiltIn_DDB);
+  RegisterBuiltIn<SLN>(ZbiBuiltIn_SLN);
+  RegisterBuiltIn<SYD>(ZbiBuiltIn_SYD);
+  RegisterBuiltIn<FV>(ZbiBuiltIn_FV);
+  RegisterBuiltIn<PV>(ZbiBuiltIn_PV);
+  RegisterBuiltIn<Pmt>(ZbiBuiltIn_Pmt);
+  RegisterBuiltIn<IPmt>(ZbiBuiltIn_IPmt);
+  RegisterBuiltIn<PPmt>(ZbiBuiltIn_PPmt);
+  RegisterBuiltIn<NPer>(ZbiBuiltIn_NPer);
+  RegisterBuiltIn<Rate>(ZbiBuiltIn_Rate);
+  RegisterBuiltIn<NPV>(ZbiBuiltIn_NPV);
+  RegisterBuiltIn<IRR>(ZbiBuiltIn_IRR);
+  RegisterBuiltIn<MIRR>(ZbiBuiltIn_MIRR);
+}
+
 // Opcode 6: the slot is the first operand word.
 int32_t* RunBuiltInCall(ThreadState*, int32_t* pc, ValueCell** top) {
   const int32_t slot = *pc++;
@@ -144,6 +162,7 @@ void InstallBuiltIns() {
   RegisterRunTimeBuiltIns();
   RegisterTextBuiltIns();
   RegisterMathBuiltIns();
+  RegisterFinancialBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;
