@@ -8,6 +8,7 @@
 #include "runtime/bichoice_builtins.h"
 #include "runtime/biclock_builtins.h"
 #include "runtime/bidate_builtins.h"
+#include "runtime/bienviron_builtins.h"
 #include "runtime/bierror_builtins.h"
 #include "runtime/bifinance_builtins.h"
 #include "runtime/bilike.h"
@@ -137,6 +138,12 @@ void RegisterFinancialBuiltIns() {
   RegisterBuiltIn<MIRR>(ZbiBuiltIn_MIRR);
 }
 
+void RegisterSystemBuiltIns() {
+  using enum BuiltInSlot;
+  RegisterBuiltIn<Environ_>(ZbiBuiltIn_Environ_);
+  RegisterBuiltIn<Environ>(ZbiBuiltIn_Environ);
+}
+
 // Opcode 6: the slot is the first operand word.
 int32_t* RunBuiltInCall(ThreadState*, int32_t* pc, ValueCell** top) {
   const int32_t slot = *pc++;
@@ -163,6 +170,7 @@ void InstallBuiltIns() {
   RegisterTextBuiltIns();
   RegisterMathBuiltIns();
   RegisterFinancialBuiltIns();
+  RegisterSystemBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;
