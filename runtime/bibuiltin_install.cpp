@@ -17,6 +17,7 @@
 #include "runtime/birandom.h"
 #include "runtime/bistrbuiltins.h"
 #include "runtime/bitypetest.h"
+#include "runtime/biwindow_builtins.h"
 #include "values/bicheckedarith.h"
 #include "values/bistringvalue.h"
 
@@ -142,6 +143,8 @@ void RegisterSystemBuiltIns() {
   using enum BuiltInSlot;
   RegisterBuiltIn<Environ_>(ZbiBuiltIn_Environ_);
   RegisterBuiltIn<Environ>(ZbiBuiltIn_Environ);
+  RegisterBuiltIn<AppActivate>(ZbiBuiltIn_AppActivate);
+  RegisterBuiltIn<SendKeys>(ZbiBuiltIn_SendKeys);
 }
 
 // Opcode 6: the slot is the first operand word.
