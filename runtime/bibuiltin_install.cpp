@@ -14,6 +14,7 @@
 #include "runtime/bilike.h"
 #include "runtime/bimath_builtins.h"
 #include "runtime/binumtext_builtins.h"
+#include "runtime/bishell_builtin.h"
 #include "runtime/birandom.h"
 #include "runtime/bistrbuiltins.h"
 #include "runtime/bitypetest.h"
@@ -145,6 +146,7 @@ void RegisterSystemBuiltIns() {
   RegisterBuiltIn<Environ>(ZbiBuiltIn_Environ);
   RegisterBuiltIn<AppActivate>(ZbiBuiltIn_AppActivate);
   RegisterBuiltIn<SendKeys>(ZbiBuiltIn_SendKeys);
+  RegisterBuiltIn<Shell>(ZbiBuiltIn_Shell);
 }
 
 // Opcode 6: the slot is the first operand word.
