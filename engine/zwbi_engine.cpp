@@ -10,6 +10,7 @@
 #include "foundation/zuerror.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievstart.h"
+#include "platform/process_spawn.h"
 #include "runtime/bibuiltin_install.h"
 #include "runtime/birandom.h"
 #include "symbols/bidestroy.h"
@@ -87,6 +88,8 @@ int32_t ResetRunTime(BiSymbol* /*program*/) {
     // be open.
     ResetRandom();
   }
+  // Programs that Shell started and that have ended are reaped.
+  PlatformReapEndedPrograms();
   // The program's event bindings are dropped here once objects can bind
   // event handlers; until then a program owns none.
   return 0;

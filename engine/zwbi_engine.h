@@ -21,5 +21,6 @@ int32_t ResetModule(BiSymbol* module, bool unbind);
 int32_t ResetOpenFiles();
 
 // After a run of the program: open files closed, the random generator
-// reseeded, the program's event bindings dropped. 0.
+// reseeded, the program's event bindings dropped, the programs that Shell
+// started and that have ended reaped. 0.
 int32_t ResetRunTime(BiSymbol* program);

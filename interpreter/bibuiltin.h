@@ -35,6 +35,9 @@ using BuiltInRoutineOf = typename BuiltInRoutineType<S>::type;
 // A routine with its type erased, as the table holds it.
 using BuiltInRoutine = void (*)();
 
+// Raises 423 naming the built-in of a slot that has no routine.
+[[noreturn]] void RaiseMissingRoutine(int32_t slot);
+
 // Stores the routine of a slot; returns the one it replaces (NULL when the
 // slot had none).
 BuiltInRoutine ExchangeBuiltInRoutine(int32_t slot, BuiltInRoutine routine);

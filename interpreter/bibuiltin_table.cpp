@@ -26,13 +26,6 @@ std::array<BuiltInRoutine, kBuiltInSlotCount> g_routines = {};
 
 bool InTable(int32_t slot) { return slot >= 0 && slot < kBuiltInSlotCount; }
 
-[[noreturn]] void RaiseMissingRoutine(int32_t slot) {
-  const BuiltInSlotInfo* info = BuiltInSlotLookup(slot);
-  const char* name = info->keyword ? info->keyword : info->name;
-  RaiseErrorWithText(kNotAvailable, const_cast<char*>(name), static_cast<uint32_t>(std::strlen(name)));
-  InternalError(-1, __LINE__, "bibuiltin");
-}
-
 // Puts back the running state, its frame and the module scope as they were
 // stored at the call, whatever BASIC code the routine ran meanwhile.
 class CallContext {
@@ -54,6 +47,13 @@ private:
 };
 
 }  // namespace
+
+[[noreturn]] void RaiseMissingRoutine(int32_t slot) {
+  const BuiltInSlotInfo* info = BuiltInSlotLookup(slot);
+  const char* name = info->keyword ? info->keyword : info->name;
+  RaiseErrorWithText(kNotAvailable, const_cast<char*>(name), static_cast<uint32_t>(std::strlen(name)));
+  InternalError(-1, __LINE__, "bibuiltin");
+}
 
 BuiltInRoutine ExchangeBuiltInRoutine(int32_t slot, BuiltInRoutine routine) {
   if (!InTable(slot)) InternalError(-1, __LINE__, "bibuiltin");

@@ -10,13 +10,17 @@
 #include "runtime/bidate_builtins.h"
 #include "runtime/bidatecalc_builtins.h"
 #include "runtime/biformat_builtin.h"
+#include "runtime/bienviron_builtins.h"
 #include "runtime/bierror_builtins.h"
+#include "runtime/bifinance_builtins.h"
 #include "runtime/bilike.h"
 #include "runtime/bimath_builtins.h"
 #include "runtime/binumtext_builtins.h"
+#include "runtime/bishell_builtin.h"
 #include "runtime/birandom.h"
 #include "runtime/bistrbuiltins.h"
 #include "runtime/bitypetest.h"
+#include "runtime/biwindow_builtins.h"
 #include "values/bicheckedarith.h"
 #include "values/bistringvalue.h"
 
@@ -131,6 +135,32 @@ void RegisterDateAndFormatBuiltIns() {
   RegisterBuiltIn<Format_>(ZbiBuiltIn_Format_);
 }
 
+void RegisterFinancialBuiltIns() {
+  using enum BuiltInSlot;
+  RegisterBuiltIn<DDB>(ZbiBuiltIn_DDB);
+  RegisterBuiltIn<SLN>(ZbiBuiltIn_SLN);
+  RegisterBuiltIn<SYD>(ZbiBuiltIn_SYD);
+  RegisterBuiltIn<FV>(ZbiBuiltIn_FV);
+  RegisterBuiltIn<PV>(ZbiBuiltIn_PV);
+  RegisterBuiltIn<Pmt>(ZbiBuiltIn_Pmt);
+  RegisterBuiltIn<IPmt>(ZbiBuiltIn_IPmt);
+  RegisterBuiltIn<PPmt>(ZbiBuiltIn_PPmt);
+  RegisterBuiltIn<NPer>(ZbiBuiltIn_NPer);
+  RegisterBuiltIn<Rate>(ZbiBuiltIn_Rate);
+  RegisterBuiltIn<NPV>(ZbiBuiltIn_NPV);
+  RegisterBuiltIn<IRR>(ZbiBuiltIn_IRR);
+  RegisterBuiltIn<MIRR>(ZbiBuiltIn_MIRR);
+}
+
+void RegisterSystemBuiltIns() {
+  using enum BuiltInSlot;
+  RegisterBuiltIn<Environ_>(ZbiBuiltIn_Environ_);
+  RegisterBuiltIn<Environ>(ZbiBuiltIn_Environ);
+  RegisterBuiltIn<AppActivate>(ZbiBuiltIn_AppActivate);
+  RegisterBuiltIn<SendKeys>(ZbiBuiltIn_SendKeys);
+  RegisterBuiltIn<Shell>(ZbiBuiltIn_Shell);
+}
+
 // Opcode 6: the slot is the first operand word.
 int32_t* RunBuiltInCall(ThreadState*, int32_t* pc, ValueCell** top) {
   const int32_t slot = *pc++;
@@ -157,6 +187,8 @@ void InstallBuiltIns() {
   RegisterTextBuiltIns();
   RegisterMathBuiltIns();
   RegisterDateAndFormatBuiltIns();
+  RegisterFinancialBuiltIns();
+  RegisterSystemBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;
