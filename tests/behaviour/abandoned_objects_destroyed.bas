@@ -4,7 +4,7 @@
 ' went into an expression that then raised.
 Class Probe
   Public Name As String
-  Public Other As Probe
+  Public Other As Object
   Sub Delete()
     MsgBox "delete " & Name
   End Sub

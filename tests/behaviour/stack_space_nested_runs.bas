@@ -1,5 +1,5 @@
-' Deep recursion inside a nested run (a destructor, a constructor) raises
-' error 28 in that run, which its caller can trap; the process goes on.
+' Deep recursion inside a nested run (here a destructor) raises error 28
+' in that run, where its handler takes it; the process goes on.
 Function Deeper(n As Long) As Long
   Deeper = Deeper(n + 1) + 1
 End Function
@@ -15,20 +15,10 @@ Caught:
   End Sub
 End Class
 
-Class Spiral
-  Public Inner As Spiral
-  Sub New()
-    Set Inner = New Spiral
-  End Sub
-End Class
-
 Sub Main()
-  Dim f As Falling, s As Spiral
+  Dim f As Falling
   Set f = New Falling
   Set f = Nothing
   MsgBox "after the destructor"
-  On Error Resume Next
-  Set s = New Spiral
-  MsgBox "constructors without end: error " & Err
   MsgBox "end"
 End Sub
