@@ -1,6 +1,7 @@
 #include "foundation/zualloc.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
+#include "interpreter/bieverr_internal.h"
 #include "interpreter/bithread.h"
 #include "symbols/bivalue.h"
 
@@ -36,6 +37,20 @@ CallFrame* FreeFrames(ThreadState* state, CallFrame* innermost, bool stopAtBound
   return frame;
 }
 
+namespace {
+
+// A thread deleted before its run ends (stopped while stepping inside a
+// call, or by an error no handler took) leaves the statements of the
+// calling frames unfinished: what each had pushed below its call is let go
+// as a trapped error lets it go.
+void FreeCallerValues(ThreadState* state) {
+  if (!state->frame || !state->stackBase) return;
+  for (CallFrame* frame = state->frame->caller; frame; frame = frame->caller)
+    FreeAbandonedValues(state, frame, frame->currentPc - 1, state->stackBase + frame->depthAtCall);
+}
+
+}  // namespace
+
 int32_t FreeThreadState(ThreadState* state) {
   if (!state) return 0;
   if (state->parent) {
@@ -43,6 +58,7 @@ int32_t FreeThreadState(ThreadState* state) {
     return 0;
   }
   CallFrame* current = CurrentFrame();
+  FreeCallerValues(state);
   FreeValueStack(state);
   FreeFrames(state, state->frame, false);
   ZuFree(state);

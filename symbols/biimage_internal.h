@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "foundation/zualloc.h"
+#include "symbols/bisym.h"
 #include "symbols/chunkstream.h"
 #include "symbols/codeblock.h"
 
@@ -15,6 +16,10 @@
 // characters and bytes above 126 as '?'. The result lives until the fourth
 // call after.
 const char* PrintableText(const char* text);
+
+// Whether a value of the symbol's type has a layout a frame, a Type or an
+// instance can hold it in (biimage_readframe.cpp).
+bool HasSlotLayout(const BiSymbol* symbol);
 
 // A ZuMalloc block the reader holds until it hands it on.
 struct ZuBlockFree {

@@ -25,6 +25,11 @@ void LinkBehind(BiSymbol* earlier, BiSymbol* symbol) {
   earlier->next = symbol;
 }
 
+bool IsDirectiveRecord(const BiSymbol* symbol) {
+  return symbol->kind == kSymbolCodeBlock &&
+         symbol->kindWords.codeBlock.directiveKind != kDirectiveCode;
+}
+
 }  // namespace
 
 bool ObjectSlotEmpty(int32_t number) {
@@ -127,12 +132,16 @@ void ImageReader::EnterType(BiSymbol* type) {
     LinkBehind(earlier, type);
     return;
   }
-  RelinkName(type);
+  LinkInReadOrder(type);
   if (type->flags & kFlagDeclaredToHost) reports_.push_back(type);
 }
 
 // A global or an external symbol that the program has under another
-// number stands behind it; a symbol of the module may not have a twin.
+// number stands behind it; a symbol of the module may not have a twin. A
+// Static local (kept among the module's symbols, it belongs to its
+// procedure) is not declared to the host, as a compile does not declare it;
+// a directive record is when it was declared in the process that wrote it
+// (a compile declares some and not others).
 // Types entered their table already.
 void ImageReader::EnterTopLevel(BiSymbol* symbol, bool global) {
   if (symbol->kind == kSymbolType) return;
@@ -147,11 +156,27 @@ void ImageReader::EnterTopLevel(BiSymbol* symbol, bool global) {
     LinkBehind(other, symbol);
     return;
   }
-  LinkNameInLevelOrder(symbol);
+  LinkInReadOrder(symbol);
   const bool external = symbol->flags & kFlagExternal;
   if (symbol->scopeLevel < kScopeProcedure && (!external || symbol->kind == kSymbolRoutine) &&
-      symbol->storageClass != kStorageMember)
+      symbol->storageClass != kStorageMember && !(symbol->flags & kFlagLocal) &&
+      (!IsDirectiveRecord(symbol) || declaredWhenWritten_.count(symbol)))
     reports_.push_back(symbol);
+}
+
+// Records come in the order of their chains when the image was written, so
+// each links right behind the one this read linked before it in the same
+// chain (at the same level), and writing the module again gives the same
+// order; the first links as the tables link a new name.
+void ImageReader::LinkInReadOrder(BiSymbol* symbol) {
+  const bool type = symbol->kind == kSymbolType;
+  const int32_t chain = NameBucket(symbol->name) * 2 + (type ? 1 : 0);
+  const auto last = lastLinked_.find(chain);
+  if (last != lastLinked_.end() && (type || last->second->scopeLevel == symbol->scopeLevel))
+    LinkBehind(last->second, symbol);
+  else
+    RelinkName(symbol);
+  lastLinked_[chain] = symbol;
 }
 
 // Every reference is checked before any is applied; applying the locals

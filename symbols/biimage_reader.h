@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -161,6 +162,7 @@ private:
   bool MadeByThisRead(const BiSymbol* symbol) const;
   void EnterType(BiSymbol* type);
   void EnterTopLevel(BiSymbol* symbol, bool global);
+  void LinkInReadOrder(BiSymbol* symbol);
   void Destroy(size_t firstMade);
   ZuRefObject* Owner(int32_t classObjectNumber) const;
   bool Repeating() const { return repeatDepth_ > 0; }
@@ -185,4 +187,6 @@ private:
   std::vector<BiSymbol*> codeProcedures_;                // get their cleanup tables at the end
   std::unordered_set<const BiSymbol*> typesInProgress_;  // user Types whose members are read
   std::vector<BiSymbol*> reports_;
+  std::unordered_set<const BiSymbol*> declaredWhenWritten_;  // non-types with flag bit 30
+  std::unordered_map<int32_t, BiSymbol*> lastLinked_;  // by chain: bucket x 2, + 1 for types
 };

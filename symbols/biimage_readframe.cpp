@@ -9,9 +9,6 @@
 // so that a call neither writes outside its locals nor allocates without
 // bound.
 
-namespace {
-
-// Whether a value of the symbol's type has a layout a frame can hold it in.
 bool HasSlotLayout(const BiSymbol* symbol) {
   switch (symbol->typeCode) {
     case kTypeVariant:
@@ -34,6 +31,8 @@ bool HasSlotLayout(const BiSymbol* symbol) {
     default: return false;
   }
 }
+
+namespace {
 
 // The slot of a frame variable: a reference for a by-reference parameter,
 // else the value's own storage.

@@ -66,6 +66,15 @@ int64_t Footprint(const BiSymbol* symbol) {
   return HeldByDescriptor(symbol) ? int64_t{kArrayDescriptorLayout.size} : symbol->size;
 }
 
+// Whether a member at that offset lies inside a record of that many bytes,
+// aligned for its value, so that no access through it is misaligned.
+bool MemberPlaced(const BiSymbol* member, int64_t offset, int64_t recordBytes) {
+  if (!HasSlotLayout(member)) return false;
+  const int32_t alignment = StorageLayout(member).alignment;
+  return offset >= 0 && alignment > 0 && offset % alignment == 0 &&
+         offset + Footprint(member) <= recordBytes;
+}
+
 intptr_t ReadAlignment(ChunkStream& stream, const BiSymbol* type) {
   const int32_t alignment = stream.GetInt32();
   if (alignment < 0 || alignment > kMaxAlignment || (alignment & (alignment - 1)) != 0)
@@ -177,18 +186,24 @@ void ImageReader::ReadModulePayload(BiSymbol* module) {
   stream_.CloseBits();
 }
 
-// Every member lies inside the record and holds a value that fits it; a
-// member whose type is still being read (this one among them) would make
-// the Type hold itself.
+// Every member lies inside the record, aligned for its value, and holds a
+// value that fits it; a member whose type is still being read (this one
+// among them) would make the Type hold itself. The Type's alignment is at
+// least each member's and its size a multiple of it, so a member stays
+// aligned wherever the record is placed, an array element included.
 void ImageReader::CheckUserTypeMembers(const BiSymbol* type) const {
+  const int64_t alignment = type->kindWords.type.alignment;
   for (const BiSymbol* member = type->kindWords.type.typeMembers; member;
        member = member->sibling) {
-    const int64_t offset = member->kindWords.typeMember.offset;
-    if (member->kind != kSymbolTypeMember || offset + Footprint(member) > type->size ||
-        !ValueFits(member))
+    if (member->kind != kSymbolTypeMember || !ValueFits(member) ||
+        !MemberPlaced(member, member->kindWords.typeMember.offset, type->size) ||
+        StorageLayout(member).alignment > alignment)
       ImageReadFail("the member %s does not fit the Type %s", PrintableText(member->name),
                     PrintableText(type->name));
   }
+  if (type->kindWords.type.typeMembers && type->size % alignment != 0)
+    ImageReadFail("the Type %s of %d bytes is not a whole number of its alignment %d",
+                  PrintableText(type->name), type->size, static_cast<int32_t>(alignment));
 }
 
 void ImageReader::ReadTypePayload(BiSymbol* type, RecordForm form) {
@@ -259,8 +274,8 @@ bool ImageReader::ReadClassPayload(BiSymbol* classSymbol, RecordForm form) {
   if (!full) return bindingFlag;
   for (const BiSymbol* member = words.memberVariables; member; member = member->sibling) {
     if (member->kind != kSymbolVariable || member->storageClass != kStorageMember) continue;
-    if (member->kindWords.variable.offset + Footprint(member) > words.instanceSize ||
-        !ValueFits(member))
+    if (!ValueFits(member) ||
+        !MemberPlaced(member, member->kindWords.variable.offset, words.instanceSize))
       ImageReadFail("the member %s does not fit the class %s", PrintableText(member->name),
                     PrintableText(classSymbol->name));
   }

@@ -159,7 +159,10 @@ BiSymbol* ImageReader::MakeSymbol(const Head& head, BiSymbol* parent, Place plac
 // program's and outlives the module, as an external type does (the symbol
 // tables keep one when its module goes). Such a symbol has neither the
 // module nor its parent, and nor have the records inside it, which are read
-// after this is settled.
+// after this is settled. A global is the program's too: it keeps the
+// module that wrote it as its parent but has no module, as when it was
+// compiled (a class known only by its name, say), so that writing the
+// program again puts it among the globals once more.
 void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
   ReadTypeSymbol(symbol, form);
   ReadDimensions(symbol);
@@ -172,6 +175,8 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
       symbol->module = nullptr;
     } else if (place == Place::Member) {
       symbol->module = module_;
+    } else if (place == Place::Global) {
+      symbol->module = nullptr;
     }
   }
   ReadPayload(symbol, form);
@@ -231,7 +236,8 @@ void ImageReader::ReadDimensions(BiSymbol* symbol) {
 // a module variable (its storage would never be freed) and the local mark
 // on anything but a variable (it would only be unlinked). The mark of a
 // symbol declared to the host is the host's of this process: it is kept on
-// a type only, to tell whether to report it.
+// a type only, to tell whether to report it; for other symbols the reader
+// notes it.
 void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
   uint32_t flags = 0;
   uint32_t classFlags = 0;
@@ -253,7 +259,10 @@ void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
       (moduleVariable && (flags & kFlagStoredValue)) ||
       ((flags & kFlagLocal) && symbol->kind != kSymbolVariable))
     ImageReadFail("the record %s has the flags 0x%08x", PrintableText(symbol->name), flags);
-  if (symbol->kind != kSymbolType) flags &= ~kFlagDeclaredToHost;
+  if (symbol->kind != kSymbolType && (flags & kFlagDeclaredToHost)) {
+    declaredWhenWritten_.insert(symbol);
+    flags &= ~kFlagDeclaredToHost;
+  }
   symbol->flags = flags;
   symbol->classFlags = classFlags;
 }

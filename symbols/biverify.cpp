@@ -7,6 +7,7 @@
 #include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
 #include "symbols/biverify_extent.h"
+#include "symbols/biverify_frame.h"
 #include "symbols/biverify_stack.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/opcodes.h"
@@ -90,9 +91,9 @@ bool HasPrefix(const char* name, const char* prefix) {
 
 class Verifier {
 public:
-  Verifier(const CodeBlock* code, int32_t objectNumber, int64_t frameBytes,
+  Verifier(const CodeBlock* code, int32_t objectNumber, const FrameSlots& frame,
            const ValueExtents& extents, CodeCheckFailure* failure)
-      : code_(code), objectNumber_(objectNumber), frameBytes_(frameBytes), failure_(failure),
+      : code_(code), objectNumber_(objectNumber), frame_(frame), failure_(failure),
         extents_(extents) {}
 
   bool Run() {
@@ -142,7 +143,7 @@ private:
   }
 
   bool InFrame(int32_t offset, int64_t bytes) const {
-    return offset >= 0 && bytes >= 0 && offset + bytes <= frameBytes_;
+    return offset >= 0 && bytes >= 0 && offset + bytes <= frame_.Bytes();
   }
 
   // Bytes a value of type t takes in a frame; at least 1 where the size is
@@ -178,15 +179,47 @@ private:
     return 1;
   }
 
-  // The alignment a value the instruction reaches at its frame offset
-  // needs: a reference's, or the built-in type's of a typed family (1 for
-  // a fixed-length String or a user Type, whose layout the slot gives).
-  int32_t FrameAccessAlignment(const DecodedInstruction& instruction) const {
+  // What the instruction reaches at its frame offset: an address (the
+  // reference families), a value of its family's type t, or any slot.
+  struct FrameAccess {
+    bool reference;
+    int32_t valueType;  // 0 for any slot
+  };
+  static FrameAccess FrameAccessOf(const DecodedInstruction& instruction) {
     const OpcodeInfo* info = instruction.info;
     for (const char* family : kReferenceFamilies) {
-      if (HasPrefix(info->name, family)) return kPointerLayout.alignment;
+      if (HasPrefix(info->name, family)) return {true, 0};
     }
-    return FamilyAlignment(instruction, kValueFamilies);
+    for (const ValueFamily& family : kValueFamilies) {
+      int32_t t = info->opcode - family.base;
+      if (t > 0 && t <= kTypeObject && HasPrefix(info->name, family.name)) return {false, t};
+    }
+    return {false, 0};
+  }
+
+  // A frame offset names a declared value that holds what the instruction
+  // reaches there (a slot, a member of a Type or an element of an array
+  // held in one), and the access stays inside it, so that no value is read
+  // or written as another type or through a place inside another value.
+  bool CheckFrameOffset(const DecodedInstruction& instruction, int32_t offset) const {
+    const int64_t bytes = FrameAccessBytes(instruction);
+    if (!InFrame(offset, bytes)) return false;
+    const FrameAccess access = FrameAccessOf(instruction);
+    for (const FrameValue& value : frame_.ValuesAt(offset)) {
+      if (access.reference != value.reference) continue;
+      if (access.valueType && value.valueType != access.valueType) continue;
+      if (bytes <= value.size) return true;
+    }
+    return false;
+  }
+
+  // An array's frame location: mode 0 a descriptor held in the frame, mode
+  // 1 a by-reference parameter that holds a descriptor's address.
+  bool CheckFrameArray(int32_t mode, int32_t offset) const {
+    for (const FrameValue& value : frame_.ValuesAt(offset)) {
+      if (mode == 0 ? value.descriptor : value.reference) return true;
+    }
+    return false;
   }
 
   // The alignment of a value of the type t of a typed family the
@@ -235,8 +268,12 @@ private:
 
   bool CheckLocation(const DecodedOperand& operand) const {
     int32_t mode = Word(operand.index);
-    if (mode == 0) return InFrame(Word(operand.index + 1), sizeof(ArrayDescriptor));
-    if (mode == 1) return InFrame(Word(operand.index + 1), sizeof(void*));
+    if (mode == 0)
+      return InFrame(Word(operand.index + 1), sizeof(ArrayDescriptor)) &&
+             CheckFrameArray(mode, Word(operand.index + 1));
+    if (mode == 1)
+      return InFrame(Word(operand.index + 1), sizeof(void*)) &&
+             CheckFrameArray(mode, Word(operand.index + 1));
     if (mode == 2) return ObjectStorage(Word(operand.index + 1)) != nullptr;
     return true;
   }
@@ -309,8 +346,7 @@ private:
       case OperandKind::Slot:
         return BuiltInSlotLookup(value) != nullptr;
       case OperandKind::FrameOffset:
-        return InFrame(value, FrameAccessBytes(instruction)) &&
-               value % FrameAccessAlignment(instruction) == 0;
+        return CheckFrameOffset(instruction, value);
       case OperandKind::Location:
       case OperandKind::BoundsLocation:
         return CheckLocation(operand);
@@ -368,7 +404,7 @@ private:
 
   const CodeBlock* code_;
   int32_t objectNumber_;
-  int64_t frameBytes_;
+  const FrameSlots& frame_;
   CodeCheckFailure* failure_;
   std::vector<bool> starts_;
   std::vector<VerifiedInstruction> instructions_;
@@ -377,10 +413,10 @@ private:
 
 }  // namespace
 
-bool VerifyCodeBlock(const CodeBlock* code, int32_t objectNumber, int64_t frameBytes,
+bool VerifyCodeBlock(const CodeBlock* code, int32_t objectNumber, const FrameSlots& frame,
                      const ValueExtents& extents, CodeCheckFailure* failure) {
   if (!code) return true;
-  return Verifier(code, objectNumber, frameBytes, extents, failure).Run();
+  return Verifier(code, objectNumber, frame, extents, failure).Run();
 }
 
 bool VerifyProcedureCode(const BiSymbol* procedure, CodeCheckFailure* failure) {
@@ -397,8 +433,5 @@ bool VerifyProcedureCode(const BiSymbol* procedure, const ValueExtents& extents,
     code = procedure->kindWords.codeBlock.code;
     frameOwner = procedure->parent;
   }
-  int64_t frameBytes = frameOwner && frameOwner->kind == kSymbolProcedure
-                           ? frameOwner->kindWords.procedure.frameSize
-                           : 0;
-  return VerifyCodeBlock(code, procedure->objectNumber, frameBytes, extents, failure);
+  return VerifyCodeBlock(code, procedure->objectNumber, FrameSlots(frameOwner), extents, failure);
 }

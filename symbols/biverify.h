@@ -3,6 +3,7 @@
 
 #include "symbols/bisym.h"
 #include "symbols/biverify_extent.h"
+#include "symbols/biverify_frame.h"
 
 // The load-time check of the code blocks an image brings, so that a
 // damaged object file fails to load instead of corrupting memory when it
@@ -10,7 +11,8 @@
 // the block, the last one must not run on past the end, every jump target
 // and line record must start an instruction, the value stack must keep one
 // depth on every path, within the depth the block records (opcodes.def
-// gives each opcode's effect), frame offsets must lie in the frame, member
+// gives each opcode's effect), frame offsets must name a declared slot of
+// the type the instruction reaches there, member
 // offsets in the module storage they name (elsewhere in the largest value
 // a symbol holds), object numbers must name what their operand needs (a procedure, a
 // class, a module variable's storage), and constants must carry no
@@ -30,7 +32,7 @@ bool VerifyProcedureCode(const BiSymbol* procedure, CodeCheckFailure* failure);
 bool VerifyProcedureCode(const BiSymbol* procedure, const ValueExtents& extents,
                          CodeCheckFailure* failure);
 
-// The same for a code block that will run with a locals block of
-// frameBytes bytes and whose header names objectNumber.
-bool VerifyCodeBlock(const CodeBlock* code, int32_t objectNumber, int64_t frameBytes,
+// The same for a code block that will run on that frame and whose header
+// names objectNumber.
+bool VerifyCodeBlock(const CodeBlock* code, int32_t objectNumber, const FrameSlots& frame,
                      const ValueExtents& extents, CodeCheckFailure* failure);

@@ -3,11 +3,22 @@
 # the exit code on a last line "exit N", must equal the expected file. In
 # the image mode the output is the save's (its compile messages, such as
 # warnings) followed by the run's; a program that does not compile has no
-# image, and its output is the save's alone.
+# image, and its output is the save's alone. An image read and archived
+# again must give the same bytes.
 if(MODE STREQUAL "image")
   execute_process(COMMAND ${HOST} --save-image ${WORK} ${PROGRAM}
                   OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
   if(_result EQUAL 0)
+    execute_process(COMMAND ${HOST} --load-image ${WORK} --save-image ${WORK}.again
+                    RESULT_VARIABLE _again)
+    if(NOT _again EQUAL 0)
+      message(FATAL_ERROR "the image of ${PROGRAM} cannot be archived again")
+    endif()
+    file(SHA256 ${WORK} _written)
+    file(SHA256 ${WORK}.again _rewritten)
+    if(NOT _written STREQUAL _rewritten)
+      message(FATAL_ERROR "the image of ${PROGRAM} archives again to other bytes")
+    endif()
     execute_process(COMMAND ${HOST} --load-image ${WORK}
                     OUTPUT_VARIABLE _run RESULT_VARIABLE _result)
     string(APPEND _output "${_run}")

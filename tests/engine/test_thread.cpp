@@ -7,6 +7,7 @@
 #include "engine/zidecl.h"
 #include "engine/zithread.h"
 #include "engine/zwbi_scope.h"
+#include "foundation/zualloc.h"
 #include "platform/oleauto.h"
 #include "tests/engine/thread_fixture.h"
 #include "values/bivaluecell.h"
@@ -233,6 +234,34 @@ TEST_F(ThreadTest, AStartResetsOnlyTheModulesOfItsOwnProgram) {
   ASSERT_EQ(reader->Start(Procedure("Current"), nullptr, &result, false, nullptr), kThreadReady);
   EXPECT_EQ(reader->Continue(kActionRun), kThreadFinished);
   EXPECT_EQ(result.longValue, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A thread deleted while it steps inside a call lets go of what the
+// calling statement holds on the value stack: a text and a Variant.
+TEST_F(ThreadTest, AThreadDeletedInsideACallLetsGoOfWhatItsCallerHolds) {
+  Compile(
+      "Function Inner() As String\n  Inner = \"x\"\nEnd Function\n"
+      "Sub Plain()\n  Inner\nEnd Sub\n"
+      "Sub Outer()\n  Dim v As Variant\n"
+      "  v = \"held \" & String$(100, \"y\") & CVar(\"variant\") & Inner()\nEnd Sub\n");
+  // A fresh thread of the procedure takes that many steps and is deleted.
+  auto stepAndDelete = [&](const char* name, int steps) {
+    ZiThread* thread = program_->NewThread();
+    int32_t state = thread->Start(Procedure(name), nullptr, nullptr, true, nullptr);
+    for (int step = 0; step < steps && (state == kThreadReady || state == kThreadStepping); ++step)
+      state = thread->Continue(kActionStepInto);
+    program_->DeleteThread(thread);
+  };
+  stepAndDelete("Plain", 3);  // the first steps make what the run keeps
+  const int64_t blocks = ZuLiveBlockCount();
+  const int64_t strings = SysLiveStringCount();
+  for (int steps = 1; steps <= 4; ++steps) stepAndDelete("Outer", steps);
+  EXPECT_EQ(ZuLiveBlockCount(), blocks);
+  EXPECT_EQ(SysLiveStringCount(), strings);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 //   tq5_testhost [--entry NAME] [--image] FILE.bas...
 //   tq5_testhost [--entry NAME] --save-image IMAGE FILE.bas...
 //   tq5_testhost [--entry NAME] --load-image IMAGE
+//   tq5_testhost --load-image IMAGE --save-image AGAIN
 //
 // --image saves and reads the image in this process; --save-image writes it
-// to a file and --load-image runs it in a fresh one. Exit code: the code
+// to a file and --load-image runs it in a fresh one (or, with --save-image,
+// archives what it read again). Exit code: the code
 // End gave (0 when the entry returned), 1 after a run-time error, 2 after
 // compile errors, 64 for a usage or image problem.
 
@@ -56,6 +58,7 @@ bool ParseArguments(int argc, char** argv, Options* options) {
 int RunHost(HostProgram& host, const Options& options) {
   if (!options.loadImage.empty()) {
     if (!host.LoadImageFile(options.loadImage)) return kUsage;
+    if (!options.saveImage.empty()) return host.SaveImageFile(options.saveImage) ? 0 : kUsage;
     return host.Run(options.entry);
   }
   if (!host.Compile(options.files)) return kCompileErrorsExit;

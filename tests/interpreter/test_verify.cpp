@@ -27,6 +27,8 @@ protected:
     EvalLoopTest::SetUp();
     main = Procedure("Main");
     parameter = Parameter(main, kTypeLong, false);
+    wide = Parameter(main, kTypeDouble, false);
+    reference = Parameter(main, kTypeLong, true);
     callee = Procedure("Callee");
     storage = ObjectNumber(&moduleVariable, kObjectStorage, true);
     BiSymbol* owner = Keep(NewSymbol("Counter", kSymbolVariable));
@@ -96,6 +98,8 @@ protected:
 
   BiSymbol* main = nullptr;
   BiSymbol* parameter = nullptr;
+  BiSymbol* wide = nullptr;       // a Double, 8-aligned
+  BiSymbol* reference = nullptr;  // a by-reference Long: its slot holds an address
   BiSymbol* callee = nullptr;
   int64_t moduleVariable = 0;
   int32_t storage = 0;
@@ -134,6 +138,11 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
       {"frame offset past the frame", [&](Block& b) { b.words[load + 1] = frameSize - 2; }},
       {"negative frame offset", [&](Block& b) { b.words[load + 1] = -4; }},
       {"misaligned frame offset", [&](Block& b) { b.words[load + 1] = Offset(parameter) + 1; }},
+      {"Long load of a Double slot", [&](Block& b) { b.words[load + 1] = Offset(wide); }},
+      {"Long load inside a Double slot", [&](Block& b) { b.words[load + 1] = Offset(wide) + 4; }},
+      {"value load of a by-reference slot",
+       [&](Block& b) { b.words[load + 1] = Offset(reference); }},
+      {"Integer load of a Long slot", [&](Block& b) { b.words[load] = kOpLoadFrameInteger; }},
       {"unknown built-in slot", [&](Block& b) { b.words[builtIn + 1] = 500; }},
       {"Variant constant holding a handle", [&](Block& b) { b.words[variant + 1] = VT_DISPATCH; }},
       {"Variant constant holding an array", [&](Block& b) { b.words[variant + 1] = VT_ARRAY | VT_I4; }},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -381,6 +382,18 @@ const std::vector<HandCase>& HandCases() {
          g.Record("m", ObjectNo(3), kSymbolTypeMember, 0, 8, 0, 0, 0).I32(4);
        },
        "does not fit the Type T"},
+      {"a Type member misaligned for its type", 1,
+       [](Golden& g) {
+         g.Record("T", ObjectNo(2), kSymbolType, kTypeUserType, 16).I32(8).I32(1);
+         g.Record("m", ObjectNo(3), kSymbolTypeMember, kTypeDouble, 8, 0, 0, 0).I32(4);
+       },
+       "does not fit the Type T"},
+      {"a Type aligned below its member", 1,
+       [](Golden& g) {
+         g.Record("T", ObjectNo(2), kSymbolType, kTypeUserType, 8).I32(4).I32(1);
+         g.Record("m", ObjectNo(3), kSymbolTypeMember, kTypeDouble, 8, 0, 0, 0).I32(0);
+       },
+       "does not fit the Type T"},
       {"a Type that holds itself", 1,
        [](Golden& g) {
          g.Record("T", ObjectNo(2), kSymbolType, kTypeUserType, 8).I32(8).I32(1);
@@ -542,6 +555,41 @@ TEST_F(DamagedImageTest, HandMadeModuleReads) {
           1, [](Golden& g) { g.Record("c", ObjectNo(2), kSymbolConstant, kTypeLong, 4).I32(1); }),
       "hand-made module"))
       << failure_;
+}
+
+}  // namespace
+
+namespace {
+
+// The module image inside a program image file (the test host's format:
+// each buffer a 32-bit length and its bytes, the program header first).
+Image ModuleOfProgramFile(const std::string& path) {
+  Image buffers;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return buffers;
+  uint32_t length = 0;
+  while (std::fread(&length, sizeof length, 1, file) == 1) {
+    Bytes buffer(length);
+    if (length && std::fread(buffer.data(), 1, length, file) != length) break;
+    buffers.push_back(std::move(buffer));
+  }
+  std::fclose(file);
+  if (!buffers.empty()) buffers.erase(buffers.begin());
+  return buffers;
+}
+
+// Program images the image fuzz target found, each once a memory fault when
+// it ran; the load check refuses them now.
+//   me_parameter_by_reference: a property's Me marked as passed by
+//   reference, so its code loads an object from a slot that holds an address.
+TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
+  const char* data = std::getenv("TQ5_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  for (const char* name : {"me_parameter_by_reference"}) {
+    const Image image = ModuleOfProgramFile(std::string(data) + "/images/" + name + ".image");
+    ASSERT_FALSE(image.empty()) << name;
+    ExpectFailure(image, "fails the load check", name);
+  }
 }
 
 }  // namespace
