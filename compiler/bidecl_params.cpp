@@ -4,6 +4,7 @@
 #include "compiler/bidecl_internal.h"
 #include "compiler/binodekinds.h"
 #include "foundation/zuerror.h"
+#include "symbols/biclass.h"
 #include "symbols/bideftype.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
@@ -62,6 +63,9 @@ bool SameTypeSymbol(const BiSymbol* a, const BiSymbol* b) {
   const BiSymbol* x = a->typeSymbol;
   const BiSymbol* y = b->typeSymbol;
   if (x == y) return true;
+  // Each pass over "As Object" makes an alias type of its own.
+  if (x && y && ((x->flags | y->flags) & kFlagAliasType) && ClassOfValue(a) == ClassOfValue(b))
+    return true;
   return x && y && (x->flags & kFlagDeclaredOnly) && (y->flags & kFlagDeclaredOnly) &&
          NamesEqual(x->name, y->name);
 }

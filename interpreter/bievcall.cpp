@@ -5,6 +5,7 @@
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bievobject.h"
 #include "interpreter/bievprim.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
@@ -38,20 +39,32 @@ bool IsCreationProcedure(const BiSymbol* procedure) {
   return IsClassSymbol(owner) && owner->kindWords.type.constructor == procedure;
 }
 
-// A class's method called on an object of another class runs the member
-// of the same name of the object's class.
-BiSymbol* LateBound(BiSymbol* procedure, const ValueCell* object) {
+// A class's method runs as the member of the same name of the object's own
+// class. The object may be the base part of a derived object (a base-class
+// variable holds that part): the derived object's member then runs, with
+// the part of the derived object that declares it as its object.
+BiSymbol* LateBound(BiSymbol* procedure, ValueCell* object) {
   if (!IsClassSymbol(procedure->parent) || IsCreationProcedure(procedure)) return procedure;
-  const ObjectRef* ref = object->object;
-  if (!ref || !ref->classDeclaration || ref->classDeclaration == procedure->parent)
+  ObjectRef* ref = object->object;
+  ObjectRef* whole = MostDerivedObjectRef(ref);
+  if (!whole || !whole->classDeclaration || whole->classDeclaration == procedure->parent)
     return procedure;
-  BiSymbol* member = FindMemberThroughDefault(ref->classDeclaration, procedure->name, true, nullptr);
-  return member ? member : procedure;
+  BiSymbol* declaringClass = nullptr;
+  BiSymbol* member = FindMember(whole->classDeclaration, procedure->name, true, false, &declaringClass);
+  if (!member || member->kind != kSymbolProcedure || member == procedure) return procedure;
+  ObjectRef* part = FindObjectPart(whole, declaringClass);
+  if (!part) return procedure;
+  if (part != ref) {
+    ObjectRefAddUse(part);
+    object->object = part;
+    DropUseAtStatementEnd(ref);
+  }
+  return member;
 }
 
 // Reads argument count, object number and a property's accessor selector;
 // the arguments must be on the stack.
-Callee ReadCallOperands(int32_t** pc, const ValueCell* top, uint32_t depth) {
+Callee ReadCallOperands(int32_t** pc, ValueCell* top, uint32_t depth) {
   Callee callee{ObjectSymbol((*pc)[1]), (*pc)[0], 0};
   *pc += 2;
   if (!callee.procedure || callee.argumentCount < 0 ||

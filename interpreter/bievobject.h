@@ -17,6 +17,13 @@ struct BiSymbol;
 // and keeps the record alive with one use.
 void DropObjectUse(ObjectRef* ref);
 
+// Gives up a use that a value cell held while the statement may still
+// reach the instance: the last use of a BASIC class instance (a function's
+// object result) goes to the current frame's temporaries, and the instance
+// is destroyed when the statement ends; other uses are given up without
+// destroying.
+void DropUseAtStatementEnd(ObjectRef* ref);
+
 // Set: the variable takes the new reference with the use that its holder
 // passes on (NULL for none); the old reference loses the variable's use as
 // in DropObjectUse, after the variable holds the new one. An old instance

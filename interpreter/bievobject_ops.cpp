@@ -215,10 +215,7 @@ bool ObjectToVariant(EvalRegisters& r) {
 }
 
 // The address of the instance data plus the offset. The address lives on
-// in the statement, so the cell's use is not simply given up when it is
-// the last of a BASIC instance (a function's object result): it goes to
-// the frame's temporaries, and the instance is destroyed when the
-// statement ends. Other uses are given up without destroying.
+// in the statement, so the cell's use goes as DropUseAtStatementEnd says.
 bool ObjectAddress(EvalRegisters& r) {
   int32_t offset = *r.pc++;
   ValueCell* cell = r.top - 1;
@@ -229,16 +226,20 @@ bool ObjectAddress(EvalRegisters& r) {
     RaiseError(kObjectNotSet);
     return true;
   }
-  if (ObjectRefUses(ref) == 1 && IsBasicClass(ref->classDeclaration))
-    AddTemporary(&CurrentFrame()->temporaries, kTypeObject)->value.object = ref;
-  else
-    ObjectRefDropUse(ref);
+  DropUseAtStatementEnd(ref);
   *cell = {};
   cell->address = reinterpret_cast<uint8_t*>(ref->handle) + offset;
   return true;
 }
 
 }  // namespace
+
+void DropUseAtStatementEnd(ObjectRef* ref) {
+  if (ObjectRefUses(ref) == 1 && IsBasicClass(ref->classDeclaration))
+    AddTemporary(&CurrentFrame()->temporaries, kTypeObject)->value.object = ref;
+  else
+    ObjectRefDropUse(ref);
+}
 
 void InstallObjectInstructions() {
   SetInstructionHandler(kOpLoadModuleObject, LoadModule);

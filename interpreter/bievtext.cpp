@@ -95,7 +95,9 @@ BiString ZbiBuiltIn_TypeName(VARIANT value) {
   owned.value = value;
   std::string name;
   if (value.vt == VT_OBJECTREF) {
-    auto* object = static_cast<ObjectRef*>(value.byref);
+    // A base-class variable holds the base part: the name is the class of
+    // the object it is part of.
+    auto* object = MostDerivedObjectRef(static_cast<ObjectRef*>(value.byref));
     if (!object || !object->handle)
       name = MessageText(-1064);
     else if (object->classDeclaration && object->classDeclaration->name)

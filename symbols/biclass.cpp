@@ -134,6 +134,7 @@ BaseClassEntry* AddBaseClass(BiSymbol* classSymbol, BiSymbol* base, bool add,
     return nullptr;
   }
   entry->baseClass = base;
+  if (base != nullptr) base->classFlags |= kClassIsBase;
   if (BaseClassEntry* first = classSymbol->bases) {
     first->last->next = entry;
     first->last = entry;

@@ -15,6 +15,14 @@ bool IsProgramImport(const BiSymbol* symbol, const BiSymbol* program) {
          (symbol->kind == kSymbolNative && symbol->storageClass == kStorageNone);
 }
 
+// A type of the program's own that no module owns: the fixed-length String
+// types its arrays share, and classes its procedures named before any
+// module declared them. Nothing outside the program can reach them.
+bool IsProgramOwnType(const BiSymbol* type, const BiSymbol* program) {
+  return type->program == program && !type->parent && !type->module &&
+         GetSymbolOrigin(type->flags) == kOriginOwn && !(type->flags & kFlagExternal);
+}
+
 void FreeLabels(ModuleWords& words) {
   for (intptr_t i = 0; i < words.labelsInUse; ++i) {
     if (LabelRecord* label = words.labels[i]) {
@@ -52,6 +60,9 @@ void DestroyProgramContents(BiSymbol* program) {
   if (TypeTeardownActive()) {
     DestroyPickedSymbols(tables.types,
                          [&](const BiSymbol* type) { return type->program == program; });
+  } else {
+    DestroyPickedSymbols(tables.types,
+                         [&](const BiSymbol* type) { return IsProgramOwnType(type, program); });
   }
 }
 

@@ -75,6 +75,13 @@ int32_t LiveObjectRefCount();
 // The record whose instance holds the given record's instance as a base
 // part through the most levels; the record itself when none does.
 ObjectRef* FindContainingObjectRef(ObjectRef* ref);
+// The object whose own class the record's instance is of: the record that
+// holds it as a base part through the most levels (searched only when the
+// record's class is the base of some class), else the record itself.
+ObjectRef* MostDerivedObjectRef(ObjectRef* ref);
+// The part of the object of that class: the object itself or one of its
+// base parts at any depth; NULL when it has none.
+ObjectRef* FindObjectPart(ObjectRef* whole, const BiSymbol* classSymbol);
 // The record of the cell's handle (the cell updated to it). When that has
 // a class: the first form object that holds it in a member or array
 // member of a class type, at any depth, with the member to *member; else

@@ -58,6 +58,19 @@ int32_t BaseDepth(const ObjectRef* instance, const ObjectRef* target, Path& path
   return deepest;
 }
 
+ObjectRef* PartOfClass(ObjectRef* instance, const BiSymbol* classSymbol, Path& path) {
+  if (!instance || !instance->handle || !instance->classDeclaration) return nullptr;
+  if (instance->classDeclaration == classSymbol) return instance;
+  if (!path.Enter(instance)) return nullptr;
+  ObjectRef* found = nullptr;
+  for (BaseClassEntry* entry = instance->classDeclaration->bases; entry && !found;
+       entry = entry->next) {
+    if (IsBasicBase(entry)) found = PartOfClass(ReferenceAt(instance, entry->offset), classSymbol, path);
+  }
+  path.Leave();
+  return found;
+}
+
 bool IsFormObject(const ObjectRef* ref) {
   return ref->classDeclaration && FindFormBase(ref->classDeclaration) != nullptr;
 }
@@ -139,6 +152,18 @@ ObjectRef* FindContainingObjectRef(ObjectRef* ref) {
     }
   }
   return best;
+}
+
+ObjectRef* MostDerivedObjectRef(ObjectRef* ref) {
+  if (!ref || !ref->handle || !ref->classDeclaration ||
+      !(ref->classDeclaration->classFlags & kClassIsBase))
+    return ref;
+  return FindContainingObjectRef(ref);
+}
+
+ObjectRef* FindObjectPart(ObjectRef* whole, const BiSymbol* classSymbol) {
+  Path path;
+  return PartOfClass(whole, classSymbol, path);
 }
 
 ObjectRef* FindOwnerObjectRef(ObjectRef** cell, BiSymbol** member) {

@@ -124,6 +124,9 @@ inline constexpr uint32_t kClassForm = 1u << 1;
 inline constexpr uint32_t kClassMdiForm = 1u << 2;
 inline constexpr uint32_t kClassComponent = 1u << 3;
 inline constexpr uint32_t kClassSqlGenerated = 1u << 4;  // on procedures the embedded-SQL translation makes
+// Set while loaded on a class that another class names as its base, so its
+// objects may be base parts; never stored in images.
+inline constexpr uint32_t kClassIsBase = 1u << 5;
 
 // Bits of BiSymbol::marks.
 inline constexpr uint32_t kMarkVisiting = 1u << 3;  // a graph walk is visiting the symbol

@@ -1,6 +1,7 @@
-# Runs one behaviour test: HOST, PROGRAM, EXPECTED, MODE (source or image)
-# and WORK (the image file of the image mode). The output of the run, with
-# the exit code on a last line "exit N", must equal the expected file. In
+# Runs one behaviour test: HOST, PROGRAM, EXPECTED, MODE (source, image or
+# reload) and WORK (the image file of the image mode). The output of the
+# run, with the exit code on a last line "exit N", must equal the expected
+# file. In
 # the image mode the output is the save's (its compile messages, such as
 # warnings) followed by the run's; a program that does not compile has no
 # image, and its output is the save's alone. An image read and archived
@@ -23,6 +24,8 @@ if(MODE STREQUAL "image")
                     OUTPUT_VARIABLE _run RESULT_VARIABLE _result)
     string(APPEND _output "${_run}")
   endif()
+elseif(MODE STREQUAL "reload")
+  execute_process(COMMAND ${HOST} --image ${PROGRAM} OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
 else()
   execute_process(COMMAND ${HOST} ${PROGRAM} OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
 endif()
