@@ -9,6 +9,7 @@
 #include "runtime/biclock_builtins.h"
 #include "runtime/bidate_builtins.h"
 #include "runtime/bierror_builtins.h"
+#include "runtime/bifile_install.h"
 #include "runtime/bilike.h"
 #include "runtime/bimath_builtins.h"
 #include "runtime/binumtext_builtins.h"
@@ -144,6 +145,7 @@ void InstallBuiltIns() {
   RegisterRunTimeBuiltIns();
   RegisterTextBuiltIns();
   RegisterMathBuiltIns();
+  RegisterFileBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;
