@@ -11,6 +11,7 @@
 #include "interpreter/bievservices.h"
 #include "interpreter/bievstart.h"
 #include "runtime/bibuiltin_install.h"
+#include "runtime/bifile_install.h"
 #include "runtime/birandom.h"
 #include "symbols/bidestroy.h"
 #include "symbols/biobjectref.h"
@@ -74,18 +75,17 @@ int32_t ResetModule(BiSymbol* module, bool unbind) {
 
 int32_t ResetOpenFiles() {
   ZuEngineModeGuard run(EngineModeRun);
-  // The run-time library's Reset statement closes every open file here once
-  // the library has files; until then none can be open.
+  CloseFilesOfRun();
   return 0;
 }
 
 int32_t ResetRunTime(BiSymbol* /*program*/) {
   {
     ZuEngineModeGuard run(EngineModeRun);
-    // The random generator starts every run from seed 1. Every open file is
-    // closed here as well once the library has files; until then none can
-    // be open.
+    // The random generator starts every run from seed 1; every open file is
+    // closed and the run's current directory undone.
     ResetRandom();
+    EndFilesOfRun();
   }
   // The program's event bindings are dropped here once objects can bind
   // event handlers; until then a program owns none.

@@ -3,17 +3,22 @@
 # the exit code on a last line "exit N", must equal the expected file. In
 # the image mode the output is the save's (its compile messages, such as
 # warnings) followed by the run's; a program that does not compile has no
-# image, and its output is the save's alone.
+# image, and its output is the save's alone. Each run has a fresh current
+# directory of its own, so programs that make files never meet.
+set(_directory ${WORK}.${MODE}.run)
+file(REMOVE_RECURSE ${_directory})
+file(MAKE_DIRECTORY ${_directory})
 if(MODE STREQUAL "image")
   execute_process(COMMAND ${HOST} --save-image ${WORK} ${PROGRAM}
                   OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
   if(_result EQUAL 0)
-    execute_process(COMMAND ${HOST} --load-image ${WORK}
+    execute_process(COMMAND ${HOST} --load-image ${WORK} WORKING_DIRECTORY ${_directory}
                     OUTPUT_VARIABLE _run RESULT_VARIABLE _result)
     string(APPEND _output "${_run}")
   endif()
 else()
-  execute_process(COMMAND ${HOST} ${PROGRAM} OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
+  execute_process(COMMAND ${HOST} ${PROGRAM} WORKING_DIRECTORY ${_directory}
+                  OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
 endif()
 string(APPEND _output "exit ${_result}\n")
 file(READ ${EXPECTED} _expected)
