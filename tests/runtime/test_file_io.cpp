@@ -148,6 +148,16 @@ TEST_F(FileIoTest, PrintFileLaysOutZonesWidthsSpcAndTab) {
   ZuSetPendingText(nullptr, 0);
 }
 
+// Every write is flushed at once, so a full disk shows at the statement
+// that wrote, as error 61 with the path.
+TEST_F(FileIoTest, WriteToAFullDeviceRaises61) {
+  ZbiBuiltIn_Open(TemporaryStringOf("/dev/full"), kOutput, 0, 0, 1, -1);
+  ZbiBuiltIn_PrintFile(1, 3, kPrintText, Text("lost"), kPrintLineEnd);
+  EXPECT_EQ(TakeNativeCallError(), 61);
+  ZuSetPendingText(nullptr, 0);
+  ZbiBuiltIn_Close(0, nullptr);
+}
+
 TEST_F(FileIoTest, PrintItemTexts) {
   auto text = [](BiString s) {
     std::string out = TextOf(s);
