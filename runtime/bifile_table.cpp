@@ -182,12 +182,12 @@ std::string AbsoluteFilePath(std::string_view path, int32_t tooLongError, int32_
 }
 
 void PrepareRead(FileEntry& entry) {
-  if (entry.writing) SetFilePosition(entry, FilePosition(entry));
+  if (entry.update && entry.writing) SetFilePosition(entry, FilePosition(entry));
   entry.writing = false;
 }
 
 void PrepareWrite(FileEntry& entry) {
-  if (!entry.writing) SetFilePosition(entry, FilePosition(entry));
+  if (entry.update && !entry.writing) SetFilePosition(entry, FilePosition(entry));
   entry.writing = true;
 }
 
@@ -255,6 +255,7 @@ void ZbiBuiltIn_Open(BiString pathArgument, int16_t mode, int16_t access, int16_
   entry->recordLength = length;
   entry->path = path;
   entry->descriptor = descriptor;
+  entry->update = form.flags.read && form.flags.write;
   FileIdentityOfDescriptor(descriptor, &entry->identity);
   entry->stream = fdopen(descriptor, form.streamMode);
   if (!entry->stream) {

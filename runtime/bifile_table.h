@@ -31,6 +31,7 @@ struct FileEntry {
   FileIdentity identity;
   FILE* stream = nullptr;
   int descriptor = -1;
+  bool update = false;       // opened to read and write, one stream for both
   bool writing = false;      // the last transfer wrote (a read must reposition first)
   int64_t lockStart = -1;
   int64_t lockEnd = -1;
@@ -58,8 +59,8 @@ std::string LocalFilePath(std::string_view path, int32_t tooLongError);
 // empty path raises emptyError with the path.
 std::string AbsoluteFilePath(std::string_view path, int32_t tooLongError, int32_t emptyError);
 
-// Readies the stream for reading or writing after the other (the C rule
-// for update streams).
+// Readies an update stream for reading or writing after the other (the C
+// rule for update streams); other streams, pipes among them, never move.
 void PrepareRead(FileEntry& entry);
 void PrepareWrite(FileEntry& entry);
 

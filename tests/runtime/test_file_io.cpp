@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -156,6 +157,22 @@ TEST_F(FileIoTest, WriteToAFullDeviceRaises61) {
   EXPECT_EQ(TakeNativeCallError(), 61);
   ZuSetPendingText(nullptr, 0);
   ZbiBuiltIn_Close(0, nullptr);
+}
+
+// A stream that cannot move (a pipe) is written without repositioning.
+TEST_F(FileIoTest, WritesToAPipe) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ZbiBuiltIn_Open(TemporaryStringOf("/proc/self/fd/" + std::to_string(ends[1])), kOutput, 0, 0, 1,
+                  -1);
+  ZbiBuiltIn_PrintFile(1, 3, kPrintText, Text("piped"), kPrintLineEnd);
+  EXPECT_EQ(TakeNativeCallError(), 0);
+  ZbiBuiltIn_Close(0, nullptr);
+  close(ends[1]);
+  char buffer[16] = {};
+  EXPECT_EQ(read(ends[0], buffer, sizeof buffer), 7);
+  EXPECT_EQ(std::string(buffer), "piped\r\n");
+  close(ends[0]);
 }
 
 TEST_F(FileIoTest, PrintItemTexts) {
