@@ -12,6 +12,7 @@
 #include "interpreter/bievstart.h"
 #include "platform/process_spawn.h"
 #include "runtime/bibuiltin_install.h"
+#include "runtime/bifile_install.h"
 #include "runtime/birandom.h"
 #include "symbols/bidestroy.h"
 #include "symbols/biobjectref.h"
@@ -75,18 +76,17 @@ int32_t ResetModule(BiSymbol* module, bool unbind) {
 
 int32_t ResetOpenFiles() {
   ZuEngineModeGuard run(EngineModeRun);
-  // The run-time library's Reset statement closes every open file here once
-  // the library has files; until then none can be open.
+  CloseFilesOfRun();
   return 0;
 }
 
 int32_t ResetRunTime(BiSymbol* /*program*/) {
   {
     ZuEngineModeGuard run(EngineModeRun);
-    // The random generator starts every run from seed 1. Every open file is
-    // closed here as well once the library has files; until then none can
-    // be open.
+    // The random generator starts every run from seed 1; every open file is
+    // closed and the run's current directory undone.
     ResetRandom();
+    EndFilesOfRun();
   }
   // Programs that Shell started and that have ended are reaped.
   PlatformReapEndedPrograms();

@@ -20,7 +20,8 @@ int32_t ResetModule(BiSymbol* module, bool unbind);
 // Closes every open file, in run mode. 0.
 int32_t ResetOpenFiles();
 
-// After a run of the program: open files closed, the random generator
-// reseeded, the program's event bindings dropped, the programs that Shell
-// started and that have ended reaped. 0.
+// After a run of the program: open files closed, the current directory as
+// it was when the run began, the random generator reseeded, the program's
+// event bindings dropped, the programs that Shell started and that have
+// ended reaped. 0.
 int32_t ResetRunTime(BiSymbol* program);

@@ -13,6 +13,7 @@
 #include "runtime/bienviron_builtins.h"
 #include "runtime/bierror_builtins.h"
 #include "runtime/bifinance_builtins.h"
+#include "runtime/bifile_install.h"
 #include "runtime/bilike.h"
 #include "runtime/bimath_builtins.h"
 #include "runtime/binumtext_builtins.h"
@@ -189,6 +190,7 @@ void InstallBuiltIns() {
   RegisterDateAndFormatBuiltIns();
   RegisterFinancialBuiltIns();
   RegisterSystemBuiltIns();
+  RegisterFileBuiltIns();
   GetEvalServices().callBuiltIn = RunBuiltInCall;
   ZuEngineServices services = ZuGetEngineServices();
   services.msgBoxRoutine = MsgBoxOfTable;

@@ -11,6 +11,7 @@
 #include "builtins_fixture.h"
 #include "foundation/zuerror_internal.h"
 #include "foundation/zuexcept.h"
+#include "runtime/bifile_table.h"
 
 // A run-time error as a test sees it: its number and the text it carries
 // (the path of a file error); 0 and "" when the call raised nothing.
@@ -52,6 +53,7 @@ protected:
   }
 
   void TearDown() override {
+    CloseAllFiles();
     std::filesystem::current_path(savedDirectory_);
     std::filesystem::remove_all(dir_);
     BuiltInTest::TearDown();
