@@ -223,6 +223,12 @@ void ZuFree(void* block) {
   if (header->tag == ZuBlockTag) ZuFreeTagged(header);
 }
 
+uint32_t ZuBlockRequestedSize(const void* block) {
+  if (!block) return 0;
+  const ZuBlockHeader* header = static_cast<const ZuBlockHeader*>(block) - 1;
+  return header->tag == ZuBlockTag ? header->requestedSize : 0;
+}
+
 void* ZuRawAlloc(uint32_t size) { return std::malloc(size ? size : 4); }
 
 void ZuRawFree(void* block) { std::free(block); }
