@@ -9,13 +9,16 @@
 # Environment: HOST (the test host binary, a Release build; default
 # build-rel/tests/host/tq5_testhost), PERF_DIR (the peer programs; default
 # ../shared/perf, looked for from the repository and its parent), RUNS
-# (default 3), TIMEOUT (seconds a run may take, default 600).
+# (default 3), TIMEOUT (seconds a run may take, default 600), MEASURE
+# (cpu: the process's user + system time, the default, steadier on a
+# shared machine; wall: elapsed time).
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 host=${HOST:-$root/build-rel/tests/host/tq5_testhost}
 runs=${RUNS:-3}
 limit=${TIMEOUT:-600}
+measure_kind=${MEASURE:-cpu}
 perf=${PERF_DIR:-}
 if [ -z "$perf" ]; then
   for candidate in "$root/../shared/perf" "$root/../../shared/perf"; do
@@ -33,26 +36,27 @@ fi
 # Runs a command RUNS times; prints "median-seconds output" (output of the
 # last run, lines joined by '/'), or "timeout" / "failed".
 measure() {
-  local times=() output status start end
+  local times=() output status timing
+  timing=$(mktemp)
   for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    output=$(timeout "$limit" "$@" 2>/dev/null)
+    output=$(/usr/bin/time -f '%e %U %S' -o "$timing" timeout "$limit" "$@" 2>/dev/null)
     status=$?
-    end=$(date +%s%N)
-    [ $status -eq 124 ] && { echo "timeout"; return; }
-    [ $status -ne 0 ] && { echo "failed"; return; }
-    times+=($(( (end - start) / 1000000 )))
+    [ $status -eq 124 ] && { rm -f "$timing"; echo "timeout"; return; }
+    [ $status -ne 0 ] && { rm -f "$timing"; echo "failed"; return; }
+    times+=($(awk -v kind="$measure_kind" 'END { printf "%d", 1000 * (kind == "wall" ? $1 : $2 + $3) }' "$timing"))
   done
+  rm -f "$timing"
   local median
   median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
   printf '%d.%03d %s\n' $((median / 1000)) $((median % 1000)) "$(echo "$output" | paste -sd/)"
 }
 
-ratio() {  # host-seconds peer-seconds
-  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'
+ratio() {  # host-seconds peer-seconds (either may be "-", "timeout" or "failed")
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/ && b > 0) printf "%.2fx", a / b; else print "-" }'
 }
 
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "seconds: $measure_kind, median of $runs; machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-10s %10s %10s %10s %10s %10s  %s\n' program host lua5.4 python3 host/lua host/py output
 for program in "${programs[@]}"; do
   source_file=$root/bench/programs/$program.bas
