@@ -123,10 +123,30 @@ bool ElementsCompatible(const BiSymbol* a, const BiSymbol* b) {
   return true;
 }
 
+// A join of Strings made Variants only for &: each operand is a String
+// made Variant implicitly, or such a join itself.
+bool JoinsStrings(const ParseNode* node) {
+  if (IsConversionOf(node, kTypeVariant, kTypeString)) return !IsExplicit(node);
+  return node->kind == kOpFamilyConcat && node->type == kTypeVariant && node->childCount == 2 &&
+         JoinsStrings(node->children[0]) && JoinsStrings(node->children[1]);
+}
+
+// Such a join wanted as a String joins the texts directly: a String can
+// be neither Null nor a number, so the Variant road gives the same text.
+ParseNode* AsStringJoin(ParseNode* node) {
+  if (IsConversion(node)) return TakeOnlyChild(node);
+  node->children[0] = AsStringJoin(node->children[0]);
+  node->children[1] = AsStringJoin(node->children[1]);
+  node->type = kTypeString;
+  return node;
+}
+
 }  // namespace
 
 ParseNode* CoerceNode(int32_t type, ParseNode* node, bool isExplicit) {
   if (node->type == type) return node;
+  if (type == kTypeString && node->kind == kOpFamilyConcat && JoinsStrings(node))
+    return AsStringJoin(node);
   bool refused = type == kTypeUserType || type == kTypeObject || node->type == kTypeUserType ||
                  node->type == kTypeArray ||
                  (node->type == kTypeObject && type != kTypeAddress && type != kTypeVariant);

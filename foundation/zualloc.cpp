@@ -1,6 +1,7 @@
 #include "foundation/zualloc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,7 @@ namespace {
 constinit ZuLock g_allocLock;
 ZuUnitLockRegistration ZuAllocInit(g_allocLock);
 
+// Blocks handed out under the lock, and those of ended threads (below).
 int64_t g_liveBlocks = 0;
 
 // Every block the allocator takes from the system heap starts with these two
@@ -152,6 +154,133 @@ void ZuReleaseBlock(ZuBlockHeader* header) {
   ZuReturnSystemBlock(reinterpret_cast<ZuSystemBlock*>(header) - 1);
 }
 
+// Each thread keeps free small blocks of its own, per class, and its own
+// count of blocks handed out less those freed, so that most requests and
+// frees take no lock: a thread's empty list is refilled with a run of blocks
+// from the shared list (in the shared list's order), and a list grown past
+// its limit gives half back. A thread that ends gives all back. The lists
+// are last in, first out like the shared ones.
+constexpr uint32_t kCacheRefill = 32;
+constexpr uint32_t kCacheLimit = 256;
+
+struct ZuThreadCache {
+  ZuBlockHeader* lists[kSmallClasses] = {};
+  uint32_t counts[kSmallClasses] = {};
+  // Written by its thread only; read by ZuLiveBlockCount under the lock.
+  std::atomic<int64_t> live{0};
+  bool active = false;  // registered: it serves its thread
+  bool closed = false;  // the thread is ending: the lock serves it
+  ZuThreadCache* next = nullptr;  // the registry, under the lock
+};
+constinit thread_local ZuThreadCache t_cache;
+ZuThreadCache* g_threadCaches = nullptr;
+
+void ZuCountLive(int64_t change) {
+  t_cache.live.store(t_cache.live.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+}
+
+// Gives the first count blocks of a class's thread list back, lock held.
+void ZuGiveBack(uint32_t sizeClass, uint32_t count) {
+  for (; count > 0 && t_cache.lists[sizeClass]; --count) {
+    ZuBlockHeader* block = t_cache.lists[sizeClass];
+    t_cache.lists[sizeClass] = block->freeLink;
+    --t_cache.counts[sizeClass];
+    block->freeLink = g_freeLists[sizeClass];
+    g_freeLists[sizeClass] = block;
+  }
+}
+
+// Made in a thread when its cache is registered; when the thread ends, gives
+// its blocks and its count over to the shared ones.
+struct ZuThreadCacheOwner {
+  ~ZuThreadCacheOwner() {
+    ZuLockGuard guard(g_allocLock);
+    for (uint32_t sizeClass = 0; sizeClass < kSmallClasses; ++sizeClass)
+      ZuGiveBack(sizeClass, t_cache.counts[sizeClass]);
+    g_liveBlocks += t_cache.live.load(std::memory_order_relaxed);
+    t_cache.live.store(0, std::memory_order_relaxed);
+    for (ZuThreadCache** link = &g_threadCaches; *link; link = &(*link)->next) {
+      if (*link == &t_cache) {
+        *link = t_cache.next;
+        break;
+      }
+    }
+    t_cache.active = false;
+    t_cache.closed = true;
+  }
+};
+
+// Registers the thread's cache on its first use; lock held.
+void ZuActivateThreadCache() {
+  if (t_cache.active || t_cache.closed) return;
+  static thread_local ZuThreadCacheOwner owner;
+  (void)owner;
+  t_cache.next = g_threadCaches;
+  g_threadCaches = &t_cache;
+  t_cache.active = true;
+}
+
+// Moves up to kCacheRefill blocks of the shared list to the thread's
+// (which is empty), keeping their order; lock held.
+void ZuRefillThreadList(uint32_t sizeClass) {
+  ZuBlockHeader** tail = &t_cache.lists[sizeClass];
+  for (uint32_t n = 0; n < kCacheRefill && g_freeLists[sizeClass]; ++n) {
+    ZuBlockHeader* block = g_freeLists[sizeClass];
+    g_freeLists[sizeClass] = block->freeLink;
+    *tail = block;
+    tail = &block->freeLink;
+    ++t_cache.counts[sizeClass];
+  }
+  *tail = nullptr;
+}
+
+// A small block from the thread's list, tagged; NULL when the list is empty.
+void* ZuTakeCachedBlock(uint32_t size) {
+  const uint32_t sizeClass = size / 8;
+  ZuBlockHeader* head = t_cache.lists[sizeClass];
+  if (!head) return nullptr;
+  t_cache.lists[sizeClass] = head->freeLink;
+  --t_cache.counts[sizeClass];
+  head->requestedSize = size;
+  head->tag = ZuBlockTag;
+  head->freeLink = nullptr;
+  ZuCountLive(1);
+  return head + 1;
+}
+
+void* ZuHandOut(uint32_t size);
+
+// A small request: from the thread's list, refilled under the lock when
+// empty; NULL when the heap refuses.
+void* ZuHandOutSmall(uint32_t size) {
+  if (t_cache.active) {
+    if (void* block = ZuTakeCachedBlock(size)) return block;
+  }
+  ZuLockGuard guard(g_allocLock);
+  ZuTakeReserves();
+  ZuActivateThreadCache();
+  if (t_cache.active) {
+    ZuRefillThreadList(size / 8);
+    if (void* block = ZuTakeCachedBlock(size)) return block;
+  }
+  return ZuHandOut(size);
+}
+
+bool ZuIsSmall(uint32_t size) { return size / 8 < kSmallClasses; }
+
+// Frees a tagged small block onto the thread's list (which is active).
+void ZuFreeSmall(ZuBlockHeader* header) {
+  const uint32_t sizeClass = header->requestedSize / 8;
+  header->tag = 0;
+  ZuCountLive(-1);
+  header->freeLink = t_cache.lists[sizeClass];
+  t_cache.lists[sizeClass] = header;
+  if (++t_cache.counts[sizeClass] > kCacheLimit) {
+    ZuLockGuard guard(g_allocLock);
+    ZuGiveBack(sizeClass, kCacheLimit / 2);
+  }
+}
+
 #else  // ZU_SYSTEM_MALLOC: each block is its own malloc block of exactly header + size bytes.
 
 ZuBlockHeader* ZuTakeBlock(uint32_t size) {
@@ -188,6 +317,9 @@ void ZuFreeTagged(ZuBlockHeader* header) {
 void* ZuMalloc(uint32_t size) { return ZuMallocEx(size, 1); }
 
 void* ZuMallocEx(uint32_t size, int32_t /*flags*/) {
+#if !ZU_SYSTEM_MALLOC
+  if (ZuIsSmall(size)) return ZuHandOutSmall(size);
+#endif
   ZuLockGuard guard(g_allocLock);
   return ZuHandOut(size);
 }
@@ -197,30 +329,43 @@ void* ZuCalloc(uint32_t count, uint32_t size) { return ZuCallocEx(count, size, 1
 void* ZuCallocEx(uint32_t count, uint32_t size, int32_t /*flags*/) {
   const uint64_t total = uint64_t{count} * size;
   if (total > UINT32_MAX) return nullptr;
-  ZuLockGuard guard(g_allocLock);
-  void* block = ZuHandOut(static_cast<uint32_t>(total));
+  void* block = ZuMallocEx(static_cast<uint32_t>(total), 1);
   if (block) std::memset(block, 0, total);
   return block;
 }
 
 void* ZuRealloc(void* block, uint32_t size) { return ZuReallocEx(block, size, 1); }
 
-void* ZuReallocEx(void* block, uint32_t size, int32_t /*flags*/) {
-  ZuLockGuard guard(g_allocLock);
-  ZuBlockHeader* old = block ? ZuHeaderOf(block) : nullptr;
-  if (old && old->tag != ZuBlockTag) return nullptr;
-  void* moved = ZuHandOut(size);
-  if (!moved || !old) return moved;
+void* ZuReallocEx(void* block, uint32_t size, int32_t flags) {
+  if (!block) return ZuMallocEx(size, flags);
+  // The caller owns the block, so its header is read without the lock.
+  const ZuBlockHeader* old = ZuHeaderOf(block);
+  if (old->tag != ZuBlockTag) return nullptr;
+  void* moved = ZuMallocEx(size, flags);
+  if (!moved) return nullptr;
   std::memcpy(moved, block, std::min(old->requestedSize, size));
-  ZuFreeTagged(old);
+  ZuFree(block);
   return moved;
 }
 
 void ZuFree(void* block) {
   if (!block) return;
-  ZuLockGuard guard(g_allocLock);
   ZuBlockHeader* header = ZuHeaderOf(block);
+#if !ZU_SYSTEM_MALLOC
+  // The caller owns the block it frees, so its tag is read without the lock.
+  if (t_cache.active && header->tag == ZuBlockTag && ZuIsSmall(header->requestedSize)) {
+    ZuFreeSmall(header);
+    return;
+  }
+#endif
+  ZuLockGuard guard(g_allocLock);
   if (header->tag == ZuBlockTag) ZuFreeTagged(header);
+}
+
+uint32_t ZuBlockRequestedSize(const void* block) {
+  if (!block) return 0;
+  const ZuBlockHeader* header = static_cast<const ZuBlockHeader*>(block) - 1;
+  return header->tag == ZuBlockTag ? header->requestedSize : 0;
 }
 
 void* ZuRawAlloc(uint32_t size) { return std::malloc(size ? size : 4); }
@@ -229,7 +374,12 @@ void ZuRawFree(void* block) { std::free(block); }
 
 int64_t ZuLiveBlockCount() {
   ZuLockGuard guard(g_allocLock);
-  return g_liveBlocks;
+  int64_t live = g_liveBlocks;
+#if !ZU_SYSTEM_MALLOC
+  for (const ZuThreadCache* cache = g_threadCaches; cache; cache = cache->next)
+    live += cache->live.load(std::memory_order_relaxed);
+#endif
+  return live;
 }
 
 bool ZuAllocUsesSystemMalloc() { return ZU_SYSTEM_MALLOC; }

@@ -35,6 +35,11 @@ void* ZuCallocEx(uint32_t count, uint32_t size, int32_t flags);
 void* ZuRealloc(void* block, uint32_t size);
 void* ZuReallocEx(void* block, uint32_t size, int32_t flags);
 
+// The byte count a block was asked for (its usable size), 0 for NULL or a
+// pointer whose header does not carry the tag. Reads the block's own header
+// only, so it takes no lock.
+uint32_t ZuBlockRequestedSize(const void* block);
+
 // Blocks straight from the standard library heap; a size of 0 asks for 4 bytes.
 void* ZuRawAlloc(uint32_t size);
 void ZuRawFree(void* block);

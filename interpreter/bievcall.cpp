@@ -9,6 +9,7 @@
 #include "interpreter/bievprim.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
+#include "interpreter/biframestack.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassmember.h"
 #include "symbols/biobjectref.h"
@@ -185,16 +186,9 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
   GrowValueStack(state, static_cast<uint32_t>(code->stackDepth) + (userTypeResult ? 1 : 0));
   if (userTypeResult) PushResultBlock(caller, procedure->typeSymbol, top);
   int64_t frameSize = procedure->kind == kSymbolProcedure ? procedure->kindWords.procedure.frameSize : 0;
-  uint8_t* frameLocals = nullptr;
-  if (frameSize > 0) {
-    frameLocals = static_cast<uint8_t*>(ZuCalloc(1, static_cast<uint32_t>(frameSize)));
-    if (!frameLocals) RaiseError(kInsufficientMemory);
-  }
-  auto* frame = static_cast<CallFrame*>(ZuCalloc(1, sizeof(CallFrame)));
-  if (!frame) {
-    ZuFree(frameLocals);
-    RaiseError(kStackSpace);
-  }
+  if (frameSize < 0 || frameSize > UINT32_MAX) RaiseError(kInsufficientMemory);
+  CallFrame* frame = PushFrame(state, static_cast<uint32_t>(frameSize));
+  if (!frame) RaiseError(kStackSpace);
 
   ++state->frameCount;
   frame->caller = caller;
@@ -207,7 +201,6 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
   frame->currentPc = code->code;
   frame->returnPc = code->code;
   frame->enteredFromOutside = explicitProcedure != nullptr;
-  frame->locals = frameLocals;
   frame->frameDepth = StackDepth(state, *top);
   frame->entryDepth = frame->frameDepth;
   if (caller) {

@@ -89,7 +89,7 @@ bool Concatenate(EvalRegisters& r) {
   ValueCell* left = (r.top -= 1) - 1;
   if (TypeOf(r, kOpFamilyConcat) == kTypeVariant) {
     ConcatenateVariants(left);
-  } else {
+  } else if (!AppendToStoredString(r, left)) {
     ConcatenateStrings(left);
   }
   return true;
@@ -103,7 +103,9 @@ bool Add(EvalRegisters& r) {
     case kTypeSingle: CheckedSingle(SingleAdd, left); break;
     case kTypeDouble: CheckedDouble(DoubleAdd, left); break;
     case kTypeCurrency: left->currency = CurrencyAdd(left->currency, left[1].currency); break;
-    case kTypeString: ConcatenateStrings(left); break;
+    case kTypeString:
+      if (!AppendToStoredString(r, left)) ConcatenateStrings(left);
+      break;
     default: VariantOperation(left, VarOpAdd); break;
   }
   return true;

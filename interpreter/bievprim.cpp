@@ -5,6 +5,7 @@
 #include "foundation/zuexcept.h"
 #include "interpreter/bievbreak.h"
 #include "interpreter/bievcall.h"
+#include "interpreter/bievhot_internal.h"
 #include "interpreter/bievprim_internal.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
@@ -217,6 +218,42 @@ void RunInstructions(EvalRegisters& r) {
         if ((--r.top)->longValue == 0) Jump(r, frame, label);
         break;
       }
+      // The moves, constants, arithmetic, comparisons and Next that
+      // programs spend their time in, inline (see bievhot_internal.h).
+#define TQ5_MOVES(T)                                                                       \
+  case kOpLoadFrame##T: hot::Push<kType##T>(r, hot::FrameAddress(r)); break;              \
+  case kOpLoadRef##T: hot::Push<kType##T>(r, hot::RefAddress(r)); break;                  \
+  case kOpLoadModule##T: hot::Push<kType##T>(r, hot::ModuleAddress(r)); break;            \
+  case kOpStoreFrame##T: hot::Pop<kType##T>(r, hot::FrameAddress(r)); break;              \
+  case kOpStoreRef##T: hot::Pop<kType##T>(r, hot::RefAddress(r)); break;                  \
+  case kOpStoreModule##T: hot::Pop<kType##T>(r, hot::ModuleAddress(r)); break;            \
+  case kOpConstant##T: hot::PushConstant<kType##T>(r); break;
+      TQ5_MOVES(Integer)
+      TQ5_MOVES(Long)
+      TQ5_MOVES(Single)
+      TQ5_MOVES(Double)
+#undef TQ5_MOVES
+#define TQ5_COMPARISONS(T, C)                                                                    \
+  case kOpLess##T: hot::Compare<C, hot::Relation::Less>(r); break;                        \
+  case kOpLessEqual##T: hot::Compare<C, hot::Relation::LessEqual>(r); break;              \
+  case kOpGreater##T: hot::Compare<C, hot::Relation::Greater>(r); break;                  \
+  case kOpGreaterEqual##T: hot::Compare<C, hot::Relation::GreaterEqual>(r); break;        \
+  case kOpEqual##T: hot::Compare<C, hot::Relation::Equal>(r); break;                      \
+  case kOpNotEqual##T: hot::Compare<C, hot::Relation::NotEqual>(r); break;
+      TQ5_COMPARISONS(Integer, int16_t)
+      TQ5_COMPARISONS(Long, int32_t)
+      TQ5_COMPARISONS(Double, double)
+#undef TQ5_COMPARISONS
+#define TQ5_WHOLE(T, C)                                                                   \
+  case kOpAdd##T: hot::Whole<C, hot::Arith::Add>(r); break;                               \
+  case kOpSubtract##T: hot::Whole<C, hot::Arith::Subtract>(r); break;                     \
+  case kOpMultiply##T: hot::Whole<C, hot::Arith::Multiply>(r); break;                     \
+  case kOpMod##T: hot::WholeMod<C>(r); break;                                             \
+  case kOpNextFrame##T: hot::NextFrame<C, false>(r, frame->codeBase); break;              \
+  case kOpNextStepFrame##T: hot::NextFrame<C, true>(r, frame->codeBase); break;
+      TQ5_WHOLE(Integer, int16_t)
+      TQ5_WHOLE(Long, int32_t)
+#undef TQ5_WHOLE
       default:
         if (!RunOtherInstruction(r)) return;
         break;

@@ -122,7 +122,7 @@ int32_t* ReturnFromProcedure(ThreadState* state, uint8_t** locals, ValueCell** t
   bool hasResult = TakeResult(state, frame, &result);
   if (frame->locals) {
     ClearFrameLocals(procedure, frame->locals);
-    ZuFree(frame->locals);
+    if (!frame->chunk) ZuFree(frame->locals);
     frame->locals = nullptr;
   }
 

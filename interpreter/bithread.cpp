@@ -89,6 +89,7 @@ CodeBlock* ProcedureCode(const BiSymbol* procedure) {
 
 void MakeModuleCurrent(BiSymbol* module) {
   ScopeState& scope = SymbolScopeState();
+  if (scope.currentScope == module && scope.declarationContext == module) return;
   scope.currentScope = module;
   scope.declarationContext = module;
 }

@@ -13,6 +13,7 @@
 
 class ZiThread;
 struct CallFrame;
+struct FrameChunk;  // biframestack.cpp
 
 // Each state reserves the cells below the value stack's limit once, so the
 // stack never moves while pointers into it live.
@@ -69,6 +70,7 @@ struct CallFrame {
   TemporaryRecord* writeBacks;
   int32_t pendingTemporaries; // records the general call made for a BASIC callee
   bool enteredFromOutside;    // entered by an explicit procedure, not a call instruction
+  FrameChunk* chunk;          // the state's frame chunk it lives in, NULL for a heap frame
 };
 
 struct ThreadState {
@@ -99,6 +101,8 @@ struct ThreadState {
   bool ended;
   int32_t exitCode;
   int32_t startSequence[3];  // call by object number, argument count, procedure
+  FrameChunk* frameChunk;       // where the frames of entered procedures are carved
+  FrameChunk* spareFrameChunk;  // an emptied chunk kept for the next growth
 };
 
 // A user-Type value on the stack: the address of its storage and its type.

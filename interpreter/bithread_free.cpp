@@ -2,6 +2,7 @@
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/bieverr_internal.h"
+#include "interpreter/biframestack.h"
 #include "interpreter/bithread.h"
 #include "symbols/bivalue.h"
 
@@ -17,12 +18,16 @@ void FreeFrame(ThreadState* state, CallFrame* frame) {
   RemoveStepBreaksIfStepping(frame->procedure);
   if (frame->locals) {
     ClearFrameLocals(frame->procedure, frame->locals);
-    ZuFree(frame->locals);
+    if (!frame->chunk) ZuFree(frame->locals);
   }
   FreeTemporaries(frame->temporaries);
   FreeTemporaries(frame->writeBacks);
   if (frame->caller && frame->erl != 0) frame->caller->erl = frame->erl;
-  ZuFree(frame);
+  if (frame->chunk) {
+    PopFrame(state, frame);
+  } else {
+    ZuFree(frame);
+  }
 }
 
 CallFrame* FreeFrames(ThreadState* state, CallFrame* innermost, bool stopAtBoundary) {
@@ -61,6 +66,7 @@ int32_t FreeThreadState(ThreadState* state) {
   FreeCallerValues(state);
   FreeValueStack(state);
   FreeFrames(state, state->frame, false);
+  FreeFrameStack(state);
   ZuFree(state);
   SetCurrentFrame(current);
   return 0;
@@ -84,6 +90,7 @@ void FreeExpressionState(ThreadState* state) {
   } else {
     FreeValueStack(state);
   }
+  FreeFrameStack(state);
   ZuFree(state);
   SetCurrentFrame(current);
 }

@@ -23,6 +23,10 @@ CodePageKind CodePageGetKind();
 // Charset name as the locale reports it, e.g. "UTF-8", "GBK"; "ISO-8859-1"
 // for the "C" locale.
 const char* CodePageCharsetName();
+// Whether every byte below 0x80 is the ASCII character of that code, one
+// byte one character, written back as the same byte (UTF-8, Latin-1 and
+// the usual double-byte pages).
+bool CodePageKeepsAscii();
 // Largest byte length of one character: 1 in a single-byte page, the
 // charset's own maximum in a double-byte page (2 for GBK), 4 in UTF-8.
 int CodePageMaxCharLen();

@@ -23,6 +23,10 @@ struct CodePage {
   bool leadByte[256] = {};
   // Single-byte pages: the byte of each Unicode character the page holds.
   std::unordered_map<char32_t, unsigned char> unicodeByte;
+  // Bytes 0 to 127 read alone are the ASCII characters of those codes, and
+  // those characters are written back as the same bytes: ASCII runs convert
+  // unit for byte.
+  bool asciiSame = false;
   const CodePage* older = nullptr;  // the page loaded before this one
 };
 

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <mutex>
 
+#include "platform/codepage_chars.h"
 #include "platform/codepage_page.h"
 
 namespace {
@@ -44,6 +45,18 @@ void LoadByteTable(CodePage& page) {
   }
 }
 
+bool MapsAsciiToItself(const CodePage& page) {
+  for (int byte = 1; byte < 0x80; ++byte) {
+    char text = static_cast<char>(byte);
+    char32_t unicode;
+    char bytes[4];
+    if (PageDecodeUnicode(page, &text, 1, &unicode) != 1 || unicode != static_cast<char32_t>(byte) ||
+        PageEncodeUnicode(page, unicode, bytes) != 1 || bytes[0] != text)
+      return false;
+  }
+  return true;
+}
+
 CodePage* LoadPage(locale_t locale, std::string localeName) {
   auto* page = new CodePage;
   page->locale = locale;
@@ -53,6 +66,7 @@ CodePage* LoadPage(locale_t locale, std::string localeName) {
     page->kind = CodePageKind::Utf8;
     page->charset = "UTF-8";
     page->maxCharLen = 4;
+    page->asciiSame = true;
     return page;
   }
   if (std::strcmp(charset, "ANSI_X3.4-1968") == 0) {
@@ -66,6 +80,7 @@ CodePage* LoadPage(locale_t locale, std::string localeName) {
       if (page->byteUnicode[byte] != NoUnicode) page->unicodeByte[page->byteUnicode[byte]] = byte;
     }
   }
+  page->asciiSame = MapsAsciiToItself(*page);
   return page;
 }
 
@@ -113,5 +128,7 @@ const CodePage& CurrentCodePage() {
 CodePageKind CodePageGetKind() { return CurrentCodePage().kind; }
 
 const char* CodePageCharsetName() { return CurrentCodePage().charset.c_str(); }
+
+bool CodePageKeepsAscii() { return CurrentCodePage().asciiSame; }
 
 int CodePageMaxCharLen() { return CurrentCodePage().maxCharLen; }

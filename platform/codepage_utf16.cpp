@@ -1,3 +1,6 @@
+#include <string>
+
+#include "platform/asciiprefix.h"
 #include "platform/codepage_chars.h"
 #include "platform/utf8.h"
 
@@ -9,6 +12,21 @@ constexpr char16_t kEscapeBase = 0xDC00;
 constexpr char16_t kFirstEscape = 0xDC80;
 constexpr char16_t kLastEscape = 0xDCFF;
 
+// UTF-16 units from `at` on that are ASCII (0 to 127).
+size_t AsciiRun(std::u16string_view units, size_t at) {
+  size_t end = at;
+  while (end < units.size() && units[end] < 0x80) ++end;
+  return end - at;
+}
+
+// Appends count units converted one for one (ASCII in a page that keeps it).
+template <typename To, typename From>
+void AppendAscii(std::basic_string<To>& out, const From* units, size_t count) {
+  size_t old = out.size();
+  out.resize(old + count);
+  for (size_t i = 0; i < count; ++i) out[old + i] = static_cast<To>(units[i]);
+}
+
 std::u16string ToUtf16(std::string_view text, bool escape, bool* ok) {
   const CodePage& page = CurrentCodePage();
   std::u16string wide;
@@ -16,6 +34,12 @@ std::u16string ToUtf16(std::string_view text, bool escape, bool* ok) {
   bool allConverted = true;
   size_t at = 0;
   while (at < text.size()) {
+    if (page.asciiSame) {
+      size_t run = AsciiPrefixLength(text.data() + at, text.size() - at);
+      AppendAscii(wide, text.data() + at, run);
+      at += run;
+      if (at == text.size()) break;
+    }
     char32_t unicode;
     int length = PageDecodeUnicode(page, text.data() + at, text.size() - at, &unicode);
     if (length < 0) {
@@ -43,6 +67,12 @@ std::string FromUtf16(std::u16string_view text, bool escape, bool* ok) {
   narrow.reserve(text.size());
   bool allConverted = true;
   for (size_t at = 0; at < text.size(); ++at) {
+    if (page.asciiSame) {
+      size_t run = AsciiRun(text, at);
+      AppendAscii(narrow, text.data() + at, run);
+      at += run;
+      if (at == text.size()) break;
+    }
     char32_t unicode = text[at];
     if (unicode >= 0xD800 && unicode <= 0xDBFF && at + 1 < text.size() &&
         text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {

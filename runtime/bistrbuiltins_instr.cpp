@@ -56,6 +56,21 @@ size_t Find(std::basic_string_view<Char> text, std::basic_string_view<Char> soug
   return 0;
 }
 
+bool HasSurrogates(std::u16string_view text) {
+  for (char16_t unit : text) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) return true;
+  }
+  return false;
+}
+
+// Find over text without surrogate pairs, where a character is a unit.
+size_t FindUnits(std::u16string_view text, std::u16string_view sought, size_t start) {
+  if (start - 1 > text.size()) return 0;
+  if (sought.empty()) return start - 1 < text.size() ? start : 0;
+  size_t found = text.find(sought, start - 1);
+  return found == std::u16string_view::npos ? 0 : found + 1;
+}
+
 // A byte folded to lower case: through the page's characters in a
 // single-byte page; in a multibyte page only ASCII letters, so that no
 // byte of a longer character changes.
@@ -75,13 +90,19 @@ VARIANT* ZbiBuiltIn_InStr(VARIANT* result, int32_t start, VARIANT text, VARIANT 
   bool ignoreCase = false;
   if (!UsableArguments(result, start, ownedText.value, ownedSought.value, compare, &ignoreCase)) return result;
   if (!MakeText(&ownedText.value) || !MakeText(&ownedSought.value)) return result;
-  std::u16string within(BstrText(ownedText.value));
-  std::u16string wanted(BstrText(ownedSought.value));
+  std::u16string_view within = BstrText(ownedText.value);
+  std::u16string_view wanted = BstrText(ownedSought.value);
+  std::u16string foldedWithin, foldedWanted;
   if (ignoreCase) {
-    within = MapWideCase(within, TextCase::Lower);
-    wanted = MapWideCase(wanted, TextCase::Lower);
+    foldedWithin = MapWideCase(within, TextCase::Lower);
+    foldedWanted = MapWideCase(wanted, TextCase::Lower);
+    within = foldedWithin;
+    wanted = foldedWanted;
   }
-  size_t position = Find<char16_t>(within, wanted, static_cast<size_t>(start), WideCharacterUnits);
+  auto from = static_cast<size_t>(start);
+  size_t position = HasSurrogates(within)
+                        ? Find<char16_t>(within, wanted, from, WideCharacterUnits)
+                        : FindUnits(within, wanted, from);
   return LongResult(result, position);
 }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
+#include "platform/asciiprefix.h"
 #include "platform/codepage.h"
 #include "values/bivariant.h"
 
@@ -142,6 +143,23 @@ BiString VariantToString(VARIANT* variant, bool owner) {
 }
 
 void StringToVariant(VARIANT* out, char* text, uint32_t length) {
+  uint32_t bytes = length & BiStringLengthMask;
+  if (CodePageKeepsAscii() && AsciiPrefixLength(text, bytes) == bytes) {
+    // ASCII text: one UTF-16 unit a byte, widened straight into the BSTR.
+    BSTR bstr = SysAllocStringLen(nullptr, bytes);
+    if (bstr) {
+      for (uint32_t i = 0; i < bytes; ++i) bstr[i] = static_cast<unsigned char>(text[i]);
+    }
+    FreeTemporaryString(text, length);
+    VariantInit(out);
+    if (!bstr) {
+      RaiseError(bytes > kMaxLength / sizeof(char16_t) ? 14 : 7);
+      return;
+    }
+    out->vt = VT_BSTR;
+    out->bstrVal = bstr;
+    return;
+  }
   std::u16string wide = CodePageToUtf16Lossless(std::string_view(text, length & BiStringLengthMask));
   FreeTemporaryString(text, length);
   VariantInit(out);

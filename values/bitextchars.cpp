@@ -1,5 +1,8 @@
 #include "values/bitextchars.h"
 
+#include <algorithm>
+
+#include "platform/asciiprefix.h"
 #include "platform/codepage.h"
 
 bool SingleBytePage() { return CodePageGetKind() == CodePageKind::SingleByte; }
@@ -11,8 +14,19 @@ uint32_t CharacterBytesAt(const char* p, uint32_t avail) {
 
 uint32_t CharacterOffset(const char* text, uint32_t length, uint32_t count) {
   if (SingleBytePage()) return count < length ? count : length;
+  bool keepsAscii = CodePageKeepsAscii();
   uint32_t at = 0;
-  for (; count > 0 && at < length; --count) at += CharacterBytesAt(text + at, length - at);
+  while (count > 0 && at < length) {
+    if (keepsAscii) {
+      // A run of ASCII bytes is as many characters.
+      uint32_t run = static_cast<uint32_t>(AsciiPrefixLength(text + at, std::min(count, length - at)));
+      at += run;
+      count -= run;
+      if (count == 0 || at == length) break;
+    }
+    at += CharacterBytesAt(text + at, length - at);
+    --count;
+  }
   return at;
 }
 

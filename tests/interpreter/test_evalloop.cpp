@@ -283,9 +283,10 @@ TEST_F(EvalLoop, UnhandledErrorIsReportedAndStopsAtTheInstruction) {
 
 TEST_F(EvalLoop, OpcodeWithoutHandlerRaises51) {
   BiSymbol* main = Procedure("Main");
-  // 28 is no opcode at all; 241 (an Integer constant) has its handler removed.
-  SetInstructionHandler(kOpConstantInteger, nullptr);
-  for (int32_t opcode : {28, 241}) {
+  // 28 is no opcode at all; 242 (an internal 32-bit constant, which the loop
+  // leaves to a handler) has its handler removed.
+  SetInstructionHandler(kOpConstantInt32, nullptr);
+  for (int32_t opcode : {28, 242}) {
     SCOPED_TRACE(opcode);
     std::vector<int32_t> words = {kOpProcedureEntry, 0, main->objectNumber, opcode, 0, kOpReturn};
     main->kindWords.procedure.code = PcodeAssembler::MakeCodeBlock(words, {}, 8);
@@ -296,7 +297,7 @@ TEST_F(EvalLoop, OpcodeWithoutHandlerRaises51) {
 }
 
 TEST_F(EvalLoop, InstalledHandlerRunsItsOpcode) {
-  SetInstructionHandler(kOpConstantInteger, [](EvalRegisters& r) {
+  SetInstructionHandler(kOpConstantInt32, [](EvalRegisters& r) {
     *r.top = {};
     (r.top++)->integer = static_cast<int16_t>(*r.pc++);
     return true;
@@ -305,10 +306,10 @@ TEST_F(EvalLoop, InstalledHandlerRunsItsOpcode) {
   OnBuiltIn(kPush, [&seen](ValueCell*& top) { seen = (--top)->integer; });
   BiSymbol* main = Procedure("Main");
   PcodeAssembler code(main->objectNumber);
-  code.Emit(kOpConstantInteger, {1234}).Emit(kOpCallBuiltIn, {kPush}).Emit(kOpReturn);
+  code.Emit(kOpConstantInt32, {1234}).Emit(kOpCallBuiltIn, {kPush}).Emit(kOpReturn);
   SetCode(main, code);
   EXPECT_EQ(Run(main), kRunFinished);
-  SetInstructionHandler(kOpConstantInteger, nullptr);
+  SetInstructionHandler(kOpConstantInt32, nullptr);
   EXPECT_EQ(seen, 1234);
 }
 
