@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,7 +67,10 @@ protected:
   }
 
   ZiModuleDecl* LoadShapes() {
-    const std::string path = ::testing::TempDir() + "Shapes.bas";
+    // A directory of this process's own: CTest runs the roads side by side.
+    const std::string directory = ::testing::TempDir() + "roads-" + std::to_string(getpid());
+    std::filesystem::create_directories(directory);
+    const std::string path = directory + "/Shapes.bas";
     std::ofstream(path) << kShapes;
     ZiModuleDecl* module = NewModule("Shapes");
     ZuPtrArray preloaded;

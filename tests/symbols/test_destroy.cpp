@@ -473,10 +473,10 @@ TEST_F(DestroyTest, PreloadKeepsAUsedTypeAsAFreshClassOfTheSameName) {
   ASSERT_NE(point->usedBy, nullptr);
   EXPECT_EQ(point->usedBy->symbol, origin);
 
+  // The last module takes the program with it, and the fresh class, which
+  // no module owns, goes with the program.
   RemoveModuleSymbol(user);
-  EXPECT_EQ(point->usedBy, nullptr);
-  DestroySymbol(point);
-  EXPECT_FALSE(IsTypeOf(Program(), "Point"));
+  EXPECT_EQ(ObjectSymbol(number), nullptr);
 }
 
 TEST_F(DestroyTest, OutsideThePreloadPassAUsedTypeGoesAndItsUsersAreDetached) {
