@@ -15,6 +15,11 @@
 #include "symbols/opcodes.h"
 #include "values/bistringvalue.h"
 
+bool IsCreationProcedure(const BiSymbol* procedure) {
+  const BiSymbol* owner = procedure->parent;
+  return IsClassSymbol(owner) && owner->kindWords.type.constructor == procedure;
+}
+
 namespace {
 
 struct Callee {
@@ -31,11 +36,6 @@ BiSymbol* PropertyAccessor(BiSymbol* property, int32_t selector) {
     case 2: return words.setAccessor;
     default: return nullptr;
   }
-}
-
-bool IsCreationProcedure(const BiSymbol* procedure) {
-  const BiSymbol* owner = procedure->parent;
-  return IsClassSymbol(owner) && owner->kindWords.type.constructor == procedure;
 }
 
 // A class's method called on an object of another class runs the member
