@@ -17,6 +17,11 @@
 #include "symbols/opcodes.h"
 #include "values/bistringvalue.h"
 
+bool IsCreationProcedure(const BiSymbol* procedure) {
+  const BiSymbol* owner = procedure->parent;
+  return IsClassSymbol(owner) && owner->kindWords.type.constructor == procedure;
+}
+
 namespace {
 
 struct Callee {
@@ -33,11 +38,6 @@ BiSymbol* PropertyAccessor(BiSymbol* property, int32_t selector) {
     case 2: return words.setAccessor;
     default: return nullptr;
   }
-}
-
-bool IsCreationProcedure(const BiSymbol* procedure) {
-  const BiSymbol* owner = procedure->parent;
-  return IsClassSymbol(owner) && owner->kindWords.type.constructor == procedure;
 }
 
 // A class's method runs as the member of the same name of the object's own

@@ -6,6 +6,9 @@
 // Procedure entry and return: every call of a BASIC procedure pushes a
 // CallFrame on the running state and every return pops one.
 
+// A class's creation procedure: its Me is the new instance, its result.
+bool IsCreationProcedure(const BiSymbol* procedure);
+
 // Enters the procedure a call instruction names (pc at its operand words:
 // argument count, object number and, for a property, the accessor 0 Get,
 // 1 Let, 2 Set), or the explicit procedure with the explicit result type

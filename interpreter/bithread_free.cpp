@@ -1,4 +1,8 @@
+#include <cstring>
+
 #include "foundation/zualloc.h"
+#include "interpreter/bievcall.h"
+#include "interpreter/bievobject.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/bieverr_internal.h"
@@ -13,11 +17,39 @@ void FreeValueStack(ThreadState* state) {
   state->stackCapacity = 0;
 }
 
+namespace {
+
+// A creation procedure stopped before it returned (an error no handler in
+// it took, End) still holds in its Me the instance it made. That instance
+// goes as an abandoned object goes: its destructor runs and its memory is
+// freed. A bottom frame started with a reference (a form variable's) made
+// no instance of its own; that reference stays with its owner.
+void ReleaseUnreturnedInstance(const ThreadState* state, const CallFrame* frame) {
+  const BiSymbol* procedure = frame->procedure;
+  if (!procedure || procedure->kind != kSymbolProcedure || !IsCreationProcedure(procedure))
+    return;
+  const int64_t offset = procedure->kindWords.procedure.resultOffset;
+  if (offset < 0 ||
+      offset + static_cast<int64_t>(sizeof(ObjectRef*)) > procedure->kindWords.procedure.frameSize)
+    return;
+  ObjectRef* made;
+  std::memcpy(&made, frame->locals + offset, sizeof made);
+  ObjectRef* given = nullptr;
+  if (!frame->caller && state->resultWanted && state->resultLocation)
+    std::memcpy(&given, state->resultLocation, sizeof given);
+  if (!made || made == given) return;
+  std::memset(frame->locals + offset, 0, sizeof made);
+  DropObjectUse(made);
+}
+
+}  // namespace
+
 void FreeFrame(ThreadState* state, CallFrame* frame) {
   --state->frameCount;
   RemoveStepBreaksIfStepping(frame->procedure);
   if (frame->locals) {
     ClearFrameLocals(frame->procedure, frame->locals);
+    ReleaseUnreturnedInstance(state, frame);
     if (!frame->chunk) ZuFree(frame->locals);
   }
   FreeTemporaries(frame->temporaries);
