@@ -2,6 +2,7 @@
 
 #include "foundation/zualloc.h"
 #include "interpreter/bievops_internal.h"
+#include "interpreter/bievsupport.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/opcodes.h"
 #include "values/bistringvalue.h"
@@ -69,7 +70,7 @@ bool AppendToStoredString(EvalRegisters& r, ValueCell* left) {
   }
   std::memmove(text + had, b.text, added);
   text[total] = '\0';
-  if (text != a.text) FreeString(a.text, a.length);
+  if (text != a.text) ReleaseReplacedText(a.text, a.length);
   FreeTemporaryString(b.text, b.length);
   target->text = text;
   target->length = static_cast<uint32_t>(total);

@@ -2,16 +2,57 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/zualloc.h"
 #include "interpreter/bievsupport.h"
 #include "symbols/bivalue.h"
 #include "values/bistringvalue.h"
+
+namespace {
+
+// The caller frame whose pending cells take in the stack cell at index.
+CallFrame* CallerHoldingCell(uint32_t index) {
+  CallFrame* frame = CurrentFrame()->caller;
+  while (frame->caller && frame->entryDepth > index) frame = frame->caller;
+  return frame;
+}
+
+// Puts the record at the end of the frame's temporaries, behind those a
+// general call counts from the front.
+void AppendTemporary(CallFrame* frame, TemporaryRecord* record) {
+  TemporaryRecord** end = &frame->temporaries;
+  while (*end) end = &(*end)->next;
+  *end = record;
+}
+
+}  // namespace
+
+void ReleaseReplacedText(char* text, uint32_t length) {
+  ThreadState* state = CurrentThreadState();
+  CallFrame* frame = CurrentFrame();
+  if ((length & BiStringLengthMask) == 0) return;
+  if (state && state->stackBase && frame && frame->caller) {
+    for (uint32_t i = 0; i < frame->entryDepth; ++i) {
+      if (state->stackBase[i].string.text != text) continue;
+      // A caller loaded this text before the call that is replacing it:
+      // it stays until the end of that caller's statement.
+      TemporaryRecord* record =
+          static_cast<TemporaryRecord*>(ZuCalloc(1, sizeof(TemporaryRecord)));
+      if (!record) break;  // nothing better to do than free it now
+      record->typeCode = kTypeString;
+      record->value.string = {text, length & BiStringLengthMask, 0};
+      record->ownedString = true;
+      AppendTemporary(CallerHoldingCell(i), record);
+      return;
+    }
+  }
+  FreeString(text, length);
+}
 
 void StoreString(BiString* target, char* text, uint32_t length) {
   BiString stored = (length & BiStringTemporary)
                         ? BiString{text, length & BiStringLengthMask, 0}
                         : CopyString(text, length & BiStringLengthMask);
-  if (target->text != stored.text && (target->length & BiStringLengthMask) != 0)
-    FreeString(target->text, target->length);
+  if (target->text != stored.text) ReleaseReplacedText(target->text, target->length);
   *target = stored;
 }
 

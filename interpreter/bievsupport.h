@@ -80,7 +80,12 @@ int16_t ZbiBuiltIn_TypeOfIs(ObjectRef* object, BiString className);
 
 // Values for the general call.
 
-// Frees the target's old text (unless it is this text or empty); adopts a
+// Lets go of the text a String variable held before a store. While a caller
+// has the same text on the value stack (it read the variable before the call
+// that is replacing it), the text lives on as a temporary of that caller,
+// freed at the end of its statement; otherwise it is freed now.
+void ReleaseReplacedText(char* text, uint32_t length);
+// Releases the target's old text (unless it is this text or empty); adopts a
 // temporary text, copies another.
 void StoreString(BiString* target, char* text, uint32_t length);
 // A temporary String of the bytes of a fixed-length string; a buffer of
