@@ -1,11 +1,14 @@
 #include "compiler/biclassdef.h"
 
+#include <vector>
+
 #include "compiler/bicompiler.h"
 #include "compiler/bidecl_internal.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassreport.h"
+#include "symbols/bidestroy.h"
 #include "symbols/bilist.h"
 #include "symbols/biresolveclass.h"
 #include "symbols/biresolvestate.h"
@@ -106,6 +109,27 @@ void PlaceType(BiSymbol* type, int32_t level, const TokenRecord* name) {
   type->column = name->position.column;
 }
 
+bool IsMemberVariable(const BiSymbol* classSymbol, const BiSymbol* symbol) {
+  for (const BiSymbol* member = classSymbol->kindWords.type.memberVariables; member;
+       member = member->sibling)
+    if (member == symbol) return true;
+  return false;
+}
+
+// The preload pass declares a class's variables by name alone, without a
+// place in its instance; nothing else holds them, so they go when the
+// class's scope closes. The load pass declares them again as members.
+void DestroyPreloadedVariables(BiSymbol* classSymbol) {
+  if (!PreloadPassActive()) return;
+  std::vector<BiSymbol*> preloaded;
+  for (BiSymbol* head : SymbolNameTables().others)
+    for (BiSymbol* symbol = head; symbol; symbol = symbol->next)
+      if (symbol->parent == classSymbol && symbol->kind == kSymbolVariable &&
+          !IsMemberVariable(classSymbol, symbol))
+        preloaded.push_back(symbol);
+  for (BiSymbol* symbol : preloaded) DestroySymbol(symbol);
+}
+
 }  // namespace
 
 void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
@@ -145,6 +169,7 @@ void EndClassDefinition(TokenRecord* endToken) {
   }
   BiSymbol* classSymbol = CurrentScope();
   SupplyInheritingConstructor(classSymbol);
+  DestroyPreloadedVariables(classSymbol);
   UnlinkScopeSymbols(classSymbol);
   // Registry events arrive at the front of the list; properties are
   // appended in declaration order already.
