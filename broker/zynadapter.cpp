@@ -15,6 +15,16 @@ ZynSimpleAdapter* AsSimpleAdapter(ZynBase* object) {
              : nullptr;
 }
 
+// The members of a table, listed into a vector before a walk that may
+// change the table.
+void ListMembers(ZuAtomMap& members, ZynVector& listed) {
+  members.ForEach(
+      [](void* user, ZuAtom* const*, void* value) {
+        static_cast<ZynVector*>(user)->Append(static_cast<ZynToplevel*>(value));
+      },
+      &listed);
+}
+
 }  // namespace
 
 ZuClassDescriptor* ZynAdapter::ClassDescriptor() {
@@ -181,11 +191,7 @@ void ZynSimpleAdapter::Enumerate(ZynEnumerateCallback callback, void* user, int3
   if (!members_) return;
   // The members are listed first: a callback may change the table.
   ZynVector listed(true);
-  members_->ForEach(
-      [](void* user, ZuAtom* const*, void* value) {
-        static_cast<ZynVector*>(user)->Append(static_cast<ZynToplevel*>(value));
-      },
-      &listed);
+  ListMembers(*members_, listed);
   for (int32_t i = 0; i < listed.Count(); ++i) {
     auto* member = static_cast<ZynToplevel*>(listed.At(i));
     if (!ZynKindPasses(filter, member->Kind())) continue;
@@ -207,11 +213,7 @@ void ZynSimpleAdapter::UnpinAll() {
   for (int32_t i = 0; i < nested.Count(); ++i) static_cast<ZynAdapter*>(nested.At(i))->UnpinAll();
   if (!members_) return;
   ZynVector listed(false);
-  members_->ForEach(
-      [](void* user, ZuAtom* const*, void* value) {
-        static_cast<ZynVector*>(user)->Append(static_cast<ZynToplevel*>(value));
-      },
-      &listed);
+  ListMembers(*members_, listed);
   for (int32_t i = 0; i < listed.Count(); ++i) Unpin(static_cast<ZynToplevel*>(listed.At(i)));
 }
 
@@ -230,11 +232,7 @@ int32_t ZynSimpleAdapter::HandleLifecycle(int32_t event, int32_t kind, ZynVector
   // The members are listed first: a release may delete a member, which
   // then leaves the table.
   ZynVector listed(false);
-  members_->ForEach(
-      [](void* user, ZuAtom* const*, void* value) {
-        static_cast<ZynVector*>(user)->Append(static_cast<ZynToplevel*>(value));
-      },
-      &listed);
+  ListMembers(*members_, listed);
   for (int32_t i = 0; i < listed.Count(); ++i) {
     auto* member = static_cast<ZynToplevel*>(listed.At(i));
     if (member == this) continue;

@@ -68,25 +68,27 @@ bool WireReader::Take(size_t size, const char** at) {
   return true;
 }
 
-bool WireReader::U8(uint8_t* value) {
+bool WireReader::Little(uint32_t* value, size_t bytes) {
   const char* at;
-  if (!Take(1, &at)) return false;
-  *value = static_cast<uint8_t>(*at);
+  if (!Take(bytes, &at)) return false;
+  *value = 0;
+  for (size_t i = bytes; i-- > 0;) *value = (*value << 8) | static_cast<uint8_t>(at[i]);
   return true;
 }
 
-bool WireReader::U32(uint32_t* value) {
-  const char* at;
-  if (!Take(4, &at)) return false;
-  *value = 0;
-  for (int i = 3; i >= 0; --i) *value = (*value << 8) | static_cast<uint8_t>(at[i]);
+bool WireReader::U8(uint8_t* value) {
+  uint32_t word;
+  if (!Little(&word, 1)) return false;
+  *value = static_cast<uint8_t>(word);
   return true;
 }
+
+bool WireReader::U32(uint32_t* value) { return Little(value, 4); }
 
 bool WireReader::I16(int16_t* value) {
-  const char* at;
-  if (!Take(2, &at)) return false;
-  *value = static_cast<int16_t>(static_cast<uint8_t>(at[0]) | (static_cast<uint8_t>(at[1]) << 8));
+  uint32_t word;
+  if (!Little(&word, 2)) return false;
+  *value = static_cast<int16_t>(word);
   return true;
 }
 

@@ -59,6 +59,8 @@ public:
 
 private:
   bool Take(size_t size, const char** at);
+  // An unsigned little-endian number of the given width.
+  bool Little(uint32_t* value, size_t bytes);
   const char* data_;
   size_t left_;
   bool ok_ = true;
