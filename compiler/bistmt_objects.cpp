@@ -126,6 +126,7 @@ ParseNode* BuildNewObject(TokenRecord* classToken, ParseNode* arguments) {
 }
 
 ParseNode* BuildLoadUnload(TokenRecord* keyword, ParseNode* object) {
+  if (!object) return nullptr;  // the operand did not parse; its error stands
   if (IsArgumentlessDefaultCall(object)) object = ReduceToObject(object, nullptr);
   ParseNode* reference = MakeReferenceNode(object, nullptr);
   const int32_t kind = keyword->code == kTokenLoad ? kOpLoad : kOpUnload;
