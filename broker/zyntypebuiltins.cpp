@@ -1,0 +1,32 @@
+#include "broker/zyntypebuiltins.h"
+
+#include "broker/zyncharacter.h"
+#include "broker/zyntyperegistry.h"
+#include "broker/zynfundamental.h"
+
+namespace {
+
+struct FundamentalEntry {
+  const char* name;
+  uint32_t codeWord;
+};
+
+// By sub-code, which is also the registry index.
+constexpr FundamentalEntry kFundamentals[ZynSubCount] = {
+    {"Void", ZynCodeVoid},          {"SignedLong", ZynCodeLong32},
+    {"UnsignedLong", ZynCodeULong32}, {"SignedInt", ZynCodeInt32},
+    {"UnsignedInt", ZynCodeUInt32}, {"SignedShort", ZynCodeInt16},
+    {"UnsignedShort", ZynCodeUInt16}, {"SignedByte", ZynCodeInt8},
+    {"UnsignedByte", ZynCodeUInt8}, {"Float", ZynCodeFloat},
+    {"Double", ZynCodeDouble},      {"LongDouble", ZynCodeLongDouble},
+};
+
+}  // namespace
+
+void ZynMakeBuiltInTypes(ZynType* slots[]) {
+  for (int32_t sub = 0; sub < ZynSubCount; ++sub)
+    slots[sub] = new ZynFundamental(ZuIntern(kFundamentals[sub].name), nullptr,
+                                    kFundamentals[sub].codeWord, sub);
+  slots[ZynIndexChar] = new ZynMultiByteChar(slots[ZynSubSignedByte]);
+  slots[ZynIndexWideChar] = new ZynWideChar(slots[ZynSubUnsignedShort]);
+}
