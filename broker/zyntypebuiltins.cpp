@@ -3,6 +3,8 @@
 #include "broker/zyncharacter.h"
 #include "broker/zyntyperegistry.h"
 #include "broker/zynfundamental.h"
+#include "broker/zynpointer.h"
+#include "broker/zynstring.h"
 
 namespace {
 
@@ -29,4 +31,11 @@ void ZynMakeBuiltInTypes(ZynType* slots[]) {
                                     kFundamentals[sub].codeWord, sub);
   slots[ZynIndexChar] = new ZynMultiByteChar(slots[ZynSubSignedByte]);
   slots[ZynIndexWideChar] = new ZynWideChar(slots[ZynSubUnsignedShort]);
+  ZynType* handle = new ZynPointer(ZuIntern("GenericPointer"), slots[ZynSubVoid]);
+  slots[ZynIndexGenericPointer] = handle;
+  slots[ZynIndexString] =
+      new ZynCString(ZuIntern("String"), slots[ZynIndexChar], handle, 0, ZynIndexString);
+  slots[ZynIndexWideString] = new ZynWideString(ZuIntern("WideString"), slots[ZynIndexWideChar],
+                                                handle, 0, ZynIndexWideString);
+  slots[ZynIndexBString] = new ZynBString(slots[ZynIndexWideChar], handle);
 }
