@@ -3,6 +3,9 @@
 #include "broker/zyncharacter.h"
 #include "broker/zyntyperegistry.h"
 #include "broker/zynfundamental.h"
+#include "broker/zynreference.h"
+#include "broker/zynobjectref.h"
+#include "broker/zynvariant.h"
 #include "broker/zynpointer.h"
 #include "broker/zynstring.h"
 
@@ -38,4 +41,8 @@ void ZynMakeBuiltInTypes(ZynType* slots[]) {
   slots[ZynIndexWideString] = new ZynWideString(ZuIntern("WideString"), slots[ZynIndexWideChar],
                                                 handle, 0, ZynIndexWideString);
   slots[ZynIndexBString] = new ZynBString(slots[ZynIndexWideChar], handle);
+  slots[ZynIndexObjectReference] = new ZynObjectRef(ZuIntern("ObjectReference"), nullptr);
+  slots[ZynIndexGenericFunctionPointer] =
+      new ZynFunctionPtr(ZuIntern("GenericFunctionPointer"), nullptr);
+  slots[ZynIndexVariant] = new ZynOleVariant();
 }

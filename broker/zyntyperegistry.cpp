@@ -72,6 +72,8 @@ int32_t ZynTypeRegistry::Register(ZynType* type) {
   }
   const int32_t fresh = g_nextIndex++;
   types_.Set(fresh, type);
+  // The entry goes when the type does.
+  if (type->CachedIndex() == -1) type->SetRegistry(this, fresh);
   return fresh;
 }
 
