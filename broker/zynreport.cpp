@@ -1,9 +1,13 @@
 // The broker's reports in its log: exceptions and failed conversions, with
 // the display names they use.
 #include <string>
+#include <vector>
 
 #include "broker/zynbase.h"
+#include "broker/zynclass.h"
 #include "broker/zynexception.h"
+#include "broker/zynobjectref.h"
+#include "broker/zynsequence.h"
 #include "foundation/zulog.h"
 
 namespace {
@@ -115,9 +119,39 @@ std::string ZynFunctionDisplayName(ZynBase* function) {
   return ZynDisplayName(function);
 }
 
-std::string ZynTypeText(ZynBase* type) {
-  if (!type) return "<unknown>";
-  return ZynDisplayName(type);
+std::string ZynTypeText(ZynBase* object) {
+  if (!object) return "<unknown>";
+  if (!object->IsA(ZynType::ClassDescriptor())) return ZynDisplayName(object);
+  auto* type = static_cast<ZynType*>(object);
+  const std::string name = ZynDisplayName(type);
+  switch (type->Code()) {
+    case ZynTypeEnumeration: return "enum " + name;
+    case ZynTypeUnion: return "union " + name;
+    case ZynTypeSequence: {
+      auto* sequence = static_cast<ZynSequence*>(type);
+      const std::string element = ZynTypeText(sequence->Element());
+      if (sequence->HasTypeFlags(ZynTypeFixedBounds)) {
+        const int32_t dims = sequence->DimensionCount(nullptr);
+        std::vector<int32_t> extents(static_cast<size_t>(dims)), lowers(static_cast<size_t>(dims));
+        sequence->Bounds(nullptr, extents.data(), lowers.data());
+        std::string text = element;
+        for (int32_t d = 0; d < dims; ++d)
+          text += "[" + std::to_string(lowers[d]) + ".." +
+                  std::to_string(int64_t{lowers[d]} + extents[d] - 1) + "]";
+        return text;
+      }
+      const int32_t bound = sequence->Bounds(nullptr, nullptr, nullptr);
+      return "sequence<" + element + (bound ? ", " + std::to_string(bound) + ">" : ">");
+    }
+    case ZynTypeObjectRef:
+      return "ObjectRef " + ZynDisplayName(static_cast<ZynObjectRef*>(type)->Class());
+    case ZynTypeReference: return ZynTypeText(type->Referenced()) + "&";
+    case ZynTypePointer: return ZynTypeText(type->Referenced()) + "*";
+    case ZynTypeFunctionPtr: return "funcptr " + name;
+    case ZynTypeStruct: return "struct " + name;
+    case ZynTypeOpaque: return "opaque " + name;
+    default: return name;
+  }
 }
 
 void ZynReportException(uint32_t level, ZynBase* function, ZynException* exception) {
