@@ -14,7 +14,8 @@ class ZynVector;
 // variadic native has `fixedCount` fixed slots. The answer is the error
 // number that a native of this system kept in the per-call native error
 // slot (0 when none), for the caller to raise; kInternalError when the
-// code words make no C signature (no call is made).
+// code words or the call flags make no C signature (the generic
+// dispatcher has none): no call is made.
 int32_t ZynInvokeForeign(void* entry, const uint32_t* codes, void* const* slots, uint32_t count,
                          uint16_t callFlags, uint32_t returnCode, void* returnStorage,
                          uint32_t fixedCount = ZynNotVariadic);

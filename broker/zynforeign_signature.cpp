@@ -38,6 +38,7 @@ bool IsSmallInteger(uint32_t code) { return code >= ZynCodeInt8 && code <= ZynCo
 std::unique_ptr<ZynForeignSignature> ZynForeignSignature::Prepare(
     const uint32_t* codes, uint32_t count, uint16_t callFlags, uint32_t returnCode,
     uint32_t fixedCount, ffi_type* const* blockTypes, ffi_type* resultBlockType) {
+  if (callFlags == ZynCallGenericDispatcher) return nullptr;  // called directly, never through libffi
   std::unique_ptr<ZynForeignSignature> signature(new ZynForeignSignature);
   ZynForeignSignature& s = *signature;
   s.slotCount_ = count;

@@ -36,7 +36,8 @@ public:
   // entry of `blockTypes` (count entries) or `resultBlockType` when given
   // (libffi fills in its size and alignment; it must outlive the
   // signature and have the code word's size), else as integers of its size
-  // and alignment. None when libffi refuses the signature.
+  // and alignment. None when libffi refuses the signature, and for the
+  // generic dispatcher, which has none.
   static std::unique_ptr<ZynForeignSignature> Prepare(const uint32_t* codes, uint32_t count,
                                                       uint16_t callFlags, uint32_t returnCode,
                                                       uint32_t fixedCount = ZynNotVariadic,

@@ -328,6 +328,9 @@ TEST(ForeignCall, CodeWordsWithoutACSignatureMakeNoCall) {
   void* slots[] = {nullptr};
   void* entry = reinterpret_cast<void*>(&ZynTestRaisingNative);
   EXPECT_EQ(ZynInvokeForeign(entry, &empty, slots, 1, 0, ZynCodeInt32, nullptr), kInternalError);
+  const uint32_t code = ZynCodeInt32;
+  EXPECT_EQ(ZynInvokeForeign(entry, &code, slots, 1, ZynCallGenericDispatcher, ZynCodeInt32, nullptr),
+            kInternalError);
 }
 
 }  // namespace
