@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +167,32 @@ TEST_F(RunPathTest, ARunLogCoversItsRunAndThePreviousLogComesBack) {
   EXPECT_NE(log.str().find("TQ5RVN1540: Subroutine/function name not found"), std::string::npos);
   EXPECT_STREQ(ErrorLogFileName(), previous.c_str());
   record_filename("");
+}
+
+// Runs the block's entry on just the SQLCA, as a UDF call of the count does.
+int32_t RunCounting(const std::string& block, int callCount) {
+  std::vector<char> text(block.begin(), block.end());
+  text.push_back('\0');
+  sqlca ca;
+  SqlcaClear(&ca);
+  void* words[] = {nullptr, text.data(), &ca, nullptr};
+  void* program = nullptr;
+  testing::internal::CaptureStdout();
+  InterpPcode(words, nullptr, 0, 0, callCount, 0, &program);
+  testing::internal::GetCapturedStdout();
+  return ca.sqlcode;
+}
+
+TEST_F(RunPathTest, AUdfKeepsItsModuleStateAndAStoredProcedureStartsAfresh) {
+  ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
+                                 "Dim calls As Long\nSub P(ca As Ca)\n  calls = calls + 1\n  ca.code = calls\nEnd Sub\n"}},
+                  {"P"}, "lib"),
+            0);
+  EXPECT_EQ(RunCounting(Block("P", "lib"), 0), 1);
+  EXPECT_EQ(RunCounting(Block("P", "lib"), 0), 1);
+  EXPECT_EQ(RunCounting(Block("P", "lib"), 1), 1);
+  EXPECT_EQ(RunCounting(Block("P", "lib"), 2), 2);
+  EXPECT_EQ(RunCounting(Block("P", "lib"), 3), 3);
 }
 
 TEST(RunServices, GetNextTokenCopiesTheTextBeforeTheSeparator) {
