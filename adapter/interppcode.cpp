@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "adapter/adapterstate.h"
 #include "adapter/korvinel.h"
@@ -71,6 +72,8 @@ public:
       Name() = name;
       if (logName != nullptr) *logName = Name().data();
       active_ = true;
+    } else {
+      unlink(name);
     }
     ZuFree(name);
   }

@@ -1,9 +1,11 @@
 #include "adapter/runpath.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <vector>
 
 #include "adapter/adapterstate.h"
 #include "adapter/stubblock.h"
@@ -15,7 +17,10 @@
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
+#include "platform/oleauto.h"
+#include "values/bistringvalue.h"
 #include "values/bivaluecell.h"
+#include "values/typecodes.h"
 
 namespace {
 
@@ -84,9 +89,11 @@ int32_t RunEntry(ZiProcedureDecl* procedure, void** arguments) {
   // A procedure that wants more arguments than the vector holds would read
   // past its end.
   if (parameters > CountArguments(arguments)) return kMsgRunFailed;
-  ValueCell result{};
+  // Room for the procedure's result, whatever its size.
+  std::vector<ValueCell> result((static_cast<size_t>(std::max(resultSize, 0)) + sizeof(ValueCell) - 1) /
+                                    sizeof(ValueCell) + 1);
   ZiThread* thread = program->NewThread();
-  int32_t state = thread->Start(procedure, arguments + 2, &result, false, nullptr);
+  int32_t state = thread->Start(procedure, arguments + 2, result.data(), false, nullptr);
   if (state == kThreadStopped) RunTimeErrorAt(thread->Error().Code(), -1, nullptr);
   while (state == kThreadReady || state == kThreadStepping) state = thread->Continue(kActionRun);
   if (state != kThreadFinished) {
@@ -94,6 +101,9 @@ int32_t RunEntry(ZiProcedureDecl* procedure, void** arguments) {
     return kMsgRunFailed;
   }
   if (program->DeleteThread(thread) != 0) return kMsgDestroyThreadFailed;
+  // Nobody takes the result: what it owns is given back.
+  if (resultType == kTypeString) FreeString(result[0].string.text, result[0].string.length);
+  if (resultType == kTypeVariant) VariantClear(&result[0].variant);
   return 0;
 }
 

@@ -101,6 +101,7 @@ int UsedVariables(const sqlda* area) {
 }
 
 void ReportRunFailure(sqlca* ca, int32_t code) {
+  if (ca == nullptr) return;
   if (code == kMsgAbnormallyTerminated) {
     SqlcaSetClientError(ca, kSqlcodeProcedureAbended, std::to_string(code).c_str());
   } else {
@@ -146,7 +147,8 @@ int spstub2(void*, sqlda* input, sqlda* output, sqlca* ca, char* block, void** p
                IsArrayBlob(p.data + 4, BlobBytes(input, i, p.data, p.capacity))) {
       if (!ReadArrayBlob(p.data + 4, BlobBytes(input, i, p.data, p.capacity), &p.array)) {
         for (Parameter& done : parameters) FreeString(done.cell.text, done.cell.length);
-        SqlcaSetClientError(ca, kSqlcodeRequestRefused, "the array blob does not describe its data");
+        if (ca != nullptr)
+          SqlcaSetClientError(ca, kSqlcodeRequestRefused, "the array blob does not describe its data");
         return 1;
       }
       p.isArray = true;

@@ -195,6 +195,17 @@ TEST_F(RunPathTest, AUdfKeepsItsModuleStateAndAStoredProcedureStartsAfresh) {
   EXPECT_EQ(RunCounting(Block("P", "lib"), 3), 3);
 }
 
+TEST_F(RunPathTest, AFunctionsResultHasRoomWhateverItsSize) {
+  ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
+                                 "Type Big\n  a As Double\n  b As Double\n  c As Double\n  d As Double\nEnd Type\n"
+                                 "Function F(ca As Ca) As Big\n  F.d = 4\n  ca.code = 8\nEnd Function\n"
+                                 "Function S(ca As Ca) As String\n  S = String$(100, \"s\")\n  ca.code = 9\nEnd Function\n"}},
+                  {"F", "S"}, "lib"),
+            0);
+  EXPECT_EQ(RunCounting(Block("F", "lib"), 0), 8);
+  EXPECT_EQ(RunCounting(Block("S", "lib"), 0), 9);
+}
+
 TEST(RunServices, GetNextTokenCopiesTheTextBeforeTheSeparator) {
   char ab[] = "a|b", plain[] = "ab", leading[] = "|x";
   char* first = GetNextToken(ab, '|');
