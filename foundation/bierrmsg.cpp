@@ -31,6 +31,7 @@ const char* MessageText(int32_t number) {
 
 const char* RVNVGetMsg(int32_t number, const char* defaultText) {
   ZuString& last = LastMessage();
+  if (defaultText == nullptr) defaultText = RvnMessageDefault(number);
   last = ZuCatalog(ZuCatalogFileName).GetMessage(number, defaultText);
   return last.Text();
 }

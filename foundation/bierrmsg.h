@@ -22,9 +22,13 @@ MessageDefault MessageDefaultOf(int32_t number);
 // default, at most 255 bytes. Valid until the next call.
 const char* MessageText(int32_t number);
 
+// The built-in English text of a numbered message of the adapter, the build
+// service and the builder, or NULL when the table has none.
+const char* RvnMessageDefault(int32_t number);
+
 // The numbered messages of the adapter, the build service and the builder
 // (1534 to 1686, which double as their return codes): the number is the
-// catalog id and the caller gives the default.
+// catalog id; a NULL default takes the text of the one table above.
 extern "C" {
 // The text; valid until the next call.
 ZU_EXPORT const char* RVNVGetMsg(int32_t number, const char* defaultText);

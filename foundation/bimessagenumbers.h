@@ -246,3 +246,43 @@ inline constexpr int32_t kMsgNativeErrorCode = 1610;
 inline constexpr int32_t kMsgUidCacheFull = 1611;
 inline constexpr int32_t kMsgSetDatabaseNameTitle = 1685;
 inline constexpr int32_t kMsgEnterName = 1686;
+
+// Numbered messages of the procedure adapter (their texts: RvnMessageDefault
+// in foundation/bierrmsg.h). The run and build failures double as the
+// return codes of the adapter's entries.
+inline constexpr int32_t kMsgUnknownOptionsCode = 1536;
+inline constexpr int32_t kMsgCannotCreateProgram = 1538;
+inline constexpr int32_t kMsgIncorrectTarget = 1539;
+inline constexpr int32_t kMsgEntryNotFound = 1540;
+inline constexpr int32_t kMsgRunFailed = 1541;
+inline constexpr int32_t kMsgDestroyThreadFailed = 1542;
+inline constexpr int32_t kMsgEntryOrSyntaxError = 1560;
+inline constexpr int32_t kMsgAbnormallyTerminated = 1561;
+inline constexpr int32_t kMsgPrecompilerErrors = 1562;
+inline constexpr int32_t kMsgBuildRefused = 1563;
+inline constexpr int32_t kMsgServerNotSet = 1564;
+inline constexpr int32_t kMsgFatalError = 1612;
+inline constexpr int32_t kMsgInterpreterExits = 1615;
+inline constexpr int32_t kMsgCompiling = 1616;
+inline constexpr int32_t kMsgUnknownOptions = 1617;
+inline constexpr int32_t kMsgTempFileFailed = 1619;
+inline constexpr int32_t kMsgSyntaxErrorFound = 1632;
+inline constexpr int32_t kMsgLineNumberNote = 1633;
+inline constexpr int32_t kMsgLineNumberNoteEnd = 1634;
+inline constexpr int32_t kMsgCompileErrorLine = 1639;
+inline constexpr int32_t kMsgCannotOpenOutput = 1640;
+inline constexpr int32_t kMsgCannotWriteOutput = 1641;
+inline constexpr int32_t kMsgCannotArchive = 1642;
+inline constexpr int32_t kMsgProgramNotFound = 1643;
+inline constexpr int32_t kMsgArchiveUsage = 1644;
+inline constexpr int32_t kMsgModuleNotFound = 1645;
+inline constexpr int32_t kMsgUnloadUsage = 1646;
+inline constexpr int32_t kMsgCannotFindFile = 1647;
+inline constexpr int32_t kMsgModuleAlreadyLoaded = 1649;
+inline constexpr int32_t kMsgCannotPreload = 1650;
+inline constexpr int32_t kMsgCannotCreateModule = 1651;
+inline constexpr int32_t kMsgCannotOpenObject = 1652;
+inline constexpr int32_t kMsgNoFileLength = 1653;
+inline constexpr int32_t kMsgInvalidFileFormat = 1654;
+inline constexpr int32_t kMsgCannotRead = 1655;
+inline constexpr int32_t kMsgCannotCreateProgramFrom = 1656;

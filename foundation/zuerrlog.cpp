@@ -41,6 +41,8 @@ int32_t record_filename(const char* name) {
   return 0;
 }
 
+const char* ErrorLogFileName() { return g_logName; }
+
 void Record_LogMsg(const char* text) { AppendRecord("%s\n", text ? text : ""); }
 
 void LogRunTimeError(const BiSymbol* procedure, const char* text, int32_t line) {

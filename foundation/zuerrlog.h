@@ -18,6 +18,10 @@ ZU_EXPORT int32_t record_filename(const char* name);
 ZU_EXPORT void Record_LogMsg(const char* text);
 }
 
+// The log file's name ("" when none is set); valid until the next
+// record_filename.
+const char* ErrorLogFileName();
+
 // Appends "Runtime error: <text>\n in <procedure>, line <line>\n".
 void LogRunTimeError(const BiSymbol* procedure, const char* text, int32_t line);
 // Appends "Syntax Error in file: <module>\n line:<l> col:<c> len:<n>\n<text>\n"

@@ -20,6 +20,7 @@ levels=(
   "compiler interpreter broker"
   "runtime"
   "engine"
+  "adapter"
 )
 # Folders that are not part of the product's layers: they may include any
 # layer.

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "adapter/biobjectfile.h"
 #include "engine/zimodule.h"
 #include "engine/ziprogram.h"
 #include "engine/zithread.h"
@@ -40,10 +40,6 @@ bool ReadText(const std::string& path, std::string* text) {
   return true;
 }
 
-void DeleteBuffers(ZuPtrArray& buffers) {
-  for (int32_t i = 0; i < buffers.Count(); ++i) delete static_cast<ZuLBuffer*>(buffers.GetAt(i));
-  buffers.RemoveAll();
-}
 
 }  // namespace
 
@@ -101,36 +97,15 @@ bool HostProgram::SaveImageFile(const std::string& path) {
   ZuPtrArray buffers;
   BeginSavePass();
   program_->Archive(buffers, 1);
-  std::ofstream file(path, std::ios::binary);
-  for (int32_t i = 0; i < buffers.Count(); ++i) {
-    const auto* buffer = static_cast<const ZuLBuffer*>(buffers.GetAt(i));
-    uint32_t length = buffer->Length();
-    file.write(reinterpret_cast<const char*>(&length), sizeof length);
-    file.write(buffer->Data(), length);
-  }
-  DeleteBuffers(buffers);
-  return static_cast<bool>(file);
+  bool written = WriteObjectFile(buffers, path.c_str());
+  DeleteImages(&buffers);
+  return written;
 }
 
 bool HostProgram::LoadImageFile(const std::string& path) {
-  std::string bytes;
-  if (!ReadText(path, &bytes)) {
-    printf("Cannot read %s\n", path.c_str());
-    return false;
-  }
   ZuPtrArray buffers;
-  size_t at = 0;
-  while (at + sizeof(uint32_t) <= bytes.size()) {
-    uint32_t length;
-    memcpy(&length, bytes.data() + at, sizeof length);
-    at += sizeof length;
-    if (length > bytes.size() - at) break;
-    buffers.Append(new ZuLBuffer(bytes.data() + at, length, true));
-    at += length;
-  }
-  if (at != bytes.size()) {
-    DeleteBuffers(buffers);
-    printf("The program image cannot be read: %s is no list of buffers\n", path.c_str());
+  if (!ReadObjectFileImages(path.c_str(), &buffers, nullptr)) {
+    printf("The program image cannot be read: %s is no object file\n", path.c_str());
     return false;
   }
   return BuildFromImage(buffers);
@@ -139,7 +114,7 @@ bool HostProgram::LoadImageFile(const std::string& path) {
 bool HostProgram::BuildFromImage(ZuPtrArray& buffers) {
   std::string failure;
   program_ = interp_.CreateProgram({ZuString(), nullptr, buffers}, &failure);
-  DeleteBuffers(buffers);
+  DeleteImages(&buffers);
   if (program_ == nullptr) printf("The program image cannot be read: %s\n", failure.c_str());
   return program_ != nullptr;
 }

@@ -19,7 +19,8 @@ public:
   bool Compile(const std::vector<std::string>& files);
   // Archives the program and builds it again from the image.
   bool ReloadFromImage();
-  // The image as a file of buffers, each a 32-bit length and its bytes.
+  // The image as an object file (".bof"): the magic, then the buffers,
+  // each a 32-bit length and its bytes.
   bool SaveImageFile(const std::string& path);
   bool LoadImageFile(const std::string& path);
   // Runs the procedure of that name (the first in module order) to its end: End's code, 0, or

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/bistringcell.h"
+#include "foundation/zuexport.h"
+
+struct sqlca;
+struct sqlda;
+struct EntrySignature;
+
+// The entry points that the adapter library exports: the run of a stored
+// procedure or UDF, the stored-procedure entry of the stub libraries, the
+// build entry, the two services of the build service and the packer of
+// array arguments (the console built-ins: korvinel_console.h).
+extern "C" {
+// Runs the procedure that the block at word 1 of the argument vector names
+// (the arguments from word 2 up to a 0 word): 0, or the run's failure code.
+ZU_EXPORT int InterpPcode(void** arguments, char** logName, int allowLog, int reserved,
+                          int callCount, int holdFlag, void** programWord);
+// The stored-procedure entry: runs the block's procedure on the SQLDAs'
+// values and copies the results back. 2 keeps the library loaded, else 1.
+ZU_EXPORT int spstub2(void* data, sqlda* input, sqlda* output, sqlca* ca, char* block,
+                      void** programWord, int16_t* debugFlag);
+// The build entry: compiles, archives and unloads a program and fills one
+// signature record per entry name found. 0, or the build's failure code.
+ZU_EXPORT int Tavrun(char** arguments, char** entryNames, EntrySignature* signatures,
+                     int* environment, int* connection);
+// A new (ZuMalloc) name of a newly created, empty temporary file whose
+// name starts with the prefix; NULL after message 1619.
+ZU_EXPORT char* GetTempFile(const char* prefix);
+// The text before the separator's first occurrence as a new text, freed
+// when the run returns; the text itself when the separator does not occur.
+ZU_EXPORT char* GetNextToken(char* text, char separator);
+}
+
+struct ArrayDescriptor;
+
+extern "C" {
+// Carries a BASIC array in a String for an SQL call: mode 0 packs the array
+// into an array blob that the String then holds; any other mode copies the
+// elements of the blob the String holds back into the array.
+ZU_EXPORT void spcparray(BiString* cell, ArrayDescriptor* descriptor, int16_t mode,
+                         int16_t elementType);
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+// The run path proper: reads the block at word 1 of the argument vector,
+// makes the interpreter objects on first use, loads the library's object
+// file unless the same file is loaded, and runs the entry on the arguments
+// from word 2 (up to a 0 word) to its end. 0, or 1539 (bad block), 1540
+// (no such procedure), 1541 (the run failed), 1542 (the thread could not
+// be deleted) or 1564 (no server directory). The program run is stored in
+// the program word.
+int32_t RunProcedureFromBlock(void** arguments, void** programWord);

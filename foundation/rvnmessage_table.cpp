@@ -1,0 +1,60 @@
+#include <algorithm>
+#include <iterator>
+
+#include "foundation/bierrmsg.h"
+
+namespace {
+
+struct RvnMessage {
+  int32_t number;
+  const char* text;
+};
+
+// The built-in texts of the adapter's and the build road's numbered
+// messages, in ascending order of number.
+constexpr RvnMessage kRvnMessages[] = {
+    {1538, "Cannot create TQ5RVNProgram"},
+    {1539, "Incorrect Target was passed in to run"},
+    {1540, "Subroutine/function name not found"},
+    {1541, "Run of TQ5RVNProgram failed"},
+    {1542, "Destroy of thread failed"},
+    {1560, "Entry name(s) not found or syntax error found"},
+    {1561, "Stored procedure/UDF abnormally terminated"},
+    {1562, "Errors detected from SQL precompiler services"},
+    {1563, "Build request refused: %s"},
+    {1612, "Fatal error"},
+    {1615, "Basic Interpreter exits"},
+    {1616, "Compiling: %s"},
+    {1617, "Unknown options"},
+    {1619, "temporary file could not be created."},
+    {1632, "Syntax Error found. Remote build with build log to see exact error in log."},
+    {1633, "(Note: Line number referenced in syntax errors refers to line number in file.\n"},
+    {1634, " It may not corresponds to line number in code editor)"},
+    {1639, "Error: %ld:%s\n%s: line: %u, column: %u, length: %u\n"},
+    {1640, "Error: unable to open file <%s> for output"},
+    {1641, "Error: unable to write to output file <%s>"},
+    {1642, "Error: unable to archve program <%s>"},
+    {1643, "Error: program <%s> not found"},
+    {1644, "Command Error --> usage: Save Program <ProgramName> <FileName>"},
+    {1645, "Error: Module <%s> not found"},
+    {1646, "Command Error --> usage: Unload Module <ProgramName>"},
+    {1647, "Commandline error: unable to find file <%s>"},
+    {1649, "Error: module <%s> already loaded"},
+    {1650, "Error: unable to preload file <%s>"},
+    {1651, "Error: unable to create new module <%s>"},
+    {1652, "Error: unable to open <%s>"},
+    {1653, "Error: unable to determine file length"},
+    {1654, "Error: invalid file format"},
+    {1655, "Error: unable to read from file"},
+    {1656, "Error: unable to create new program <%s>"},
+};
+
+}  // namespace
+
+const char* RvnMessageDefault(int32_t number) {
+  const RvnMessage* end = std::end(kRvnMessages);
+  const RvnMessage* found = std::lower_bound(
+      std::begin(kRvnMessages), end, number,
+      [](const RvnMessage& entry, int32_t wanted) { return entry.number < wanted; });
+  return found != end && found->number == number ? found->text : nullptr;
+}

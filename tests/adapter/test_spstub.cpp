@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dbclient/sqlcodes.h"
+#include "foundation/zuerrlog.h"
+#include "tests/adapter/blob_builder.h"
+#include "tests/adapter/procedure_fixture.h"
+
+namespace {
+
+using StoredProcedureTest = ProcedureTest;
+
+// One value of every kind the stored-procedure entry passes: character
+// values, a null Long written straight into the output, numbers, a plain
+// BLOB, and array blobs of the three layouts.
+const char* kEveryKind = R"(
+Sub Proc(s As String, t As String, n As Long, d As Double, i As Integer, b As Long, a() As Long, m() As Long, w() As Integer, ind() As Integer, ca As Ca)
+  s = "xyz"
+  t = "hi"
+  n = 42
+  ind(2) = 0
+  d = d * 2
+  i = i + 1
+  ca.code = b
+  Dim k As Long
+  For k = LBound(a) To UBound(a)
+    a(k) = a(k) * 2
+  Next k
+  m(1, 3) = m(1, 3) + 100
+  w(UBound(w)) = 99
+End Sub
+)";
+
+TEST_F(StoredProcedureTest, RunsAProcedureOfAnObjectFileOnEveryKindOfArgument) {
+  ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) + kEveryKind}}, {"Proc"}, "lib"), 0);
+  ASSERT_TRUE(Exists("lib.bof"));
+
+  Area in(9), out(9);
+  char s[10], sOut[10] = {};
+  std::memcpy(s, "abc       ", 10);
+  char t[10] = "hello", tOut[10] = {};
+  int32_t nIn = 7, nOut = 0;
+  int16_t nIndicator = -1, nOutIndicator = 5;
+  double d = 1.25, dOut = 0;
+  int16_t i = 3, iOut = 0;
+  std::string plain = std::string("\x05\x00\x00\x00", 4) + "bytes";
+  std::string plainOut(plain.size(), '\0');
+  std::string a = BlobBuilder('N', 496, 4, {{0, 3}}).Elements({1, 2, 3}).Value();
+  std::string m = BlobBuilder('A', 496, 4, {{0, 2}, {1, 3}}).ReverseOrder().Elements({10, 11, 12, 13, 14, 15}).Value();
+  std::string w = BlobBuilder('W', 500, 2, {{5, 4}}).Elements({1, 2, 3, 4}).Value();
+  std::string aOut(a.size(), '\0'), mOut(m.size(), '\0'), wOut(w.size(), '\0');
+  in.Set(0, 452, 10, s);
+  out.Set(0, 452, 10, sOut);
+  in.Set(1, 460, 10, t);
+  out.Set(1, 460, 10, tOut);
+  in.Set(2, 497, 4, &nIn, &nIndicator);
+  out.Set(2, 497, 4, &nOut, &nOutIndicator);
+  in.Set(3, 480, 8, &d);
+  out.Set(3, 480, 8, &dOut);
+  in.Set(4, 500, 2, &i);
+  out.Set(4, 500, 2, &iOut);
+  in.Set(5, 404, static_cast<int16_t>(plain.size() - 4), plain.data());
+  out.Set(5, 404, static_cast<int16_t>(plain.size() - 4), plainOut.data());
+  in.Set(6, 404, static_cast<int16_t>(a.size() - 4), a.data());
+  out.Set(6, 404, static_cast<int16_t>(a.size() - 4), aOut.data());
+  in.Set(7, 404, static_cast<int16_t>(m.size() - 4), m.data());
+  out.Set(7, 404, static_cast<int16_t>(m.size() - 4), mOut.data());
+  in.Set(8, 404, static_cast<int16_t>(w.size() - 4), w.data());
+  out.Set(8, 404, static_cast<int16_t>(w.size() - 4), wOut.data());
+  sqlca ca;
+  SqlcaClear(&ca);
+
+  std::string printed;
+  EXPECT_EQ(Call(Block("Proc", "lib"), in.area(), out.area(), &ca, &printed), 1) << printed;
+  EXPECT_EQ(ca.sqlcode, 5) << printed;
+  // Fixed-length characters come back padded with NULs; NUL-terminated
+  // ones end with a NUL.
+  EXPECT_EQ(std::string(sOut, 10), std::string("xyz\0\0\0\0\0\0\0", 10));
+  EXPECT_EQ(std::string(tOut, 3), std::string("hi\0", 3));
+  // The null Long went straight to the output, with the indicator the
+  // procedure left.
+  EXPECT_EQ(nOut, 42);
+  EXPECT_EQ(nIn, 7);
+  EXPECT_EQ(nIndicator, 0);
+  EXPECT_EQ(nOutIndicator, 0);
+  EXPECT_EQ(dOut, 2.5);
+  EXPECT_EQ(iOut, 4);
+  EXPECT_EQ(plainOut, plain);
+  for (size_t k = 0; k < 3; ++k)
+    EXPECT_EQ(BlobBuilder::Element(aOut.data(), k, 4, false), 2 * (k + 1)) << k;
+  // The big-endian blob's elements are big-endian again; exactly one of
+  // them (m(1, 3), inside the bounds only when their order was turned) grew.
+  int grown = 0;
+  for (size_t k = 0; k < 6; ++k) {
+    int64_t value = BlobBuilder::Element(mOut.data(), k, 4, true);
+    if (value == static_cast<int64_t>(10 + k) + 100) ++grown;
+    else EXPECT_EQ(value, static_cast<int64_t>(10 + k)) << k;
+  }
+  EXPECT_EQ(grown, 1);
+  EXPECT_EQ(BlobBuilder::Element(wOut.data(), 3, 2, false), 99);
+  // The blob headers travel back as the sender wrote them.
+  EXPECT_EQ(mOut.substr(0, 104), m.substr(0, 104));
+  EXPECT_EQ(wOut.substr(0, 104), w.substr(0, 104));
+  EXPECT_EQ(debugFlag_, 0);
+}
+
+TEST_F(StoredProcedureTest, ABlobThatClaimsMoreThanItHoldsIsRefusedBeforeTheRun) {
+  ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
+                                 "Sub P(a() As Long, ind() As Integer, ca As Ca)\n  ca.code = 1\nEnd Sub\n"}},
+                  {"P"}, "lib"),
+            0);
+  struct Case {
+    const char* what;
+    std::string value;
+  };
+  std::string tooMuchData = BlobBuilder('N', 496, 4, {{0, 3}}).Elements({1, 2, 3}).Value();
+  tooMuchData.resize(tooMuchData.size() - 4);  // the last element is missing
+  tooMuchData.replace(0, 4, std::string("\x64\x00\x00\x00\x00", 4));
+  const Case cases[] = {
+      {"no dimension", BlobBuilder('N', 496, 4, {}).Value()},
+      {"six dimensions", BlobBuilder('N', 496, 4, {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}}).Elements({1}).Value()},
+      {"bounds that do not match the data", BlobBuilder('N', 496, 4, {{0, 5}}).Elements({1, 2}).Value()},
+      {"an element size that is not the type's", BlobBuilder('A', 480, 4, {{0, 1}}).Elements({1}).Value()},
+      {"data past the blob", tooMuchData},
+  };
+  for (const Case& c : cases) {
+    std::string value = c.value;
+    Area in(1), out(1);
+    in.Set(0, 404, static_cast<int16_t>(value.size() - 4), value.data());
+    sqlca ca;
+    SqlcaClear(&ca);
+    EXPECT_EQ(Call(Block("P", "lib"), in.area(), out.area(), &ca), 1) << c.what;
+    EXPECT_EQ(ca.sqlcode, kSqlcodeRequestRefused) << c.what;
+  }
+}
+
+TEST_F(StoredProcedureTest, RunFailuresAreNotCopiedBackAsSuccess) {
+  ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
+                                 "Sub P(s As String, ind() As Integer, ca As Ca)\n  s = \"changed\"\nEnd Sub\n"}},
+                  {"P"}, "lib"),
+            0);
+  char s[8] = "value", sOut[8] = "";
+  Area in(1), out(1);
+  in.Set(0, 460, 8, s);
+  out.Set(0, 460, 8, sOut);
+  sqlca ca;
+  SqlcaClear(&ca);
+  EXPECT_EQ(Call(Block("Missing", "lib"), in.area(), out.area(), &ca), 1);
+  EXPECT_EQ(ca.sqlcode, -1540);
+  EXPECT_STREQ(sOut, "");
+  EXPECT_STREQ(s, "value");
+}
+
+TEST_F(StoredProcedureTest, AMsgBoxInAServerRunEndsTheCallAndIsLogged) {
+  ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
+                                 "Sub P(ind() As Integer, ca As Ca)\n  MsgBox \"Hello\", 64, \"Title\"\n  ca.code = 9\nEnd Sub\n"}},
+                  {"P"}, "lib"),
+            0);
+  std::string logged = Path("errors.log");
+  record_filename(logged.c_str());
+  Area in(0), out(0);
+  in.area()->sqld = 0;
+  out.area()->sqld = 0;
+  sqlca ca;
+  SqlcaClear(&ca);
+  std::string printed;
+  EXPECT_EQ(Call(Block("P", "lib"), in.area(), out.area(), &ca, &printed), 1);
+  record_filename("");
+  EXPECT_EQ(ca.sqlcode, kSqlcodeProcedureAbended);
+  EXPECT_NE(printed.find("MsgBox (type = 0x40, title = Title) Hello:\n"), std::string::npos);
+  std::string log = ReadFile("errors.log");
+  EXPECT_NE(log.find("MsgBox (type = 0x40, title = Title) Hello:"), std::string::npos) << log;
+  EXPECT_NE(log.find("TQ5RVN1561: Stored procedure/UDF abnormally terminated"), std::string::npos) << log;
+}
+
+}  // namespace
