@@ -18,7 +18,8 @@ constexpr const char* kTables[] = {
     " fenced VARCHAR(8), remarks VARCHAR(254), result_sets INTEGER)",
     "CREATE TABLE IF NOT EXISTS tq5cli.packages ("
     " pkgschema VARCHAR(128) NOT NULL, pkgname VARCHAR(128) NOT NULL,"
-    " bindfile VARCHAR(1024), created VARCHAR(64), PRIMARY KEY (pkgschema, pkgname))",
+    " progid VARCHAR(40) NOT NULL UNIQUE, bindfile VARCHAR(1024), created VARCHAR(64),"
+    " PRIMARY KEY (pkgschema, pkgname))",
     "CREATE TABLE IF NOT EXISTS tq5cli.sections ("
     " pkgschema VARCHAR(128) NOT NULL, pkgname VARCHAR(128) NOT NULL,"
     " sectno INTEGER NOT NULL, sqltext VARCHAR(32000), hostvars VARCHAR(4000),"

@@ -3,8 +3,8 @@
 
 // The client's own schema "tq5cli": the procedure catalog
 // "tq5cli.procedures" (one row per cataloged entry point, fourteen columns)
-// and the package store ("tq5cli.packages" and their statements,
-// "tq5cli.sections"). On SQLite the file tq5cli.db of the database
+// and the package store ("tq5cli.packages", each with its program id, and
+// their statements, "tq5cli.sections": SQL text and host-variable types). On SQLite the file tq5cli.db of the database
 // directory is attached as "tq5cli" to every connection; on a server the
 // schema and its tables are created on first use.
 

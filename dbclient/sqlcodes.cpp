@@ -17,6 +17,47 @@ constexpr ClientSqlcode kCodes[] = {
     {kSqlcodeProcedurePathRefused, "42501", "The procedure library lies outside the procedure directories: %s"},
     {kSqlcodeProcedureAbended, "38503", "The procedure ended abnormally, and the worker that ran it ended: %s"},
     {kSqlcodeRunAbended, "01000", "The procedure run ended abnormally"},
+    {kSqlcodeStatementRefused, "42612", "The statement is not taken as embedded static SQL: %s"},
+    {kSqlcodeStatementInvalid, "42601", "The statement is not valid: %s"},
+    {kSqlcodeDataException, "22000", "A value does not fit: %s"},
+    {kSqlcodeNullWithoutIndicator, "22002", "A NULL value has no indicator variable to go to"},
+    {kSqlcodeCursorNotOpen, "24501", "The cursor is not open"},
+    {kSqlcodeCursorAlreadyOpen, "24502", "The cursor is already open"},
+    {kSqlcodeCursorUnknown, "34000", "The cursor is not declared: %s"},
+    {kSqlcodeConstraint, "23000", "A constraint refused the change: %s"},
+    {kSqlcodeHostVariableInvalid, "07002", "A host variable is not valid: %s"},
+    {kSqlcodePackageNotFound, "51002", "The package or its section is not found: %s"},
+    {kSqlcodeMoreThanOneRow, "21000", "The SELECT INTO found more than one row"},
+    {kSqlcodeResourceUnavailable, "57000", "A resource is not available: %s"},
+    {kSqlcodeDatabaseFailure, "58000", "The database failed: %s"},
+    {kSqlcodeRolledBack, "40000", "The transaction was rolled back: %s"},
+    {kSqlcodeTransactionState, "25000", "The transaction state does not allow it: %s"},
+    {kSqlcodeNoConnection, "08003", "There is no database connection: %s"},
+    {kSqlcodePrecompileNotStarted, "51000", "No package is being precompiled"},
+    {kSqlcodeHostVariableMismatch, "07001", "The host variables do not match the statement: %s"},
+};
+
+// The SQLCODE of each SQLSTATE class that has one of its own.
+struct ClassCode {
+  const char* sqlstateClass;
+  int32_t code;
+};
+constexpr ClassCode kClassCodes[] = {
+    {"00", 0},
+    {"01", 0},
+    {"02", kSqlcodeNotFound},
+    {"07", kSqlcodeHostVariableInvalid},
+    {"08", kSqlcodeNoConnection},
+    {"21", kSqlcodeMoreThanOneRow},
+    {"22", kSqlcodeDataException},
+    {"23", kSqlcodeConstraint},
+    {"24", kSqlcodeCursorNotOpen},
+    {"25", kSqlcodeTransactionState},
+    {"40", kSqlcodeRolledBack},
+    {"42", kSqlcodeStatementInvalid},
+    {"53", kSqlcodeResourceUnavailable},
+    {"54", kSqlcodeResourceUnavailable},
+    {"57", kSqlcodeResourceUnavailable},
 };
 
 }  // namespace
@@ -26,6 +67,14 @@ const ClientSqlcode* FindClientSqlcode(int32_t code) {
     if (entry.code == code) return &entry;
   }
   return nullptr;
+}
+
+int32_t SqlcodeForSqlstate(const char* sqlstate) {
+  if (sqlstate == nullptr) return kSqlcodeDatabaseFailure;
+  for (const ClassCode& entry : kClassCodes) {
+    if (std::strncmp(sqlstate, entry.sqlstateClass, 2) == 0) return entry.code;
+  }
+  return kSqlcodeDatabaseFailure;
 }
 
 void SqlcaSetClientError(sqlca* ca, int32_t code, const char* token) {

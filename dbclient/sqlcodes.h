@@ -25,6 +25,34 @@ inline constexpr int32_t kSqlcodeProcedureAbended = -1131;
 // call came back, but the worker that ran it is not trusted again).
 inline constexpr int32_t kSqlcodeRunAbended = 1131;
 
+// The codes of the precompiler and the run-time SQL services: their own
+// refusals, and the codes that the SQLSTATE classes of the database's
+// answers map to (SqlcodeForSqlstate).
+inline constexpr int32_t kSqlcodeNotFound = 100;
+inline constexpr int32_t kSqlcodeStatementRefused = -84;
+inline constexpr int32_t kSqlcodeStatementInvalid = -104;
+inline constexpr int32_t kSqlcodeDataException = -302;
+inline constexpr int32_t kSqlcodeNullWithoutIndicator = -305;
+inline constexpr int32_t kSqlcodeCursorNotOpen = -501;
+inline constexpr int32_t kSqlcodeCursorAlreadyOpen = -502;
+inline constexpr int32_t kSqlcodeCursorUnknown = -504;
+inline constexpr int32_t kSqlcodeConstraint = -803;
+inline constexpr int32_t kSqlcodeHostVariableInvalid = -804;
+inline constexpr int32_t kSqlcodePackageNotFound = -805;
+inline constexpr int32_t kSqlcodeMoreThanOneRow = -811;
+inline constexpr int32_t kSqlcodeRolledBack = -911;
+inline constexpr int32_t kSqlcodeResourceUnavailable = -904;
+inline constexpr int32_t kSqlcodeTransactionState = -918;
+inline constexpr int32_t kSqlcodeDatabaseFailure = -901;
+inline constexpr int32_t kSqlcodeNoConnection = -1024;
+inline constexpr int32_t kSqlcodePrecompileNotStarted = -4940;
+inline constexpr int32_t kSqlcodeHostVariableMismatch = -4941;
+
+// The SQLCODE of a five-character SQLSTATE, by its class: 0 for success
+// and warnings (class 00, 01), 100 for no data (02), a negative code for
+// every other class.
+int32_t SqlcodeForSqlstate(const char* sqlstate);
+
 // The entry of a code, or NULL.
 const ClientSqlcode* FindClientSqlcode(int32_t code);
 // Sets the SQLCA to the code with the token.

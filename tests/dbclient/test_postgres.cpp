@@ -15,6 +15,7 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/uidcache.h"
 #include "tests/dbclient/procserver_fixture.h"
+#include "tests/dbclient/sqlservices_scenario.h"
 
 namespace {
 
@@ -92,6 +93,16 @@ TEST_F(PostgresTest, AFailingStatementRollsBackAndTheCallersHandlesSurvive) {
   again.Text();
   EXPECT_EQ(result, -1);
   EXPECT_EQ(ExecuteSQL("INSERT INTO rb VALUES (2)", &result, "tq5pg"), nullptr);
+}
+
+TEST_F(PostgresTest, AProgramsEmbeddedSqlPrecompilesAndRunsOnTheServer) {
+  RunItemsScenario("tq5pg", directory_);
+  // The package belongs to the user the precompiler connected as.
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "tq5pg"), nullptr);
+  EXPECT_EQ(QueryText(connection, "SELECT pkgschema FROM tq5cli.packages WHERE pkgname = 'ITEMS'"), "tq5admin");
+  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr);
 }
 
 TEST_F(PostgresTest, TheUserIdCacheConnectsWithVerifiedCredentials) {

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The bind file of a package: a text file that lists the package, its
+// program id and each section with its host-variable types and SQL text.
+//   TQ5BIND 1
+//   package SCHEMA NAME
+//   program PROGRAMID
+//   section N HOSTVARIABLES     (one per section; "-" without variables)
+//   sql TEXT                    (backslash and line ends escaped: \\ \n \r)
+
+struct BindSection {
+  int number;
+  std::string sql;
+  std::string hostVariables;
+};
+
+// Writes the file through a temporary name beside it and a rename, so a
+// reader never sees half of it. False when it cannot be written.
+bool WriteBindFile(const std::string& path, const std::string& schema, const std::string& name,
+                   const std::string& programId, const std::vector<BindSection>& sections);

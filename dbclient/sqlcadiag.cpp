@@ -1,0 +1,79 @@
+#include "dbclient/sqlcadiag.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+
+#include "dbclient/sqlcodes.h"
+
+namespace {
+
+// The SQLite driver answers every database error with the general state
+// HY000 and SQLite's result code as the native code; the code's primary
+// part (its low byte) gives the state class a server would have given.
+const char* SqliteSqlstate(SQLINTEGER native) {
+  switch (native & 0xFF) {
+    case 1:  // an SQL error: syntax, a missing table or column
+      return "42000";
+    case 5:  // busy
+    case 6:  // locked
+      return "57033";
+    case 13:  // full
+      return "53100";
+    case 18:  // too big
+      return "54000";
+    case 19:  // a constraint
+      return "23000";
+    case 20:  // a datatype mismatch
+      return "22000";
+    case 25:  // a parameter out of range
+      return "07009";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc) {
+  SQLCHAR state[6] = {};
+  SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  if (rc == SQL_INVALID_HANDLE ||
+      !SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof message, &length))) {
+    SqlcaSetError(ca, kSqlcodeDatabaseFailure, "no diagnostic", "58000");
+    return;
+  }
+  const char* text = reinterpret_cast<const char*>(state);
+  // A message names the component that raised it first, in brackets.
+  if (std::strcmp(text, "HY000") == 0 &&
+      std::strncmp(reinterpret_cast<const char*>(message), "[SQLite]", 8) == 0) {
+    if (const char* mapped = SqliteSqlstate(native)) text = mapped;
+  }
+  int32_t code = SqlcodeForSqlstate(text);
+  // A failure whose state reads as success still failed.
+  if (code >= 0) code = kSqlcodeDatabaseFailure;
+  SqlcaSetError(ca, code, reinterpret_cast<const char*>(message), text);
+}
+
+void SqlcaSetWarning(sqlca* ca, bool truncation) {
+  ca->sqlwarn[0] = 'W';
+  if (truncation) ca->sqlwarn[1] = 'W';
+}
+
+void SqlcaNoteWarnings(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle) {
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, record, state, &native, message,
+                                     sizeof message, &length))) {
+      return;
+    }
+    if (std::strncmp(reinterpret_cast<char*>(state), "01", 2) == 0) {
+      SqlcaSetWarning(ca, std::strcmp(reinterpret_cast<char*>(state), "01004") == 0);
+    }
+  }
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <sql.h>
+
+#include "dbclient/sqlda.h"
+
+// Fills an SQLCA from the answer of the call-level interface: the first
+// diagnostic of an error gives the SQLCODE (by its SQLSTATE's class), the
+// SQLSTATE and the message tokens (the database's text, cut to 70 bytes);
+// the warnings of a success set SQLWARN0, and a truncation SQLWARN1. An
+// error of the SQLite driver (state HY000) gets the state that its SQLite
+// result code stands for.
+
+// After a failed call (rc neither success nor no data) on the handle.
+void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc);
+// After a success with information: notes its warnings.
+void SqlcaNoteWarnings(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle);
+// Marks a warning of the services' own; truncation also sets SQLWARN1.
+void SqlcaSetWarning(sqlca* ca, bool truncation);

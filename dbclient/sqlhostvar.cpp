@@ -1,0 +1,205 @@
+#include "dbclient/sqlhostvar.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbclient/sqlcadiag.h"
+#include "dbclient/sqlcodes.h"
+
+namespace {
+
+enum class Storage { kSmallint, kInteger, kBigint, kDouble, kFloat, kFixed, kVarying, kCString, kNone };
+
+Storage StorageOf(int16_t type, int32_t length) {
+  switch (type & ~1) {
+    case kSqlTypeSmallint:
+      return length == 2 ? Storage::kSmallint : Storage::kNone;
+    case kSqlTypeInteger:
+      return length == 4 ? Storage::kInteger : Storage::kNone;
+    case kSqlTypeBigint:
+      return length == 8 ? Storage::kBigint : Storage::kNone;
+    case kSqlTypeFloat:
+      return length == 8 ? Storage::kDouble : length == 4 ? Storage::kFloat : Storage::kNone;
+    case kSqlTypeChar:
+    case kSqlTypeDate:
+    case kSqlTypeTime:
+    case kSqlTypeTimestamp:
+      return Storage::kFixed;
+    case kSqlTypeVarchar:
+    case kSqlTypeLongVarchar:
+      return Storage::kVarying;
+    case kSqlTypeCString:
+      return Storage::kCString;
+    default:
+      return Storage::kNone;
+  }
+}
+
+struct NumberBinding {
+  SQLSMALLINT cType;
+  SQLSMALLINT sqlType;
+};
+
+NumberBinding NumberTypes(Storage storage) {
+  switch (storage) {
+    case Storage::kSmallint:
+      return {SQL_C_SSHORT, SQL_SMALLINT};
+    case Storage::kInteger:
+      return {SQL_C_SLONG, SQL_INTEGER};
+    case Storage::kBigint:
+      return {SQL_C_SBIGINT, SQL_BIGINT};
+    case Storage::kFloat:
+      return {SQL_C_FLOAT, SQL_REAL};
+    default:
+      return {SQL_C_DOUBLE, SQL_DOUBLE};
+  }
+}
+
+bool IsText(Storage storage) {
+  return storage == Storage::kFixed || storage == Storage::kVarying || storage == Storage::kCString;
+}
+
+// The text of an input variable.
+std::string InputText(Storage storage, const HostVariable& variable) {
+  size_t capacity = static_cast<size_t>(variable.length);
+  if (storage == Storage::kVarying) {
+    int16_t length = 0;
+    std::memcpy(&length, variable.data, sizeof length);
+    size_t used = length < 0 ? 0 : std::min(static_cast<size_t>(length), capacity);
+    return std::string(variable.data + sizeof length, used);
+  }
+  std::string text(variable.data, strnlen(variable.data, capacity));
+  if (storage == Storage::kFixed) {
+    size_t end = text.find_last_not_of(' ');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+  }
+  return text;
+}
+
+void SetIndicator(const HostVariable& variable, int16_t value) {
+  if (variable.indicator != nullptr) std::memcpy(variable.indicator, &value, sizeof value);
+}
+
+// Puts a text read from the database into the variable's storage; true
+// when it had to be cut.
+bool StoreText(Storage storage, const HostVariable& variable, const std::string& text) {
+  size_t capacity = static_cast<size_t>(variable.length);
+  if (storage == Storage::kCString) capacity -= 1;
+  size_t used = std::min(text.size(), capacity);
+  switch (storage) {
+    case Storage::kFixed:
+      std::memcpy(variable.data, text.data(), used);
+      std::memset(variable.data + used, ' ', capacity - used);
+      break;
+    case Storage::kVarying: {
+      int16_t length = static_cast<int16_t>(used);
+      std::memcpy(variable.data, &length, sizeof length);
+      std::memcpy(variable.data + sizeof length, text.data(), used);
+      break;
+    }
+    default:
+      std::memcpy(variable.data, text.data(), used);
+      variable.data[used] = '\0';
+      break;
+  }
+  return used < text.size();
+}
+
+// Reads a whole text column (SQL_NULL_DATA in *length for NULL).
+SQLRETURN ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::string* text, SQLLEN* length) {
+  text->clear();
+  char buffer[4096];
+  for (;;) {
+    SQLRETURN rc = SQLGetData(statement, column, SQL_C_CHAR, buffer, sizeof buffer, length);
+    if (rc == SQL_NO_DATA) return SQL_SUCCESS;
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    if (*length == SQL_NULL_DATA) return SQL_SUCCESS;
+    bool more = *length == SQL_NO_TOTAL || *length >= static_cast<SQLLEN>(sizeof buffer);
+    text->append(buffer, more ? sizeof buffer - 1 : static_cast<size_t>(*length));
+    if (!more) return SQL_SUCCESS;
+  }
+}
+
+}  // namespace
+
+bool IsHostVariableType(int16_t type, int32_t length) {
+  return length > 0 && StorageOf(type, length) != Storage::kNone;
+}
+
+SQLRETURN BindHostVariable(SQLHSTMT statement, SQLUSMALLINT number, const HostVariable& variable,
+                           BoundInput* value) {
+  Storage storage = StorageOf(variable.type, variable.length);
+  if (storage == Storage::kNone || variable.data == nullptr) return SQL_ERROR;
+  bool null = variable.indicator != nullptr && *variable.indicator < 0;
+  if (IsText(storage)) {
+    value->text = null ? std::string() : InputText(storage, variable);
+    value->length = null ? SQL_NULL_DATA : static_cast<SQLLEN>(value->text.size());
+    return SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                            std::max<size_t>(value->text.size(), 1), 0, value->text.data(),
+                            static_cast<SQLLEN>(value->text.size()), &value->length);
+  }
+  NumberBinding types = NumberTypes(storage);
+  void* target = storage == Storage::kDouble  ? static_cast<void*>(&value->real)
+                 : storage == Storage::kFloat ? static_cast<void*>(&value->single)
+                                              : static_cast<void*>(&value->integer);
+  if (storage == Storage::kSmallint) {
+    int16_t number16 = 0;
+    std::memcpy(&number16, variable.data, sizeof number16);
+    value->integer = number16;
+    types = {SQL_C_SBIGINT, SQL_SMALLINT};
+  } else if (storage == Storage::kInteger) {
+    int32_t number32 = 0;
+    std::memcpy(&number32, variable.data, sizeof number32);
+    value->integer = number32;
+    types = {SQL_C_SBIGINT, SQL_INTEGER};
+  } else {
+    std::memcpy(target, variable.data, static_cast<size_t>(variable.length));
+  }
+  value->length = null ? SQL_NULL_DATA : 0;
+  return SQLBindParameter(statement, number, SQL_PARAM_INPUT, types.cType, types.sqlType, 0, 0, target, 0,
+                          &value->length);
+}
+
+int32_t FillHostVariable(SQLHSTMT statement, SQLUSMALLINT column, const HostVariable& variable, sqlca* ca) {
+  Storage storage = StorageOf(variable.type, variable.length);
+  if (storage == Storage::kNone || variable.data == nullptr) {
+    SqlcaSetClientError(ca, kSqlcodeHostVariableInvalid, "an output variable");
+    return ca->sqlcode;
+  }
+  SQLLEN length = 0;
+  if (IsText(storage)) {
+    std::string text;
+    SQLRETURN rc = ReadText(statement, column, &text, &length);
+    if (!SQL_SUCCEEDED(rc)) {
+      SqlcaFromDiagnostics(ca, SQL_HANDLE_STMT, statement, rc);
+      return ca->sqlcode;
+    }
+    if (length != SQL_NULL_DATA) {
+      bool cut = StoreText(storage, variable, text);
+      if (cut) SqlcaSetWarning(ca, true);
+      SetIndicator(variable, cut ? static_cast<int16_t>(std::min<size_t>(text.size(), 32767)) : 0);
+      return 0;
+    }
+  } else {
+    NumberBinding types = NumberTypes(storage);
+    alignas(8) char number[8] = {};
+    SQLRETURN rc = SQLGetData(statement, column, types.cType, number, sizeof number, &length);
+    if (!SQL_SUCCEEDED(rc)) {
+      SqlcaFromDiagnostics(ca, SQL_HANDLE_STMT, statement, rc);
+      return ca->sqlcode;
+    }
+    if (length != SQL_NULL_DATA) {
+      std::memcpy(variable.data, number, static_cast<size_t>(variable.length));
+      SetIndicator(variable, 0);
+      return 0;
+    }
+  }
+  if (variable.indicator == nullptr) {
+    SqlcaSetClientError(ca, kSqlcodeNullWithoutIndicator, "");
+    return ca->sqlcode;
+  }
+  SetIndicator(variable, -1);
+  return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <sql.h>
+
+#include <cstdint>
+#include <string>
+
+#include "dbclient/sqlda.h"
+
+// Host variables of the run-time SQL services: what a compiled module
+// hands over for each (its SQL type and length, sqlda.h, the address of
+// its storage and of its indicator), bound to a statement's marker as a
+// parameter on input and filled from a result column on output.
+//
+// Storage by type: SMALLINT, INTEGER, BIGINT and FLOAT (8: double, 4:
+// float) as the machine's numbers; CHAR and the date and time types as
+// `length` bytes padded with blanks (trailing blanks are padding and are
+// not sent); VARCHAR and LONG VARCHAR as a 16-bit length and `length`
+// bytes; the C string as `length` bytes with its terminator. An indicator
+// below 0 sends NULL; on output it gets -1 for NULL, the full length of a
+// truncated text, else 0.
+
+struct HostVariable {
+  int16_t type = 0;
+  int32_t length = 0;
+  char* data = nullptr;
+  int16_t* indicator = nullptr;
+};
+
+// Whether the services take a variable of the SQL type (either
+// nullability) and length.
+bool IsHostVariableType(int16_t type, int32_t length);
+
+// Where an input value lives until its statement has run.
+struct BoundInput {
+  std::string text;
+  int64_t integer = 0;
+  double real = 0;
+  float single = 0;
+  SQLLEN length = 0;
+};
+
+// Binds the variable to marker `number`.
+SQLRETURN BindHostVariable(SQLHSTMT statement, SQLUSMALLINT number, const HostVariable& variable,
+                           BoundInput* value);
+
+// Fills the variable from result column `column` of the current row.
+// Returns 0, or the negative SQLCODE it left in the SQLCA; a truncation
+// sets SQLWARN0 and SQLWARN1.
+int32_t FillHostVariable(SQLHSTMT statement, SQLUSMALLINT column, const HostVariable& variable, sqlca* ca);

@@ -1,0 +1,326 @@
+#include "dbclient/sqlprecompile.h"
+
+#include <sqlext.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbclient/bindfile.h"
+#include "dbclient/cliconnect.h"
+#include "dbclient/clidiag.h"
+#include "dbclient/packagestore.h"
+#include "dbclient/sqlcadiag.h"
+#include "dbclient/sqlcodes.h"
+#include "dbclient/sqlhostvar.h"
+#include "dbclient/sqlstatement.h"
+
+namespace {
+
+struct RegisteredVariable {
+  std::string name;
+  int16_t type;
+  int32_t length;
+  int32_t id;
+};
+
+struct Cursor {
+  int section;
+  std::vector<RegisteredVariable> inputs;  // with their roles below
+  std::vector<HostVariableRole> roles;
+};
+
+// The package being precompiled (one at a time per process, as the
+// compiler compiles one module at a time).
+struct Package {
+  bool active = false;
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  PackageKey key;
+  std::string programId;
+  std::string bindFile;
+  bool writeBindFile = false;
+  int nextSection = 1;
+  std::vector<RegisteredVariable> pending;
+  std::map<std::string, Cursor> cursors;
+  bool whenever[3] = {};  // SQLERROR, SQLWARNING, NOT FOUND have a label
+  std::vector<BindSection> sections;
+};
+
+Package package;
+
+int32_t Fail(sqlca* ca, int32_t code, const std::string& token) {
+  SqlcaSetClientError(ca, code, token.c_str());
+  return code;
+}
+
+// Fills the SQLCA from a failed statement and frees it.
+int32_t FailOnStatement(sqlca* ca, SQLHSTMT statement, SQLRETURN rc) {
+  if (statement != nullptr) {
+    SqlcaFromDiagnostics(ca, SQL_HANDLE_STMT, statement, rc);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  } else {
+    SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, package.connection, rc);
+  }
+  return ca->sqlcode;
+}
+
+void Close(bool keep) {
+  if (package.connection != nullptr) {
+    SQLEndTran(SQL_HANDLE_DBC, package.connection, keep ? SQL_COMMIT : SQL_ROLLBACK);
+    SQLDisconnect(package.connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, package.connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, package.environment);
+  }
+  package = Package{};
+}
+
+std::string NewProgramId(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::random_device random;
+  std::string id = name.substr(0, 8);
+  id.resize(8, ' ');
+  while (id.size() < static_cast<size_t>(kSqlaProgramIdLength)) id += kHex[random() % 16];
+  return id;
+}
+
+std::string ConnectionUser(SQLHDBC connection) {
+  SQLCHAR name[129] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_USER_NAME, name, sizeof name, &length))) return {};
+  return reinterpret_cast<char*>(name);
+}
+
+// The host-variable types of a section, for the store and the bind file:
+// per variable its role (I input, O output, N indicator), SQL type and
+// length, blank-separated.
+std::string DescribeVariables(const std::vector<RegisteredVariable>& variables,
+                              const std::vector<HostVariableRole>& roles) {
+  std::string text;
+  for (size_t i = 0; i < variables.size(); ++i) {
+    if (!text.empty()) text += ' ';
+    text += roles[i] == HostVariableRole::kOutput ? 'O' : roles[i] == HostVariableRole::kIndicator ? 'N' : 'I';
+    text += std::to_string(variables[i].type) + ":" + std::to_string(variables[i].length);
+  }
+  return text;
+}
+
+int32_t StoreNewSection(const std::string& sql, const std::string& variables, int* section, sqlca* ca) {
+  *section = package.nextSection;
+  SQLHSTMT failed = nullptr;
+  SQLRETURN rc = StoreSection(package.connection, package.key, *section, sql, variables, &failed);
+  if (!SQL_SUCCEEDED(rc)) return FailOnStatement(ca, failed, rc);
+  package.sections.push_back({*section, sql, variables});
+  ++package.nextSection;
+  return 0;
+}
+
+// Appends the allocation of a descriptor and its variables of the role
+// (with their indicators).
+void AddDescriptor(std::vector<sqla_task>* tasks, int32_t allocation, HostVariableRole role,
+                   const std::vector<RegisteredVariable>& variables,
+                   const std::vector<HostVariableRole>& roles) {
+  std::vector<sqla_task> entries;
+  int32_t count = 0;
+  for (size_t i = 0; i < variables.size(); ++i) {
+    if (roles[i] != role) continue;
+    entries.push_back({kSqlaTaskHostVariable, variables[i].id});
+    ++count;
+    if (i + 1 < variables.size() && roles[i + 1] == HostVariableRole::kIndicator) {
+      entries.push_back({kSqlaTaskHostVariable, -variables[i + 1].id});
+    }
+  }
+  if (count == 0) return;
+  tasks->push_back({allocation, count});
+  tasks->insert(tasks->end(), entries.begin(), entries.end());
+}
+
+// The tasks of an executable statement: start, descriptors, call, the
+// WHENEVER tests, stop.
+std::vector<sqla_task> ExecutableTasks(int section, int16_t kind,
+                                       const std::vector<RegisteredVariable>& variables,
+                                       const std::vector<HostVariableRole>& roles) {
+  std::vector<sqla_task> tasks{{kSqlaTaskStart, section}};
+  AddDescriptor(&tasks, kSqlaTaskAllocInput, HostVariableRole::kInput, variables, roles);
+  AddDescriptor(&tasks, kSqlaTaskAllocOutput, HostVariableRole::kOutput, variables, roles);
+  tasks.push_back({kSqlaTaskCall, kind});
+  for (int condition = 0; condition < 3; ++condition) {
+    if (package.whenever[condition]) tasks.push_back({kSqlaTaskWheneverError + condition, kSqlaWheneverTest});
+  }
+  tasks.push_back({kSqlaTaskStop, 0});
+  return tasks;
+}
+
+int32_t Compile(const std::string& text, std::vector<sqla_task>* tasks, sqlca* ca) {
+  SqlStatement statement = AnalyzeSqlStatement(text);
+  std::vector<RegisteredVariable> variables = std::move(package.pending);
+  package.pending.clear();
+  switch (statement.kind) {
+    case SqlStatementKind::kInvalid:
+      return Fail(ca, kSqlcodeStatementInvalid, statement.problem);
+    case SqlStatementKind::kRefused:
+      return Fail(ca, kSqlcodeStatementRefused, statement.problem);
+    default:
+      break;
+  }
+  if (variables.size() != statement.roles.size()) {
+    return Fail(ca, kSqlcodeHostVariableMismatch,
+                std::to_string(variables.size()) + " registered, " +
+                    std::to_string(statement.roles.size()) + " in the statement");
+  }
+  for (size_t i = 0; i < variables.size(); ++i) {
+    if (statement.roles[i] == HostVariableRole::kIndicator &&
+        (variables[i].type & ~1) != kSqlTypeSmallint) {
+      return Fail(ca, kSqlcodeHostVariableInvalid, "the indicator " + variables[i].name + " is no Integer");
+    }
+  }
+  int section = 0;
+  switch (statement.kind) {
+    case SqlStatementKind::kInclude:
+      tasks->push_back({kSqlaTaskInclude, statement.include});
+      return 0;
+    case SqlStatementKind::kDeclareSection:
+      return 0;
+    case SqlStatementKind::kWhenever:
+      package.whenever[statement.wheneverTask - kSqlaTaskWheneverError] = statement.labelOffset > 0;
+      tasks->push_back({statement.wheneverTask,
+                        statement.labelOffset > 0 ? statement.labelOffset : kSqlaWheneverContinue});
+      return 0;
+    case SqlStatementKind::kDeclareCursor: {
+      if (package.cursors.count(statement.cursor) != 0) {
+        return Fail(ca, kSqlcodeStatementInvalid, "the cursor " + statement.cursor + " is declared twice");
+      }
+      std::string described = DescribeVariables(variables, statement.roles);
+      if (int32_t code = StoreNewSection(statement.sql, described, &section, ca)) return code;
+      package.cursors[statement.cursor] = {section, variables, statement.roles};
+      return 0;
+    }
+    case SqlStatementKind::kOpen:
+    case SqlStatementKind::kFetch:
+    case SqlStatementKind::kClose: {
+      auto found = package.cursors.find(statement.cursor);
+      if (found == package.cursors.end()) return Fail(ca, kSqlcodeCursorUnknown, statement.cursor);
+      const Cursor& cursor = found->second;
+      if (statement.kind == SqlStatementKind::kOpen) {
+        *tasks = ExecutableTasks(cursor.section, kSqlaCallOpen, cursor.inputs, cursor.roles);
+      } else {
+        *tasks = ExecutableTasks(cursor.section,
+                                 statement.kind == SqlStatementKind::kFetch ? kSqlaCallFetch : kSqlaCallClose,
+                                 variables, statement.roles);
+      }
+      return 0;
+    }
+    case SqlStatementKind::kCommit:
+    case SqlStatementKind::kRollback:
+      *tasks = ExecutableTasks(0, statement.kind == SqlStatementKind::kCommit ? kSqlaCallCommit : kSqlaCallRollback,
+                               variables, statement.roles);
+      return 0;
+    case SqlStatementKind::kSelectInto:
+    case SqlStatementKind::kExecute: {
+      std::string described = DescribeVariables(variables, statement.roles);
+      if (int32_t code = StoreNewSection(statement.sql, described, &section, ca)) return code;
+      *tasks = ExecutableTasks(
+          section, statement.kind == SqlStatementKind::kSelectInto ? kSqlaCallSelectInto : kSqlaCallExecute,
+          variables, statement.roles);
+      return 0;
+    }
+    default:
+      return Fail(ca, kSqlcodeStatementInvalid, "unknown statement");
+  }
+}
+
+}  // namespace
+
+int32_t sqlainit(const char* packageName, const char* database, const char*, int16_t,
+                 const char* bindFile, const sqla_option* options, int32_t optionCount,
+                 char* programId, sqlca* ca) {
+  if (ca == nullptr) return kSqlcodeHostVariableInvalid;
+  SqlcaClear(ca);
+  if (package.active) Close(false);
+  if (packageName == nullptr || packageName[0] == '\0' || programId == nullptr) {
+    return Fail(ca, kSqlcodeHostVariableInvalid, "a package name and a program-id buffer are needed");
+  }
+  std::string collection;
+  for (int32_t i = 0; options != nullptr && i < optionCount; ++i) {
+    if (options[i].type == kSqlaOptionBindFile) package.writeBindFile = options[i].value == 1;
+    if (options[i].type == kSqlaOptionCollection && options[i].text != nullptr) {
+      collection.assign(options[i].text, strnlen(options[i].text, static_cast<size_t>(options[i].value)));
+    }
+  }
+  if (char* failure = ConnectClientDatabase(&package.environment, &package.connection, database)) {
+    package = Package{};
+    return Fail(ca, kSqlcodeNoConnection, failure);
+  }
+  package.active = true;
+  SQLSetConnectAttr(package.connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+  package.key.name = packageName;
+  package.key.schema = !collection.empty() ? collection : ConnectionUser(package.connection);
+  if (package.key.schema.empty()) package.key.schema = "TQ5";
+  package.bindFile = bindFile != nullptr ? bindFile : "";
+  package.programId = NewProgramId(package.key.name);
+  SQLHSTMT failed = nullptr;
+  SQLRETURN rc = StorePackage(package.connection, package.key, package.programId, package.bindFile, &failed);
+  if (!SQL_SUCCEEDED(rc)) {
+    int32_t code = FailOnStatement(ca, failed, rc);
+    Close(false);
+    return code;
+  }
+  std::memcpy(programId, package.programId.data(), kSqlaProgramIdLength);
+  return 0;
+}
+
+int32_t sqlaahvr(const char* name, int16_t sqlType, int32_t length, int32_t id, int16_t sqldaFlag, sqlca* ca) {
+  if (ca == nullptr) return kSqlcodeHostVariableInvalid;
+  SqlcaClear(ca);
+  if (!package.active) return Fail(ca, kSqlcodePrecompileNotStarted, "");
+  std::string variable = name != nullptr ? name : "";
+  if (sqldaFlag != 0) return Fail(ca, kSqlcodeHostVariableInvalid, variable + " is an SQLDA, which only dynamic SQL takes");
+  if (!IsHostVariableType(sqlType, length)) {
+    return Fail(ca, kSqlcodeHostVariableInvalid, variable + " has SQL type " + std::to_string(sqlType));
+  }
+  package.pending.push_back({variable, sqlType, length, id});
+  return 0;
+}
+
+int32_t sqlacmpl(const char* text, int32_t, sqla_task** tasks, int32_t* taskCount, sqlca* ca) {
+  if (ca == nullptr || tasks == nullptr || taskCount == nullptr) return kSqlcodeHostVariableInvalid;
+  SqlcaClear(ca);
+  *tasks = nullptr;
+  *taskCount = 0;
+  if (!package.active) return Fail(ca, kSqlcodePrecompileNotStarted, "");
+  std::vector<sqla_task> list;
+  if (int32_t code = Compile(text != nullptr ? text : "", &list, ca)) return code;
+  if (!list.empty()) {
+    *tasks = static_cast<sqla_task*>(std::malloc(list.size() * sizeof(sqla_task)));
+    if (*tasks == nullptr) return Fail(ca, kSqlcodeResourceUnavailable, "memory");
+    std::memcpy(*tasks, list.data(), list.size() * sizeof(sqla_task));
+    *taskCount = static_cast<int32_t>(list.size());
+  }
+  return 0;
+}
+
+int32_t sqlafini(int16_t commit, sqlca* ca) {
+  if (ca == nullptr) return kSqlcodeHostVariableInvalid;
+  SqlcaClear(ca);
+  if (!package.active) return Fail(ca, kSqlcodePrecompileNotStarted, "");
+  bool keep = commit == 1;
+  int32_t code = 0;
+  if (keep && package.writeBindFile &&
+      !WriteBindFile(package.bindFile, package.key.schema, package.key.name, package.programId, package.sections)) {
+    code = Fail(ca, kSqlcodeDatabaseFailure, "the bind file cannot be written: " + package.bindFile);
+    keep = false;
+  }
+  if (keep) {
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, package.connection, SQL_COMMIT);
+    if (!SQL_SUCCEEDED(rc)) {
+      SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, package.connection, rc);
+      code = ca->sqlcode;
+      keep = false;
+    }
+  }
+  Close(keep);
+  return code;
+}

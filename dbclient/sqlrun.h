@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+#include "dbclient/sqlda.h"
+
+// The run of a program's embedded SQL. The host that runs a program (the
+// console host with its command-line database; a procedure worker with
+// its caller's database) opens the run before the program starts and ends
+// it afterwards. The run-time SQL services (sqlruntime.h) work on one
+// connection per run, opened at their first statement: its work is
+// committed when the run ends without error and rolled back otherwise;
+// the program's COMMIT and ROLLBACK act on it in between. One run at a
+// time per process.
+
+// Opens the run against the database (NULL or empty: the default one). A
+// run still open is ended first, rolled back.
+void SqlRunBegin(const char* database);
+
+// Ends the run: commits when it succeeded, else rolls back; closes every
+// cursor, statement and the connection. Returns 0, or the negative SQLCODE
+// of a commit that failed (its work is then rolled back), with the SQLCA
+// filled when one is given.
+int32_t SqlRunEnd(bool succeeded, sqlca* ca);

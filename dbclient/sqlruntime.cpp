@@ -1,0 +1,345 @@
+#include "dbclient/sqlruntime.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dbclient/cliconnect.h"
+#include "dbclient/packagestore.h"
+#include "dbclient/sqlcadiag.h"
+#include "dbclient/sqlcodes.h"
+#include "dbclient/sqlhostvar.h"
+#include "dbclient/sqlrun.h"
+#include "dbclient/sqlstatement.h"
+#include "dbclient/sqltasks.h"
+
+namespace {
+
+struct Section {
+  SQLHSTMT statement = nullptr;  // prepared once per run
+  bool open = false;             // a cursor's result is open
+  bool searched = false;         // UPDATE or DELETE: no row touched is "not found"
+  std::vector<BoundInput> inputs;  // the bound values, kept while a result may read them
+};
+
+struct LoadedPackage {
+  PackageKey key;
+  std::map<int, Section> sections;
+};
+
+struct Run {
+  bool open = false;
+  std::string database;
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  std::map<std::string, LoadedPackage> packages;  // by program id
+  // The statement in progress.
+  LoadedPackage* package = nullptr;
+  sqlca* ca = nullptr;
+  bool failed = false;  // the SQLCA holds a failure; the statement's calls do nothing
+  std::vector<HostVariable> descriptors[2];
+};
+
+Run run;
+
+std::vector<HostVariable>* Descriptor(int16_t number) {
+  if (number == kSqlaInputDescriptor) return &run.descriptors[0];
+  if (number == kSqlaOutputDescriptor) return &run.descriptors[1];
+  return nullptr;
+}
+
+// Whether the statement in progress may go on.
+bool Going() { return run.ca != nullptr && !run.failed; }
+
+void Fail(int32_t code, const std::string& token) {
+  SqlcaSetClientError(run.ca, code, token.c_str());
+  run.failed = true;
+}
+
+void FailOn(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc) {
+  SqlcaFromDiagnostics(run.ca, handleType, handle, rc);
+  run.failed = true;
+}
+
+void CloseAll() {
+  for (auto& [id, package] : run.packages) {
+    for (auto& [number, section] : package.sections) {
+      if (section.statement != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, section.statement);
+    }
+  }
+  run.packages.clear();
+  run.package = nullptr;
+}
+
+void CloseCursors() {
+  for (auto& [id, package] : run.packages) {
+    for (auto& [number, section] : package.sections) {
+      if (section.open) SQLFreeStmt(section.statement, SQL_CLOSE);
+      section.open = false;
+    }
+  }
+}
+
+bool Connect() {
+  if (run.connection != nullptr) return true;
+  if (char* failure = ConnectClientDatabase(&run.environment, &run.connection,
+                                            run.database.empty() ? nullptr : run.database.c_str())) {
+    run.environment = nullptr;
+    run.connection = nullptr;
+    Fail(kSqlcodeNoConnection, failure);
+    return false;
+  }
+  SQLSetConnectAttr(run.connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+  return true;
+}
+
+// The section of the current package, loaded and prepared on first use.
+Section* FindSection(int16_t number) {
+  auto found = run.package->sections.find(number);
+  if (found != run.package->sections.end()) return &found->second;
+  std::string sql;
+  SQLHSTMT failed = nullptr;
+  SQLRETURN rc = LoadSection(run.connection, run.package->key, number, &sql, &failed);
+  if (rc == SQL_NO_DATA) {
+    Fail(kSqlcodePackageNotFound, run.package->key.name + " section " + std::to_string(number));
+    return nullptr;
+  }
+  if (!SQL_SUCCEEDED(rc)) {
+    FailOn(SQL_HANDLE_STMT, failed, rc);
+    SQLFreeHandle(SQL_HANDLE_STMT, failed);
+    return nullptr;
+  }
+  Section section;
+  std::string first = FirstSqlWord(sql);
+  section.searched = first == "UPDATE" || first == "DELETE";
+  rc = SQLAllocHandle(SQL_HANDLE_STMT, run.connection, &section.statement);
+  if (!SQL_SUCCEEDED(rc)) {
+    FailOn(SQL_HANDLE_DBC, run.connection, rc);
+    return nullptr;
+  }
+  rc = SQLPrepare(section.statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) {
+    FailOn(SQL_HANDLE_STMT, section.statement, rc);
+    SQLFreeHandle(SQL_HANDLE_STMT, section.statement);
+    return nullptr;
+  }
+  return &run.package->sections.emplace(number, section).first->second;
+}
+
+// Binds the input descriptor and executes the section's statement.
+SQLRETURN Execute(Section* section, int16_t input) {
+  SQLHSTMT statement = section->statement;
+  SQLFreeStmt(statement, SQL_CLOSE);
+  SQLFreeStmt(statement, SQL_RESET_PARAMS);
+  const std::vector<HostVariable> none;
+  const std::vector<HostVariable>& variables = input != 0 ? run.descriptors[0] : none;
+  std::vector<BoundInput>& values = section->inputs;
+  values.assign(variables.size(), BoundInput{});
+  for (size_t i = 0; i < variables.size(); ++i) {
+    if (variables[i].data == nullptr || !IsHostVariableType(variables[i].type, variables[i].length)) {
+      Fail(kSqlcodeHostVariableInvalid, "input variable " + std::to_string(i));
+      return SQL_ERROR;
+    }
+    SQLRETURN rc = BindHostVariable(statement, static_cast<SQLUSMALLINT>(i + 1), variables[i], &values[i]);
+    if (!SQL_SUCCEEDED(rc)) {
+      FailOn(SQL_HANDLE_STMT, statement, rc);
+      return rc;
+    }
+  }
+  SQLRETURN rc = SQLExecute(statement);
+  if (rc == SQL_SUCCESS_WITH_INFO) SqlcaNoteWarnings(run.ca, SQL_HANDLE_STMT, statement);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) FailOn(SQL_HANDLE_STMT, statement, rc);
+  return rc;
+}
+
+// Fetches the next row into the output descriptor: false when there is
+// none (SQLCODE 100) or on failure.
+bool FetchInto(SQLHSTMT statement) {
+  SQLRETURN rc = SQLFetch(statement);
+  if (rc == SQL_NO_DATA) {
+    SqlcaSetError(run.ca, kSqlcodeNotFound, nullptr, "02000");
+    return false;
+  }
+  if (!SQL_SUCCEEDED(rc)) {
+    FailOn(SQL_HANDLE_STMT, statement, rc);
+    return false;
+  }
+  if (rc == SQL_SUCCESS_WITH_INFO) SqlcaNoteWarnings(run.ca, SQL_HANDLE_STMT, statement);
+  SQLSMALLINT columns = 0;
+  SQLNumResultCols(statement, &columns);
+  const std::vector<HostVariable>& outputs = run.descriptors[1];
+  if (outputs.size() > static_cast<size_t>(columns)) {
+    Fail(kSqlcodeHostVariableInvalid, "more output variables than columns");
+    return false;
+  }
+  if (outputs.size() < static_cast<size_t>(columns)) run.ca->sqlwarn[3] = 'W';
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (FillHostVariable(statement, static_cast<SQLUSMALLINT>(i + 1), outputs[i], run.ca) != 0) {
+      run.failed = true;
+      return false;
+    }
+  }
+  if (run.ca->sqlwarn[1] == 'W' || run.ca->sqlwarn[3] == 'W') run.ca->sqlwarn[0] = 'W';
+  return true;
+}
+
+void EndTransaction(SQLSMALLINT completion) {
+  if (completion == SQL_ROLLBACK) CloseCursors();
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run.connection, completion);
+  if (!SQL_SUCCEEDED(rc)) FailOn(SQL_HANDLE_DBC, run.connection, rc);
+}
+
+void RunSection(int16_t kind, int16_t number, int16_t input) {
+  Section* section = FindSection(number);
+  if (section == nullptr) return;
+  SQLHSTMT statement = section->statement;
+  switch (kind) {
+    case kSqlaCallOpen:
+      if (section->open) return Fail(kSqlcodeCursorAlreadyOpen, "");
+      section->open = SQL_SUCCEEDED(Execute(section, input));
+      return;
+    case kSqlaCallFetch:
+      if (!section->open) return Fail(kSqlcodeCursorNotOpen, "");
+      FetchInto(statement);
+      return;
+    case kSqlaCallClose:
+      if (!section->open) return Fail(kSqlcodeCursorNotOpen, "");
+      SQLFreeStmt(statement, SQL_CLOSE);
+      section->open = false;
+      return;
+    case kSqlaCallSelectInto:
+      if (!SQL_SUCCEEDED(Execute(section, input))) break;
+      if (FetchInto(statement)) {
+        SQLRETURN rc = SQLFetch(statement);
+        if (SQL_SUCCEEDED(rc)) Fail(kSqlcodeMoreThanOneRow, "");
+      }
+      break;
+    case kSqlaCallExecute: {
+      SQLRETURN rc = Execute(section, input);
+      SQLLEN rows = 0;
+      if (SQL_SUCCEEDED(rc)) SQLRowCount(statement, &rows);
+      if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && section->searched && rows == 0)) {
+        SqlcaSetError(run.ca, kSqlcodeNotFound, nullptr, "02000");
+      }
+      run.ca->sqlerrd[2] = static_cast<int32_t>(rows);
+      break;
+    }
+    default:
+      return Fail(kSqlcodeStatementRefused, "call kind " + std::to_string(kind));
+  }
+  SQLFreeStmt(statement, SQL_CLOSE);
+}
+
+void SetVariable(int16_t descriptor, int16_t index, int16_t type, int32_t length, void* data, void* indicator) {
+  if (!Going()) return;
+  std::vector<HostVariable>* variables = Descriptor(descriptor);
+  if (variables == nullptr || index < 0 || static_cast<size_t>(index) >= variables->size()) {
+    return Fail(kSqlcodeHostVariableInvalid, "descriptor " + std::to_string(descriptor) + " variable " +
+                                                 std::to_string(index));
+  }
+  (*variables)[static_cast<size_t>(index)] = {type, length, static_cast<char*>(data),
+                                              static_cast<int16_t*>(indicator)};
+}
+
+}  // namespace
+
+void SqlRunBegin(const char* database) {
+  if (run.open) SqlRunEnd(false, nullptr);
+  run = Run{};
+  run.open = true;
+  run.database = database != nullptr ? database : "";
+}
+
+int32_t SqlRunEnd(bool succeeded, sqlca* ca) {
+  sqlca local;
+  if (ca == nullptr) ca = &local;
+  SqlcaClear(ca);
+  int32_t code = 0;
+  if (run.connection != nullptr) {
+    CloseAll();
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run.connection, succeeded ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(rc)) {
+      SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, run.connection, rc);
+      code = ca->sqlcode;
+      SQLEndTran(SQL_HANDLE_DBC, run.connection, SQL_ROLLBACK);
+    }
+    SQLDisconnect(run.connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, run.connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, run.environment);
+  }
+  run = Run{};
+  return code;
+}
+
+void sqlastrt(const char* programId, int32_t, sqlca* ca) {
+  run.ca = ca;
+  run.failed = false;
+  run.package = nullptr;
+  run.descriptors[0].clear();
+  run.descriptors[1].clear();
+  if (ca == nullptr) return;
+  SqlcaClear(ca);
+  if (!run.open) return Fail(kSqlcodeNoConnection, "no run is open");
+  if (programId == nullptr) return Fail(kSqlcodePackageNotFound, "no program id");
+  std::string id(programId, strnlen(programId, kSqlaProgramIdLength));
+  if (!Connect()) return;
+  auto found = run.packages.find(id);
+  if (found == run.packages.end()) {
+    LoadedPackage package;
+    SQLHSTMT failed = nullptr;
+    SQLRETURN rc = FindPackage(run.connection, id, &package.key, &failed);
+    if (rc == SQL_NO_DATA) return Fail(kSqlcodePackageNotFound, id);
+    if (!SQL_SUCCEEDED(rc)) {
+      FailOn(SQL_HANDLE_STMT, failed, rc);
+      SQLFreeHandle(SQL_HANDLE_STMT, failed);
+      return;
+    }
+    found = run.packages.emplace(id, package).first;
+  }
+  run.package = &found->second;
+}
+
+void sqlaaloc(int16_t descriptor, int16_t count, int16_t, int32_t) {
+  if (!Going()) return;
+  std::vector<HostVariable>* variables = Descriptor(descriptor);
+  if (variables == nullptr || count < 0) {
+    return Fail(kSqlcodeHostVariableInvalid, "descriptor " + std::to_string(descriptor));
+  }
+  variables->assign(static_cast<size_t>(count), HostVariable{});
+}
+
+void sqlastlv(int16_t descriptor, int16_t index, int16_t type, int32_t length, void* data, void* indicator,
+              int32_t) {
+  SetVariable(descriptor, index, type, length, data, indicator);
+}
+
+void sqlasetv(int16_t descriptor, int16_t index, int16_t type, int32_t length, void* data, void* indicator,
+              int32_t) {
+  SetVariable(descriptor, index, type, length, data, indicator);
+}
+
+void sqlacall(int16_t kind, int16_t section, int16_t input, int16_t, int32_t) {
+  if (!Going()) return;
+  if (kind == kSqlaCallCommit) return EndTransaction(SQL_COMMIT);
+  if (kind == kSqlaCallRollback) return EndTransaction(SQL_ROLLBACK);
+  RunSection(kind, section, input);
+}
+
+void sqlastop(int32_t) {
+  run.ca = nullptr;
+  run.failed = false;
+  run.package = nullptr;
+  run.descriptors[0].clear();
+  run.descriptors[1].clear();
+}
+
+void sqlastls(int32_t, void*, int32_t) {
+  if (Going()) Fail(kSqlcodeStatementRefused, "dynamic SQL");
+}
+
+void sqlausda(int16_t, void*, int32_t) {
+  if (Going()) Fail(kSqlcodeStatementRefused, "dynamic SQL");
+}

@@ -1,0 +1,85 @@
+// The precompiler and run-time SQL services on the embedded default
+// database.
+#include <gtest/gtest.h>
+
+#include "dbclient/sqlcodes.h"
+#include "dbclient/sqlrun.h"
+#include "tests/dbclient/dbfixture.h"
+#include "tests/dbclient/embedded_module.h"
+#include "tests/dbclient/sqlservices_scenario.h"
+
+namespace {
+
+using SqlServicesTest = DatabaseDirectoryTest;
+
+TEST_F(SqlServicesTest, AProgramsEmbeddedSqlPrecompilesAndRuns) {
+  RunItemsScenario("embedded", directory_);
+}
+
+TEST_F(SqlServicesTest, ThePrecompilerRefusesWhatItCannotServe) {
+  int32_t count = 0;
+  EmbeddedModule m;
+  m.Declare("x", kSqlTypeInteger, 4, &count);
+  EXPECT_EQ(m.Compile("SELECT 1 INTO :x").sqlcode, kSqlcodePrecompileNotStarted);
+  ASSERT_EQ(m.Begin("REFUSE", "embedded"), 0);
+  const std::vector<std::pair<const char*, int32_t>> cases = {
+      {"PREPARE s FROM :x", kSqlcodeStatementRefused},
+      {"EXECUTE IMMEDIATE :x", kSqlcodeStatementRefused},
+      {"SELECT a FROM t", kSqlcodeStatementRefused},  // neither INTO nor a cursor
+      {"OPEN nosuch", kSqlcodeCursorUnknown},
+      {"WHENEVER SQLERROR STOP", kSqlcodeStatementInvalid},
+      {"SELECT 'open FROM t WHERE a = :x", kSqlcodeStatementInvalid},
+      {"SELECT a INTO :x :x FROM t", kSqlcodeHostVariableInvalid},  // an indicator must be Integer
+  };
+  for (const auto& [text, code] : cases) {
+    EXPECT_EQ(m.Compile(text).sqlcode, code) << text;
+    EXPECT_EQ(m.ca.sqlcode, code) << text;
+  }
+  // A host variable registered for a statement that has no place for it.
+  EXPECT_EQ(sqlaahvr("x", kSqlTypeInteger, 4, 1, 0, &m.ca), 0);
+  sqla_task* tasks = nullptr;
+  int32_t taskCount = 0;
+  EXPECT_EQ(sqlacmpl("DELETE FROM t", 1, &tasks, &taskCount, &m.ca), kSqlcodeHostVariableMismatch);
+  EXPECT_EQ(tasks, nullptr);
+  // Types the services cannot hold.
+  EXPECT_EQ(sqlaahvr("blob", kSqlTypeBlob, 100, 2, 0, &m.ca), kSqlcodeHostVariableInvalid);
+  EXPECT_EQ(sqlaahvr("da", kSqlTypeChar, 100, 3, 1, &m.ca), kSqlcodeHostVariableInvalid);
+  EXPECT_EQ(m.End(true), 0);
+}
+
+TEST_F(SqlServicesTest, ADroppedPackageAndAMissingRunAreErrors) {
+  CreateItemsTable("embedded");
+  int32_t id = 1;
+  EmbeddedModule m;
+  m.Declare("id", kSqlTypeInteger, 4, &id);
+  ASSERT_EQ(m.Begin("GONE", "embedded"), 0);
+  EmbeddedModule::Statement remove = m.Compile("DELETE FROM items WHERE id = :id");
+  ASSERT_EQ(remove.sqlcode, 0);
+  EXPECT_EQ(m.Run(remove), "");
+  EXPECT_EQ(m.ca.sqlcode, kSqlcodeNoConnection);  // no run is open
+  ASSERT_EQ(m.End(false), 0);
+  SqlRunBegin("embedded");
+  EXPECT_EQ(m.Run(remove), "");
+  EXPECT_EQ(m.ca.sqlcode, kSqlcodePackageNotFound);
+  EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
+}
+
+TEST_F(SqlServicesTest, APackageBuiltAgainReplacesTheOldOne) {
+  CreateItemsTable("embedded");
+  int32_t id = 1;
+  for (int build = 0; build < 2; ++build) {
+    EmbeddedModule m;
+    m.Declare("id", kSqlTypeInteger, 4, &id);
+    ASSERT_EQ(m.Begin("AGAIN", "embedded"), 0);
+    EmbeddedModule::Statement statement =
+        m.Compile(build == 0 ? "DELETE FROM items WHERE id = :id" : "INSERT INTO items (id) VALUES (:id)");
+    ASSERT_EQ(m.End(true), 0);
+    SqlRunBegin("embedded");
+    EXPECT_EQ(m.Run(statement), "");
+    EXPECT_EQ(m.ca.sqlcode, build == 0 ? 100 : 0) << m.ca.sqlerrmc;
+    EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
+  }
+  EXPECT_EQ(CommittedItems("embedded"), "1");
+}
+
+}  // namespace
