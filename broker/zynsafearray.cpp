@@ -61,7 +61,8 @@ void* ZynOleSafeArray::ElementAddress(void* value, const int32_t* indexes) {
 
 int32_t ZynOleSafeArray::SetLength(void* value, int32_t count) {
   SAFEARRAY* array = ArrayOf(value);
-  if (!array || count < 0) return 0;
+  // A locked array cannot be resized: its elements are not freed either.
+  if (!array || count < 0 || array->cLocks > 0) return 0;
   const auto current = static_cast<int32_t>(array->rgsabound[0].cElements);
   if (count == current) return 1;
   SAFEARRAYBOUND bound{static_cast<uint32_t>(count), array->rgsabound[0].lLbound};

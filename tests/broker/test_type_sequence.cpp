@@ -183,10 +183,11 @@ TEST_F(SequenceTest, ResizingASafeArrayOfStrings) {
   EXPECT_EQ(safe->SetLength(&array, 1), 1);
   EXPECT_EQ(SysLiveStringCount(), before + 1);  // the dropped two were freed
   EXPECT_EQ(safe->SetLength(&array, 4), 1);
-  const int32_t fourth[] = {3};
+  const int32_t first[] = {0}, fourth[] = {3};
   EXPECT_EQ(*static_cast<BSTR*>(safe->ElementAddress(&array, fourth)), nullptr);
   EXPECT_EQ(safe->Lock(&array), 1);
-  EXPECT_EQ(safe->SetLength(&array, 2), 0);  // locked: no redimension
+  EXPECT_EQ(safe->SetLength(&array, 0), 0);  // locked: no redimension, nothing freed
+  EXPECT_EQ(std::u16string(*static_cast<BSTR*>(safe->ElementAddress(&array, first))), u"x");
   safe->Unlock(&array);
   safe->FreeValue(&array, 0);
   EXPECT_EQ(SysLiveStringCount(), before);
