@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "broker/zyncodeword.h"
+#include "broker/zynforeign.h"
 #include "file_fixture.h"
+#include "foundation/zunativecallerror.h"
 #include "interpreter/bibuiltin_items.h"
 #include "runtime/bifile_write.h"
-#include "foundation/zunativecallerror.h"
 #include "symbols/builtin_slots.h"
 #include "values/bicurrency.h"
 #include "values/bidate.h"
@@ -147,6 +149,26 @@ TEST_F(FileIoTest, PrintFileLaysOutZonesWidthsSpcAndTab) {
   ZbiBuiltIn_PrintFile(9, 3, kPrintText, Text("a"), kPrintLineEnd);
   EXPECT_EQ(ZuTakeNativeCallError(), 52);
   ZuSetPendingText(nullptr, 0);
+}
+
+// Print # called as a C function through the foreign-call executor, as the
+// general call will call it: the error it keeps at its boundary is the
+// executor's answer, and its texts are freed either way.
+TEST_F(FileIoTest, PrintFileThroughTheForeignCallExecutor) {
+  Open("p", kOutput, 1);
+  const uint32_t text = ZynBlockCodeWord(sizeof(BiString), alignof(BiString));
+  const uint32_t codes[] = {ZynCodeInt32, ZynCodeInt32, ZynCodeInt32, text, ZynCodeInt32};
+  int32_t number = 1, words = 3, kind = kPrintText, end = kPrintLineEnd;
+  BiString item = Text("through libffi");
+  void* slots[] = {&number, &words, &kind, &item, &end};
+  void* entry = reinterpret_cast<void*>(&ZbiBuiltIn_PrintFile);
+  EXPECT_EQ(ZynInvokeForeign(entry, codes, slots, 5, 0, ZynCodeVoid, nullptr, 2), 0);
+  EXPECT_EQ(ReadFile("p"), "through libffi\r\n");
+  number = 9;
+  item = Text("lost");
+  EXPECT_EQ(ZynInvokeForeign(entry, codes, slots, 5, 0, ZynCodeVoid, nullptr, 2), 52);
+  ZuSetPendingText(nullptr, 0);
+  ZbiBuiltIn_Close(0, nullptr);
 }
 
 // Every write is flushed at once, so a full disk shows at the statement
