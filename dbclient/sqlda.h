@@ -48,7 +48,8 @@ struct sqlda {
   int16_t sqld;     // SQLVARs in use
   struct sqlvar sqlvar[1];
 };
-static_assert(offsetof(sqlda, sqld) == 14 && offsetof(sqlda, sqlvar) == 16);
+static_assert(offsetof(sqlda, sqld) == 14 && offsetof(sqlda, sqlvar) == 16 &&
+              sizeof(sqlda) == 16 + sizeof(sqlvar));
 
 // The size of a descriptor area with room for n variables.
 constexpr size_t SqldaSize(int n) {
@@ -79,6 +80,7 @@ struct sqlchar {
   int16_t length;
   char data[1];
 };
+static_assert(offsetof(sqlchar, data) == 2 && sizeof(sqlchar) == 4);
 
 // Clears the area and sets its eye-catcher and size.
 void SqlcaClear(sqlca* ca);

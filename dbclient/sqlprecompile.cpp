@@ -11,7 +11,6 @@
 
 #include "dbclient/bindfile.h"
 #include "dbclient/cliconnect.h"
-#include "dbclient/clidiag.h"
 #include "dbclient/packagestore.h"
 #include "dbclient/sqlcadiag.h"
 #include "dbclient/sqlcodes.h"

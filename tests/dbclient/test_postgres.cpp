@@ -105,6 +105,33 @@ TEST_F(PostgresTest, AProgramsEmbeddedSqlPrecompilesAndRunsOnTheServer) {
   EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr);
 }
 
+TEST_F(PostgresTest, ThePrecompilerConnectsWithTheUsersOwnCredentials) {
+  int16_t result = 0;
+  ASSERT_EQ(ExecuteSQL("GRANT INSERT, DELETE ON tq5cli.packages, tq5cli.sections TO alice", &result, "tq5pg"),
+            nullptr)
+      << CliDiagnosticBuffer();
+  ASSERT_EQ(InitUID(1), nullptr);
+  ASSERT_EQ(VerifyUID("tq5pgalice", "alice", "alicepw", 0), nullptr) << CliDiagnosticBuffer();
+  ASSERT_EQ(TermUID(0), nullptr);
+  int32_t count = -1;
+  EmbeddedModule m;
+  m.Declare("n", kSqlTypeInteger, 4, &count);
+  ASSERT_EQ(m.Begin("MINE", "tq5pgalice"), 0) << m.ca.sqlerrmc;
+  EmbeddedModule::Statement query = m.Compile("SELECT COUNT(*) INTO :n FROM tq5cli.packages WHERE pkgschema = CURRENT_USER");
+  ASSERT_EQ(m.End(true), 0) << m.ca.sqlerrmc;
+  SqlRunBegin("tq5pgalice");
+  EXPECT_EQ(m.Run(query), "");
+  EXPECT_EQ(m.ca.sqlcode, 0) << m.ca.sqlerrmc;
+  EXPECT_EQ(count, 1);  // the package is alice's own
+  EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
+  // Without credentials of its own the precompiler does not connect.
+  ASSERT_EQ(InitUID(0), nullptr);
+  ASSERT_EQ(TermUID(2), nullptr);
+  StdoutCapture refused;
+  EXPECT_EQ(m.Begin("MINE", "tq5pgalice"), kSqlcodeNoConnection);
+  refused.Text();
+}
+
 TEST_F(PostgresTest, TheUserIdCacheConnectsWithVerifiedCredentials) {
   ASSERT_EQ(InitUID(1), nullptr);
   StdoutCapture output;

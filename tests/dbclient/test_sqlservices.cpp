@@ -2,6 +2,8 @@
 // database.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlrun.h"
 #include "tests/dbclient/dbfixture.h"
@@ -14,6 +16,39 @@ using SqlServicesTest = DatabaseDirectoryTest;
 
 TEST_F(SqlServicesTest, AProgramsEmbeddedSqlPrecompilesAndRuns) {
   RunItemsScenario("embedded", directory_);
+}
+
+TEST_F(SqlServicesTest, AHostVariableIsDataNeverStatementText) {
+  CreateItemsTable("embedded");
+  ItemsProgram program;
+  EmbeddedModule& m = program.module;
+  char note[20] = {};
+  m.Declare("hostile", kSqlTypeChar, 20, note);
+  ASSERT_EQ(m.Begin("HOSTILE", "embedded"), 0);
+  auto insert = m.Compile("INSERT INTO items (id, note) VALUES (:hid, :hostile)");
+  auto readBack = m.Compile("SELECT note INTO :hostile FROM items WHERE id = :hid");
+  ASSERT_EQ(m.End(true), 0);
+  const std::string text = "x'); DROP TABLE items";
+  SqlRunBegin("embedded");
+  program.hid = 1;
+  ItemsProgram::Fixed(note, sizeof note, text.substr(0, 20));
+  EXPECT_EQ(m.Run(insert), "");
+  EXPECT_EQ(m.ca.sqlcode, 0) << m.ca.sqlerrmc;
+  std::memset(note, 0, sizeof note);
+  EXPECT_EQ(m.Run(readBack), "");
+  EXPECT_EQ(m.ca.sqlcode, 0) << m.ca.sqlerrmc;
+  EXPECT_EQ(std::string(note, 20), text.substr(0, 20));
+  EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
+  EXPECT_EQ(CommittedItems("embedded"), "1");
+}
+
+TEST(SqlcodeTest, AnSqlstateMapsToTheSqlcodeOfItsClass) {
+  const std::vector<std::pair<const char*, int32_t>> cases = {
+      {"00000", 0}, {"01004", 0}, {"02000", kSqlcodeNotFound}, {"21000", kSqlcodeMoreThanOneRow},
+      {"22003", kSqlcodeDataException}, {"23505", kSqlcodeConstraint}, {"42P01", kSqlcodeStatementInvalid},
+      {"40001", kSqlcodeRolledBack}, {"08006", kSqlcodeNoConnection}, {"HY000", kSqlcodeDatabaseFailure},
+      {"XX000", kSqlcodeDatabaseFailure}};
+  for (const auto& [state, code] : cases) EXPECT_EQ(SqlcodeForSqlstate(state), code) << state;
 }
 
 TEST_F(SqlServicesTest, ThePrecompilerRefusesWhatItCannotServe) {
