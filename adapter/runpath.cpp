@@ -118,7 +118,6 @@ int32_t RunProcedureFromBlock(void** arguments, void** programWord, RunScratch& 
     return Fail(kMsgIncorrectTarget);
   // A debug block runs as any other: there is no debugger front end.
   state.userDebug = block.debugMode == '2' || block.debugMode == '3' ? 1 : 0;
-  state.runtimeDebug = block.debugMode != 0 && block.debugMode != '2';
   if (state.userDebug != 0) state.insideServer = true;
   bool sameBlock = block.targetPart == state.savedBlock;
   state.savedBlock = block.targetPart;
