@@ -14,7 +14,10 @@ class ZynSimpleView;
 struct AdapterState {
   ZiInterp* interp = nullptr;                 // made once, never destroyed
   ZynSimpleView* view = nullptr;              // "DummyTQ5RVNInterp", one reference held
-  ZynCodeAdapter* codeAdapter = nullptr;      // "DummyTQ5RVNInterpCodeAdapter", one reference held
+  // "DummyTQ5RVNInterpCodeAdapter", one reference held: where the
+  // interpreter's coded functions are published once calls from BASIC reach
+  // the broker (the console "Print" among them).
+  ZynCodeAdapter* codeAdapter = nullptr;
   bool keptLoaded = false;                    // the library pinned itself in the process
 
   // The run path's program and the object file it was read from.
@@ -25,7 +28,6 @@ struct AdapterState {
 
   bool serverRun = false;       // set by every run, never cleared
   int16_t userDebug = 0;        // the block's user-debug mode, reported to the stub
-  bool runtimeDebug = false;
   bool insideServer = false;    // read by the precompile driver
   int32_t callCount = 0;        // of the latest run
 };

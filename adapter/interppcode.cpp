@@ -114,12 +114,13 @@ struct EngineContext {
 
 int32_t GuardedRun(void** arguments, void** programWord, int allowLog) {
   volatile int32_t result = 0;
+  RunScratch scratch;
   EngineContext context;
   RunSignalHandlers handlers;
   g_runAlive = 1;
   if (sigsetjmp(g_runJump, 1) == 0) {
     try {
-      result = RunProcedureFromBlock(arguments, programWord);
+      result = RunProcedureFromBlock(arguments, programWord, scratch);
     } catch (...) {
       // A fatal or internal error ended the call.
       result = kMsgAbnormallyTerminated;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "adapter/adapterstate.h"
-#include "adapter/stubblock.h"
 #include "engine/ziinterp.h"
 #include "engine/ziprogram.h"
 #include "engine/zithread.h"
@@ -80,7 +79,7 @@ bool LoadProgram(const StubBlock& block) {
 }
 
 // Runs the procedure on the arguments to its end: 0, 1541 or 1542.
-int32_t RunEntry(ZiProcedureDecl* procedure, void** arguments) {
+int32_t RunEntry(ZiProcedureDecl* procedure, void** arguments, std::vector<ValueCell>& result) {
   ZiProgramDecl* program = Adapter().currentProgram;
   int32_t parameters = 0, resultType = 0, resultSize = 0;
   int32_t* types = nullptr;
@@ -90,8 +89,9 @@ int32_t RunEntry(ZiProcedureDecl* procedure, void** arguments) {
   // past its end.
   if (parameters > CountArguments(arguments)) return kMsgRunFailed;
   // Room for the procedure's result, whatever its size.
-  std::vector<ValueCell> result((static_cast<size_t>(std::max(resultSize, 0)) + sizeof(ValueCell) - 1) /
-                                    sizeof(ValueCell) + 1);
+  result.assign((static_cast<size_t>(std::max(resultSize, 0)) + sizeof(ValueCell) - 1) /
+                    sizeof(ValueCell) + 1,
+                ValueCell{});
   ZiThread* thread = program->NewThread();
   int32_t state = thread->Start(procedure, arguments + 2, result.data(), false, nullptr);
   if (state == kThreadStopped) RunTimeErrorAt(thread->Error().Code(), -1, nullptr);
@@ -109,16 +109,15 @@ int32_t RunEntry(ZiProcedureDecl* procedure, void** arguments) {
 
 }  // namespace
 
-int32_t RunProcedureFromBlock(void** arguments, void** programWord) {
+int32_t RunProcedureFromBlock(void** arguments, void** programWord, RunScratch& scratch) {
   AdapterState& state = Adapter();
   SetInternalErrorMode(-1);
   state.serverRun = true;
-  StubBlock block;
+  StubBlock& block = scratch.block;
   if (!ParseStubBlock(static_cast<const char*>(arguments[1]), &block))
     return Fail(kMsgIncorrectTarget);
   // A debug block runs as any other: there is no debugger front end.
   state.userDebug = block.debugMode == '2' || block.debugMode == '3' ? 1 : 0;
-  state.runtimeDebug = block.debugMode != 0 && block.debugMode != '2';
   if (state.userDebug != 0) state.insideServer = true;
   bool sameBlock = block.targetPart == state.savedBlock;
   state.savedBlock = block.targetPart;
@@ -143,7 +142,7 @@ int32_t RunProcedureFromBlock(void** arguments, void** programWord) {
   if (!state.currentProgram->FindProcedure(ZuString(block.entryName.c_str()), &procedure) ||
       procedure == nullptr)
     return Fail(kMsgEntryNotFound);
-  int32_t result = RunEntry(procedure, arguments);
+  int32_t result = RunEntry(procedure, arguments, scratch.result);
   if (result != 0) return Fail(result);
   if (state.callCount < 1) state.currentProgram->ResetModules();
   return 0;

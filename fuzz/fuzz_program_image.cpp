@@ -3,9 +3,10 @@
 // mutation is a damaged object file: it is refused with a reason, or it
 // runs within its statement budget without crashing, exiting or hanging.
 //
-// Input: the test host's image file, the buffers each a 32-bit
-// little-endian length and that many bytes. An accepted program's Main runs
-// for at most kStatementBudget statements, stepping; MsgBox shows nothing.
+// Input: the buffers of the test host's object file without its "QUNDA",
+// each a 32-bit little-endian length and that many bytes. An accepted
+// program's Main runs for at most kStatementBudget statements, stepping;
+// MsgBox shows nothing.
 // Run it in a scratch directory: a mutated program may write files there.
 #include <cstdint>
 #include <cstring>
