@@ -488,6 +488,13 @@ const std::vector<HandCase>& HandCases() {
          }
        },
        "nest deeper than 64"},
+      {"a type of the module without the module as its parent", 1,
+       [](Golden& g) {
+         g.Byte(kRecordFull).Text("T").I32(ObjectNo(2)).I32(0).Byte(0);
+         g.I32(kSymbolType).I32(kTypeUserType).I32(0);
+         g.Levels(2, 0).NoType().NoDimensions().Flags(0, 0, 0).I32(8).I32(0);
+       },
+       "the type T of the module is not its child"},
       {"a Type member among the module's symbols", 1,
        [](Golden& g) { g.Record("m", ObjectNo(2), kSymbolTypeMember, kTypeLong, 4).I32(0); },
        "the record m has the kind 9 here"},
