@@ -167,6 +167,20 @@ bool IsPropertyNumber(int32_t number) {
   return symbol && symbol->kind == kSymbolProperty;
 }
 
+// The code being followed, for the opcode a step breakpoint replaced: a
+// thread stopped while stepping has one at the start of each statement.
+thread_local const CallFrame* t_followedFrame = nullptr;
+
+int32_t StepBreakOpcode(int32_t codeIndex) {
+  const CallFrame* frame = t_followedFrame;
+  const CodeBlock* code = frame ? ProcedureCode(frame->procedure) : nullptr;
+  if (!code || frame->codeBase[codeIndex] != kOpStepBreak) return 0;
+  for (int32_t i = 0; i < code->lineCount; ++i) {
+    if (code->lines[i].codeIndex == codeIndex) return code->lines[i].savedOpcode;
+  }
+  return 0;
+}
+
 // The types of the cells the statement holding the failing instruction
 // pushed before it and did not consume, failing instruction's operands
 // excluded; false when the code cannot be followed.
@@ -177,7 +191,11 @@ bool AbandonedTypes(const CallFrame* frame, const int32_t* failing, std::vector<
   if (failIndex < 0 || failIndex >= frame->codeWords) return false;
   int32_t index = StatementStartIndex(frame, failIndex);
   if (index < 0 || failIndex < index) return false;
-  static const CodeQueries queries{IsPropertyNumber, nullptr};
+  static const CodeQueries queries{IsPropertyNumber, StepBreakOpcode};
+  struct Following {
+    explicit Following(const CallFrame* frame) { t_followedFrame = frame; }
+    ~Following() { t_followedFrame = nullptr; }
+  } following(frame);
   DecodedInstruction d;
   StackEffect effect;
   for (;;) {

@@ -190,9 +190,12 @@ void ImageReader::ReadModulePayload(BiSymbol* module) {
 // value that fits it; a member whose type is still being read (this one
 // among them) would make the Type hold itself. The Type's alignment is at
 // least each member's and its size a multiple of it, so a member stays
-// aligned wherever the record is placed, an array element included.
+// aligned wherever the record is placed, an array element included. The
+// record ends where the last member ends, rounded up to that alignment, as
+// the members' layout makes it.
 void ImageReader::CheckUserTypeMembers(const BiSymbol* type) const {
   const int64_t alignment = type->kindWords.type.alignment;
+  int64_t end = 0;
   for (const BiSymbol* member = type->kindWords.type.typeMembers; member;
        member = member->sibling) {
     if (member->kind != kSymbolTypeMember || !ValueFits(member) ||
@@ -200,10 +203,15 @@ void ImageReader::CheckUserTypeMembers(const BiSymbol* type) const {
         StorageLayout(member).alignment > alignment)
       ImageReadFail("the member %s does not fit the Type %s", PrintableText(member->name),
                     PrintableText(type->name));
+    end = std::max(end, member->kindWords.typeMember.offset + Footprint(member));
   }
-  if (type->kindWords.type.typeMembers && type->size % alignment != 0)
+  if (!type->kindWords.type.typeMembers) return;
+  if (type->size % alignment != 0)
     ImageReadFail("the Type %s of %d bytes is not a whole number of its alignment %d",
                   PrintableText(type->name), type->size, static_cast<int32_t>(alignment));
+  if (type->size > (end + alignment - 1) / alignment * alignment)
+    ImageReadFail("the Type %s of %d bytes is larger than its members", PrintableText(type->name),
+                  type->size);
 }
 
 void ImageReader::ReadTypePayload(BiSymbol* type, RecordForm form) {

@@ -174,6 +174,9 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
       if (symbol->parent == module_) symbol->parent = nullptr;
       symbol->module = nullptr;
     } else if (place == Place::Member) {
+      // The module's types go with it as the children of its symbol.
+      if (symbol->kind == kSymbolType && symbol->parent != module_)
+        ImageReadFail("the type %s of the module is not its child", PrintableText(symbol->name));
       symbol->module = module_;
     } else if (place == Place::Global) {
       symbol->module = nullptr;

@@ -95,13 +95,15 @@ bool ImageReader::ValueFits(const BiSymbol* symbol) const {
       if (element->kind != kSymbolType || element->typeCode == kTypeArray || !ValueFits(element))
         return false;
       if (symbol->flags & kFlagDynamicArray) return true;
+      // The data is exactly the elements the bounds count: a reset or a
+      // teardown clears as many bytes as the array says it holds.
       int64_t bytes = element->size;
       for (const DimensionNode* node = symbol->dimensions; node; node = node->next) {
         if (node->elementCount < 0) return false;
         bytes *= node->elementCount;
         if (bytes > symbol->size) return false;
       }
-      return bytes <= symbol->size;
+      return bytes == symbol->size;
     }
     default: {
       const int32_t size = BuiltinTypeLayout(symbol->typeCode).size;

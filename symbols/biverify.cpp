@@ -82,6 +82,11 @@ constexpr ValueFamily kMemberFamilies[] = {
     {kOpFamilyStoreIndirect, "StoreIndirect"},
 };
 
+// The element families of one-dimension arrays, whose element is of type t.
+constexpr ValueFamily kElement1Families[] = {
+    {kOpFamilyLoadElement1, "LoadElement1"}, {kOpFamilyStoreElement1, "StoreElement1"},
+};
+
 // Families whose frame offset holds a reference (a by-reference parameter).
 constexpr const char* kReferenceFamilies[] = {"StoreRef", "LoadRef", "AddressRef"};
 
@@ -105,6 +110,8 @@ public:
       for (int i = 0; i < instruction.decoded.info->operandCount; ++i) {
         if (!CheckOperand(instruction.decoded, i)) return Fail(instruction.start, "bad operand");
       }
+      if (!CheckElement(instruction.decoded))
+        return Fail(instruction.start, "the element does not hold a value of this type");
     }
     if (!CheckLines()) return false;
     int32_t at = -1;
@@ -276,6 +283,69 @@ private:
              CheckFrameArray(mode, Word(operand.index + 1));
     if (mode == 2) return ObjectStorage(Word(operand.index + 1)) != nullptr;
     return true;
+  }
+
+  // The array a Location names: the declared variable, member or
+  // parameter; NULL for one on the stack, which the code does not name.
+  const BiSymbol* LocatedArray(const DecodedOperand& operand) const {
+    const int32_t mode = Word(operand.index);
+    if (mode == 2) return extents_.StorageVariable(Word(operand.index + 1));
+    if (mode != 0 && mode != 1) return nullptr;
+    for (const FrameValue& value : frame_.ValuesAt(Word(operand.index + 1))) {
+      if (mode == 0 ? value.descriptor : value.reference) return value.declared;
+    }
+    return nullptr;
+  }
+
+  // An element instruction reaches a value of its type in the element of
+  // the array its location names, at its member offset: never a place
+  // inside another value, nor a value of another type. An element address
+  // leads to whatever starts there (a part of a Type included).
+  bool CheckElement(const DecodedInstruction& instruction) const {
+    const OpcodeInfo* info = instruction.info;
+    int32_t type = 0;
+    int32_t memberOffset = 0;
+    int64_t bytes = 1;
+    const BiSymbol* userType = nullptr;
+    if (info->opcode == kOpLoadElement || info->opcode == kOpElementAddress ||
+        info->opcode == kOpStoreElement) {
+      type = Word(instruction.operands[0].index) & ~kTypeByRefTemp;
+      memberOffset = Word(instruction.operands[2].index);
+      const DecodedOperand& extra = instruction.operands[4];
+      if (info->opcode != kOpElementAddress && extra.words > 0) {
+        if (type == kTypeFixedString) bytes = Word(extra.index);
+        if (type == kTypeUserType) userType = ObjectSymbol(Word(extra.index));
+      }
+    } else {
+      for (const ValueFamily& family : kElement1Families) {
+        const int32_t t = info->opcode - family.base;
+        if (t > 0 && t <= kTypeObject && HasPrefix(info->name, family.name)) type = t;
+      }
+      if (type == 0) return true;
+    }
+    const DecodedOperand* location = Operand(instruction, OperandKind::Location);
+    if (!location) return false;
+    const BiSymbol* array = LocatedArray(*location);
+    if (!array) return Word(location->index) == 3;
+    if (array->typeCode != kTypeArray || !array->typeSymbol) return false;
+    const std::vector<FrameValue> values = DeclaredValuesAt(array->typeSymbol, memberOffset);
+    if (info->opcode == kOpElementAddress) return !values.empty();
+    if (type != kTypeFixedString && type != kTypeUserType) bytes = ValueBytes(type, instruction);
+    for (const FrameValue& value : values) {
+      if (value.valueType != type || value.size < bytes) continue;
+      if (!userType) return true;
+      const BiSymbol* declared = value.declared;
+      if ((declared->kind == kSymbolType ? declared : declared->typeSymbol) == userType) return true;
+    }
+    return false;
+  }
+
+  static const DecodedOperand* Operand(const DecodedInstruction& instruction, OperandKind kind) {
+    for (int i = 0; i < instruction.info->operandCount; ++i) {
+      if (instruction.operands[i].kind == kind && instruction.operands[i].words > 0)
+        return &instruction.operands[i];
+    }
+    return nullptr;
   }
 
   bool CheckCallTarget(const DecodedOperand& operand) const {

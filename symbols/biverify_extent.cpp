@@ -17,11 +17,16 @@ ValueExtents::ValueExtents() {
     largest_ = std::max(largest_, bytes);
     if (symbol->kind != kSymbolVariable || symbol->storageClass > kStorageModule) continue;
     const auto storage = static_cast<int32_t>(symbol->kindWords.variable.storageNumber);
-    if (storage != 0 && symbol->kindWords.variable.storage) storage_[storage] = bytes;
+    if (storage != 0 && symbol->kindWords.variable.storage) storage_[storage] = {bytes, symbol};
   }
 }
 
 int64_t ValueExtents::StorageBytes(int32_t storageNumber) const {
   const auto found = storage_.find(storageNumber);
-  return found == storage_.end() ? -1 : found->second;
+  return found == storage_.end() ? -1 : found->second.bytes;
+}
+
+const BiSymbol* ValueExtents::StorageVariable(int32_t storageNumber) const {
+  const auto found = storage_.find(storageNumber);
+  return found == storage_.end() ? nullptr : found->second.variable;
 }

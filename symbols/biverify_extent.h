@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "symbols/bisym.h"
+
 // The sizes the load-time check bounds member offsets by, taken from the
 // symbol tables once per check: each module variable's storage block, and
 // the largest value any variable, user Type or class instance holds, which
@@ -12,9 +14,15 @@ public:
   // The bytes of the storage block of that number; -1 when no variable of
   // the tables owns it.
   int64_t StorageBytes(int32_t storageNumber) const;
+  // The module variable whose storage block has that number, or NULL.
+  const BiSymbol* StorageVariable(int32_t storageNumber) const;
   int64_t LargestValue() const { return largest_; }
 
 private:
-  std::unordered_map<int32_t, int64_t> storage_;
+  struct Storage {
+    int64_t bytes;
+    const BiSymbol* variable;
+  };
+  std::unordered_map<int32_t, Storage> storage_;
   int64_t largest_ = 0;
 };

@@ -10,11 +10,10 @@ int64_t Footprint(const BiSymbol* symbol) { return StorageLayout(symbol).size; }
 FrameValue ValueOf(const BiSymbol* declared) {
   int32_t valueType = declared->typeCode;
   if (valueType == kTypeString && IsFixedLengthString(declared)) valueType = kTypeFixedString;
-  return {valueType, Footprint(declared), false, HeldByDescriptor(declared)};
+  return {valueType, Footprint(declared), false, HeldByDescriptor(declared), declared};
 }
 
-// The values of a declared value (a variable, a member or an array's
-// element type) that start at that offset inside it, the whole first.
+// Adds the values of declared that start at that offset inside it.
 void CollectValues(const BiSymbol* declared, int64_t offset, std::vector<FrameValue>& found) {
   if (offset == 0) found.push_back(ValueOf(declared));
   if (HeldByDescriptor(declared)) return;
@@ -32,6 +31,12 @@ void CollectValues(const BiSymbol* declared, int64_t offset, std::vector<FrameVa
 }
 
 }  // namespace
+
+std::vector<FrameValue> DeclaredValuesAt(const BiSymbol* declared, int64_t offset) {
+  std::vector<FrameValue> found;
+  if (declared && offset >= 0) CollectValues(declared, offset, found);
+  return found;
+}
 
 FrameSlots::FrameSlots(const BiSymbol* procedure) {
   if (!procedure || procedure->kind != kSymbolProcedure) return;
@@ -56,7 +61,7 @@ std::vector<FrameValue> FrameSlots::ValuesAt(int64_t offset) const {
   for (const Slot& slot : slots_) {
     if (offset < slot.offset || offset >= slot.offset + slot.size) continue;
     if (slot.reference) {
-      if (offset == slot.offset) found.push_back({slot.variable->typeCode, slot.size, true, false});
+      if (offset == slot.offset) found.push_back({slot.variable->typeCode, slot.size, true, false, slot.variable});
       continue;
     }
     CollectValues(slot.variable, offset - slot.offset, found);

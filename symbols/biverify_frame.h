@@ -16,7 +16,12 @@ struct FrameValue {
   int64_t size;
   bool reference;     // a by-reference parameter's slot: it holds an address
   bool descriptor;    // an array held through an ArrayDescriptor
+  const BiSymbol* declared;  // the variable, member or type that declares it
 };
+
+// The values of a declared value (a variable, a member or an array's
+// element type) that start at that offset inside it, the whole first.
+std::vector<FrameValue> DeclaredValuesAt(const BiSymbol* declared, int64_t offset);
 
 class FrameSlots {
 public:

@@ -1,6 +1,7 @@
 #include "symbols/biverify_stack.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "symbols/bisym_objects.h"
@@ -14,26 +15,43 @@ namespace {
 constexpr int kKnownCells = 16;
 constexpr int64_t kUnknown = INT64_MIN;
 
+// What a cell holds, where the instruction that pushed it tells: the
+// address of a place (which by-reference parameters, indirect loads and
+// stores and write-backs go through), or a value (which they must not).
+enum class CellKind : uint8_t { Any, Address, Value };
+
 struct StackState {
   int32_t depth = -1;  // -1: not reached yet
   std::array<int64_t, kKnownCells> top;  // top[0] is the top cell
+  std::array<CellKind, kKnownCells> kinds;
 
   void Pop(int32_t n) {
     depth -= n;
-    for (int i = 0; i < kKnownCells; ++i) top[i] = i + n < kKnownCells ? top[i + n] : kUnknown;
+    for (int i = 0; i < kKnownCells; ++i) {
+      top[i] = i + n < kKnownCells ? top[i + n] : kUnknown;
+      kinds[i] = i + n < kKnownCells ? kinds[i + n] : CellKind::Any;
+    }
   }
-  void Push(int64_t value) {
+  void Push(int64_t value, CellKind kind) {
     ++depth;
-    for (int i = kKnownCells - 1; i > 0; --i) top[i] = top[i - 1];
+    for (int i = kKnownCells - 1; i > 0; --i) {
+      top[i] = top[i - 1];
+      kinds[i] = kinds[i - 1];
+    }
     top[0] = value;
+    kinds[0] = kind;
   }
   int64_t Below(int n) const { return n < kKnownCells ? top[n] : kUnknown; }
+  CellKind KindBelow(int64_t n) const {
+    return n >= 0 && n < kKnownCells ? kinds[static_cast<size_t>(n)] : CellKind::Any;
+  }
 };
 
 StackState Entry() {
   StackState state;
   state.depth = 0;
   state.top.fill(kUnknown);
+  state.kinds.fill(CellKind::Any);
   return state;
 }
 
@@ -41,7 +59,51 @@ struct Effect {
   int32_t pops = 0;
   int32_t pushes = 0;
   int64_t pushed = kUnknown;  // the value of a single pushed constant
+  CellKind kind = CellKind::Any;  // what a single pushed cell holds
 };
+
+// The type t when the opcode is the member kOpFamily<name> + t of the
+// typed family at base, else 0.
+int32_t FamilyType(const OpcodeInfo* info, int32_t base, const char* name) {
+  const int32_t t = info->opcode - base;
+  if (t <= 0 || t > kTypeObject) return 0;
+  return std::strncmp(info->name, name, std::strlen(name)) == 0 ? t : 0;
+}
+
+// The typed loads push the value of their type (an address for Address).
+struct Family {
+  int32_t base;
+  const char* name;
+};
+constexpr Family kLoadFamilies[] = {
+    {kOpFamilyLoadFrame, "LoadFrame"},       {kOpFamilyLoadModule, "LoadModule"},
+    {kOpFamilyLoadRef, "LoadRef"},           {kOpFamilyLoadIndirect, "LoadIndirect"},
+    {kOpFamilyConstant, "Constant"},         {kOpFamilyLoadElement1, "LoadElement1"},
+};
+// The typed stores take the value of their type from the top cell.
+constexpr Family kStoreFamilies[] = {
+    {kOpFamilyStoreFrame, "StoreFrame"},     {kOpFamilyStoreModule, "StoreModule"},
+    {kOpFamilyStoreRef, "StoreRef"},         {kOpFamilyStoreIndirect, "StoreIndirect"},
+    {kOpFamilyStoreElement1, "StoreElement1"},
+};
+// The typed instructions that go through the address on top.
+constexpr Family kThroughTopFamilies[] = {
+    {kOpFamilyLoadIndirect, "LoadIndirect"},
+    {kOpFamilyNextIndirect, "NextIndirect"},
+    {kOpFamilyNextStepIndirect, "NextStepIndirect"},
+};
+
+template <size_t n>
+int32_t TypeIn(const OpcodeInfo* info, const Family (&families)[n]) {
+  for (const Family& family : families) {
+    if (const int32_t t = FamilyType(info, family.base, family.name)) return t;
+  }
+  return 0;
+}
+
+CellKind KindOfType(int32_t type) {
+  return (type & ~kTypeByRefTemp) == kTypeAddress ? CellKind::Address : CellKind::Value;
+}
 
 class StackPass {
 public:
@@ -99,6 +161,10 @@ private:
     for (int i = 0; i < kKnownCells; ++i) {
       if (known.top[i] != state.top[i] && known.top[i] != kUnknown) {
         known.top[i] = kUnknown;
+        changed = true;
+      }
+      if (known.kinds[i] != state.kinds[i] && known.kinds[i] != CellKind::Any) {
+        known.kinds[i] = CellKind::Any;
         changed = true;
       }
     }
@@ -209,7 +275,95 @@ private:
       case kOpConstantLong: effect->pushed = Word(instruction.operands[0].index); break;
       default: break;
     }
+    effect->kind = PushedKind(instruction);
     return true;
+  }
+
+  CellKind PushedKind(const DecodedInstruction& instruction) const {
+    const OpcodeInfo* info = instruction.info;
+    switch (info->opcode) {
+      case kOpAddressFrame: case kOpAddressRef: case kOpAddressModule: case kOpElementAddress:
+      case kOpConstantElementAddress: case kOpMakeTemporary: case kOpConvertReference:
+      case kOpConvertElementReference: case kOpObjectAddress:
+        return CellKind::Address;
+      case kOpLoadElement:
+        return KindOfType(OperandWord(instruction, OperandKind::TypeWord));
+      default:
+        break;
+    }
+    if (const int32_t t = TypeIn(info, kLoadFamilies)) return KindOfType(t);
+    return CellKind::Any;
+  }
+
+  // The cells an element instruction takes: n subscripts on top (one for
+  // the one-dimension families), the value a store stores below them (on
+  // top of the one subscript for StoreElement1), the array's address below
+  // all when its location is on the stack. False for another instruction.
+  struct ElementCells {
+    int32_t stored;        // the stored type, 0 for a load or address
+    int64_t valueBelow;
+    int64_t addressBelow;
+  };
+  bool ElementCellsOf(const DecodedInstruction& instruction, ElementCells* cells) const {
+    const OpcodeInfo* info = instruction.info;
+    switch (info->opcode) {
+      case kOpLoadElement:
+      case kOpElementAddress:
+      case kOpStoreElement: {
+        const int32_t n = OperandWord(instruction, OperandKind::SubscriptCount);
+        const bool store = info->opcode == kOpStoreElement;
+        *cells = {store ? OperandWord(instruction, OperandKind::TypeWord) : 0, n, n + (store ? 1 : 0)};
+        return true;
+      }
+      default:
+        break;
+    }
+    if (FamilyType(info, kOpFamilyLoadElement1, "LoadElement1")) {
+      *cells = {0, 0, 1};
+      return true;
+    }
+    if (const int32_t t = FamilyType(info, kOpFamilyStoreElement1, "StoreElement1")) {
+      *cells = {t, 0, 2};
+      return true;
+    }
+    return false;
+  }
+
+  // The cells the instruction goes through must be addresses and the
+  // values it stores must be values, as far as the pushes tell.
+  const char* KindProblem(const DecodedInstruction& instruction, const StackState& state) const {
+    const OpcodeInfo* info = instruction.info;
+    auto isValue = [&](int64_t below) { return state.KindBelow(below) == CellKind::Value; };
+    auto isAddress = [&](int64_t below) { return state.KindBelow(below) == CellKind::Address; };
+    const char* notAddress = "a value is used as an address";
+    const char* notValue = "an address is stored as a value";
+    if ((info->opcode == kOpConvertReference || info->opcode == kOpConvertElementReference) &&
+        isValue(0))
+      return notAddress;
+    if (TypeIn(info, kThroughTopFamilies) && isValue(0)) return notAddress;
+    if (const int32_t t = TypeIn(info, kStoreFamilies)) {
+      if (KindOfType(t) == CellKind::Value && isAddress(0)) return notValue;
+    }
+    if (FamilyType(info, kOpFamilyStoreIndirect, "StoreIndirect") && isValue(1)) return notAddress;
+    ElementCells cells;
+    if (ElementCellsOf(instruction, &cells)) {
+      if (cells.stored && KindOfType(cells.stored) == CellKind::Value && isAddress(cells.valueBelow))
+        return notValue;
+      if (LocationPops(instruction) && isValue(cells.addressBelow)) return notAddress;
+    }
+    if (info->opcode == kOpCallProcedure) {
+      const BiSymbol* callee = ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber));
+      if (callee && callee->kind == kSymbolProcedure) {
+        const int32_t count = OperandWord(instruction, OperandKind::ArgumentCount);
+        int32_t index = 0;
+        for (const BiSymbol* p = callee->kindWords.procedure.parameters; p && index < count;
+             p = p->sibling, ++index) {
+          if ((p->flags & kFlagByRef) && isValue(index))
+            return "a by-reference argument is not an address";
+        }
+      }
+    }
+    return nullptr;
   }
 
   const char* Step(int32_t position, int32_t* at) {
@@ -223,13 +377,20 @@ private:
     StackState state = states_[static_cast<size_t>(position)];
     Effect effect;
     if (!EffectOf(instruction.decoded, state, &effect)) return Fail(instruction.start, at);
+    if (const char* problem = KindProblem(instruction.decoded, state)) {
+      problem_ = problem;
+      return Fail(instruction.start, at);
+    }
     if (effect.pops < 0 || effect.pushes < 0 || effect.pops > state.depth) {
       problem_ = "the stack would go below empty";
       return Fail(instruction.start, at);
     }
     state.Pop(effect.pops);
     if (!goSub) {
-      for (int32_t i = 0; i < effect.pushes; ++i) state.Push(i == 0 ? effect.pushed : kUnknown);
+      for (int32_t i = 0; i < effect.pushes; ++i) {
+        const bool single = effect.pushes == 1;
+        state.Push(i == 0 ? effect.pushed : kUnknown, single ? effect.kind : CellKind::Any);
+      }
     }
     if (state.depth > code_->stackDepth) {
       problem_ = "the stack would pass the block's depth";

@@ -264,4 +264,26 @@ TEST_F(ThreadTest, AThreadDeletedInsideACallLetsGoOfWhatItsCallerHolds) {
   EXPECT_EQ(SysLiveStringCount(), strings);
 }
 
+// A statement that an error stops while the thread steps (On Error Resume
+// Next) lets go of the Variant it had pushed, as it does when it runs: the
+// step breakpoint over the statement's first word does not hide its code.
+TEST_F(ThreadTest, AStatementStoppedByATrappedErrorWhileSteppingLetsGoOfItsValues) {
+  Compile(
+      "Sub Stopped()\n  Dim z As Integer, t As String\n  On Error Resume Next\n"
+      "  t = \"text\"\n  t = CVar(t) & (1 \\ z)\nEnd Sub\n");
+  auto stepThrough = [&] {
+    ZiThread* thread = program_->NewThread();
+    int32_t state = thread->Start(Procedure("Stopped"), nullptr, nullptr, true, nullptr);
+    for (int step = 0; step < 20 && (state == kThreadReady || state == kThreadStepping); ++step)
+      state = thread->Continue(kActionStepInto);
+    program_->DeleteThread(thread);
+  };
+  stepThrough();  // the first run makes what the run keeps
+  const int64_t blocks = ZuLiveBlockCount();
+  const int64_t strings = SysLiveStringCount();
+  stepThrough();
+  EXPECT_EQ(ZuLiveBlockCount(), blocks);
+  EXPECT_EQ(SysLiveStringCount(), strings);
+}
+
 }  // namespace

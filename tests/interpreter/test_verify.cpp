@@ -69,6 +69,8 @@ protected:
     code.Emit(kOpConstantObject, {0});
     redim = code.Here();
     code.Emit(kOpReDim, {callee->objectNumber, 0, 4, 1});
+    code.Emit(kOpDiscard, {kTypeLong});
+    code.Emit(kOpAddressFrame, {Offset(parameter)});
     convert = code.Here();
     code.Emit(kOpConvertReference, {kTypeString, kTypeVariant | kTypeByRef});
     code.Emit(kOpConstantInteger, {1}).Emit(kOpConstantInteger, {1});
@@ -168,6 +170,85 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
          b.words[builtIn - 1] = Offset(parameter);
          b.words[builtIn + 1] = static_cast<int32_t>(BuiltInSlot::Choose);
        }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    Block block = sound;
+    damage.apply(block);
+    CodeCheckFailure failure{};
+    EXPECT_FALSE(Passes(block, &failure));
+    EXPECT_NE(failure.problem, nullptr);
+  }
+}
+
+// Array elements and by-reference arguments: a cell that holds a value is
+// never taken as an address (or the reverse), and an element instruction
+// reaches a value of its own type in the element. Main has a local array
+// a(1 To 3) As Integer; Sink takes a Long by reference.
+class VerifyElements : public Verify {
+protected:
+  void SetUp() override {
+    Verify::SetUp();
+    array = Keep(NewSymbol("a", kSymbolVariable));
+    array->typeCode = kTypeArray;
+    BiSymbol* integer = Keep(NewSymbol("Integer", kSymbolType));
+    integer->typeCode = kTypeInteger;
+    integer->size = sizeof(int16_t);
+    array->typeSymbol = integer;
+    array->size = 3 * sizeof(int16_t);
+    array->storageClass = kStorageFrame;
+    array->flags = kFlagDefined;
+    AllocateFrameSlot(array, main, false, false);
+    sink = Procedure("Sink");
+    Parameter(sink, kTypeInteger, true);
+
+    PcodeAssembler code(main->objectNumber);
+    code.Emit(kOpConstantInteger, {1});
+    element = code.Here();
+    code.Emit(kOpElementAddress, {kTypeInteger, 0, Offset(array), 0, 1});
+    code.Emit(kOpCallProcedure, {1, sink->objectNumber});
+    code.Emit(kOpConstantInteger, {1});
+    toVariant = code.Here();
+    code.Emit(kOpElementAddress, {kTypeInteger, 0, Offset(array), 0, 1});
+    code.Emit(kOpConvertElementReference, {kTypeInteger, kTypeVariant | kTypeByRef});
+    code.Emit(kOpDiscard, {kTypeVariant});
+    code.Emit(kOpConstantInteger, {5});
+    code.Emit(kOpConstantInteger, {2});
+    store = code.Here();
+    code.Emit(kOpStoreElement, {kTypeInteger, 0, Offset(array), 0, 1});
+    code.Emit(kOpConstantInteger, {2});
+    load = code.Here();
+    code.Emit(kOpLoadElement, {kTypeInteger, 0, Offset(array), 0, 1});
+    code.Emit(kOpDiscard, {kTypeInteger});
+    code.Emit(kOpReturn);
+    sound = {code.Words(), code.Lines(), 8};
+  }
+
+  BiSymbol* array = nullptr;
+  BiSymbol* sink = nullptr;
+  int32_t element = 0, toVariant = 0, store = 0;
+};
+
+TEST_F(VerifyElements, SoundBlockPasses) {
+  CodeCheckFailure failure{};
+  EXPECT_TRUE(Passes(sound, &failure)) << failure.problem << " at " << failure.index;
+}
+
+TEST_F(VerifyElements, ValuesAndAddressesAndElementTypesMustFit) {
+  const Damage damages[] = {
+      {"element value for a by-reference argument",
+       [&](Block& b) { b.words[element] = kOpLoadElement; }},
+      {"element value written back as a reference",
+       [&](Block& b) { b.words[toVariant] = kOpLoadElement; }},
+      {"element address stored as an Integer",
+       [&](Block& b) {
+         b.words[store - 4] = kOpAddressFrame;
+         b.words[store - 3] = Offset(array);
+       }},
+      {"String load of an Integer element",
+       [&](Block& b) { b.words[load + 1] = kTypeString; }},
+      {"member offset inside an element", [&](Block& b) { b.words[load + 4] = 1; }},
+      {"member offset past the element", [&](Block& b) { b.words[store + 4] = 2; }},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.name);

@@ -419,6 +419,26 @@ const std::vector<HandCase>& HandCases() {
              .ModuleStorage(ObjectNo(3));
        },
        "cannot have storage"},
+      {"a Type larger than its members", 1,
+       [](Golden& g) {
+         g.Record("T", ObjectNo(2), kSymbolType, kTypeUserType, 0x40000).I32(8).I32(1);
+         g.Record("m", ObjectNo(3), kSymbolTypeMember, kTypeDouble, 8, 0, 0, 0).I32(0);
+       },
+       "larger than its members"},
+      {"array data beyond the array's bounds", 1,
+       [](Golden& g) {
+         g.Head("a", ObjectNo(2), kSymbolVariable, kTypeArray, 13)
+             .Levels(2, kStorageModule)
+             .TypeByNumber(BuiltinTypeSymbol(kTypeLong)->objectNumber)
+             .Byte(1)
+             .I32(1)
+             .I32(0)
+             .I32(3)
+             .I32(4)
+             .Flags(0, 0, kFlagDefined)
+             .ModuleStorage(ObjectNo(3));
+       },
+       "cannot have storage"},
       {"a Double of 4 bytes", 1,
        [](Golden& g) {
          g.Record("d", ObjectNo(2), kSymbolVariable, kTypeDouble, 4, kFlagDefined, 2,
@@ -468,6 +488,13 @@ const std::vector<HandCase>& HandCases() {
          }
        },
        "nest deeper than 64"},
+      {"a type of the module without the module as its parent", 1,
+       [](Golden& g) {
+         g.Byte(kRecordFull).Text("T").I32(ObjectNo(2)).I32(0).Byte(0);
+         g.I32(kSymbolType).I32(kTypeUserType).I32(0);
+         g.Levels(2, 0).NoType().NoDimensions().Flags(0, 0, 0).I32(8).I32(0);
+       },
+       "the type T of the module is not its child"},
       {"a Type member among the module's symbols", 1,
        [](Golden& g) { g.Record("m", ObjectNo(2), kSymbolTypeMember, kTypeLong, 4).I32(0); },
        "the record m has the kind 9 here"},
@@ -585,10 +612,22 @@ Image ModuleOfProgramFile(const std::string& path) {
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
-  for (const char* name : {"me_parameter_by_reference"}) {
-    const Image image = ModuleOfProgramFile(std::string(data) + "/images/" + name + ".image");
-    ASSERT_FALSE(image.empty()) << name;
-    ExpectFailure(image, "fails the load check", name);
+  const struct {
+    const char* name;
+    const char* reason;
+  } found[] = {
+      {"me_parameter_by_reference", "fails the load check"},
+      {"element_value_by_reference", "a by-reference argument is not an address"},
+      {"element_value_written_back", "a value is used as an address"},
+      {"string_load_inside_element", "the element does not hold a value of this type"},
+      {"type_larger_than_members", "larger than its members"},
+      {"array_data_beyond_bounds", "cannot have storage of 53 bytes"},
+  };
+  for (const auto& image : found) {
+    const Image module =
+        ModuleOfProgramFile(std::string(data) + "/images/" + image.name + ".image");
+    ASSERT_FALSE(module.empty()) << image.name;
+    ExpectFailure(module, image.reason, image.name);
   }
 }
 
