@@ -276,6 +276,18 @@ void RunInstructions(EvalRegisters& r) {
       TQ5_ELEMENTS(Single)
       TQ5_ELEMENTS(Double)
 #undef TQ5_ELEMENTS
+      case kOpAddressFrame: {
+        uint8_t* address = hot::FrameAddress(h);
+        *h.top = {};
+        (h.top++)->address = address;
+        break;
+      }
+      case kOpAddressRef: {
+        uint8_t* address = hot::RefAddress(h);
+        *h.top = {};
+        (h.top++)->address = address;
+        break;
+      }
       case kOpToIntegerFromLong:
         if (hot::IntegerFromLong(h)) break;
         goto other;
