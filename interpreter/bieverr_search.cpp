@@ -105,6 +105,7 @@ bool TakeRunTimeError(EvalRegisters& r, int32_t error) {
   // The stopped statement's temporaries and write-backs go with it.
   FreeTemporaries(frame->temporaries);
   frame->temporaries = nullptr;
+  frame->numberTemporaryCount = 0;
   frame->pendingTemporaries = 0;
   FreeTemporaries(frame->writeBacks);
   frame->writeBacks = nullptr;

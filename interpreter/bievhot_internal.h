@@ -6,58 +6,81 @@
 #include "foundation/zuerror.h"
 #include "interpreter/bievprim.h"
 #include "symbols/bisym_objects.h"
+#include "values/biarray.h"
 
 // The instructions the evaluation loop runs inline because programs spend
 // most of their time in them: moves of Integer, Long, Single and Double
 // values between variables and the stack, their constants, whole-number
-// arithmetic, typed comparisons and the Next of a For loop counting a local
-// by one or by a step. Each does exactly what its family's handler does,
+// arithmetic, typed comparisons, the Next of a For loop counting a local
+// by one or by a step, and the common cases of one-dimensional array
+// elements, Long-Integer conversions and constant stores and increments of
+// locals. The ops that answer false leave everything as it was: the loop
+// then runs the instruction's handler, which reports the error. Each does exactly what its family's handler does,
 // errors included; pc is at the word after the opcode.
+//
+// They work on the loop's own copy of pc, top and locals (Registers), which
+// the compiler keeps in machine registers; an error is raised only after the
+// copy is written back to the run's registers, where the error search reads
+// the failing position.
 
 namespace hot {
+
+struct Registers {
+  int32_t* pc;
+  ValueCell* top;
+  uint8_t* locals;
+};
+
+// Writes the copy back and raises the error.
+[[gnu::cold, gnu::noinline]] inline void RaiseAt(EvalRegisters& r, int32_t* pc, ValueCell* top,
+                                                  int32_t error) {
+  r.pc = pc;
+  r.top = top;
+  RaiseError(error);
+}
 
 // Bytes of a scalar of the inline member types.
 constexpr size_t ScalarBytes(int32_t type) {
   return type == kTypeInteger ? 2 : (type == kTypeDouble ? 8 : 4);
 }
 
-inline uint8_t* ModuleAddress(EvalRegisters& r) {
-  auto* storage = static_cast<uint8_t*>(ObjectStorage(r.pc[0]));
-  if (!storage) RaiseError(kInternalError);
-  uint8_t* address = storage + r.pc[1];
-  r.pc += 2;
+inline uint8_t* ModuleAddress(Registers& h, EvalRegisters& r) {
+  auto* storage = static_cast<uint8_t*>(ObjectStorage(h.pc[0]));
+  if (!storage) RaiseAt(r, h.pc, h.top, kInternalError);
+  uint8_t* address = storage + h.pc[1];
+  h.pc += 2;
   return address;
 }
 
-inline uint8_t* FrameAddress(EvalRegisters& r) { return r.locals + *r.pc++; }
+inline uint8_t* FrameAddress(Registers& h) { return h.locals + *h.pc++; }
 
-inline uint8_t* RefAddress(EvalRegisters& r) {
+inline uint8_t* RefAddress(Registers& h) {
   uint8_t* base;
-  std::memcpy(&base, r.locals + r.pc[0], sizeof base);
-  uint8_t* address = base + r.pc[1];
-  r.pc += 2;
+  std::memcpy(&base, h.locals + h.pc[0], sizeof base);
+  uint8_t* address = base + h.pc[1];
+  h.pc += 2;
   return address;
 }
 
 template <int32_t kType>
-void Push(EvalRegisters& r, const uint8_t* address) {
-  std::memcpy(r.top++, address, ScalarBytes(kType));
+void Push(Registers& h, const uint8_t* address) {
+  std::memcpy(h.top++, address, ScalarBytes(kType));
 }
 
 template <int32_t kType>
-void Pop(EvalRegisters& r, uint8_t* address) {
-  std::memcpy(address, --r.top, ScalarBytes(kType));
+void Pop(Registers& h, uint8_t* address) {
+  std::memcpy(address, --h.top, ScalarBytes(kType));
 }
 
 template <int32_t kType>
-void PushConstant(EvalRegisters& r) {
-  ValueCell* cell = r.top++;
+void PushConstant(Registers& h) {
+  ValueCell* cell = h.top++;
   *cell = {};
   if constexpr (kType == kTypeInteger) {
-    cell->integer = static_cast<int16_t>(*r.pc++);
+    cell->integer = static_cast<int16_t>(*h.pc++);
   } else {
-    std::memcpy(cell, r.pc, ScalarBytes(kType));
-    r.pc += ScalarBytes(kType) / 4;
+    std::memcpy(cell, h.pc, ScalarBytes(kType));
+    h.pc += ScalarBytes(kType) / 4;
   }
 }
 
@@ -65,8 +88,8 @@ void PushConstant(EvalRegisters& r) {
 enum class Arith { Add, Subtract, Multiply };
 
 template <typename T, Arith kOp>
-void Whole(EvalRegisters& r) {
-  ValueCell* left = (r.top -= 1) - 1;
+void Whole(Registers& h, EvalRegisters& r) {
+  ValueCell* left = (h.top -= 1) - 1;
   T a, b, result;
   std::memcpy(&a, left, sizeof a);
   std::memcpy(&b, left + 1, sizeof b);
@@ -74,18 +97,18 @@ void Whole(EvalRegisters& r) {
   if constexpr (kOp == Arith::Add) overflow = __builtin_add_overflow(a, b, &result);
   if constexpr (kOp == Arith::Subtract) overflow = __builtin_sub_overflow(a, b, &result);
   if constexpr (kOp == Arith::Multiply) overflow = __builtin_mul_overflow(a, b, &result);
-  if (overflow) RaiseError(kValueAboveRange);
+  if (overflow) RaiseAt(r, h.pc, h.top, kValueAboveRange);
   std::memcpy(left, &result, sizeof result);
 }
 
 // Whole-number Mod: the remainder with the dividend's sign; -1 gives 0.
 template <typename T>
-void WholeMod(EvalRegisters& r) {
-  ValueCell* left = (r.top -= 1) - 1;
+void WholeMod(Registers& h, EvalRegisters& r) {
+  ValueCell* left = (h.top -= 1) - 1;
   T a, b;
   std::memcpy(&a, left, sizeof a);
   std::memcpy(&b, left + 1, sizeof b);
-  if (b == 0) RaiseError(kDivisionByZero);
+  if (b == 0) RaiseAt(r, h.pc, h.top, kDivisionByZero);
   T result = b == -1 ? T{0} : static_cast<T>(a % b);
   std::memcpy(left, &result, sizeof result);
 }
@@ -95,8 +118,8 @@ void WholeMod(EvalRegisters& r) {
 enum class Relation { Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
 
 template <typename T, Relation kRelation>
-void Compare(EvalRegisters& r) {
-  ValueCell* left = (r.top -= 1) - 1;
+void Compare(Registers& h) {
+  ValueCell* left = (h.top -= 1) - 1;
   T a, b;
   std::memcpy(&a, left, sizeof a);
   std::memcpy(&b, left + 1, sizeof b);
@@ -115,19 +138,100 @@ void Compare(EvalRegisters& r) {
 // sum outside the type raises 6 and leaves the counter as it was; the loop
 // goes on while counter <= limit (a negative step: >=).
 template <typename T, bool kStepped>
-void NextFrame(EvalRegisters& r, const int32_t* codeBase) {
-  uint8_t* counter = r.locals + r.pc[0];
-  const uint8_t* limitAt = r.locals + r.pc[1];
+void NextFrame(Registers& h, EvalRegisters& r, const int32_t* codeBase) {
+  uint8_t* counter = h.locals + h.pc[0];
+  const uint8_t* limitAt = h.locals + h.pc[1];
   T by = 1;
-  if constexpr (kStepped) std::memcpy(&by, r.locals + r.pc[2], sizeof by);
-  int32_t label = r.pc[kStepped ? 3 : 2];
-  r.pc += kStepped ? 4 : 3;
+  if constexpr (kStepped) std::memcpy(&by, h.locals + h.pc[2], sizeof by);
+  int32_t label = h.pc[kStepped ? 3 : 2];
+  h.pc += kStepped ? 4 : 3;
   T value, limit;
   std::memcpy(&value, counter, sizeof value);
   std::memcpy(&limit, limitAt, sizeof limit);
-  if (__builtin_add_overflow(value, by, &value)) RaiseError(kValueAboveRange);
+  if (__builtin_add_overflow(value, by, &value)) RaiseAt(r, h.pc, h.top, kValueAboveRange);
   std::memcpy(counter, &value, sizeof value);
-  if (by >= 0 ? value <= limit : value >= limit) r.pc = const_cast<int32_t*>(codeBase) + label;
+  if (by >= 0 ? value <= limit : value >= limit) h.pc = const_cast<int32_t*>(codeBase) + label;
+}
+
+// Opcode 308 + t or 326 + t on an array in the frame or through a
+// reference in it: the element the subscript (an Integer cell at sub)
+// names, or NULL when the handler must decide (no bounds, out of range,
+// more dimensions, another location).
+inline uint8_t* ElementAt(const Registers& h, const ValueCell* sub) {
+  const int32_t mode = h.pc[0];
+  if (mode != 0 && mode != 1) return nullptr;
+  uint8_t* address = h.locals + h.pc[1];
+  if (mode == 1) std::memcpy(&address, address, sizeof address);
+  if (!address) return nullptr;
+  const auto* array = reinterpret_cast<const ArrayDescriptor*>(address);
+  if (array->dimensionCount != 1 || !array->data || !array->bounds) return nullptr;
+  const int64_t index = static_cast<int64_t>(sub->integer) - array->bounds[0].lower;
+  if (index < 0 || index >= array->bounds[0].count) return nullptr;
+  return static_cast<uint8_t*>(array->data) + static_cast<size_t>(index) * array->elementSize;
+}
+
+template <int32_t kType>
+bool LoadElement(Registers& h) {
+  ValueCell* cell = h.top - 1;
+  const uint8_t* element = ElementAt(h, cell);
+  if (!element) return false;
+  *cell = {};
+  std::memcpy(cell, element, ScalarBytes(kType));
+  h.pc += 2;
+  return true;
+}
+
+// The value on top, the subscript below it.
+template <int32_t kType>
+bool StoreElement(Registers& h) {
+  uint8_t* element = ElementAt(h, h.top - 2);
+  if (!element) return false;
+  std::memcpy(element, h.top - 1, ScalarBytes(kType));
+  h.top -= 2;
+  h.pc += 2;
+  return true;
+}
+
+// A Long that fits becomes an Integer.
+inline bool IntegerFromLong(Registers& h) {
+  ValueCell* cell = h.top - 1;
+  const int32_t value = cell->longValue;
+  if (value < -32768 || value > 32767) return false;
+  *cell = {};
+  cell->integer = static_cast<int16_t>(value);
+  return true;
+}
+
+inline void LongFromInteger(Registers& h) {
+  ValueCell* cell = h.top - 1;
+  const int32_t value = cell->integer;
+  *cell = {};
+  cell->longValue = value;
+}
+
+// A local Integer or Long plus 1 (opcode 700 + t); false on overflow.
+template <typename T>
+bool IncrementFrame(Registers& h) {
+  uint8_t* address = h.locals + h.pc[0];
+  T value;
+  std::memcpy(&value, address, sizeof value);
+  if (__builtin_add_overflow(value, T{1}, &value)) return false;
+  std::memcpy(address, &value, sizeof value);
+  h.pc += 1;
+  return true;
+}
+
+// A constant stored in a local of an inline type.
+template <int32_t kType>
+void SetFrame(Registers& h) {
+  uint8_t* address = h.locals + *h.pc++;
+  if constexpr (kType == kTypeInteger) {
+    const auto value = static_cast<int16_t>(*h.pc);
+    std::memcpy(address, &value, sizeof value);
+  } else {
+    std::memcpy(address, h.pc, ScalarBytes(kType));
+  }
+  h.pc += kType == kTypeDouble ? 2 : 1;
 }
 
 }  // namespace hot

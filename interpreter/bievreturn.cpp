@@ -4,6 +4,8 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievcall.h"
+#include "interpreter/bientryroad.h"
+#include "interpreter/biframestack.h"
 #include "interpreter/bievprim.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
@@ -151,4 +153,40 @@ int32_t* ReturnFromProcedure(ThreadState* state, uint8_t** locals, ValueCell** t
   if (hasResult) *(*top)++ = result;
   *locals = caller->locals;
   return caller->returnPc;
+}
+
+bool ReturnByShortRoad(ThreadState* state, int32_t** pc, uint8_t** locals, ValueCell** top) {
+  CallFrame* frame = CurrentFrame();
+  CallFrame* caller = frame->caller;
+  BiSymbol* procedure = frame->procedure;
+  if (frame->entryRoad < kRoadShort || frame->inHandler || frame->boundary || frame->temporaries ||
+      frame->writeBacks || caller->pendingTemporaries || (procedure->classFlags & kClassStepBreaks))
+    return false;
+  // A number result is copied out; its slot goes with the frame.
+  ValueCell result;
+  bool hasResult;
+  const int32_t type = procedure->typeCode;
+  if (type == kTypeLong || type == kTypeInteger || type == kTypeDouble) {
+    result = {};
+    std::memcpy(&result, frame->locals + procedure->kindWords.procedure.resultOffset,
+                CellBytes(type));
+    hasResult = true;
+  } else {
+    hasResult = TakeResult(state, frame, &result);
+  }
+  if (frame->entryRoad == kRoadShortClearing) ClearFrameLocals(procedure, frame->locals);
+  caller->err = frame->err;
+  caller->erl = frame->erl;
+  SetCurrentFrame(caller);
+  state->frame = caller;
+  if (procedure->module != caller->procedure->module) MakeModuleCurrent(caller->procedure->module);
+  ValueCell* cut = state->stackBase + caller->depthAtCall;
+  if (*top > cut) *top = cut;
+  *top -= frame->argumentCount;
+  --state->frameCount;
+  PopFrame(state, frame);
+  if (hasResult) *(*top)++ = result;
+  *locals = caller->locals;
+  *pc = caller->returnPc;
+  return true;
 }

@@ -81,7 +81,9 @@ void MakeTemporary(ValueCell* cell, int32_t typeCode) {
   // A user Type's or array's cell already starts with the address of its
   // storage, which has an owner of its own.
   if (typeCode == kTypeUserType || typeCode == kTypeArray) return;
-  TemporaryRecord* record = AddTemporary(&CurrentFrame()->temporaries, typeCode);
+  CallFrame* frame = CurrentFrame();
+  if (MakeNumberTemporary(frame, cell, typeCode)) return;
+  TemporaryRecord* record = AddTemporary(&frame->temporaries, typeCode);
   record->value = *cell;
   if (typeCode == kTypeString) {
     // The record owns whatever text its value holds when it goes, also one

@@ -28,6 +28,19 @@ void DiscardCell(ValueCell* cell, int32_t typeCode);
 // frame (a String not temporary is copied and owned) and the cell holds
 // the address of the temporary's value.
 void MakeTemporary(ValueCell* cell, int32_t typeCode);
+// MakeTemporary's road for a number while the frame has a number
+// temporary free (CallFrame::numberTemporaries): false when it has not or
+// the type is another.
+inline bool MakeNumberTemporary(CallFrame* frame, ValueCell* cell, int32_t typeCode) {
+  typeCode &= ~kTypeByRefTemp;
+  const bool number = typeCode == kTypeInteger || typeCode == kTypeLong || typeCode == kTypeSingle ||
+                      typeCode == kTypeDouble || typeCode == kTypeCurrency;
+  if (!number || frame->numberTemporaryCount >= kFrameNumberTemporaries) return false;
+  ValueCell* slot = &frame->numberTemporaries[frame->numberTemporaryCount++];
+  *slot = *cell;
+  cell->address = slot;
+  return true;
+}
 
 // By-reference arguments through a converted copy (opcodes 698 and 699).
 // pc is at the operands: source type, target type (bit 0x80 ignored), and

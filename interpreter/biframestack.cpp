@@ -1,5 +1,6 @@
 #include "interpreter/biframestack.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -51,9 +52,12 @@ void ZeroWords(uint8_t* at, std::index_sequence<kWord...>) {
   (std::memcpy(at + 8 * kWord, &kZero, 8), ...);
 }
 
+// The number temporaries are left as they are: a frame reads only those
+// its statements wrote.
 CallFrame* NewFrameAt(uint8_t* at) {
-  ZeroWords(at, std::make_index_sequence<sizeof(CallFrame) / 8>{});
-  static_assert(sizeof(CallFrame) % 8 == 0);
+  constexpr size_t kCleared = offsetof(CallFrame, numberTemporaries);
+  ZeroWords(at, std::make_index_sequence<kCleared / 8>{});
+  static_assert(kCleared % 8 == 0);
   return std::launder(reinterpret_cast<CallFrame*>(at));
 }
 

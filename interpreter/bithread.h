@@ -19,6 +19,7 @@ struct FrameChunk;  // biframestack.cpp
 // stack never moves while pointers into it live.
 inline constexpr uint32_t kValueStackCells = kValueStackLimit - 1;
 inline constexpr int32_t kMaxFrames = 4096;
+inline constexpr int32_t kFrameNumberTemporaries = 2;
 
 // Where an array element lives, found again after a call even when the
 // array's data moved: descriptor, linear element index, member offset.
@@ -70,7 +71,13 @@ struct CallFrame {
   TemporaryRecord* writeBacks;
   int32_t pendingTemporaries; // records the general call made for a BASIC callee
   bool enteredFromOutside;    // entered by an explicit procedure, not a call instruction
+  uint8_t entryRoad;          // the road it was entered by (bientryroad.h), 0 the general one
   FrameChunk* chunk;          // the state's frame chunk it lives in, NULL for a heap frame
+  // The first number temporaries of a statement (opcode 175) live here, not
+  // in records: they need no release, only room until the statement ends.
+  // Last, so that a new frame need not clear them.
+  int32_t numberTemporaryCount;
+  ValueCell numberTemporaries[kFrameNumberTemporaries];
 };
 
 struct ThreadState {

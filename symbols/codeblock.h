@@ -47,4 +47,5 @@ struct CodeBlock {
   int32_t lineCount;
   void* callPlanCache;     // resolved general calls, made at first use
   void* localCleanupTable; // locals to clear on exit, NULL when none
+  uint8_t entryRoad;       // the interpreter's call road for its procedure, chosen at first call (0 not yet)
 };

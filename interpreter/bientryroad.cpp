@@ -1,0 +1,69 @@
+#include "interpreter/bientryroad.h"
+
+#include <cstddef>
+
+#include "symbols/biclass.h"
+#include "symbols/bitypes.h"
+#include "symbols/codeblock.h"
+#include "symbols/opcodes.h"
+#include "values/bivaluecell.h"
+
+namespace {
+
+// A value whose going needs nothing beyond its bytes.
+bool PlainNumber(int32_t typeCode) {
+  switch (typeCode) {
+    case kTypeInteger:
+    case kTypeInt32:
+    case kTypeLong:
+    case kTypeSingle:
+    case kTypeDouble:
+    case kTypeCurrency: return true;
+    default: return false;
+  }
+}
+
+bool ShortResult(int32_t typeCode) {
+  return typeCode == kTypeNone || typeCode == kTypeString || typeCode == kTypeVariant ||
+         (PlainNumber(typeCode) && typeCode != kTypeInt32);
+}
+
+bool SlotFits(int64_t offset, int64_t size, int64_t frameSize) {
+  return offset >= 0 && size >= 0 && offset + size <= frameSize;
+}
+
+EntryRoad ChooseRoad(const BiSymbol* procedure, const CodeBlock* code) {
+  const ProcedureWords& words = procedure->kindWords.procedure;
+  const int64_t frameSize = words.frameSize;
+  if (IsClassSymbol(procedure->parent) || frameSize < 0 || frameSize > INT32_MAX) return kRoadGeneral;
+  if (!code->code || code->wordCount < 3 || code->code[2] != procedure->objectNumber)
+    return kRoadGeneral;
+  const int32_t result = procedure->typeCode;
+  if (!ShortResult(result)) return kRoadGeneral;
+  if (result != kTypeNone && !SlotFits(words.resultOffset, BuiltinTypeLayout(result).size, frameSize))
+    return kRoadGeneral;
+  bool clearing = false;
+  int64_t count = 0;
+  for (const BiSymbol* p = words.parameters; p; p = p->sibling, ++count) {
+    const bool byReference = p->flags & kFlagByRef;
+    const int64_t size = byReference ? static_cast<int64_t>(sizeof(void*)) : p->size;
+    if (p->typeCode == kTypeObject || !SlotFits(p->kindWords.variable.offset, size, frameSize) ||
+        static_cast<size_t>(size) > sizeof(ValueCell))
+      return kRoadGeneral;
+    if (!byReference && p->storageClass == kStorageFrame && !PlainNumber(p->typeCode)) clearing = true;
+  }
+  if (count != words.parameterCount) return kRoadGeneral;
+  for (const BiSymbol* local = words.locals; local; local = local->sibling) {
+    if (local->kind == kSymbolVariable && local->storageClass == kStorageFrame &&
+        !(local->flags & kFlagMe) && !PlainNumber(local->typeCode))
+      clearing = true;
+  }
+  return clearing ? kRoadShortClearing : kRoadShort;
+}
+
+}  // namespace
+
+EntryRoad ProcedureEntryRoad(const BiSymbol* procedure, CodeBlock* code) {
+  if (code->entryRoad == kRoadUndecided) code->entryRoad = ChooseRoad(procedure, code);
+  return static_cast<EntryRoad>(code->entryRoad);
+}

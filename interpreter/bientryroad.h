@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+#include "symbols/bisym.h"
+
+// The road a call of a BASIC procedure takes. Most procedures of a program
+// are plain module procedures: no class around them (no late binding, no
+// instance), parameters of fixed slots, none an Object (no class check),
+// and a result that is a scalar, a String or a Variant. Their calls and
+// returns take a short road that does only what such a procedure needs;
+// everything else, and every call while the debugger steps, takes the
+// general road. The choice depends only on the procedure's declaration, so
+// it is made once, at its first call, and kept on its code block.
+enum EntryRoad : uint8_t {
+  kRoadUndecided = 0,
+  kRoadGeneral = 1,
+  kRoadShort = 2,          // no local needs more than its bytes dropped at return
+  kRoadShortClearing = 3,  // some local holds a String, Variant, Object, Type or array
+};
+
+// The procedure's road (kind 6 with code), chosen now if not yet.
+EntryRoad ProcedureEntryRoad(const BiSymbol* procedure, CodeBlock* code);
