@@ -69,6 +69,14 @@ void BM_CompileGeneratedSource(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(state.range(0));
 }
 
-BENCHMARK(BM_CompileGeneratedSource)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The warm-up compiles run first so that both sizes are timed on memory the
+// process already holds: a first compile of the larger source touches fresh
+// pages, whose cost would otherwise be counted against its size.
+BENCHMARK(BM_CompileGeneratedSource)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinWarmUpTime(2.0)
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -102,10 +102,14 @@ protected:
 
   // ---- Variables -------------------------------------------------------
 
+  // A name declared inside a procedure is on no list of the kept module's
+  // (a compile would link it to the procedure's locals), so it is kept here.
   static BiSymbol* Declare(const char* name, int32_t kind, int32_t storageClass) {
     BiSymbol* created = nullptr;
     BiSymbol* symbol = LookupName(name, nullptr, 0, true, &created);
     EXPECT_EQ(symbol, created) << name << " was declared already";
+    if (created && SymbolScopeState().declarationLevel == kScopeProcedure)
+      KeptSymbols().push_back(created);
     symbol->kind = kind;
     symbol->storageClass = storageClass;
     return symbol;
