@@ -220,7 +220,9 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
   currentDatabase.clear();
   // 1: the library may be unloaded; 2: keep it.
   if (reply.result == 1) Unload(path);
-  bool end = reply.ca.sqlcode == kSqlcodeRunAbended;
+  // A run cut short by a signal leaves the engine untrusted: the adapter
+  // answers -1131 (older procedures +1131), and this worker ends.
+  bool end = reply.ca.sqlcode == kSqlcodeProcedureAbended || reply.ca.sqlcode == kSqlcodeRunAbended;
   if (!end && !ReportIdle(control)) end = true;
   Answer(fd, reply);
   return end;

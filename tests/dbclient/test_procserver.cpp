@@ -75,12 +75,17 @@ TEST_F(ProcedureServerTest, ACrashEndsTheWorkerTheCallerGetsAnErrorAndTheNextCal
 
 TEST_F(ProcedureServerTest, ARunThatEndedBySignalAnswersAndEndsItsWorker) {
   StartServer();
-  std::string before = Call(probe_, "pid").text;
-  EXPECT_EQ(Call(probe_, "pid").text, before);  // an idle worker is reused
-  Answer abended = Call(probe_, "abend");
-  EXPECT_EQ(abended.code, kSqlcodeRunAbended);
-  EXPECT_EQ(abended.text, "abended");
-  EXPECT_NE(Call(probe_, "pid").text, before);
+  // The adapter answers -1131; a procedure may still answer +1131.
+  for (auto [command, code] : {std::pair{"abend", kSqlcodeProcedureAbended},
+                               std::pair{"abend-warning", kSqlcodeRunAbended}}) {
+    SCOPED_TRACE(command);
+    std::string before = Call(probe_, "pid").text;
+    EXPECT_EQ(Call(probe_, "pid").text, before);  // an idle worker is reused
+    Answer abended = Call(probe_, command);
+    EXPECT_EQ(abended.code, code);
+    EXPECT_EQ(abended.text, "abended");
+    EXPECT_NE(Call(probe_, "pid").text, before);
+  }
 }
 
 TEST_F(ProcedureServerTest, ANestedCallRunsInAnotherWorker) {

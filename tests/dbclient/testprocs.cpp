@@ -76,6 +76,10 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
   if (command == "data") return data != nullptr ? std::string(data + 2) : "<none>";
   if (command == "crash") raise(SIGSEGV);
   if (command == "abend") {
+    ca->sqlcode = kSqlcodeProcedureAbended;
+    return "abended";
+  }
+  if (command == "abend-warning") {
     ca->sqlcode = kSqlcodeRunAbended;
     return "abended";
   }
