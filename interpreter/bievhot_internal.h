@@ -161,7 +161,11 @@ inline uint8_t* ElementAt(const Registers& h, const ValueCell* sub) {
   const int32_t mode = h.pc[0];
   if (mode != 0 && mode != 1) return nullptr;
   uint8_t* address = h.locals + h.pc[1];
-  if (mode == 1) std::memcpy(&address, address, sizeof address);
+  if (mode == 1) {
+    uint8_t* referenced;
+    std::memcpy(&referenced, static_cast<const void*>(address), sizeof referenced);
+    address = referenced;
+  }
   if (!address) return nullptr;
   const auto* array = reinterpret_cast<const ArrayDescriptor*>(address);
   if (array->dimensionCount != 1 || !array->data || !array->bounds) return nullptr;
