@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "broker/zynthunk.h"
 #include "broker/zyntyperegistry.h"
 #include "broker/zynview.h"
 #include "foundation/zuengine.h"
@@ -28,6 +29,7 @@ ZynBroker::ZynBroker() {
   ZuSetEngineServices(services);
   typeRegistry_ = new ZynTypeRegistry;
   defaultAllocator_ = ZynAllocatorInfo{&std::malloc, &std::free, ZuIntern("malloc")};
+  ZynThunkFacilityAcquire();
   ReadConfiguration();
 }
 
@@ -48,6 +50,7 @@ ZynBroker::~ZynBroker() {
   for (int32_t i = adapters_.Count() - 1; i >= 0; --i) adapters_.RemoveAt(i);
   delete typeRegistry_;
   if (extensions_) extensions_->Release();
+  ZynThunkFacilityRelease();
   if (g_broker == this) {
     g_broker = nullptr;
     g_brokerUses = 0;

@@ -58,3 +58,23 @@ inline constexpr uint32_t ZynCodeWordAlignment(uint32_t code) {
   if (ZynIsBlockCodeWord(code)) return 1u << ((code >> 27) & 7);
   return ZynCodeWordSize(code);
 }
+
+// Call flags of a native implementation (16 bits). The 32-bit conventions
+// they name map to the System V ABI: a this-call's instance, like any
+// instance-first call's, is the first argument; float results come back in
+// a register whatever the flags say.
+inline constexpr uint16_t ZynCallHiddenResult = 0x8;     // structure results always through a hidden pointer
+inline constexpr uint16_t ZynCallThisCall = 0x20;        // with ZynCallInstanceFirst: a this-call
+inline constexpr uint16_t ZynCallFloatOnStack = 0x40;    // float results on the register stack (32-bit only)
+inline constexpr uint16_t ZynCallInstanceFirst = 0x100;  // slot 0 holds the address of the instance pointer
+inline constexpr uint16_t ZynCallWidenFloat = 0x8000;    // float arguments are widened to double
+// The whole word: the entry is our own generic dispatcher, called directly.
+inline constexpr uint16_t ZynCallGenericDispatcher = 0xFFFE;
+
+// A structure result that goes through a hidden pointer: forced by the call
+// flags or by both high bits of the result word. Any other structure is
+// returned as the C ABI returns it (in registers up to 16 bytes).
+inline constexpr bool ZynHasHiddenResult(uint32_t returnCode, uint16_t callFlags) {
+  if (!ZynIsBlockCodeWord(returnCode)) return false;
+  return (callFlags & ZynCallHiddenResult) != 0 || (returnCode & ZynCodeHiddenResultBit) != 0;
+}

@@ -10,10 +10,9 @@
 
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
-#include "foundation/zuexcept.h"
+#include "foundation/zunativecallerror.h"
 #include "platform/codepage.h"
 #include "runtime/bifile_table.h"
-#include "runtime/binative_error.h"
 #include "symbols/builtin_slots.h"
 #include "values/bicurrency.h"
 #include "values/bidate.h"
@@ -231,25 +230,18 @@ void ReadItem(FileEntry& entry, int code, int32_t size, void* address) {
 
 void InputItems(int32_t number, int32_t count, va_list arguments) {
   FileEntry* entry = nullptr;
-  int32_t error = 0;
-  try {
+  int32_t error = ZuCatchRunTimeError([&] {
     entry = &OpenFileEntry(number);
     if (entry->mode != kFileModeInput && entry->mode != kFileModeBinary) RaiseError(kBadFileMode);
-  } catch (const ZuRunTimeErrorThrow& raised) {
-    error = raised.number;
-  }
+  });
   for (int32_t i = 0; i < count; ++i) {
     const int code = va_arg(arguments, int);
     const int32_t size = code == kTypeFixedString ? va_arg(arguments, int32_t) : 0;
     void* address = va_arg(arguments, void*);
     if (error != 0) continue;
-    try {
-      ReadItem(*entry, code, size, address);
-    } catch (const ZuRunTimeErrorThrow& raised) {
-      error = raised.number;
-    }
+    error = ZuCatchRunTimeError([&] { ReadItem(*entry, code, size, address); });
   }
-  if (error != 0) SetNativeCallError(error);
+  if (error != 0) ZuSetNativeCallError(error);
 }
 
 // Reads n bytes; a short read raises 62 at the end of the file, else 75.

@@ -9,11 +9,10 @@
 
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
-#include "foundation/zuexcept.h"
+#include "foundation/zunativecallerror.h"
 #include "interpreter/bibuiltin_items.h"
 #include "platform/codepage.h"
 #include "runtime/bifileerror.h"
-#include "runtime/binative_error.h"
 #include "symbols/builtin_slots.h"
 #include "values/bicurrency.h"
 #include "values/bidate.h"
@@ -216,13 +215,10 @@ private:
 // the texts of the items after the error are freed all the same.
 void PrintItems(int32_t number, int32_t words, va_list arguments) {
   FileEntry* entry = nullptr;
-  int32_t error = 0;
-  try {
+  int32_t error = ZuCatchRunTimeError([&] {
     entry = &OpenFileEntry(number);
     if (entry->mode == kFileModeInput || entry->IsRecordFile()) RaiseError(kBadFileMode);
-  } catch (const ZuRunTimeErrorThrow& raised) {
-    error = raised.number;
-  }
+  });
   while (words > 0) {
     const int kind = va_arg(arguments, int);
     --words;
@@ -237,7 +233,7 @@ void PrintItems(int32_t number, int32_t words, va_list arguments) {
     }
     ScopedString owned(text);
     if (error != 0) continue;
-    try {
+    error = ZuCatchRunTimeError([&] {
       PrintLine line(*entry);
       switch (kind) {
         case kPrintNextZone: line.NextZone(); break;
@@ -247,11 +243,9 @@ void PrintItems(int32_t number, int32_t words, va_list arguments) {
         case kPrintLineEnd: line.End(); break;
         default: break;
       }
-    } catch (const ZuRunTimeErrorThrow& raised) {
-      error = raised.number;
-    }
+    });
   }
-  if (error != 0) SetNativeCallError(error);
+  if (error != 0) ZuSetNativeCallError(error);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "broker/zyncodeword.h"
+#include "broker/zynforeign.h"
 #include "file_fixture.h"
+#include "foundation/zunativecallerror.h"
 #include "interpreter/bibuiltin_items.h"
 #include "runtime/bifile_write.h"
-#include "runtime/binative_error.h"
 #include "symbols/builtin_slots.h"
 #include "values/bicurrency.h"
 #include "values/bidate.h"
@@ -137,16 +139,36 @@ TEST_F(FileIoTest, PrintFileLaysOutZonesWidthsSpcAndTab) {
   ZbiBuiltIn_PrintFile(1, 9, kPrintText, Text("x"), kPrintSpc, 3, kPrintTab, 10, kPrintText,
                        Text("y"), kPrintLineEnd);
   EXPECT_EQ(ReadFile("p").substr(33), "x   " + std::string(5, ' ') + "y\r\n");
-  EXPECT_EQ(TakeNativeCallError(), 0);
+  EXPECT_EQ(ZuTakeNativeCallError(), 0);
   ZbiBuiltIn_Close(0, nullptr);
 
   // A refused Print # keeps its error for the caller and frees every text.
   Open("p", kInput, 1);
   ZbiBuiltIn_PrintFile(1, 5, kPrintText, Text("a"), kPrintText, Text("b"), kPrintLineEnd);
-  EXPECT_EQ(TakeNativeCallError(), 54);
+  EXPECT_EQ(ZuTakeNativeCallError(), 54);
   ZbiBuiltIn_PrintFile(9, 3, kPrintText, Text("a"), kPrintLineEnd);
-  EXPECT_EQ(TakeNativeCallError(), 52);
+  EXPECT_EQ(ZuTakeNativeCallError(), 52);
   ZuSetPendingText(nullptr, 0);
+}
+
+// Print # called as a C function through the foreign-call executor, as the
+// general call will call it: the error it keeps at its boundary is the
+// executor's answer, and its texts are freed either way.
+TEST_F(FileIoTest, PrintFileThroughTheForeignCallExecutor) {
+  Open("p", kOutput, 1);
+  const uint32_t text = ZynBlockCodeWord(sizeof(BiString), alignof(BiString));
+  const uint32_t codes[] = {ZynCodeInt32, ZynCodeInt32, ZynCodeInt32, text, ZynCodeInt32};
+  int32_t number = 1, words = 3, kind = kPrintText, end = kPrintLineEnd;
+  BiString item = Text("through libffi");
+  void* slots[] = {&number, &words, &kind, &item, &end};
+  void* entry = reinterpret_cast<void*>(&ZbiBuiltIn_PrintFile);
+  EXPECT_EQ(ZynInvokeForeign(entry, codes, slots, 5, 0, ZynCodeVoid, nullptr, 2), 0);
+  EXPECT_EQ(ReadFile("p"), "through libffi\r\n");
+  number = 9;
+  item = Text("lost");
+  EXPECT_EQ(ZynInvokeForeign(entry, codes, slots, 5, 0, ZynCodeVoid, nullptr, 2), 52);
+  ZuSetPendingText(nullptr, 0);
+  ZbiBuiltIn_Close(0, nullptr);
 }
 
 // Every write is flushed at once, so a full disk shows at the statement
@@ -154,7 +176,7 @@ TEST_F(FileIoTest, PrintFileLaysOutZonesWidthsSpcAndTab) {
 TEST_F(FileIoTest, WriteToAFullDeviceRaises61) {
   ZbiBuiltIn_Open(TemporaryStringOf("/dev/full"), kOutput, 0, 0, 1, -1);
   ZbiBuiltIn_PrintFile(1, 3, kPrintText, Text("lost"), kPrintLineEnd);
-  EXPECT_EQ(TakeNativeCallError(), 61);
+  EXPECT_EQ(ZuTakeNativeCallError(), 61);
   ZuSetPendingText(nullptr, 0);
   ZbiBuiltIn_Close(0, nullptr);
 }
@@ -166,7 +188,7 @@ TEST_F(FileIoTest, WritesToAPipe) {
   ZbiBuiltIn_Open(TemporaryStringOf("/proc/self/fd/" + std::to_string(ends[1])), kOutput, 0, 0, 1,
                   -1);
   ZbiBuiltIn_PrintFile(1, 3, kPrintText, Text("piped"), kPrintLineEnd);
-  EXPECT_EQ(TakeNativeCallError(), 0);
+  EXPECT_EQ(ZuTakeNativeCallError(), 0);
   ZbiBuiltIn_Close(0, nullptr);
   close(ends[1]);
   char buffer[16] = {};
@@ -248,7 +270,7 @@ TEST_F(FileIoTest, InputFileReadsFieldsByType) {
   ZbiBuiltIn_InputFile(1, 8, kTypeVariant, &v[0], kTypeVariant, &v[1], kTypeVariant, &v[2],
                        kTypeVariant, &v[3], kTypeVariant, &v[4], kTypeVariant, &v[5],
                        kTypeVariant, &v[6], kTypeVariant, &v[7]);
-  EXPECT_EQ(TakeNativeCallError(), 0);
+  EXPECT_EQ(ZuTakeNativeCallError(), 0);
   EXPECT_TRUE(Matches(v[0], Cy(125000)));
   EXPECT_TRUE(Matches(v[1], R8(12.12345)));
   EXPECT_TRUE(Matches(v[2], I4(40000)));
@@ -265,7 +287,7 @@ TEST_F(FileIoTest, InputFileReadsFieldsByType) {
   Currency c = 0;
   ZbiBuiltIn_InputFile(1, 7, kTypeInteger, &i, kTypeInteger, &j, kTypeDouble, &d, kTypeLong, &l,
                        kTypeString, &s, kTypeFixedString, 5, fixed, kTypeCurrency, &c);
-  EXPECT_EQ(TakeNativeCallError(), 0);
+  EXPECT_EQ(ZuTakeNativeCallError(), 0);
   EXPECT_EQ(i, 7);
   EXPECT_EQ(j, 8);
   EXPECT_EQ(d, 300.0);
@@ -274,7 +296,7 @@ TEST_F(FileIoTest, InputFileReadsFieldsByType) {
   EXPECT_EQ(std::string(fixed, 5), "fixed");
   EXPECT_EQ(c, 22500);
   ZbiBuiltIn_InputFile(1, 1, kTypeString, &s);
-  EXPECT_EQ(TakeNativeCallError(), 62);
+  EXPECT_EQ(ZuTakeNativeCallError(), 62);
   FreeString(s.text, s.length);
   for (VARIANT& x : v) ClearVariant(&x);
   ZbiBuiltIn_Close(0, nullptr);
@@ -282,7 +304,7 @@ TEST_F(FileIoTest, InputFileReadsFieldsByType) {
   WriteFile("in", "70000\n");
   Open("in", kInput, 1);
   ZbiBuiltIn_InputFile(1, 1, kTypeInteger, &i);
-  EXPECT_EQ(TakeNativeCallError(), 6);  // beyond an Integer
+  EXPECT_EQ(ZuTakeNativeCallError(), 6);  // beyond an Integer
 }
 
 TEST_F(FileIoTest, LineInputInputDollarAndEof) {

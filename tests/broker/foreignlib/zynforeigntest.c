@@ -1,0 +1,106 @@
+/* Natives of several C call shapes that the foreign-call executor tests
+   call through libffi, and natives that call back through a function
+   pointer. Plain C, with real variadic functions. */
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#define EXPORT __attribute__((visibility("default")))
+
+/* Small integers: the argument as the callee sees it, and a result cut to
+   the small type from a 32-bit value. */
+EXPORT int32_t ft_arg_i8(int8_t x) { return x + 1000; }
+EXPORT int32_t ft_arg_u8(uint8_t x) { return x + 1000; }
+EXPORT int32_t ft_arg_i16(int16_t x) { return x + 100000; }
+EXPORT int32_t ft_arg_u16(uint16_t x) { return x + 100000; }
+EXPORT int8_t ft_ret_i8(int32_t x) { return (int8_t)x; }
+EXPORT uint8_t ft_ret_u8(int32_t x) { return (uint8_t)x; }
+EXPORT int16_t ft_ret_i16(int32_t x) { return (int16_t)x; }
+EXPORT uint16_t ft_ret_u16(int32_t x) { return (uint16_t)x; }
+
+/* Floating point. */
+EXPORT float ft_scale_float(float x, double factor) { return x * (float)factor; }
+EXPORT double ft_mix_doubles(float a, double b, int32_t c, float d) { return a + b * c + d; }
+/* What a float argument becomes when the call widens it: a double. */
+EXPORT double ft_widened(double x, int32_t n) { return x * n; }
+
+/* Structures returned by value: 8 and 12 bytes and 16 bytes of integers
+   come back in registers, 16 bytes of a double and an integer in one
+   floating-point and one integer register, 24 bytes in memory. */
+struct FtPair { int32_t a, b; };
+struct FtTriple { int32_t a, b, c; };
+struct FtQuad { int32_t v[4]; };
+struct FtMixed { double d; int64_t n; };
+struct FtBig { int64_t v[3]; };
+struct FtHuge { int64_t v[5]; };
+
+EXPORT struct FtPair ft_make_pair(int32_t a, int32_t b) { struct FtPair p = {a, b}; return p; }
+EXPORT struct FtTriple ft_make_triple(int32_t a) { struct FtTriple t = {a, a * 2, a * 3}; return t; }
+EXPORT struct FtQuad ft_make_quad(int32_t a) {
+  struct FtQuad q = {{a, a + 1, a + 2, a + 3}};
+  return q;
+}
+EXPORT struct FtMixed ft_make_mixed(double d, int64_t* n) {
+  struct FtMixed m = {d, *n};
+  return m;
+}
+EXPORT struct FtBig ft_make_big(int32_t a) { struct FtBig b = {{a, -a, (int64_t)a << 40}}; return b; }
+
+/* Structures by value. */
+EXPORT int32_t ft_pair_difference(struct FtPair p) { return p.a - p.b; }
+EXPORT double ft_sum_huge(int32_t bias, struct FtHuge h, struct FtPair p) {
+  return (double)bias + h.v[0] + h.v[1] + h.v[2] + h.v[3] + h.v[4] + p.a * p.b;
+}
+EXPORT double ft_mixed_total(struct FtMixed m) { return m.d + (double)m.n; }
+
+/* The system's 16-byte VARIANT: type word at 0, an 8-byte value at 8. */
+struct FtVariant {
+  uint16_t vt, reserved1, reserved2, reserved3;
+  union { int64_t llVal; double dblVal; void* byref; } u;
+};
+EXPORT double ft_variant_double(struct FtVariant v) { return v.vt == 5 ? v.u.dblVal * 2 : -1; }
+EXPORT struct FtVariant ft_make_variant_long(int32_t n) {
+  struct FtVariant v = {3, 0, 0, 0, {0}};
+  v.u.llVal = n;
+  return v;
+}
+
+/* A result written through a pointer the caller gives first. */
+EXPORT void ft_fill_pair(struct FtPair* out, int32_t a, int32_t b) {
+  out->a = a;
+  out->b = b;
+}
+
+/* Methods of a counter: the instance first; one with a result pointer
+   after it. */
+struct FtCounter { int32_t value; };
+EXPORT int32_t ft_counter_add(struct FtCounter* self, int32_t n) { return self->value += n; }
+EXPORT void ft_counter_snapshot(struct FtCounter* self, struct FtBig* out, int32_t scale) {
+  out->v[0] = self->value;
+  out->v[1] = (int64_t)self->value * scale;
+  out->v[2] = scale;
+}
+
+/* A variadic native. */
+EXPORT int32_t ft_format(char* out, int32_t size, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  int32_t written = vsnprintf(out, (size_t)size, format, arguments);
+  va_end(arguments);
+  return written;
+}
+
+/* Pointers kept whole. */
+EXPORT void* ft_pointer_echo(void* p) { return p; }
+EXPORT void* ft_high_pointer(void) { return (void*)(uintptr_t)0xFEDCBA9876543210ull; }
+
+/* Natives that call back. */
+EXPORT double ft_call_mixed(double (*fn)(int32_t, double, void*, int8_t), void* p) {
+  return fn(7, 2.5, p, -3) + 0.5;
+}
+EXPORT int32_t ft_call_small(int8_t (*fn)(int16_t), int16_t x) { return fn(x); }
+EXPORT double ft_call_method(double (*fn)(void*, double), void* self) { return fn(self, 1.25); }
+EXPORT int64_t ft_call_big(struct FtBig (*fn)(int32_t), int32_t a) {
+  struct FtBig b = fn(a);
+  return b.v[0] + b.v[1] + b.v[2];
+}
