@@ -58,7 +58,8 @@ private:
   bool Resolve(const ZynBoundInstance* binding);
   void* SourceValue(uint8_t source) const {
     if (source == ZynSourceReturnSlot) return returnSlot_;
-    return source == ZynSourceNone ? nullptr : values_[source];
+    // A computed argument's step names a target, not a source: no value.
+    return source < plan_.SourceCount() ? values_[source] : nullptr;
   }
   // Fills and prepares each slot; the count of steps prepared, all of
   // them when no conversion failed.
@@ -154,8 +155,10 @@ bool PlanRun::Compute() {
     auto* argument = static_cast<ZynArgument*>(plan_.targets.At(j));
     ZynType* referredType = nullptr;
     void* referredValue = nullptr;
-    if (preparation == ZynPrepareComputedReferring && step.source < plan_.SourceCount() &&
-        step.source < plan_.targetCount) {
+    // The referred argument counts as given when the caller supplied a
+    // source for it.
+    if (preparation == ZynPrepareComputedReferring && step.source < plan_.targetCount &&
+        plan_.steps[step.source].source < plan_.SourceCount()) {
       referredType = plan_.TargetType(step.source);
       referredValue = slots_[step.source];
     }

@@ -6,6 +6,8 @@
 
 #include "broker/zynadapter.h"
 #include "broker/zynargument.h"
+#include "broker/zynboundinstance.h"
+#include "broker/zynclass.h"
 #include "broker/zyncallplan.h"
 #include "broker/zyncodedfunction.h"
 #include "broker/zynexception.h"
@@ -298,6 +300,72 @@ TEST_F(CallPlanTest, ANativeThatRaisesIsReportedAfterTheCall) {
   number = 0;
   ASSERT_EQ(CallThrough(f.get(), {int32}, {&number}, int32, &result), 0);
   EXPECT_EQ(result, 1);
+}
+
+// A value by reference is converted into the native's type and the
+// native's change converted back into the caller's value.
+TEST_F(CallPlanTest, AValueByReferenceComesBackConverted) {
+  ZynType* i16 = B(ZynSubSignedShort);
+  Held<ZynCodedFunction> f(
+      NewFunction("ft_double_short", nullptr, {{i16, ZynArgByReference | ZynArgViaPointer}}));
+  int32_t value = 1200;
+  ZynVector sources = Types({B(ZynSubSignedInt)});
+  uint32_t flags[] = {ZynArgByReference};
+  void* values[] = {&value};
+  ZynException* exception =
+      ZynCallFunction(f.get(), nullptr, &sources, values, nullptr, nullptr, flags, 0, 0);
+  EXPECT_EQ(exception, nullptr);
+  delete exception;
+  EXPECT_EQ(value, 2400);
+}
+
+// A hidden computed argument that refers to the next one is all ones when
+// the caller gave that argument and zero when not.
+TEST_F(CallPlanTest, AComputedArgumentSeesWhetherTheNextWasGiven) {
+  ZynType* int32 = B(ZynSubSignedInt);
+  Held<ZynCodedFunction> f(NewFunction(
+      "ft_add", int32,
+      {{int32, ZynArgHidden | ZynArgComputed | ZynArgStaticValue}, {int32, ZynArgWithoutValue}}));
+  auto* computed = static_cast<ZynArgument*>(f->Arguments().At(0));
+  computed->StaticValue().Set(-1, B(ZynSubSignedShort), false, false);
+
+  int32_t x = 10;
+  int32_t result = 0;
+  ASSERT_EQ(CallThrough(f.get(), {int32}, {&x}, int32, &result), 0);
+  EXPECT_EQ(result, 9);
+  ASSERT_EQ(CallThrough(f.get(), {}, {}, int32, &result), 0);
+  EXPECT_EQ(result, 0);
+}
+
+// A method takes its instance from the binding and passes it first; without
+// an instance no call is made.
+TEST_F(CallPlanTest, AMethodIsCalledOnItsInstance) {
+  ZynType* int32 = B(ZynSubSignedInt);
+  Held<ZynCodedFunction> add(new ZynCodedFunction(ZuIntern("Add"), int32, true, true, 0,
+                                                  ForeignTestSymbol("ft_counter_add"),
+                                                  ZynCallInstanceFirst));
+  add->AddArgument(new ZynArgument(ZuIntern("n"), int32, 0));
+  Held<ZynClass> counterClass(new ZynClass(ZuIntern("Counter"), 0));
+  int32_t counter = 40;
+  ZynBoundInstance bound{counterClass.get(), &counter};
+
+  int32_t n = 2;
+  int32_t result = 0;
+  ZynVector sources = Types({int32});
+  uint32_t flags[] = {0};
+  void* values[] = {&n};
+  ZynException* exception =
+      ZynCallFunction(add.get(), &bound, &sources, values, int32, &result, flags, 0, 0);
+  EXPECT_EQ(exception, nullptr);
+  delete exception;
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(counter, 42);
+
+  exception = ZynCallFunction(add.get(), nullptr, &sources, values, int32, &result, flags, 0, 0);
+  ASSERT_NE(exception, nullptr);
+  EXPECT_EQ(exception->Query(nullptr, nullptr, nullptr), ZynExceptionInvalidObject);
+  delete exception;
+  EXPECT_EQ(counter, 42);
 }
 
 // /Calc/Add of an adapter, found by its path and called with 2 and 3.

@@ -127,3 +127,5 @@ EXPORT int32_t ft_sum_ints(int32_t count, ...) {
   va_end(arguments);
   return total;
 }
+/* An argument by reference that the native changes. */
+EXPORT void ft_double_short(int16_t* x) { *x = (int16_t)(*x * 2); }
