@@ -90,12 +90,13 @@ ZynType* ZynCallPlan::TargetType(int32_t step) const {
   return extra < extraSourceTypes.Count() ? static_cast<ZynType*>(extraSourceTypes.At(extra)) : nullptr;
 }
 
-std::unique_ptr<ZynForeignSignature> ZynCallPlan::PrepareSignature(uint16_t flags) {
+std::unique_ptr<ZynForeignSignature> ZynCallPlan::PrepareSignature(
+    uint16_t flags, ZynForeignBlockTypes& blocks) const {
   if (flags == ZynCallGenericDispatcher) return nullptr;
   std::vector<ffi_type*> described(targetCount, nullptr);
   for (int32_t j = 0; j < targetCount; ++j)
-    if (ZynIsBlockCodeWord(codes[j])) described[j] = blockTypes.Describe(TargetType(j));
-  ffi_type* result = ZynIsBlockCodeWord(returnCode) ? blockTypes.Describe(returnType) : nullptr;
+    if (ZynIsBlockCodeWord(codes[j])) described[j] = blocks.Describe(TargetType(j));
+  ffi_type* result = ZynIsBlockCodeWord(returnCode) ? blocks.Describe(returnType) : nullptr;
   const uint32_t fixed = function && (function->Flags() & ZynFunctionVariadic)
                              ? static_cast<uint32_t>(targets.Count())
                              : ZynNotVariadic;
@@ -105,6 +106,7 @@ std::unique_ptr<ZynForeignSignature> ZynCallPlan::PrepareSignature(uint16_t flag
 
 void ZynCallPlan::ReleaseReferences() {
   signature.reset();
+  blockTypes = ZynForeignBlockTypes();
   ZynRelease(function);
   function = nullptr;
   ZynRelease(resultSourceType);
@@ -322,6 +324,6 @@ ZynException* ZynBuildCallPlan(ZynCallPlan** planOut, ZynFunction* function,
     }
   }
 
-  if (p.entry) p.signature = p.PrepareSignature(p.callFlags);
+  if (p.entry) p.signature = p.PrepareSignature(p.callFlags, p.blockTypes);
   return nullptr;
 }

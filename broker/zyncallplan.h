@@ -92,8 +92,10 @@ struct ZynCallPlan {
   // The type of step j: its target argument's, or the extra source's.
   ZynType* TargetType(int32_t step) const;
   // Prepares the C signature for the call flags (none for the generic
-  // dispatcher and for code words that make no C signature).
-  std::unique_ptr<ZynForeignSignature> PrepareSignature(uint16_t flags);
+  // dispatcher and for code words that make no C signature); the
+  // descriptions of its structures go to the holder, which must outlive it.
+  std::unique_ptr<ZynForeignSignature> PrepareSignature(uint16_t flags,
+                                                        ZynForeignBlockTypes& blocks) const;
 };
 
 // The record is the caller's (the plan out points at it).

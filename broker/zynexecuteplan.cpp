@@ -195,10 +195,11 @@ void PlanRun::Call(void* returnStorage) {
   }
   // The plan's own signature when it was prepared for this entry; else
   // one for this call.
+  ZynForeignBlockTypes blocks;
   std::unique_ptr<ZynForeignSignature> prepared;
   ZynForeignSignature* signature = plan_.signature.get();
   if (!signature || entry_ != plan_.entry || callFlags_ != plan_.callFlags) {
-    prepared = plan_.PrepareSignature(callFlags_);
+    prepared = plan_.PrepareSignature(callFlags_, blocks);
     signature = prepared.get();
   }
   const int32_t error = signature ? signature->Invoke(entry_, slots_.data(), returnStorage)
