@@ -35,6 +35,20 @@ bool IsSmallInteger(uint32_t code) { return code >= ZynCodeInt8 && code <= ZynCo
 
 }  // namespace
 
+ffi_type* ZynFfiScalarType(uint32_t code) {
+  switch (code) {
+    case ZynCodeInt8: return &ffi_type_sint8;
+    case ZynCodeUInt8: return &ffi_type_uint8;
+    case ZynCodeInt16: return &ffi_type_sint16;
+    case ZynCodeUInt16: return &ffi_type_uint16;
+    case ZynCodeInt32: case ZynCodeLong32: return &ffi_type_sint32;
+    case ZynCodeFloat: return &ffi_type_float;
+    case ZynCodeDouble: case ZynCodeLongDouble: return &ffi_type_double;
+    case ZynCodePointer: case ZynCodeFunctionPointer: case ZynCodeAddress: return &ffi_type_pointer;
+    default: return &ffi_type_uint32;  // the 32-bit words and any other code: one 32-bit word
+  }
+}
+
 std::unique_ptr<ZynForeignSignature> ZynForeignSignature::Prepare(
     const uint32_t* codes, uint32_t count, uint16_t callFlags, uint32_t returnCode,
     uint32_t fixedCount, ffi_type* const* blockTypes, ffi_type* resultBlockType) {
@@ -100,17 +114,7 @@ ffi_type* ZynForeignSignature::TypeOf(uint32_t code, ffi_type* given) {
     givenSizes_.push_back(ZynCodeWordSize(code));
     return given;
   }
-  switch (code) {
-    case ZynCodeInt8: return &ffi_type_sint8;
-    case ZynCodeUInt8: return &ffi_type_uint8;
-    case ZynCodeInt16: return &ffi_type_sint16;
-    case ZynCodeUInt16: return &ffi_type_uint16;
-    case ZynCodeInt32: case ZynCodeLong32: return &ffi_type_sint32;
-    case ZynCodeFloat: return &ffi_type_float;
-    case ZynCodeDouble: case ZynCodeLongDouble: return &ffi_type_double;
-    case ZynCodePointer: case ZynCodeFunctionPointer: case ZynCodeAddress: return &ffi_type_pointer;
-    default: return &ffi_type_uint32;  // the 32-bit words and any other code: one 32-bit word
-  }
+  return ZynFfiScalarType(code);
 }
 
 // A structure without a member description: the widest unsigned integers

@@ -8,6 +8,9 @@
 // A count of fixed values that marks a native as not variadic.
 inline constexpr uint32_t ZynNotVariadic = UINT32_MAX;
 
+// libffi's type of a value that is not a structure, by its code word.
+ffi_type* ZynFfiScalarType(uint32_t code);
+
 // How one argument of the native's C signature is filled from its slot.
 enum class ZynForeignPass : uint8_t {
   Value,         // the value the slot points at (zeros for a null slot)

@@ -9,18 +9,19 @@
 #include "broker/zynforeign.h"
 #include "platform/dynlib.h"
 
-// The natives of the test library, opened once for the binary.
+// A symbol of the test library of natives, opened once for the binary.
+inline void* ForeignTestSymbol(const char* name) {
+  static void* library = PlatformLibraryOpen(ZYN_FOREIGN_TEST_LIBRARY);
+  void* symbol = library != nullptr ? PlatformLibrarySymbol(library, name) : nullptr;
+  EXPECT_NE(symbol, nullptr) << name;
+  return symbol;
+}
+
+// Calls the natives of the test library.
 class ForeignTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (library_ == nullptr) library_ = PlatformLibraryOpen(ZYN_FOREIGN_TEST_LIBRARY);
-  }
 
-  static void* Entry(const char* name) {
-    void* entry = library_ != nullptr ? PlatformLibrarySymbol(library_, name) : nullptr;
-    EXPECT_NE(entry, nullptr) << name;
-    return entry;
-  }
+  static void* Entry(const char* name) { return ForeignTestSymbol(name); }
 
   // Calls a native whose slots point at the given values; the answer is
   // the native error number.
@@ -48,9 +49,6 @@ protected:
       return true;
     }
   };
-
-private:
-  static inline void* library_ = nullptr;
 };
 
 template <class T>

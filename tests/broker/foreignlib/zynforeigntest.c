@@ -104,3 +104,28 @@ EXPORT int64_t ft_call_big(struct FtBig (*fn)(int32_t), int32_t a) {
   struct FtBig b = fn(a);
   return b.v[0] + b.v[1] + b.v[2];
 }
+
+/* Natives that call plans reach. */
+EXPORT int32_t ft_add(int32_t a, int32_t b) { return a + b; }
+/* Counts its calls, so a test sees that a refused call made none. */
+EXPORT int32_t ft_call_count = 0;
+EXPORT int32_t ft_counted_sum(int8_t a, int8_t b) {
+  ++ft_call_count;
+  return a + b;
+}
+/* A structure of two doubles: passed and returned in floating-point
+   registers, which only a description of its members gets right. */
+struct FtPoint { double x, y; };
+EXPORT double ft_point_dot(struct FtPoint p, int32_t scale) { return (p.x * 10 + p.y) * scale; }
+EXPORT struct FtPoint ft_make_point(double x, double y) { struct FtPoint p = {y, x}; return p; }
+/* A variadic sum of count 32-bit integers. */
+EXPORT int32_t ft_sum_ints(int32_t count, ...) {
+  va_list arguments;
+  va_start(arguments, count);
+  int32_t total = 0;
+  for (int32_t i = 0; i < count; ++i) total += va_arg(arguments, int32_t);
+  va_end(arguments);
+  return total;
+}
+/* An argument by reference that the native changes. */
+EXPORT void ft_double_short(int16_t* x) { *x = (int16_t)(*x * 2); }
