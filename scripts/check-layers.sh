@@ -18,7 +18,7 @@ levels=(
   "values dbclient"
   "symbols"
   "compiler interpreter broker"
-  "runtime"
+  "runtime calls"
   "engine"
   "adapter"
 )
