@@ -251,6 +251,8 @@ inline constexpr int32_t kMsgEnterName = 1686;
 // in foundation/bierrmsg.h). The run and build failures double as the
 // return codes of the adapter's entries.
 inline constexpr int32_t kMsgUnknownOptionsCode = 1536;
+// The console host's status when its program cannot be created.
+inline constexpr int32_t kMsgHostProgramNotCreated = 1537;
 inline constexpr int32_t kMsgCannotCreateProgram = 1538;
 inline constexpr int32_t kMsgIncorrectTarget = 1539;
 inline constexpr int32_t kMsgEntryNotFound = 1540;
@@ -269,6 +271,9 @@ inline constexpr int32_t kMsgTempFileFailed = 1619;
 inline constexpr int32_t kMsgSyntaxErrorFound = 1632;
 inline constexpr int32_t kMsgLineNumberNote = 1633;
 inline constexpr int32_t kMsgLineNumberNoteEnd = 1634;
+inline constexpr int32_t kMsgCannotCreateHostProgram = 1636;
+inline constexpr int32_t kMsgHostEntryNotFound = 1637;
+inline constexpr int32_t kMsgErrorInEvaluate = 1638;
 inline constexpr int32_t kMsgCompileErrorLine = 1639;
 inline constexpr int32_t kMsgCannotOpenOutput = 1640;
 inline constexpr int32_t kMsgCannotWriteOutput = 1641;
