@@ -50,23 +50,40 @@ const char* IconTag(ConsoleDialogIcon icon) {
   return "";
 }
 
+// The text, escaped, ending with a line break of its own.
+void WriteTextLines(FILE* out, const char* text) {
+  WriteEscaped(out, text, true);
+  if (text == nullptr || text[0] == '\0' || text[strlen(text) - 1] != '\n') fputc('\n', out);
+}
+
+void WriteButtons(FILE* out, std::span<const char* const> buttons, int defaultButton) {
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    bool isDefault = static_cast<int>(i) == defaultButton;
+    fputs(i == 0 ? "" : "  ", out);
+    fputs(isDefault ? "[" : " ", out);
+    WriteEscaped(out, buttons[i], false);
+    fputs(isDefault ? "]" : " ", out);
+  }
+  fputc('\n', out);
+}
+
 void WriteDialog(const ConsoleDialog& dialog, FILE* out) {
   fputs(IconTag(dialog.icon), out);
   WriteEscaped(out, dialog.caption, false);
   fputc('\n', out);
-  WriteEscaped(out, dialog.text, true);
-  if (dialog.text == nullptr || dialog.text[0] == '\0' ||
-      dialog.text[strlen(dialog.text) - 1] != '\n') {
-    fputc('\n', out);
+  WriteTextLines(out, dialog.text);
+  WriteButtons(out, dialog.buttons, dialog.defaultButton);
+}
+
+// The text cut to at most that many whole characters; a byte that is no
+// character counts as one.
+std::string FirstCharacters(const std::string& text, size_t characters) {
+  size_t at = 0;
+  for (size_t counted = 0; counted < characters && at < text.size(); ++counted) {
+    int length = CodePageCharLen(text.data() + at, text.size() - at);
+    at += length > 0 ? static_cast<size_t>(length) : 1;
   }
-  for (size_t i = 0; i < dialog.buttons.size(); ++i) {
-    bool isDefault = static_cast<int>(i) == dialog.defaultButton;
-    fputs(i == 0 ? "" : "  ", out);
-    fputs(isDefault ? "[" : " ", out);
-    WriteEscaped(out, dialog.buttons[i], false);
-    fputs(isDefault ? "]" : " ", out);
-  }
-  fputc('\n', out);
+  return text.substr(0, at);
 }
 
 // The button an answer names (by number from 1 or by name), or -1.
@@ -83,12 +100,20 @@ int MatchAnswer(const ConsoleDialog& dialog, const std::string& answer) {
   return -1;
 }
 
-// One line of input without its line end; false at the end of input.
-bool ReadAnswer(FILE* in, std::string& answer) {
-  answer.clear();
+// One line of input without its line end (a carriage return before it
+// included); false at the end of input.
+bool ReadLine(FILE* in, std::string& line) {
+  line.clear();
   int c;
-  while ((c = fgetc(in)) != EOF && c != '\n') answer.push_back(static_cast<char>(c));
-  if (c == EOF && answer.empty()) return false;
+  while ((c = fgetc(in)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  if (c == EOF && line.empty()) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+// One line of input without the blanks around it; false at the end of input.
+bool ReadAnswer(FILE* in, std::string& answer) {
+  if (!ReadLine(in, answer)) return false;
   size_t first = answer.find_first_not_of(" \t\r");
   size_t last = answer.find_last_not_of(" \t\r");
   answer = first == std::string::npos ? std::string() : answer.substr(first, last - first + 1);
@@ -111,4 +136,27 @@ int ConsoleDialogShow(const ConsoleDialog& dialog, FILE* in, FILE* out) {
     int chosen = MatchAnswer(dialog, answer);
     if (chosen >= 0) return chosen;
   }
+}
+
+bool ConsoleInputShow(const ConsoleInput& input, FILE* in, FILE* out, std::string* answer) {
+  static constexpr const char* kButtons[] = {"OK", "Cancel"};
+  std::string preset = input.defaultText != nullptr ? input.defaultText : "";
+  WriteEscaped(out, input.caption, false);
+  fputc('\n', out);
+  WriteTextLines(out, input.prompt);
+  fputs("> ", out);
+  WriteEscaped(out, preset.c_str(), false);
+  fputc('\n', out);
+  WriteButtons(out, kButtons, 0);
+  fflush(out);
+  answer->clear();
+  if (in != nullptr && isatty(fileno(in))) {
+    fputs("Answer (Enter keeps the text shown, end of input cancels): ", out);
+    fflush(out);
+    std::string line;
+    if (!ReadLine(in, line)) return false;
+    if (!line.empty()) preset = line;
+  }
+  *answer = FirstCharacters(preset, input.maxCharacters);
+  return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <span>
+#include <string>
 
 // Message boxes and dialogs as text on the console: the caption, the text
 // and the buttons. Control characters in any of them are shown escaped
@@ -22,3 +23,21 @@ struct ConsoleDialog {
 // the default) is read from in only when there is a choice and in is a
 // terminal; otherwise, or at the end of input, the default is taken.
 int ConsoleDialogShow(const ConsoleDialog& dialog, FILE* in, FILE* out);
+
+// An input box: a caption, a prompt and an edit line preset with a default
+// text, with the buttons OK and Cancel.
+struct ConsoleInput {
+  const char* caption;
+  const char* prompt;
+  const char* defaultText;
+  size_t maxCharacters;  // the edit line keeps at most this many characters
+};
+
+// Writes the input box to out: the caption, the prompt, the edit line
+// ("> " and the default text) and the buttons, OK the default. When in is
+// a terminal, one line is read from it: an empty line keeps the default
+// text, any other line replaces it, and the end of input is Cancel.
+// Otherwise OK is taken with the default text. Returns true for OK with
+// the text in *answer (cut to maxCharacters whole characters), false for
+// Cancel with *answer empty.
+bool ConsoleInputShow(const ConsoleInput& input, FILE* in, FILE* out, std::string* answer);

@@ -487,6 +487,61 @@ INSTANTIATE_TEST_SUITE_P(Answers, TerminalAnswer,
                                          std::make_pair("\n", 1), std::make_pair(" NO \n", 1),
                                          std::make_pair("maybe\n1\n", 0)));
 
+// The input form: without a terminal OK is taken with the default text.
+TEST(ConsoleInput, WithoutATerminalTheDefaultTextIsTaken) {
+  FILE* notATerminal = fopen("/dev/null", "r");
+  ASSERT_NE(notATerminal, nullptr);
+  CapturedStream out;
+  std::string answer = "old";
+  EXPECT_TRUE(ConsoleInputShow({"Ask", "Your \x1b name?", "Bob", 254}, notATerminal,
+                               out.Stream(), &answer));
+  EXPECT_EQ(answer, "Bob");
+  EXPECT_EQ(out.Text(), "Ask\nYour \\x1B name?\n> Bob\n[OK]   Cancel \n");
+  fclose(notATerminal);
+}
+
+struct TypedInput {
+  const char* typed;  // what the user types at the terminal
+  bool ok;
+  const char* answer;
+};
+
+class ConsoleInputTerminal : public testing::TestWithParam<TypedInput> {};
+
+// An empty line keeps the default, a line replaces it, the end of input
+// cancels; the answer keeps whole characters up to the limit.
+TEST_P(ConsoleInputTerminal, ReadsTheAnswerFromTheTerminal) {
+  RestoreEngineLocale restore;
+  SELECT_LOCALE_OR_SKIP(Utf8Locale);
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDONLY | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  FILE* terminal = fdopen(slave, "r");
+  ASSERT_NE(terminal, nullptr);
+  std::string typed = GetParam().typed;
+  if (!typed.empty())
+    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  else
+    ASSERT_EQ(write(master, "\x04", 1), 1);  // end of input at the terminal
+
+  CapturedStream out;
+  std::string answer = "old";
+  EXPECT_EQ(ConsoleInputShow({"Ask", "Name?", "Bob", 6}, terminal, out.Stream(), &answer),
+            GetParam().ok);
+  EXPECT_EQ(answer, GetParam().answer);
+  fclose(terminal);
+  close(master);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ConsoleInputTerminal,
+    testing::Values(TypedInput{"\n", true, "Bob"}, TypedInput{"  abc \n", true, "  abc "},
+                    TypedInput{"", false, ""},
+                    TypedInput{"\xE2\x82\xAC" "abcdefg\n", true, "\xE2\x82\xAC" "abcde"}));
+
 TEST(MessageBox, InputBoxIsUnavailable) {
   char answer[] = "old";
   testing::internal::CaptureStderr();
