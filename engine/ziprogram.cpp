@@ -9,6 +9,7 @@
 #include "engine/zwbi_scope.h"
 #include "foundation/zuclass.h"
 #include "foundation/zustrutil.h"
+#include "symbols/biconstruct.h"
 #include "symbols/biimage.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/zitrace.h"
@@ -116,6 +117,32 @@ int32_t ZiProgramDecl::ResetModules() {
 int32_t ZiProgramDecl::ClearErrors() {
   DeleteFromLast<ZiError>(errors_);
   return 0;
+}
+
+// A module without a symbol has nothing to reset (and a NULL module would
+// reset every module of every program).
+int32_t ZiProgramDecl::InitialiseModules() {
+  for (int32_t i = 0; i < ChildCount(); ++i) {
+    BiSymbol* module = Child(i)->Symbol();
+    if (module != nullptr && ResetModule(module, false) != 0) return -1;
+  }
+  ConstructModuleObjects(Symbol());
+  ResetOpenFiles();
+  return 0;
+}
+
+int32_t ZiProgramDecl::RunEntry(ZiDecl* entry, bool initialiseModules) {
+  if (initialiseModules && InitialiseModules() != 0) return -1;
+  ZiThread* thread = NewThread();
+  int32_t state = thread->Start(entry, nullptr, nullptr, false, nullptr);
+  while (state != kThreadFinished && state != kThreadStopped) state = thread->Continue(kActionRun);
+  if (state == kThreadStopped) {
+    const ZiError& error = thread->Error();
+    AppendError(new ZiError(error.Code(), error.Location().Module(), error.Location().Line(),
+                            error.Location().Column(), error.Length(), nullptr));
+  }
+  DeleteThread(thread);
+  return state == kThreadStopped ? -1 : 0;
 }
 
 ZiThread* ZiProgramDecl::NewThread() {

@@ -60,6 +60,17 @@ public:
   int32_t ResetModules();
   // Deletes every recorded error, the last first. 0.
   int32_t ClearErrors();
+  // Before a run: every module reset in module order (its classes stay
+  // bound), then the module-level objects made and every open file closed.
+  // 0, or -1 when a module reset fails (nothing further is done).
+  int32_t InitialiseModules();
+  // Runs the entry, a procedure without arguments, on a thread of its own
+  // until it finishes or stops in an error; with initialiseModules the
+  // modules are initialised first. A user break is passed over. A run that
+  // stops in an error adds an error with the thread's error number and
+  // position (no text of its own) to the error list. 0 when the entry ran
+  // to its end, else -1.
+  int32_t RunEntry(ZiDecl* entry, bool initialiseModules);
 
   ZiThread* NewThread();
   // Stops the thread's run, takes it out and deletes it: 0, or -1 when it

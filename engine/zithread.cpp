@@ -110,18 +110,10 @@ int32_t ZiThread::Start(ZiDecl* procedure, void** arguments, void* result, bool 
     engineState_ = nullptr;  // never the caller's state
     return StopWithError(kTypeMismatch);
   }
-  if (reset) ResetProgramModules();
+  if (reset) program_->InitialiseModules();
   return state_ = kThreadReady;
 }
 
-// A module without a symbol has nothing to reset (and a NULL module would
-// reset every module of every program).
-void ZiThread::ResetProgramModules() {
-  for (int32_t i = 0; i < program_->ChildCount(); ++i)
-    if (BiSymbol* module = program_->Child(i)->Symbol()) ResetModule(module, false);
-  ConstructModuleObjects(program_->Symbol());
-  ResetOpenFiles();
-}
 
 int32_t ZiThread::Continue(int32_t action) {
   if (state_ != kThreadReady && state_ != kThreadStepping) return state_;

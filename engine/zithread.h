@@ -78,7 +78,6 @@ private:
   int32_t StopWithError(int32_t number);
   // The program's last recorded error lends its position when it has the number.
   void TakeErrorPosition(int32_t number);
-  void ResetProgramModules();
   // The state after a finished run: finished, or stopped when the result
   // cannot be given as asked.
   int32_t ConvertResult();

@@ -123,7 +123,10 @@ int32_t CreateThreadState(BiSymbol* procedure, void** arguments, void* resultLoc
 
   int32_t count = CountParameters(procedure);
   bool userTypeResult = procedure->typeCode == kTypeUserType;
-  if (count != procedure->kindWords.procedure.parameterCount) {
+  // A caller without arguments (a host running an entry) cannot fill
+  // parameters.
+  if (count != procedure->kindWords.procedure.parameterCount ||
+      (count > 0 && arguments == nullptr)) {
     ZuFree(state);
     return kTypeMismatch;
   }
