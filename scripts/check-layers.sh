@@ -21,6 +21,7 @@ levels=(
   "runtime calls"
   "engine"
   "adapter"
+  "host"
 )
 # Folders that are not part of the product's layers: they may include any
 # layer.

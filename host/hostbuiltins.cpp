@@ -1,0 +1,52 @@
+#include "host/hostbuiltins.h"
+
+#include <string>
+
+#include "adapter/consolebuiltins.h"
+#include "host/hostdialogs.h"
+#include "interpreter/bibuiltin.h"
+#include "values/bistringvalue.h"
+
+namespace {
+
+std::string TextOf(const BiString& value) {
+  return value.text != nullptr ? std::string(value.text, value.length & BiStringLengthMask)
+                               : std::string();
+}
+
+// Takes the text of a String argument and frees it when it is temporary.
+std::string TakeText(const BiString& value) {
+  std::string text = TextOf(value);
+  FreeTemporaryString(value.text, value.length);
+  return text;
+}
+
+BiString EnvironEntry(int16_t index) { return ConsoleEnvironIdx(index); }
+
+}  // namespace
+
+void ZbiBuiltIn_SystemBeep() { HostBeep(); }
+
+int16_t ZbiBuiltIn_DialogMsgBox(BiString text, int32_t type, BiString title) {
+  std::string shown = TakeText(text), caption = TakeText(title);
+  return ZwShowMessageBox(shown.c_str(), static_cast<int16_t>(type), caption.c_str());
+}
+
+BiString ZbiBuiltIn_DialogInputBox(BiString prompt, BiString title, BiString defaultText,
+                                   int32_t x, int32_t y) {
+  std::string asked = TakeText(prompt), caption = TakeText(title), preset = TakeText(defaultText);
+  const char* answer = ZwShowInputBox(asked.c_str(), caption.c_str(), preset.c_str(),
+                                      static_cast<int16_t>(x), static_cast<int16_t>(y));
+  if (answer[0] == '\0') return BiString{SharedEmptyText(), 0, 0};
+  return TemporaryStringOf(answer);
+}
+
+void RegisterTavrunBuiltIns() {
+  BuiltInHostRoutines host;
+  host.beep = ZbiBuiltIn_SystemBeep;
+  host.command = ConsoleCommand;
+  host.environIdx = EnvironEntry;
+  host.inputBox = ZbiBuiltIn_DialogInputBox;
+  host.msgBox = ZbiBuiltIn_DialogMsgBox;
+  RegisterHostBuiltIns(host);
+}

@@ -1,0 +1,3 @@
+#include "host/tavrun.h"
+
+int main(int argc, char** argv) { return RunTavrun(argc, argv); }

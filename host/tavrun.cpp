@@ -1,0 +1,140 @@
+#include "host/tavrun.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "adapter/bicommand.h"
+#include "broker/zynadapter.h"
+#include "broker/zynbroker.h"
+#include "broker/zynview.h"
+#include "dbclient/cliconnect.h"
+#include "dbclient/sqlrun.h"
+#include "engine/ziinterp.h"
+#include "engine/zimodule.h"
+#include "engine/ziprogram.h"
+#include "foundation/bierrmsg.h"
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zuatom.h"
+#include "foundation/zuexitstatus.h"
+#include "host/hostbuiltins.h"
+#include "host/tavrunfiles.h"
+#include "host/tavrunsignals.h"
+
+namespace {
+
+constexpr int kUsageStatus = 1;
+constexpr int kSignalStatus = 1;
+constexpr int kEntryNotFoundStatus = 3;
+constexpr int kRunFailedStatus = 4;
+// Modules made from source files.
+constexpr int32_t kSourceModuleAttributes = 3;
+constexpr const char* kProgramName = "TQ5RVNTavrun";
+
+void PrintUsage() {
+  std::printf("Tavrun  \"file1|file2\"  ProcName DBName \n");
+  std::printf("examples:   Tavrun  x.bas main sample\n");
+  std::printf("            Tavrun  \"x.bas|y.bas\"  main sample\n");
+}
+
+void PrintMessage(int32_t number) { std::printf("%s\n", RVNVGetMsg(number, nullptr)); }
+
+// The broker's view "TQ5RVNInterp" and code adapter "BasicInterpreter",
+// one reference each held until the host ends.
+class BrokerObjects {
+public:
+  BrokerObjects() {
+    ZynBroker* broker = ZynBroker::Acquire();
+    broker->MixinContext();
+    view_ = new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0);
+    broker->AddView(view_);
+    codeAdapter_ = new ZynCodeAdapter(broker, ZuIntern("BasicInterpreter"), 0, 0);
+    broker->AddAdapter(codeAdapter_);
+  }
+  ~BrokerObjects() {
+    ZynRelease(codeAdapter_);
+    ZynRelease(view_);
+  }
+  BrokerObjects(const BrokerObjects&) = delete;
+  BrokerObjects& operator=(const BrokerObjects&) = delete;
+
+  ZynSimpleView* View() const { return view_; }
+
+private:
+  ZynSimpleView* view_;
+  ZynCodeAdapter* codeAdapter_;
+};
+
+// Preloads every file (an unreadable one as an empty text), then loads
+// each; the compile errors of each step are printed and the run goes on.
+void CompileSources(ZiProgramDecl* program, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    ZuString name(file.c_str());
+    ZiModuleDecl* module = program->Module(name, true, kSourceModuleAttributes, 0);
+    std::string text;
+    ReadTextFile(file, &text);
+    ZuPtrArray declared;
+    if (module != nullptr) module->Preload(declared, ZuString(text.c_str()));
+    PrintCompileErrors(program);
+  }
+  for (const std::string& file : files) {
+    ZuString name(file.c_str());
+    ZiModuleDecl* module = program->Module(name, false, 0, 0);
+    if (module != nullptr) module->Load(name, nullptr, false);
+    PrintCompileErrors(program);
+  }
+}
+
+// Steps after the signal guard stands: the broker objects, the program,
+// the compile and the run.
+int CompileAndRun(ZiInterp& interp, char** argv) {
+  BrokerObjects broker;
+  ZiProgramDecl* program = interp.FindProgram(ZuString(kProgramName), broker.View(), true);
+  if (program == nullptr) {
+    PrintMessage(kMsgCannotCreateHostProgram);
+    return ZuExitStatus(kMsgHostProgramNotCreated);
+  }
+  SourceFileList files = SplitSourceFileList(argv[1]);
+  if (files.dropped > 0)
+    std::fprintf(stderr, "Tavrun: only the first %zu source files are compiled, %zu left out\n",
+                 kMaxSourceFiles, files.dropped);
+  CompileSources(program, files.names);
+
+  ZiDecl* entry = program->FindEntry(ZuString(argv[2]));
+  if (entry == nullptr) {
+    PrintMessage(kMsgHostEntryNotFound);
+    return kEntryNotFoundStatus;
+  }
+  SqlRunBegin(argv[3]);
+  bool ran = program->RunEntry(entry, true) == 0;
+  bool committed = SqlRunEnd(ran, nullptr) == 0;
+  if (!ran || !committed) {
+    PrintMessage(kMsgErrorInEvaluate);
+    return kRunFailedStatus;
+  }
+  PrintMessage(kMsgInterpreterExits);
+  return 0;
+}
+
+}  // namespace
+
+int RunTavrun(int argc, char** argv) {
+  ZiInterp interp;
+  RegisterTavrunBuiltIns();
+  SetDatabasePrompting(false);
+  if (argc < 4 || std::strcmp(argv[1], "-run") == 0) {
+    PrintUsage();
+    return kUsageStatus;
+  }
+  TavrunSignalGuard signals;
+  if (sigsetjmp(TavrunSignalGuard::JumpBuffer(), 1) != 0 || !TavrunSignalGuard::RunAlive()) {
+    signals.Restore();
+    std::fflush(stdout);
+    _exit(kSignalStatus);
+  }
+  int status = CompileAndRun(interp, argv);
+  std::fflush(stdout);
+  return status;
+}
