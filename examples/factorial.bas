@@ -1,4 +1,4 @@
-' Compiled, archived as an image and run by scripts/demo.sh.
+' Run by scripts/demo.sh through the console host Tavrun.
 Function Factorial(n As Integer) As Double
   If n <= 1 Then
     Factorial = 1
