@@ -121,6 +121,10 @@ int CompileAndRun(ZiInterp& interp, char** argv) {
 }  // namespace
 
 int RunTavrun(int argc, char** argv) {
+  // Output goes out line by line, so that a signal finds no more than a
+  // partial line pending: the stream is not flushed after a signal, since
+  // the signal may have come in the middle of a write.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ZiInterp interp;
   RegisterTavrunBuiltIns();
   SetDatabasePrompting(false);
@@ -128,13 +132,15 @@ int RunTavrun(int argc, char** argv) {
     PrintUsage();
     return kUsageStatus;
   }
-  TavrunSignalGuard signals;
-  if (sigsetjmp(TavrunSignalGuard::JumpBuffer(), 1) != 0 || !TavrunSignalGuard::RunAlive()) {
-    signals.Restore();
-    std::fflush(stdout);
+  // The context is saved before the handlers go in, so that no signal can
+  // jump to an empty buffer.
+  if (sigsetjmp(TavrunJumpBuffer(), 1) != 0) {
+    RestoreTavrunSignals();
     _exit(kSignalStatus);
   }
+  InstallTavrunSignals();
   int status = CompileAndRun(interp, argv);
+  RestoreTavrunSignals();
   std::fflush(stdout);
   return status;
 }

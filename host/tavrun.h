@@ -8,7 +8,8 @@
 //   3  no entry of that name ("Entry point not found"); also a fatal error
 //   4  the run ended in an error ("Error in Evaluate")
 //   37 the program cannot be created (status of code 1537)
-// A signal ends the process from inside: its handlers are put back, output
-// is flushed and the process exits with 1 without running exit handlers,
-// since the engine's state is not to be trusted any more.
+// A signal ends the process from inside: the handlers are put back and the
+// process exits with 1 at once, without flushing a partial output line or
+// running exit handlers, since the state of the engine and of the output
+// stream is not to be trusted any more. Output is line-buffered.
 int RunTavrun(int argc, char** argv);

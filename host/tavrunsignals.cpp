@@ -1,23 +1,28 @@
 #include "host/tavrunsignals.h"
 
+#include <csignal>
+#include <cstddef>
+
 #include "interpreter/bievbreak.h"
 
 namespace {
 
-sigjmp_buf g_jump;
-volatile sig_atomic_t g_runAlive = 1;
+constexpr int kSignals[] = {SIGINT, SIGABRT, SIGSEGV, SIGTERM, SIGILL, SIGFPE, SIGQUIT};
+constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-void OnEndingSignal(int) {
-  g_runAlive = 0;
-  siglongjmp(g_jump, 1);
-}
+sigjmp_buf g_jump;
+struct sigaction g_previous[kSignalCount];
+bool g_installed[kSignalCount] = {};
+
+void OnEndingSignal(int) { siglongjmp(g_jump, 1); }
 
 void OnBreakSignal(int) { RequestUserBreak(); }
 
 }  // namespace
 
-TavrunSignalGuard::TavrunSignalGuard() {
-  g_runAlive = 1;
+sigjmp_buf& TavrunJumpBuffer() { return g_jump; }
+
+void InstallTavrunSignals() {
   for (size_t i = 0; i < kSignalCount; ++i) {
     struct sigaction action = {};
     bool asksForBreak = kSignals[i] == SIGQUIT;
@@ -25,17 +30,13 @@ TavrunSignalGuard::TavrunSignalGuard() {
     // A break lets an answer being read from the terminal go on.
     action.sa_flags = asksForBreak ? SA_RESTART : 0;
     sigemptyset(&action.sa_mask);
-    installed_[i] = sigaction(kSignals[i], &action, &previous_[i]) == 0;
+    g_installed[i] = sigaction(kSignals[i], &action, &g_previous[i]) == 0;
   }
 }
 
-sigjmp_buf& TavrunSignalGuard::JumpBuffer() { return g_jump; }
-
-bool TavrunSignalGuard::RunAlive() { return g_runAlive != 0; }
-
-void TavrunSignalGuard::Restore() {
+void RestoreTavrunSignals() {
   for (size_t i = 0; i < kSignalCount; ++i) {
-    if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
-    installed_[i] = false;
+    if (g_installed[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
+    g_installed[i] = false;
   }
 }
