@@ -39,13 +39,15 @@ void TavrunProcess::WriteFile(const std::string& name, const std::string& text) 
   std::ofstream(directory_ + "/" + name, std::ios::binary) << text;
 }
 
-TavrunOutcome TavrunProcess::Run(const std::vector<std::string>& arguments) const {
-  return RunAndSignal(arguments, "", 0);
+TavrunOutcome TavrunProcess::Run(const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& environment) const {
+  return RunAndSignal(arguments, "", 0, nullptr, environment);
 }
 
 TavrunOutcome TavrunProcess::RunAndSignal(const std::vector<std::string>& arguments,
                                           const std::string& marker, int signal,
-                                          void (*then)(const TavrunProcess&)) const {
+                                          void (*then)(const TavrunProcess&),
+                                          const std::vector<std::string>& environment) const {
   int out[2], err[2];
   EXPECT_EQ(pipe(out), 0);
   EXPECT_EQ(pipe(err), 0);
@@ -62,7 +64,11 @@ TavrunOutcome TavrunProcess::RunAndSignal(const std::vector<std::string>& argume
     argv.push_back(const_cast<char*>(TAVRUN_PATH));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(TAVRUN_PATH, argv.data());
+    if (environment.empty()) execv(TAVRUN_PATH, argv.data());
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    execve(TAVRUN_PATH, argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);

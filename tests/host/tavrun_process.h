@@ -23,12 +23,15 @@ public:
   // Writes a file into the working directory.
   void WriteFile(const std::string& name, const std::string& text) const;
 
-  // Runs Tavrun with the arguments to its end.
-  TavrunOutcome Run(const std::vector<std::string>& arguments) const;
+  // Runs Tavrun with the arguments to its end, in the test's environment or,
+  // when one is given, in that one alone.
+  TavrunOutcome Run(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment = {}) const;
   // Runs Tavrun; once its output holds the marker, sends it the signal, then
   // calls then (when given) and waits for the end.
   TavrunOutcome RunAndSignal(const std::vector<std::string>& arguments, const std::string& marker,
-                             int signal, void (*then)(const TavrunProcess&) = nullptr) const;
+                             int signal, void (*then)(const TavrunProcess&) = nullptr,
+                             const std::vector<std::string>& environment = {}) const;
 
 private:
   std::string directory_;

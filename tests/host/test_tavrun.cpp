@@ -114,14 +114,15 @@ TEST(Tavrun, AnEntryWithParametersFailsTheRun) {
   EXPECT_EQ(outcome.output, "Error in Evaluate\n");
 }
 
-// Environ$ by index and InputBox$ reach the host's routines: the first
-// environment entry, error 5 beyond 255, the default text without a
+// Environ$ by index, InputBox$ and MsgBox reach the host's routines: the
+// entries of the environment block in order, an empty String past its end,
+// error 5 beyond 255, the default text and the default button without a
 // terminal.
 TEST(Tavrun, HostBuiltInsAnswer) {
   TavrunProcess tavrun;
   tavrun.WriteFile("x.bas",
                    "Sub Main()\n"
-                   "  If InStr(Environ$(1), \"=\") > 1 Then MsgBox \"entry\"\n"
+                   "  MsgBox Environ$(1) & \" \" & Environ$(2) & \" [\" & Environ$(3) & \"]\"\n"
                    "  On Error Resume Next\n"
                    "  Dim e As String\n"
                    "  e = Environ$(256)\n"
@@ -129,10 +130,10 @@ TEST(Tavrun, HostBuiltInsAnswer) {
                    "  MsgBox \"got \" & InputBox$(\"Name?\", \"Ask\", \"Bob\")\n"
                    "  MsgBox \"answer \" & MsgBox(\"Sure?\", 4)\n"
                    "End Sub\n");
-  TavrunOutcome outcome = tavrun.Run({"x.bas", "Main", "sample"});
+  TavrunOutcome outcome = tavrun.Run({"x.bas", "Main", "sample"}, {"FIRST=1", "SECOND=two"});
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_EQ(outcome.output,
-            "\nentry\n[OK]\n"
+            "\nFIRST=1 SECOND=two []\n[OK]\n"
             "\nerror 5\n[OK]\n"
             "Ask\nName?\n> Bob\n[OK]   Cancel \n"
             "\ngot Bob\n[OK]\n"
