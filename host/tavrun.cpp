@@ -41,31 +41,16 @@ void PrintUsage() {
 
 void PrintMessage(int32_t number) { std::printf("%s\n", RVNVGetMsg(number, nullptr)); }
 
-// The broker's view "TQ5RVNInterp" and code adapter "BasicInterpreter",
-// one reference each held until the host ends.
-class BrokerObjects {
-public:
-  BrokerObjects() {
-    ZynBroker* broker = ZynBroker::Acquire();
-    broker->MixinContext();
-    view_ = new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0);
-    broker->AddView(view_);
-    codeAdapter_ = new ZynCodeAdapter(broker, ZuIntern("BasicInterpreter"), 0, 0);
-    broker->AddAdapter(codeAdapter_);
-  }
-  ~BrokerObjects() {
-    ZynRelease(codeAdapter_);
-    ZynRelease(view_);
-  }
-  BrokerObjects(const BrokerObjects&) = delete;
-  BrokerObjects& operator=(const BrokerObjects&) = delete;
-
-  ZynSimpleView* View() const { return view_; }
-
-private:
-  ZynSimpleView* view_;
-  ZynCodeAdapter* codeAdapter_;
-};
+// Acquires the broker and registers the host's view "TQ5RVNInterp" and
+// code adapter "BasicInterpreter" with it. Their references are kept until
+// the process ends: a view given back while the broker still lists what it
+// imported is not taken apart safely.
+void RegisterBrokerObjects() {
+  ZynBroker* broker = ZynBroker::Acquire();
+  broker->MixinContext();
+  broker->AddView(new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0));
+  broker->AddAdapter(new ZynCodeAdapter(broker, ZuIntern("BasicInterpreter"), 0, 0));
+}
 
 // Preloads every file (an unreadable one as an empty text), then loads
 // each; the compile errors of each step are printed and the run goes on.
@@ -90,8 +75,8 @@ void CompileSources(ZiProgramDecl* program, const std::vector<std::string>& file
 // Steps after the signal guard stands: the broker objects, the program,
 // the compile and the run.
 int CompileAndRun(ZiInterp& interp, char** argv) {
-  BrokerObjects broker;
-  ZiProgramDecl* program = interp.FindProgram(ZuString(kProgramName), broker.View(), true);
+  RegisterBrokerObjects();
+  ZiProgramDecl* program = interp.FindProgram(ZuString(kProgramName), nullptr, true);
   if (program == nullptr) {
     PrintMessage(kMsgCannotCreateHostProgram);
     return ZuExitStatus(kMsgHostProgramNotCreated);
