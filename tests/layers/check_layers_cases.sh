@@ -44,8 +44,8 @@ plant "$work/tree" compiler/side.h '  #  include "interpreter/bievsupport.h"'
 expect "sideways include" "$work/tree" 1 '^compiler/side.h:1: includes interpreter/ \(sideways'
 
 base
-plant "$work/tree" host/h.cpp '#include "values/bi.h"'
-expect "folder of no layer" "$work/tree" 1 '^host/: a folder of no layer'
+plant "$work/tree" orphan/h.cpp '#include "values/bi.h"'
+expect "folder of no layer" "$work/tree" 1 '^orphan/: a folder of no layer'
 
 base
 plant "$work/tree" broker/b.cpp '#include "interpreter/i.h"'
