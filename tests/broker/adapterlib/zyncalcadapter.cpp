@@ -59,6 +59,11 @@ int32_t CounterGet(Counter* self) { return self->value; }
 void CounterSet(Counter* self, int32_t value) { self->value = value; }
 int32_t CounterAdd(Counter* self, int32_t n) { return self->value += n; }
 
+template <class Native>
+void* Entry(Native* native) {
+  return reinterpret_cast<void*>(native);
+}
+
 // Builds the objects of the adapter through the broker's services.
 class CalcBuilder {
 public:
@@ -92,12 +97,12 @@ public:
   // the duplicator when asked for.
   ZynCodedClass* Class(const char* name, ZynClass* base, bool duplicator) const {
     ZynCodedFunction* make =
-        With(Function(name, Object(), reinterpret_cast<void*>(&CounterNew), false), "Value", Int());
+        With(Function(name, Object(), Entry(&CounterNew), false), "Value", Int());
     ZynCodedFunction* copy =
-        duplicator ? Function("Copy", Object(), reinterpret_cast<void*>(&CounterCopy), true)
+        duplicator ? Function("Copy", Object(), Entry(&CounterCopy), true)
                    : nullptr;
     ZynCodedFunction* destroy =
-        Function("Free", nullptr, reinterpret_cast<void*>(&CounterFree), true);
+        Function("Free", nullptr, Entry(&CounterFree), true);
     ZynCodedClass* cls = s_->newCodedClass(s_->intern(name), base, make, copy, destroy, 0, 1, 0);
     for (ZynCodedFunction* function : {make, copy, destroy})
       if (function) s_->release(function);
@@ -107,11 +112,6 @@ public:
 private:
   const ZynLibraryServices* s_;
 };
-
-template <class Native>
-void* Entry(Native* native) {
-  return reinterpret_cast<void*>(native);
-}
 
 void AddFunctions(const CalcBuilder& b, const ZynLibraryServices* s, ZynSimpleAdapter* calc,
                   uint16_t system) {
