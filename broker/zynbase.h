@@ -167,8 +167,10 @@ public:
 
   virtual int32_t MajorVersion() { return 0; }
   virtual int32_t MinorVersion() { return 0; }
-  // The member this one replaces in a class; none here.
-  virtual ZynToplevel* Overridden() { return nullptr; }
+  // The member of a base class that this one replaces (flag 0x1 of a class
+  // member), or none. The base holds it as long as the class holds the base.
+  virtual ZynToplevel* Overridden() { return overridden_; }
+  void SetOverridden(ZynToplevel* member) { overridden_ = member; }
   virtual ZuWString ExternalName() { return externalName_; }
   virtual int32_t SortOrder() { return 0; }
 
@@ -188,6 +190,7 @@ private:
   uint16_t systemId_ = 0;
   ZuAtom* qualifiedName_ = nullptr;
   ZuWString externalName_;
+  ZynToplevel* overridden_ = nullptr;
 };
 
 // Releases a use reference of a broker object; none is ignored.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "broker/zynargument.h"
-#include "broker/zynboundinstance.h"
+#include "broker/zynobjectbinding.h"
 #include "broker/zyncallplan_tables.h"
 #include "broker/zynclass.h"
 #include "broker/zynexception.h"
@@ -132,20 +132,20 @@ namespace {
 
 // The plan's implementation entry, or a failure (50).
 bool ResolveImplementation(ZynCallPlan& plan, ZynFunction* function,
-                           const ZynBoundInstance* binding) {
+                           const ZynObjectBinding* binding) {
   if (function->Flags() & ZynFunctionMethod) {
-    if (!binding || !binding->boundClass) return true;  // resolved per call
-    if ((binding->boundClass->Flags() & kClassResolvesOnce) &&
+    if (!binding || !binding->Class()) return true;  // resolved per call
+    if ((binding->Class()->Flags() & kClassResolvesOnce) &&
         (function->Flags() & ZynFunctionFixedImplementation)) {
       void* self = nullptr;
-      plan.entry = function->GetImplementation(binding->boundClass, binding->instance, &self,
+      plan.entry = function->GetImplementation(binding->Class(), binding->Instance(), &self,
                                                &plan.callFlags);
       plan.selfOffset = static_cast<int32_t>(static_cast<char*>(self) -
-                                             static_cast<char*>(binding->instance));
+                                             static_cast<char*>(binding->Instance()));
     }
     return true;
   }
-  plan.entry = function->GetImplementation(binding ? binding->boundClass : nullptr, nullptr,
+  plan.entry = function->GetImplementation(binding ? binding->Class() : nullptr, nullptr,
                                            nullptr, &plan.callFlags);
   if (plan.entry) return true;
   ZuLog(ZU_LOG_ERROR, "%s does not have an implementation",
@@ -156,7 +156,7 @@ bool ResolveImplementation(ZynCallPlan& plan, ZynFunction* function,
 }  // namespace
 
 ZynException* ZynBuildCallPlan(ZynCallPlan** planOut, ZynFunction* function,
-                               const ZynBoundInstance* binding, const ZynVector* sourceTypes,
+                               const ZynObjectBinding* binding, const ZynVector* sourceTypes,
                                ZynType* returnType, const uint32_t* sourceFlags,
                                uint32_t returnFlags, const ZynVector* sourceObjects,
                                uint32_t planFlags) {

@@ -10,7 +10,7 @@
 class ZynException;
 class ZynFunction;
 class ZynType;
-struct ZynBoundInstance;
+class ZynObjectBinding;
 
 // Source indexes of a step besides the caller's sources.
 inline constexpr uint8_t ZynSourceReturnSlot = 254;
@@ -107,7 +107,7 @@ inline constexpr uint32_t ZynPlanProvided = 0x1;
 // return type, when given, receives the result. None on success, else the
 // exception; a plan allocated here is freed then.
 ZynException* ZynBuildCallPlan(ZynCallPlan** plan, ZynFunction* function,
-                               const ZynBoundInstance* binding, const ZynVector* sourceTypes,
+                               const ZynObjectBinding* binding, const ZynVector* sourceTypes,
                                ZynType* returnType, const uint32_t* sourceFlags,
                                uint32_t returnFlags, const ZynVector* sourceObjects,
                                uint32_t planFlags);

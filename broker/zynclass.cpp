@@ -35,7 +35,47 @@ int32_t ZynClass::DerivesFrom(ZynClass* other) {
   return 0;
 }
 
-void* ZynClass::Cast(ZynClass* source, void* instance, int32_t, intptr_t) {
+void* ZynClass::Cast(ZynClass* source, void* instance, int32_t flag, intptr_t word) {
   if (!source) return nullptr;
-  return source->DerivesFrom(this) || DerivesFrom(source) ? instance : nullptr;
+  if (void* cast = CastFrom(source, instance, flag, word)) return cast;
+  return source->CastTo(this, instance, word);
+}
+
+void* ZynClass::CastTo(ZynClass* target, void* instance, intptr_t word) {
+  if (target == this) return instance;
+  ZynVector bases = Bases();
+  for (int32_t i = 0; i < bases.Count(); ++i) {
+    ZynClass* base = ZynAsClass(bases.At(i));
+    void* part = base ? BasePart(base, instance, false) : nullptr;
+    if (void* cast = part ? base->CastTo(target, part, word) : nullptr) return cast;
+  }
+  return nullptr;
+}
+
+void* ZynClass::CastFrom(ZynClass* source, void* instance, int32_t flag, intptr_t word) {
+  if (source == this) return instance;
+  ZynVector bases = Bases();
+  for (int32_t i = 0; i < bases.Count(); ++i) {
+    ZynClass* base = ZynAsClass(bases.At(i));
+    void* part = base ? base->CastFrom(source, instance, flag, word) : nullptr;
+    if (part) return FromBasePart(base, part, false, false);
+  }
+  return nullptr;
+}
+
+bool ZynClass::IsDirectBase(ZynClass* base) {
+  ZynVector bases = Bases();
+  return base && bases.IndexOf(base) >= 0;
+}
+
+void* ZynClass::BasePart(ZynClass* base, void* instance, bool acquire) {
+  if (!IsDirectBase(base)) return nullptr;
+  if (acquire) base->AcquireInstance(instance);
+  return instance;
+}
+
+void* ZynClass::FromBasePart(ZynClass* base, void* baseInstance, bool skip, bool acquire) {
+  if (skip || !IsDirectBase(base)) return nullptr;
+  if (acquire) base->AcquireInstance(baseInstance);
+  return baseInstance;
 }

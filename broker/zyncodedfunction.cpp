@@ -46,7 +46,7 @@ void* ZynCodedFunction::GetImplementation(ZynClass* boundClass, void* instance, 
                                           uint16_t* callFlags) {
   if (boundClass && instance && (Flags() & ZynFunctionMethod)) {
     ZynClass* own = OwningClass();
-    if (own && own != boundClass) instance = own->Cast(boundClass, instance, 0, 0);
+    if (own && own != boundClass) instance = boundClass->CastTo(own, instance, 0);
   }
   if (self) *self = instance;
   if (callFlags) *callFlags = callFlags_;

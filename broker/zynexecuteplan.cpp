@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "broker/zynargument.h"
-#include "broker/zynboundinstance.h"
+#include "broker/zynobjectbinding.h"
 #include "broker/zyncallplan.h"
 #include "broker/zynclass.h"
 #include "broker/zynexception.h"
@@ -52,10 +52,10 @@ public:
       : plan_(plan), values_(values), returnSlot_(returnSlot), flags_(flags),
         slots_(plan.targetCount, nullptr) {}
 
-  ZynException* Run(const ZynBoundInstance* binding);
+  ZynException* Run(const ZynObjectBinding* binding);
 
 private:
-  bool Resolve(const ZynBoundInstance* binding);
+  bool Resolve(const ZynObjectBinding* binding);
   void* SourceValue(uint8_t source) const {
     if (source == ZynSourceReturnSlot) return returnSlot_;
     // A computed argument's step names a target, not a source: no value.
@@ -85,24 +85,24 @@ private:
   ZynException* exception_ = nullptr;
 };
 
-bool PlanRun::Resolve(const ZynBoundInstance* binding) {
+bool PlanRun::Resolve(const ZynObjectBinding* binding) {
   ZynFunction* function = plan_.function;
   entry_ = plan_.entry;
   callFlags_ = plan_.callFlags;
   const bool hasSelf = plan_.selfIndex != ZynNoIndex;
-  if (hasSelf && (!binding || !binding->instance)) {
-    const std::string named = binding ? ZynDisplayName(binding->boundClass)
+  if (hasSelf && (!binding || !binding->Instance())) {
+    const std::string named = binding ? ZynDisplayName(binding->Class())
                                       : ZynFunctionDisplayName(function);
     ZuLog(ZU_LOG_ERROR, "%s: No object for method call", named.c_str());
     Raise(ZynExceptionInvalidObject, -1);
     return false;
   }
   if (entry_) {
-    if (hasSelf) self_ = static_cast<char*>(binding->instance) + plan_.selfOffset;
+    if (hasSelf) self_ = static_cast<char*>(binding->Instance()) + plan_.selfOffset;
     return true;
   }
-  entry_ = function->GetImplementation(binding ? binding->boundClass : nullptr,
-                                       binding ? binding->instance : nullptr, &self_, &callFlags_);
+  entry_ = function->GetImplementation(binding ? binding->Class() : nullptr,
+                                       binding ? binding->Instance() : nullptr, &self_, &callFlags_);
   if (entry_) return true;
   ZuLog(ZU_LOG_ERROR, "%s does not have an implementation",
         ZynFunctionDisplayName(function).c_str());
@@ -262,7 +262,7 @@ bool Completed(ZynException* exception) {
   return completion != 0;
 }
 
-ZynException* PlanRun::Run(const ZynBoundInstance* binding) {
+ZynException* PlanRun::Run(const ZynObjectBinding* binding) {
   if (Resolve(binding)) {
     const int32_t prepared = Prepare();
     if (prepared < plan_.targetCount) {
@@ -281,13 +281,13 @@ ZynException* PlanRun::Run(const ZynBoundInstance* binding) {
 
 }  // namespace
 
-ZynException* ZynExecuteCallPlan(ZynCallPlan* plan, const ZynBoundInstance* binding,
+ZynException* ZynExecuteCallPlan(ZynCallPlan* plan, const ZynObjectBinding* binding,
                                  void* const* values, void* returnSlot, uint32_t convertFlags) {
   PlanRun run(*plan, values, returnSlot, convertFlags);
   return run.Run(binding);
 }
 
-ZynException* ZynCallFunction(ZynFunction* function, const ZynBoundInstance* binding,
+ZynException* ZynCallFunction(ZynFunction* function, const ZynObjectBinding* binding,
                               const ZynVector* sourceTypes, void* const* values,
                               ZynType* returnType, void* returnSlot, const uint32_t* sourceFlags,
                               uint32_t returnFlags, uint32_t convertFlags) {

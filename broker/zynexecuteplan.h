@@ -6,7 +6,7 @@
 class ZynException;
 class ZynFunction;
 class ZynType;
-struct ZynBoundInstance;
+class ZynObjectBinding;
 struct ZynCallPlan;
 
 // The exception of a call whose native raised an error of this system:
@@ -20,11 +20,11 @@ inline constexpr uint16_t ZynExceptionNativeError = 2;
 // return slot: fills and prepares the argument slots, calls the
 // implementation, runs the post-actions and reports a failure. A method
 // needs the bound instance. None, or the exception (the caller owns it).
-ZynException* ZynExecuteCallPlan(ZynCallPlan* plan, const ZynBoundInstance* binding,
+ZynException* ZynExecuteCallPlan(ZynCallPlan* plan, const ZynObjectBinding* binding,
                                  void* const* values, void* returnSlot, uint32_t convertFlags);
 
 // Builds a plan for one call on the stack, runs it and gives it back.
-ZynException* ZynCallFunction(ZynFunction* function, const ZynBoundInstance* binding,
+ZynException* ZynCallFunction(ZynFunction* function, const ZynObjectBinding* binding,
                               const ZynVector* sourceTypes, void* const* values,
                               ZynType* returnType, void* returnSlot, const uint32_t* sourceFlags,
                               uint32_t returnFlags, uint32_t convertFlags);

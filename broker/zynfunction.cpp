@@ -22,8 +22,8 @@ int32_t ZynFunction::HandleLifecycle(int32_t event, int32_t kind, ZynVector* del
 ZynClass* ZynFunction::OwningClass() const {
   if ((Flags() & ZynFunctionMethod) == 0) return nullptr;
   ZynBase* owner = Parent();
-  if (owner && (owner->Kind() & 0xF0) != ZynKindClass) owner = owner->Parent();
-  return owner && (owner->Kind() & 0xF0) == ZynKindClass ? static_cast<ZynClass*>(owner) : nullptr;
+  if (owner && !ZynAsClass(owner)) owner = owner->Parent();
+  return ZynAsClass(owner);
 }
 
 namespace {

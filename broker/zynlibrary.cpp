@@ -1,6 +1,12 @@
 #include "broker/zynlibrary.h"
 
+#include "broker/zynargument.h"
 #include "broker/zynbroker.h"
+#include "broker/zyncodedclass.h"
+#include "broker/zyncodedfunction.h"
+#include "broker/zynconstant.h"
+#include "broker/zynproperty.h"
+#include "broker/zyntyperegistry.h"
 #include "foundation/zuclass.h"
 
 ZuClassDescriptor* ZynLibraryMember::ClassDescriptor() {
@@ -30,6 +36,35 @@ ZynToplevel* NewMember(ZuAtom* name, uint8_t kind, uint32_t flags, int32_t major
   return Held(member);
 }
 
+ZynCodedFunction* NewCodedFunction(ZuAtom* name, ZynType* returnType, int32_t isMethod,
+                                   int32_t hiddenSelf, uint32_t flags, void* entry,
+                                   uint16_t callFlags) {
+  return Held(new ZynCodedFunction(name, returnType, isMethod != 0, hiddenSelf != 0, flags, entry,
+                                   callFlags));
+}
+
+int32_t AddArgument(ZynCodedFunction* function, ZuAtom* name, ZynType* type, uint32_t flags) {
+  if (!function || !name || !type) return -1;
+  return function->AddArgument(new ZynArgument(name, type, flags));
+}
+
+ZynToplevel* NewProperty(ZuAtom* name, ZynType* type, ZynFunction* getter, ZynFunction* setter,
+                         uint32_t flags) {
+  return Held(new ZynCodedProperty(name, type, getter, setter, flags));
+}
+
+ZynCodedClass* NewCodedClass(ZuAtom* name, ZynClass* base, ZynFunction* constructor,
+                             ZynFunction* duplicator, ZynFunction* destructor, uint32_t flags,
+                             int32_t major, int32_t minor) {
+  return Held(new ZynCodedClass(name, base, constructor, duplicator, destructor, flags, major,
+                                minor));
+}
+
+ZynToplevel* NewConstant(ZuAtom* name, ZynType* type, const void* value) {
+  if (!ZynConstant::Fits(type) || !value) return nullptr;
+  return Held(new ZynConstant(name, type, value));
+}
+
 const ZynLibraryServices kServices = {
     .intern = [](const char* name) { return ZuIntern(name); },
     .newSimpleAdapter = NewSimpleAdapter,
@@ -41,6 +76,15 @@ const ZynLibraryServices kServices = {
       if (registered) registered->Append(adapter);
     },
     .release = [](ZynBase* object) { ZynRelease(object); },
+    .builtInType = ZynBuiltInType,
+    .newCodedFunction = NewCodedFunction,
+    .addArgument = AddArgument,
+    .newProperty = NewProperty,
+    .newCodedClass = NewCodedClass,
+    .addClassMember = [](ZynCodedClass* cls, ZynToplevel* member) {
+      return cls ? cls->AddMember(member) : -1;
+    },
+    .newConstant = NewConstant,
 };
 
 }  // namespace

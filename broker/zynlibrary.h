@@ -5,6 +5,11 @@
 #include "broker/zynbase.h"
 
 class ZynBroker;
+class ZynClass;
+class ZynCodedClass;
+class ZynCodedFunction;
+class ZynFunction;
+class ZynType;
 
 // A plain published object of an adapter library: a name, a kind, a
 // version and an optional external name.
@@ -42,4 +47,29 @@ struct ZynLibraryServices {
   // Appends to the vector the broker handed to the registration.
   void (*report)(ZynVector* registered, ZynAdapter* adapter);
   void (*release)(ZynBase* object);
+
+  // The built-in type of a registry index, no reference added; none for
+  // an empty slot.
+  ZynType* (*builtInType)(int32_t index);
+  // A coded function over a native entry of the library (see
+  // ZynCodedFunction); isMethod and hiddenSelf are 0 or 1.
+  ZynCodedFunction* (*newCodedFunction)(ZuAtom* name, ZynType* returnType, int32_t isMethod,
+                                        int32_t hiddenSelf, uint32_t flags, void* entry,
+                                        uint16_t callFlags);
+  // Appends a new argument to the function; its index, -1 when it failed.
+  int32_t (*addArgument)(ZynCodedFunction* function, ZuAtom* name, ZynType* type,
+                         uint32_t flags);
+  // A property of a type with its accessors (methods; each may be NULL).
+  ZynToplevel* (*newProperty)(ZuAtom* name, ZynType* type, ZynFunction* getter,
+                              ZynFunction* setter, uint32_t flags);
+  // A coded class; base and the life-cycle functions may be NULL.
+  ZynCodedClass* (*newCodedClass)(ZuAtom* name, ZynClass* base, ZynFunction* constructor,
+                                  ZynFunction* duplicator, ZynFunction* destructor,
+                                  uint32_t flags, int32_t major, int32_t minor);
+  // Adds a function, property or other member to the class; its index, -1
+  // when it failed.
+  int32_t (*addClassMember)(ZynCodedClass* cls, ZynToplevel* member);
+  // A constant of the type with the type's size of bytes from the value;
+  // NULL when a value of the type does not fit a constant.
+  ZynToplevel* (*newConstant)(ZuAtom* name, ZynType* type, const void* value);
 };

@@ -6,12 +6,12 @@
 
 #include "broker/zynadapter.h"
 #include "broker/zynargument.h"
-#include "broker/zynboundinstance.h"
 #include "broker/zynclass.h"
 #include "broker/zyncallplan.h"
 #include "broker/zyncodedfunction.h"
 #include "broker/zynexception.h"
 #include "broker/zynexecuteplan.h"
+#include "broker/zynobjectbinding.h"
 #include "broker/zynfundamental.h"
 #include "broker/zynpath.h"
 #include "broker/zynstruct.h"
@@ -347,7 +347,7 @@ TEST_F(CallPlanTest, AMethodIsCalledOnItsInstance) {
   add->AddArgument(new ZynArgument(ZuIntern("n"), int32, 0));
   Held<ZynClass> counterClass(new ZynClass(ZuIntern("Counter"), 0));
   int32_t counter = 40;
-  ZynBoundInstance bound{counterClass.get(), &counter};
+  ZynObjectBinding bound(&counter, counterClass.get());
 
   int32_t n = 2;
   int32_t result = 0;

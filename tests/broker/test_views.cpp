@@ -86,11 +86,11 @@ TEST_F(BrokerViewTest, EnumerationReportsTheSubViewsAndImportsTheMembers) {
     static_cast<std::vector<std::string>*>(user)->push_back(object->Name()->Text());
   };
   view->Enumerate(collect, &seen, -1, 0, ZynFilterViews);
-  EXPECT_EQ(seen, std::vector<std::string>{"TestAdapter"});
+  EXPECT_EQ(seen, (std::vector<std::string>{"TestAdapter", "Calc"}));
 
   seen.clear();
   ZynVector subViews = view->SubViews();
-  ASSERT_EQ(subViews.Count(), 1);
+  ASSERT_EQ(subViews.Count(), 2);
   auto* top = static_cast<ZynSimpleView*>(subViews.At(0));
   top->Enumerate(collect, &seen, -1, 1, ZynKindProperty | 0x0F);
   EXPECT_EQ(seen, (std::vector<std::string>{"Item", "Item"}));
@@ -249,8 +249,9 @@ TEST_F(BrokerViewTest, AdapterLibrariesAreFoundInTheConfigurationDirectoryNeverT
 
   broker = Configure("adapter TestAdapter " + Path("libzynwindir.so") + "\n");
   ZynVector adapters = broker->Adapters(0);
-  ASSERT_EQ(adapters.Count(), 1);
+  ASSERT_EQ(adapters.Count(), 2);  // the library's two adapters
   EXPECT_STREQ(adapters.At(0)->Name()->Text(), "TestAdapter");
+  EXPECT_STREQ(adapters.At(1)->Name()->Text(), "Calc");
 }
 
 // An adapter that offers the allocator mixin.

@@ -1,6 +1,8 @@
 // An adapter library for the broker tests. It publishes the adapter
 // "TestAdapter" (object system 7) with members of several kinds and
-// versions, some with external names, and the nested adapter "Nested". It
+// versions, some with external names, and the nested adapter "Nested";
+// and the adapter "Calc" (the same system) with coded functions of several
+// call shapes, the coded classes Counter and Tally and a constant. It
 // links none of the program's code: it builds through the broker's library
 // services.
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "broker/zynlibrary.h"
 #include "foundation/zuexport.h"
 #include "foundation/zuextension.h"
+#include "tests/broker/adapterlib/zyncalcadapter.h"
 
 namespace {
 
@@ -59,6 +62,7 @@ int32_t RegisterAdapters(ZynBroker* broker, ZynVector* registered) {
   services->addAdapter(broker, adapter);
   services->report(registered, adapter);
   services->release(adapter);
+  RegisterCalcAdapter(broker, registered, kSystem);
   return 1;
 }
 
