@@ -39,3 +39,27 @@ void* ZynClass::Cast(ZynClass* source, void* instance, int32_t, intptr_t) {
   if (!source) return nullptr;
   return source->DerivesFrom(this) || DerivesFrom(source) ? instance : nullptr;
 }
+
+ZynVector ZynClass::Members(int32_t, uint8_t) { return ZynVector(true); }
+
+ZynToplevel* ZynClass::FindMember(ZuAtom*, int32_t, int32_t, intptr_t, uint8_t) { return nullptr; }
+
+ZynClass* ZynClass::ActualClass(void**) {
+  AddRef();
+  return this;
+}
+
+void ZynClass::Collect(std::vector<ZuMixinId*>& out, intptr_t key, intptr_t word) {
+  if (!key) return;
+  ZynVector bases = Bases();
+  for (int32_t i = 0; i < bases.Count(); ++i)
+    static_cast<ZynClass*>(bases.At(i))->Collect(out, key, word);
+}
+
+int32_t ZynClass::CollectContains(ZuMixinId* id, intptr_t key, intptr_t word) {
+  std::vector<ZuMixinId*> collected;
+  Collect(collected, key, word);
+  for (ZuMixinId* listed : collected)
+    if (listed == id) return 1;
+  return 0;
+}
