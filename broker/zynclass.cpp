@@ -40,9 +40,9 @@ void* ZynClass::Cast(ZynClass* source, void* instance, int32_t, intptr_t) {
   return source->DerivesFrom(this) || DerivesFrom(source) ? instance : nullptr;
 }
 
-ZynVector ZynClass::Members(int32_t, uint8_t) { return ZynVector(true); }
+ZynVector ZynClass::Members(bool, uint8_t) { return ZynVector(true); }
 
-ZynToplevel* ZynClass::FindMember(ZuAtom*, int32_t, int32_t, intptr_t, uint8_t) { return nullptr; }
+ZynToplevel* ZynClass::FindMember(ZuAtom*, bool, bool, intptr_t, uint8_t) { return nullptr; }
 
 ZynClass* ZynClass::ActualClass(void**) {
   AddRef();

@@ -48,11 +48,11 @@ public:
   virtual ZynFunction* Destructor() { return nullptr; }
   // The members that pass the kind filter (with inherit, also those of the
   // bases); none here.
-  virtual ZynVector Members(int32_t inherit, uint8_t filter);
+  virtual ZynVector Members(bool inherit, uint8_t filter);
   // The member of the name that passes the filter, with a new use
   // reference; none here.
-  virtual ZynToplevel* FindMember(ZuAtom* name, int32_t caseInsensitive, int32_t inherit,
-                                  intptr_t word, uint8_t filter);
+  virtual ZynToplevel* FindMember(ZuAtom* name, bool caseInsensitive, bool inherit, intptr_t word,
+                                  uint8_t filter);
   // The class the instance really has, with a new use reference; this one
   // here. The class may adjust the instance pointer.
   virtual ZynClass* ActualClass(void** instance);

@@ -17,7 +17,7 @@ public:
   // Appends the members it adds to the class: those that pass the filter,
   // and only those of the name when a name is given.
   virtual void AddMembers(ZynMixinBinding* binding, intptr_t data, ZynVector& members,
-                          ZuAtom* name, int32_t caseInsensitive, int32_t inherit,
+                          ZuAtom* name, bool caseInsensitive, bool inherit,
                           uint8_t filter) = 0;
   // Whether every object binding needs a storage word of this mixin.
   virtual int32_t NeedsStorage() = 0;
@@ -35,8 +35,8 @@ public:
 class ZynPeerBindingMixin : public ZuMixin {
 public:
   virtual void AddMembers(ZynMixinBinding* binding, ZynBindingMixin* own, intptr_t data,
-                          ZynVector& members, ZuAtom* name, int32_t caseInsensitive,
-                          int32_t inherit, uint8_t filter) = 0;
+                          ZynVector& members, ZuAtom* name, bool caseInsensitive,
+                          bool inherit, uint8_t filter) = 0;
   virtual int32_t NeedsStorage(ZynBindingMixin* own) = 0;
   virtual void InitStorage(ZynBindingMixin* own, intptr_t data, void* instance,
                            intptr_t* word) = 0;
@@ -88,10 +88,10 @@ public:
   ZynMixinBinding& operator=(const ZynMixinBinding&) = delete;
 
   // The class's members, then those the mixins add.
-  ZynVector Members(int32_t inherit, uint8_t filter);
+  ZynVector Members(bool inherit, uint8_t filter);
   // The first of the class's member of the name and those the mixins add.
   // A new use reference, or none.
-  ZynToplevel* FindMember(ZuAtom* name, int32_t caseInsensitive, int32_t inherit, intptr_t word,
+  ZynToplevel* FindMember(ZuAtom* name, bool caseInsensitive, bool inherit, intptr_t word,
                           uint8_t filter);
 
   // An object binding's storage: StorageCount words, filled for the
@@ -111,15 +111,15 @@ public:
   // bears its name (the name function's answer, else its own) made unique;
   // drops entries without such a member; then adds the missing entries and
   // sorts them.
-  void MapMembers(int32_t caseInsensitive, int32_t kindFlag, ZynMemberNameFunction name,
+  void MapMembers(bool caseInsensitive, bool kindFlag, ZynMemberNameFunction name,
                   intptr_t word);
   // An entry for every own member of the mapped class that no entry
   // targets, with the binding's member of the same name and kind as
   // source.
-  void AddMissingEntries(int32_t caseInsensitive);
+  void AddMissingEntries(bool caseInsensitive);
   // The name, or the name with a number after its digits cut off, that no
   // other entry's target, sub-context or reserved class uses.
-  ZuAtom* UniqueName(ZuAtom* name, int32_t caseInsensitive, uint8_t filter,
+  ZuAtom* UniqueName(ZuAtom* name, bool caseInsensitive, uint8_t filter,
                      const ZynMemberEntry* entry);
   // Orders the entries of the filter's kinds by their target's sort order.
   void SortEntries(uint8_t filter);
@@ -153,9 +153,9 @@ private:
   ZynMixinBinding(ZynClass* cls, ZynToplevel* peer);
   void AssignStorage();
   void CreateData();
-  void AddContributions(ZynVector& members, ZuAtom* name, int32_t caseInsensitive,
-                        int32_t inherit, uint8_t filter);
-  bool NameInUse(ZuAtom* name, int32_t caseInsensitive, uint8_t filter,
+  void AddContributions(ZynVector& members, ZuAtom* name, bool caseInsensitive,
+                        bool inherit, uint8_t filter);
+  bool NameInUse(ZuAtom* name, bool caseInsensitive, uint8_t filter,
                  const ZynMemberEntry* entry);
   static void FreeEntry(ZynMemberEntry* entry);
 

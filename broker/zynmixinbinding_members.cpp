@@ -31,8 +31,8 @@ uint32_t CutTrailingNumber(std::string& text) {
 
 }  // namespace
 
-void ZynMixinBinding::AddContributions(ZynVector& members, ZuAtom* name, int32_t caseInsensitive,
-                                       int32_t inherit, uint8_t filter) {
+void ZynMixinBinding::AddContributions(ZynVector& members, ZuAtom* name, bool caseInsensitive,
+                                       bool inherit, uint8_t filter) {
   for (Taken& pair : mixins_) {
     pair.own->AddMembers(this, pair.ownData, members, name, caseInsensitive, inherit, filter);
     if (pair.peer)
@@ -41,13 +41,13 @@ void ZynMixinBinding::AddContributions(ZynVector& members, ZuAtom* name, int32_t
   }
 }
 
-ZynVector ZynMixinBinding::Members(int32_t inherit, uint8_t filter) {
+ZynVector ZynMixinBinding::Members(bool inherit, uint8_t filter) {
   ZynVector members(class_->Members(inherit, filter), true);
   AddContributions(members, nullptr, 0, inherit, filter);
   return members;
 }
 
-ZynToplevel* ZynMixinBinding::FindMember(ZuAtom* name, int32_t caseInsensitive, int32_t inherit,
+ZynToplevel* ZynMixinBinding::FindMember(ZuAtom* name, bool caseInsensitive, bool inherit,
                                          intptr_t word, uint8_t filter) {
   ZynVector found(true);
   if (ZynToplevel* member = class_->FindMember(name, caseInsensitive, inherit, word, filter)) {
@@ -80,7 +80,7 @@ void ZynMixinBinding::FreeEntry(ZynMemberEntry* entry) {
   delete entry;
 }
 
-bool ZynMixinBinding::NameInUse(ZuAtom* name, int32_t caseInsensitive, uint8_t filter,
+bool ZynMixinBinding::NameInUse(ZuAtom* name, bool caseInsensitive, uint8_t filter,
                                 const ZynMemberEntry* entry) {
   for (const ZynMemberEntry* other : entries_) {
     if (other == entry || !other->target) continue;
@@ -100,7 +100,7 @@ bool ZynMixinBinding::NameInUse(ZuAtom* name, int32_t caseInsensitive, uint8_t f
   return false;
 }
 
-ZuAtom* ZynMixinBinding::UniqueName(ZuAtom* name, int32_t caseInsensitive, uint8_t filter,
+ZuAtom* ZynMixinBinding::UniqueName(ZuAtom* name, bool caseInsensitive, uint8_t filter,
                                     const ZynMemberEntry* entry) {
   if (!name || !NameInUse(name, caseInsensitive, filter, entry)) return name;
   std::string stem = name->Text();
@@ -124,7 +124,7 @@ void ZynMixinBinding::SortEntries(uint8_t filter) {
   }
 }
 
-void ZynMixinBinding::MapMembers(int32_t caseInsensitive, int32_t kindFlag,
+void ZynMixinBinding::MapMembers(bool caseInsensitive, bool kindFlag,
                                  ZynMemberNameFunction nameOf, intptr_t word) {
   if (!mapped_) return;
   for (size_t i = 0; i < entries_.size();) {
@@ -150,7 +150,7 @@ void ZynMixinBinding::MapMembers(int32_t caseInsensitive, int32_t kindFlag,
   SortEntries(ZynFilterAll);
 }
 
-void ZynMixinBinding::AddMissingEntries(int32_t caseInsensitive) {
+void ZynMixinBinding::AddMissingEntries(bool caseInsensitive) {
   if (!mapped_) return;
   ZynVector members(mapped_->Members(0, ZynFilterAll), true);
   for (int32_t i = 0; i < members.Count(); ++i) {

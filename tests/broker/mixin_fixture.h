@@ -33,13 +33,13 @@ public:
   }
 
   ZynVector Bases() override { return ZynVector(bases_, true); }
-  ZynVector Members(int32_t, uint8_t filter) override {
+  ZynVector Members(bool, uint8_t filter) override {
     ZynVector listed(true);
     for (int32_t i = 0; i < members_.Count(); ++i)
       if (ZynKindPasses(filter, members_.At(i)->Kind())) listed.Append(members_.At(i));
     return listed;
   }
-  ZynToplevel* FindMember(ZuAtom* name, int32_t caseInsensitive, int32_t, intptr_t,
+  ZynToplevel* FindMember(ZuAtom* name, bool caseInsensitive, bool, intptr_t,
                           uint8_t filter) override {
     for (int32_t i = 0; i < members_.Count(); ++i) {
       ZynBase* member = members_.At(i);

@@ -26,7 +26,7 @@ public:
     SetPrincipal(principal);
   }
   void AddMembers(ZynMixinBinding*, intptr_t, ZynVector& members, ZuAtom* name,
-                  int32_t caseInsensitive, int32_t, uint8_t filter) override {
+                  bool caseInsensitive, bool, uint8_t filter) override {
     if (adds_ && ZynKindPasses(filter, adds_->Kind()) &&
         (!name || ZynNamesMatch(adds_->Name(), name, caseInsensitive)))
       members.Append(adds_);
@@ -59,7 +59,7 @@ class PeerMixin : public ZynPeerBindingMixin {
 public:
   PeerMixin(ZuExtensible* principal, ZynToplevel* adds) : adds_(adds) { SetPrincipal(principal); }
   void AddMembers(ZynMixinBinding*, ZynBindingMixin*, intptr_t, ZynVector& members, ZuAtom* name,
-                  int32_t caseInsensitive, int32_t, uint8_t) override {
+                  bool caseInsensitive, bool, uint8_t) override {
     if (!name || ZynNamesMatch(adds_->Name(), name, caseInsensitive)) members.Append(adds_);
   }
   int32_t NeedsStorage(ZynBindingMixin*) override { return 1; }
@@ -252,7 +252,7 @@ TEST_F(MixinBindingTest, UniqueNamesCountOnFromTheirDigits) {
 
   struct Case {
     const char* name;
-    int32_t caseInsensitive;
+    bool caseInsensitive;
     uint8_t filter;
     const ZynMemberEntry* entry;
     const char* expected;
