@@ -55,11 +55,3 @@ void ZynClass::Collect(std::vector<ZuMixinId*>& out, intptr_t key, intptr_t word
   for (int32_t i = 0; i < bases.Count(); ++i)
     static_cast<ZynClass*>(bases.At(i))->Collect(out, key, word);
 }
-
-int32_t ZynClass::CollectContains(ZuMixinId* id, intptr_t key, intptr_t word) {
-  std::vector<ZuMixinId*> collected;
-  Collect(collected, key, word);
-  for (ZuMixinId* listed : collected)
-    if (listed == id) return 1;
-  return 0;
-}

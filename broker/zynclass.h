@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-
 #include <vector>
 
 #include "broker/zynbase.h"
@@ -61,8 +60,6 @@ public:
   // Appends the further mixins a binding of the class takes for the word;
   // with a non-zero key, those of every base in base order.
   virtual void Collect(std::vector<ZuMixinId*>& out, intptr_t key, intptr_t word);
-  // Whether Collect(key, word) lists the identifier.
-  virtual int32_t CollectContains(ZuMixinId* id, intptr_t key, intptr_t word);
   // The mixins that a binding of the class to another object system must
   // take (Query7) and may take (Query8); none here.
   virtual void Query7(ZynMixinIdList* out) { *out = nullptr; }
