@@ -2,6 +2,7 @@
 
 #include "broker/zynadapter.h"
 #include "broker/zynbroker.h"
+#include "broker/zyndefaultmixin.h"
 #include "broker/zynview.h"
 #include "foundation/zuclass.h"
 
@@ -31,6 +32,14 @@ intptr_t ZynBase::MixinContext() {
   ZynBroker* broker = adapter->Broker();
   adapter->Release();
   return broker ? broker->MixinContext() : 0;
+}
+
+ZuMixin* ZynBase::CreateMixin(ZuMixinId& id, ZuMixinOwner owner, intptr_t context,
+                              int32_t* owned) {
+  *owned = 1;
+  if (!context) return nullptr;
+  ZuAtom* name = owner.IsAny() ? QualifiedName() : reinterpret_cast<ZuAtom*>(owner.Word());
+  return reinterpret_cast<ZynDefaultMixin*>(context)->Create(id, name, this, 1, 1);
 }
 
 ZynType* ZynBase::Type() { return nullptr; }

@@ -78,6 +78,11 @@ public:
   // The mixin context of the broker that the object's adapter names; 0
   // without an adapter.
   intptr_t MixinContext() override;
+  // Creates the mixin in the context (the broker's default mixin) for the
+  // owner word or, when it is 0, the object's qualified name; the object
+  // owns what it gets.
+  ZuMixin* CreateMixin(ZuMixinId& id, ZuMixinOwner owner, intptr_t context,
+                       int32_t* owned) override;
 
   // Lifecycle release, once no use reference is left.
   int32_t Destroy() override;

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <new>
 
+#include "broker/zyndefaultmixin.h"
 #include "broker/zynthunk.h"
 #include "broker/zyntyperegistry.h"
 #include "broker/zynview.h"
@@ -14,8 +16,6 @@ ZynBroker* g_broker = nullptr;
 std::atomic<int32_t> g_brokerUses{0};
 
 }  // namespace
-
-ZuMixinId ZynAllocatorMixinId("ZU:Pellandrix.Mixin.Allocator");
 
 bool ZynNamesMatch(const ZuAtom* a, const ZuAtom* b, int32_t caseInsensitive) {
   if (a == b) return true;
@@ -48,6 +48,8 @@ ZynBroker::~ZynBroker() {
     adapter->Release();
   }
   for (int32_t i = adapters_.Count() - 1; i >= 0; --i) adapters_.RemoveAt(i);
+  FreeExposures();
+  delete defaultMixin_;
   delete typeRegistry_;
   if (extensions_) extensions_->Release();
   ZynThunkFacilityRelease();
@@ -67,6 +69,11 @@ ZynBroker* ZynBroker::Acquire() {
 }
 
 ZynBroker* ZynBroker::Current() { return g_broker; }
+
+intptr_t ZynBroker::MixinContext() {
+  if (!defaultMixin_) defaultMixin_ = new (std::nothrow) ZynDefaultMixin(this);
+  return reinterpret_cast<intptr_t>(defaultMixin_);
+}
 
 void ZynBroker::AddAdapter(ZynAdapter* adapter) {
   if (!adapter || adapters_.Append(adapter) < 0) return;

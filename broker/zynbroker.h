@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "broker/zynadapter.h"
+#include "broker/zynexposure.h"
+#include "broker/zynmixinids.h"
 #include "broker/zynvector.h"
 #include "foundation/zuextensible.h"
 #include "foundation/zuextension.h"
+#include "foundation/zumap.h"
 #include "foundation/zuptrarray.h"
 #include "foundation/zustring.h"
 
+class ZynClass;
+class ZynDefaultMixin;
+class ZynTypedValue;
 class ZynView;
 class ZynTypeRegistry;
 struct ZynLibraryServices;
@@ -34,7 +40,6 @@ public:
   virtual int32_t IsFlexible() = 0;
   virtual void UseAllocator(ZynAllocatorInfo* allocator) = 0;
 };
-extern ZuMixinId ZynAllocatorMixinId;
 
 // An adapter line of the configuration: the library that provides the
 // adapter of that name.
@@ -67,6 +72,9 @@ public:
   // The process's broker or none; no reference.
   static ZynBroker* Current();
 
+  // The default mixin, made on first use: the context in which the mixins
+  // of every broker object are created.
+  intptr_t MixinContext() override;
   // Chooses the allocator once; -1 when one was chosen already, else 0.
   virtual int32_t ResolveAllocator();
   // The services through which an adapter library builds its objects in
@@ -98,6 +106,19 @@ public:
   ZynToplevel* ResolvePath(ZynPathCursor& cursor, int32_t caseInsensitive, int32_t major,
                            int32_t minor, int32_t noLoad, uint8_t filter, ZynToplevel* hint);
 
+  // Registers the key as an exposure of the native instance that the
+  // value holds, under the class of the value's object-reference type;
+  // keyClass, when given, is the class of the key itself as an instance (a
+  // proxy). A key registered already is unregistered first. A null
+  // instance registers nothing.
+  void RegisterExposure(intptr_t key, ZynExposureCallback callback, const ZynTypedValue& value,
+                        ZynClass* keyClass = nullptr);
+  // Removes the exposures of the key, and the instance's record with its
+  // last exposure; nothing for an unknown key.
+  void UnregisterExposure(intptr_t key);
+  ZynExposure* FindExposure(intptr_t key) const;
+  ZynExposedInstance* FindExposedInstance(void* instance) const;
+
   const std::vector<ZynConfiguredAdapter>& ConfiguredAdapters() const { return configured_; }
   const ZuString& LogPath() const { return logPath_; }
   uint32_t LogMask() const { return logMask_; }
@@ -111,12 +132,17 @@ private:
   void ReadConfiguration();
   void ConfigureLog(const std::vector<std::string>& warnings);
   bool IsRegistered(ZuAtom* name) const;
+  // Frees every exposure and every instance record.
+  void FreeExposures();
 
   ZynVector views_{true};
   ZynVector adapters_{true};
   std::vector<ZynConfiguredAdapter> configured_;
   ZynTypeRegistry* typeRegistry_ = nullptr;
   ZuExtensionRegistry* extensions_ = nullptr;
+  ZynDefaultMixin* defaultMixin_ = nullptr;
+  ZuIntMap exposuresByInstance_;  // native instance -> ZynExposedInstance
+  ZuIntMap exposuresByKey_;       // key -> ZynExposure
   ZynAllocatorInfo defaultAllocator_{};
   ZynAllocatorInfo* chosen_ = nullptr;
   ZuString logPath_;

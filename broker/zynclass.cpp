@@ -79,3 +79,15 @@ void* ZynClass::FromBasePart(ZynClass* base, void* baseInstance, bool skip, bool
   if (acquire) base->AcquireInstance(baseInstance);
   return baseInstance;
 }
+
+ZynClass* ZynClass::ActualClass(void**) {
+  AddRef();
+  return this;
+}
+
+void ZynClass::Collect(std::vector<ZuMixinId*>& out, intptr_t key, intptr_t word) {
+  if (!key) return;
+  ZynVector bases = Bases();
+  for (int32_t i = 0; i < bases.Count(); ++i)
+    static_cast<ZynClass*>(bases.At(i))->Collect(out, key, word);
+}

@@ -1,10 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "broker/zynbase.h"
 
 class ZynFunction;
 class ZynObjectRef;
+class ZuMixinId;
+
+// A null-terminated list of mixin identifiers.
+using ZynMixinIdList = ZuMixinId* const*;
 
 // Flags words of class members.
 inline constexpr uint32_t ZynMemberReplaces = 0x1;       // replaces a base's member (Overridden)
@@ -76,6 +81,23 @@ public:
   // The instance whose part of a direct base is the base instance (after
   // the base's AcquireInstance with acquire), or null; null with skip.
   virtual void* FromBasePart(ZynClass* base, void* baseInstance, bool skip, bool acquire);
+
+  // What mixin bindings, typed values and the conversion of instances
+  // across object systems ask of a class; a class of an object system
+  // answers them, this one knows no mixins.
+  //
+  // The class the instance really has, with a new use reference; this one
+  // here. The class may adjust the instance pointer.
+  virtual ZynClass* ActualClass(void** instance);
+  // The first mixin a binding of the class takes; none here.
+  virtual void Query5(ZuMixinId** out) { *out = nullptr; }
+  // Appends the further mixins a binding of the class takes for the word;
+  // with a non-zero key, those of every base in base order.
+  virtual void Collect(std::vector<ZuMixinId*>& out, intptr_t key, intptr_t word);
+  // The mixins that a binding of the class to another object system must
+  // take (Query7) and may take (Query8); none here.
+  virtual void Query7(ZynMixinIdList* out) { *out = nullptr; }
+  virtual void Query8(ZynMixinIdList* out) { *out = nullptr; }
 
 private:
   // Whether the class is one of the direct bases.

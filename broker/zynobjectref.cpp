@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "broker/zynbroker.h"
 #include "broker/zynclass.h"
+#include "broker/zyntypedvalue.h"
 #include "foundation/zuclass.h"
 
 namespace {
@@ -65,19 +67,28 @@ int32_t ZynObjectRef::ConvertFrom(ZynType* source, void* value, void* target, in
     Instance(target) = nullptr;
     return 0;
   }
-  void* result = nullptr;
-  if (!class_ || class_ == from) {
-    result = instance;
-  } else if ((class_->SystemId() >> 8) == (from->SystemId() >> 8)) {
-    result = class_->Cast(from, instance, 1, 0);
-  } else {
-    // Instances of another object system need a view built for them.
-    return ZynConvertNoView;
+  if (class_ && class_ != from && (class_->SystemId() >> 8) != (from->SystemId() >> 8)) {
+    // An instance of another object system: the native instance it
+    // exposes, or a proxy, stored as the conversion delivers it.
+    const ZynTypedValue held(reinterpret_cast<intptr_t>(instance), from, false, false);
+    ZynTypedValue converted;
+    if (!ZynConvertObjectAcrossSystems(ZynBroker::Current(), held, class_, 1, &converted, 1, 0))
+      return ZynConvertNoView;
+    void* result = *static_cast<void**>(converted.Value());
+    if (!result) return ZynConvertFailed;
+    Instance(target) = result;
+    return 0;
   }
+  void* result = !class_ || class_ == from ? instance : class_->Cast(from, instance, 1, 0);
   if (!result) return ZynConvertFailed;
   Instance(target) = result;
   if (class_) class_->AcquireInstance(result);
   return 0;
+}
+
+ZynClass* ZynObjectRef::ClassOf(ZynType* type) {
+  if (!type || !type->IsA(ClassDescriptor())) return nullptr;
+  return static_cast<ZynObjectRef*>(type)->class_;
 }
 
 void ZynObjectRef::FreeValue(void* value, intptr_t) {

@@ -3,7 +3,9 @@
 
 #include "broker/zyntype.h"
 
+class ZynBroker;
 class ZynClass;
+class ZynTypedValue;
 
 // An instance pointer of a class's object system; without a class it is
 // "ObjectReference" and takes any instance.
@@ -26,10 +28,23 @@ public:
   int32_t IsNull(void* value) override;
 
   ZynClass* Class() const { return class_; }
+  // The class of an object-reference type; none for other types.
+  static ZynClass* ClassOf(ZynType* type);
 
 private:
   ZynClass* class_;
 };
+
+// Converts the instance that the source holds (an object reference of its
+// class) into an instance of the target class of another object system:
+// the native instance when the source is an exposure of one in the
+// target's system, else a proxy (with reuse, one made before) that the
+// target system's Exposure mixin makes; with cast, the result is cast to
+// the target class. The result, not owned, goes to out. 1 on success, 0
+// on failure.
+int32_t ZynConvertObjectAcrossSystems(ZynBroker* broker, const ZynTypedValue& source,
+                                      ZynClass* target, int32_t cast, ZynTypedValue* out,
+                                      int32_t reuse, intptr_t word);
 
 inline constexpr int32_t ZynObjectReferenceIndex = 23;
 // The flags-word bit that an object-reference type copies from its class.

@@ -30,7 +30,7 @@ public:
 
   ZynType* Type() const { return type_; }
   // The address of the value word; null for an empty handle.
-  void* Value() { return record_ ? &record_->value : nullptr; }
+  void* Value() const { return record_ ? &record_->value : nullptr; }
   bool IsEmpty() const { return !record_; }
 
 private:

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "broker/zynclass.h"
+#include "broker/zyncodedfunction.h"
+#include "broker/zyncodeword.h"
+#include "foundation/zunativecallerror.h"
 #include "broker/zynstring.h"
 #include "broker/zyntypedvalue.h"
 #include "platform/oleauto.h"
@@ -37,6 +40,62 @@ TEST_F(TypedValueTest, CopiesShareOneValueReleasedOnceAtTheLast) {
   {
     ZynTypedValue kept(reinterpret_cast<intptr_t>(&instance), cls.get(), false, false);
   }
+  EXPECT_EQ(cls->releases, 1);
+}
+
+// A box that its class's destructor ends; a box marked failing makes the
+// destructor report error 5 through the native error slot.
+struct Box {
+  int destroyed = 0;
+  bool failing = false;
+};
+
+extern "C" void DestroyBox(Box* self) {
+  ++self->destroyed;
+  if (self->failing) ZuSetNativeCallError(5);
+}
+
+class BoxClass : public CountingClass {
+public:
+  BoxClass()
+      : destructor_(new ZynCodedFunction(ZuIntern("Destroy"), nullptr, true, true, 0,
+                                         reinterpret_cast<void*>(&DestroyBox),
+                                         ZynCallInstanceFirst)) {
+    destructor_->AddRef();
+  }
+  ~BoxClass() override { destructor_->Release(); }
+  ZynFunction* Destructor() override {
+    destructor_->AddRef();
+    return destructor_;
+  }
+
+private:
+  ZynFunction* destructor_;
+};
+
+// The destroy flag runs the class's destructor on the instance once, at
+// the last release; the release flag alone gives the instance back to the
+// class; an error the destructor reports goes with its exception.
+TEST_F(TypedValueTest, TheLastReleaseDestroysAnOwnedInstance) {
+  Held<BoxClass> cls(new BoxClass);
+  Box box;
+  {
+    ZynTypedValue value(reinterpret_cast<intptr_t>(&box), cls.get(), true, false);
+    ZynTypedValue copy(value);
+    value.Release();
+    EXPECT_EQ(box.destroyed, 0);
+  }
+  EXPECT_EQ(box.destroyed, 1);
+  EXPECT_EQ(cls->releases, 0);
+
+  { ZynTypedValue released(reinterpret_cast<intptr_t>(&box), cls.get(), false, true); }
+  EXPECT_EQ(box.destroyed, 1);
+  EXPECT_EQ(cls->releases, 1);
+
+  box.failing = true;
+  { ZynTypedValue failing(reinterpret_cast<intptr_t>(&box), cls.get(), true, true); }
+  EXPECT_EQ(box.destroyed, 2);
+  EXPECT_EQ(ZuTakeNativeCallError(), 0);
   EXPECT_EQ(cls->releases, 1);
 }
 
