@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "symbols/bibaseclass.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
 #include "symbols/biverify_extent.h"
@@ -87,6 +88,16 @@ constexpr ValueFamily kElement1Families[] = {
     {kOpFamilyLoadElement1, "LoadElement1"}, {kOpFamilyStoreElement1, "StoreElement1"},
 };
 
+// The typed families that name the variable they reach: a by-reference
+// parameter or a module variable, and a member offset inside it.
+constexpr ValueFamily kNamedMemberFamilies[] = {
+    {kOpFamilyStoreModule, "StoreModule"}, {kOpFamilySetModule, "SetModule"},
+    {kOpFamilyLoadModule, "LoadModule"},   {kOpFamilyIncModule, "IncModule"},
+    {kOpFamilyDecModule, "DecModule"},     {kOpFamilyNextModule, "NextModule"},
+    {kOpFamilyNextStepModule, "NextStepModule"}, {kOpFamilyStoreRef, "StoreRef"},
+    {kOpFamilyLoadRef, "LoadRef"},
+};
+
 // Families whose frame offset holds a reference (a by-reference parameter).
 constexpr const char* kReferenceFamilies[] = {"StoreRef", "LoadRef", "AddressRef"};
 
@@ -112,10 +123,21 @@ public:
       }
       if (!CheckElement(instruction.decoded))
         return Fail(instruction.start, "the element does not hold a value of this type");
+      if (!CheckNamedMember(instruction.decoded))
+        return Fail(instruction.start, "the variable it names holds no value of this type there");
     }
     if (!CheckLines()) return false;
     int32_t at = -1;
-    if (const char* problem = StackEffectProblem(code_, instructions_, &at)) return Fail(at, problem);
+    std::vector<AddressedPlace> places;
+    places.reserve(instructions_.size());
+    for (const VerifiedInstruction& instruction : instructions_)
+      places.push_back(PlaceOf(instruction.decoded));
+    const PlaceHolds holds = [this](const AddressedPlace& place, int32_t memberOffset,
+                                    int32_t type, const DecodedInstruction& reader) {
+      return PlaceHoldsValue(place, memberOffset, type, reader);
+    };
+    if (const char* problem = StackEffectProblem(code_, instructions_, places, holds, &at))
+      return Fail(at, problem);
     return true;
   }
 
@@ -218,6 +240,146 @@ private:
       if (bytes <= value.size) return true;
     }
     return false;
+  }
+
+  // The typed families that name a variable and a member offset inside it
+  // (a by-reference parameter, or a module variable by its storage) reach
+  // there a value of their type: a String is never read or stored through
+  // the place of an Integer, nor a dynamic String into a fixed-length one.
+  bool CheckNamedMember(const DecodedInstruction& instruction) const {
+    const OpcodeInfo* info = instruction.info;
+    int32_t type = 0;
+    for (const ValueFamily& family : kNamedMemberFamilies) {
+      const int32_t t = info->opcode - family.base;
+      if (t > 0 && t <= kTypeObject && HasPrefix(info->name, family.name)) type = t;
+    }
+    if (type == 0) return true;
+    const DecodedOperand* memberOffset = Operand(instruction, OperandKind::MemberOffset);
+    const int32_t member = memberOffset ? Word(memberOffset->index) : 0;
+    if (const DecodedOperand* storage = Operand(instruction, OperandKind::StorageNumber)) {
+      const BiSymbol* variable = extents_.StorageVariable(Word(storage->index));
+      return variable && HoldsValue(variable, member, type, instruction);
+    }
+    const DecodedOperand* frameOffset = Operand(instruction, OperandKind::FrameOffset);
+    if (!frameOffset) return false;
+    for (const FrameValue& slot : frame_.ValuesAt(Word(frameOffset->index))) {
+      if (slot.reference && HoldsValue(slot.declared, member, type, instruction)) return true;
+    }
+    return false;
+  }
+
+  // Whether a value of type t, as large as the instruction reaches, starts
+  // at that offset inside the declared value (of the instruction's Type
+  // where it names one).
+  bool HoldsValue(const BiSymbol* declared, int32_t offset, int32_t type,
+                  const DecodedInstruction& instruction) const {
+    const int64_t bytes = ValueBytes(type, instruction);
+    const BiSymbol* userType =
+        type == kTypeUserType ? ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber))
+                              : nullptr;
+    for (const FrameValue& value : DeclaredValuesAt(declared, offset)) {
+      if (value.valueType != type || value.size < bytes) continue;
+      if (!userType) return true;
+      const BiSymbol* held = value.declared;
+      if ((held->kind == kSymbolType ? held : held->typeSymbol) == userType) return true;
+    }
+    return false;
+  }
+
+  // The place an address the instruction pushes leads to, where it tells.
+  AddressedPlace PlaceOf(const DecodedInstruction& instruction) const {
+    auto first = [](const std::vector<FrameValue>& values) {
+      return values.empty() ? AddressedPlace{}
+                            : AddressedPlace{values[0].declared, values[0].valueType};
+    };
+    const int32_t member = OperandWord(instruction, OperandKind::MemberOffset);
+    switch (instruction.info->opcode) {
+      case kOpAddressFrame: {
+        const std::vector<FrameValue> values =
+            frame_.ValuesAt(OperandWord(instruction, OperandKind::FrameOffset));
+        return values.empty() || values[0].reference ? AddressedPlace{} : first(values);
+      }
+      case kOpAddressRef:
+        for (const FrameValue& slot :
+             frame_.ValuesAt(OperandWord(instruction, OperandKind::FrameOffset))) {
+          if (slot.reference) return first(DeclaredValuesAt(slot.declared, member));
+        }
+        return {};
+      case kOpAddressModule: {
+        const BiSymbol* variable =
+            extents_.StorageVariable(OperandWord(instruction, OperandKind::StorageNumber));
+        return variable ? first(DeclaredValuesAt(variable, member)) : AddressedPlace{};
+      }
+      case kOpObjectAddress:
+        return {nullptr, 0, member};
+      case kOpMakeTemporary:
+        return {nullptr, OperandWord(instruction, OperandKind::TypeWord) & ~kTypeByRefTemp};
+      case kOpConvertReference:
+      case kOpConvertElementReference:
+        return {nullptr, Word(instruction.operands[1].index) & ~kTypeByRefTemp};
+      default:
+        return {};
+    }
+  }
+
+  // Whether the place holds what the reading instruction takes: a value of
+  // type t at the member offset for a load, store or Next through it, a
+  // value of the parameter's type for a call that passes it by reference.
+  bool PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffset, int32_t type,
+                       const DecodedInstruction& reader) const {
+    if (place.instanceOffset >= 0)
+      return InstanceHoldsValue(place.instanceOffset + int64_t{memberOffset}, type, reader);
+    if (reader.info->opcode == kOpCallProcedure) {
+      if (!place.declared) return place.valueType == type;
+      for (const FrameValue& value : DeclaredValuesAt(place.declared, 0)) {
+        if (value.valueType == type) return true;
+      }
+      return false;
+    }
+    if (place.declared) return HoldsValue(place.declared, memberOffset, type, reader);
+    // A temporary known by its type only: a Type's members are not told.
+    if (place.valueType == kTypeUserType) return true;
+    if (memberOffset != 0) return false;
+    if (place.valueType == type) return true;
+    return IsNumberType(type) && IsNumberType(place.valueType) &&
+           BuiltinTypeLayout(type).size <= BuiltinTypeLayout(place.valueType).size;
+  }
+
+  // Whether the instance of some class holds a value of type t at that
+  // offset: a base-class reference, or a value inside a member variable.
+  bool InstanceHoldsValue(int64_t offset, int32_t type, const DecodedInstruction& reader) const {
+    const bool call = reader.info->opcode == kOpCallProcedure;
+    for (const BiSymbol* classSymbol : extents_.Classes()) {
+      for (const BaseClassEntry* base = classSymbol->bases; base; base = base->next) {
+        if (base->offset == offset && type == kTypeObject) return true;
+      }
+      for (const BiSymbol* member = classSymbol->kindWords.type.memberVariables; member;
+           member = member->sibling) {
+        const int64_t inside = offset - member->kindWords.variable.offset;
+        if (inside < 0 || inside > INT32_MAX) continue;
+        if (!call && HoldsValue(member, static_cast<int32_t>(inside), type, reader)) return true;
+        if (!call) continue;
+        for (const FrameValue& value : DeclaredValuesAt(member, inside)) {
+          if (value.valueType == type) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  static bool IsNumberType(int32_t type) {
+    switch (type) {
+      case kTypeInteger: case kTypeInt32: case kTypeLong: case kTypeSingle: case kTypeDouble:
+      case kTypeCurrency:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  int32_t OperandWord(const DecodedInstruction& instruction, OperandKind kind) const {
+    const DecodedOperand* operand = Operand(instruction, kind);
+    return operand ? Word(operand->index) : 0;
   }
 
   // An array's frame location: mode 0 a descriptor held in the frame, mode

@@ -11,7 +11,10 @@
 // the block, the last one must not run on past the end, every jump target
 // and line record must start an instruction, the value stack must keep one
 // depth on every path, within the depth the block records (opcodes.def
-// gives each opcode's effect), frame offsets must name a declared slot of
+// gives each opcode's effect), every cell an instruction reads must hold
+// the kind of value it takes there and every address it goes through must
+// lead to a value of its type (where the pushing instruction tells), frame
+// offsets must name a declared slot of
 // the type the instruction reaches there, member
 // offsets in the module storage they name (elsewhere in the largest value
 // a symbol holds), object numbers must name what their operand needs (a procedure, a

@@ -10,8 +10,10 @@ ValueExtents::ValueExtents() {
     const BiSymbol* symbol = ObjectSymbol(number);
     if (!symbol) continue;
     int64_t bytes = symbol->size;
-    if (symbol->kind == kSymbolType && symbol->typeCode == kTypeObject)
+    if (symbol->kind == kSymbolType && symbol->typeCode == kTypeObject) {
       bytes = symbol->kindWords.type.instanceSize;
+      classes_.push_back(symbol);
+    }
     if (symbol->kind == kSymbolVariable && HeldByDescriptor(symbol))
       bytes = kArrayDescriptorLayout.size;
     largest_ = std::max(largest_, bytes);

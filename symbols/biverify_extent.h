@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "symbols/bisym.h"
 
@@ -17,6 +18,8 @@ public:
   // The module variable whose storage block has that number, or NULL.
   const BiSymbol* StorageVariable(int32_t storageNumber) const;
   int64_t LargestValue() const { return largest_; }
+  // The classes of the tables, whose instances an object's address leads into.
+  const std::vector<const BiSymbol*>& Classes() const { return classes_; }
 
 private:
   struct Storage {
@@ -25,4 +28,5 @@ private:
   };
   std::unordered_map<int32_t, Storage> storage_;
   int64_t largest_ = 0;
+  std::vector<const BiSymbol*> classes_;
 };

@@ -5,45 +5,50 @@
 #include <vector>
 
 #include "symbols/bisym_objects.h"
+#include "symbols/biverify_kinds.h"
 #include "symbols/builtin_slots.h"
 #include "values/typecodes.h"
 
 namespace {
 
-// The top cells whose constant values the pass keeps: enough to see the
-// count cells that the counted built-in shapes find on or below the top.
-constexpr int kKnownCells = 16;
+// The top cells whose kinds and constant values the pass keeps: enough for
+// the arguments of a call and the count and type cells that the counted
+// built-in shapes find on or below the top.
+constexpr int kKnownCells = 64;
 constexpr int64_t kUnknown = INT64_MIN;
-
-// What a cell holds, where the instruction that pushed it tells: the
-// address of a place (which by-reference parameters, indirect loads and
-// stores and write-backs go through), or a value (which they must not).
-enum class CellKind : uint8_t { Any, Address, Value };
 
 struct StackState {
   int32_t depth = -1;  // -1: not reached yet
   std::array<int64_t, kKnownCells> top;  // top[0] is the top cell
   std::array<CellKind, kKnownCells> kinds;
+  std::array<int32_t, kKnownCells> pushers;  // the instruction that pushed it; -1 unknown
 
   void Pop(int32_t n) {
     depth -= n;
     for (int i = 0; i < kKnownCells; ++i) {
-      top[i] = i + n < kKnownCells ? top[i + n] : kUnknown;
-      kinds[i] = i + n < kKnownCells ? kinds[i + n] : CellKind::Any;
+      const bool kept = i + n < kKnownCells;
+      top[i] = kept ? top[i + n] : kUnknown;
+      kinds[i] = kept ? kinds[i + n] : CellKind::Unknown;
+      pushers[i] = kept ? pushers[i + n] : -1;
     }
   }
-  void Push(int64_t value, CellKind kind) {
+  void Push(int64_t value, CellKind kind, int32_t pusher) {
     ++depth;
     for (int i = kKnownCells - 1; i > 0; --i) {
       top[i] = top[i - 1];
       kinds[i] = kinds[i - 1];
+      pushers[i] = pushers[i - 1];
     }
     top[0] = value;
     kinds[0] = kind;
+    pushers[0] = pusher;
   }
-  int64_t Below(int n) const { return n < kKnownCells ? top[n] : kUnknown; }
+  int32_t PusherBelow(int64_t n) const {
+    return n >= 0 && n < kKnownCells ? pushers[static_cast<size_t>(n)] : -1;
+  }
+  int64_t Below(int n) const { return n >= 0 && n < kKnownCells ? top[n] : kUnknown; }
   CellKind KindBelow(int64_t n) const {
-    return n >= 0 && n < kKnownCells ? kinds[static_cast<size_t>(n)] : CellKind::Any;
+    return n >= 0 && n < kKnownCells ? kinds[static_cast<size_t>(n)] : CellKind::Unknown;
   }
 };
 
@@ -51,7 +56,8 @@ StackState Entry() {
   StackState state;
   state.depth = 0;
   state.top.fill(kUnknown);
-  state.kinds.fill(CellKind::Any);
+  state.kinds.fill(CellKind::Unknown);
+  state.pushers.fill(-1);
   return state;
 }
 
@@ -59,57 +65,48 @@ struct Effect {
   int32_t pops = 0;
   int32_t pushes = 0;
   int64_t pushed = kUnknown;  // the value of a single pushed constant
-  CellKind kind = CellKind::Any;  // what a single pushed cell holds
+  CellKind kind = CellKind::Unknown;  // what a single pushed cell holds
 };
 
-// The type t when the opcode is the member kOpFamily<name> + t of the
-// typed family at base, else 0.
-int32_t FamilyType(const OpcodeInfo* info, int32_t base, const char* name) {
-  const int32_t t = info->opcode - base;
-  if (t <= 0 || t > kTypeObject) return 0;
-  return std::strncmp(info->name, name, std::strlen(name)) == 0 ? t : 0;
+bool HasPrefix(const char* name, const char* prefix) {
+  return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
-// The typed loads push the value of their type (an address for Address).
-struct Family {
+// The typed families that read or write through an address on the stack:
+// the family, and how far below the top the address lies.
+struct ThroughAddress {
   int32_t base;
   const char* name;
+  int32_t below;
 };
-constexpr Family kLoadFamilies[] = {
-    {kOpFamilyLoadFrame, "LoadFrame"},       {kOpFamilyLoadModule, "LoadModule"},
-    {kOpFamilyLoadRef, "LoadRef"},           {kOpFamilyLoadIndirect, "LoadIndirect"},
-    {kOpFamilyConstant, "Constant"},         {kOpFamilyLoadElement1, "LoadElement1"},
-};
-// The typed stores take the value of their type from the top cell.
-constexpr Family kStoreFamilies[] = {
-    {kOpFamilyStoreFrame, "StoreFrame"},     {kOpFamilyStoreModule, "StoreModule"},
-    {kOpFamilyStoreRef, "StoreRef"},         {kOpFamilyStoreIndirect, "StoreIndirect"},
-    {kOpFamilyStoreElement1, "StoreElement1"},
-};
-// The typed instructions that go through the address on top.
-constexpr Family kThroughTopFamilies[] = {
-    {kOpFamilyLoadIndirect, "LoadIndirect"},
-    {kOpFamilyNextIndirect, "NextIndirect"},
-    {kOpFamilyNextStepIndirect, "NextStepIndirect"},
+constexpr ThroughAddress kThroughAddress[] = {
+    {kOpFamilyLoadIndirect, "LoadIndirect", 0},
+    {kOpFamilyStoreIndirect, "StoreIndirect", 1},
+    {kOpFamilyNextIndirect, "NextIndirect", 0},
+    {kOpFamilyNextStepIndirect, "NextStepIndirect", 0},
 };
 
-template <size_t n>
-int32_t TypeIn(const OpcodeInfo* info, const Family (&families)[n]) {
-  for (const Family& family : families) {
-    if (const int32_t t = FamilyType(info, family.base, family.name)) return t;
+// Why a cell does not hold what the instruction takes there.
+const char* KindText(CellKind wanted) {
+  switch (wanted) {
+    case CellKind::Number: return "an instruction takes a number from a cell that holds none";
+    case CellKind::String: return "an instruction takes a String from a cell that holds none";
+    case CellKind::Variant: return "an instruction takes a Variant from a cell that holds none";
+    case CellKind::Object:
+      return "an instruction takes an object reference from a cell that holds none";
+    case CellKind::CString: return "an instruction takes a text pointer from a cell that holds none";
+    case CellKind::UserType: return "an instruction takes a Type's value from a cell that holds none";
+    case CellKind::Address: return "a value is used as an address";
+    default: return "an instruction takes a cell of no known kind";
   }
-  return 0;
-}
-
-CellKind KindOfType(int32_t type) {
-  return (type & ~kTypeByRefTemp) == kTypeAddress ? CellKind::Address : CellKind::Value;
 }
 
 class StackPass {
 public:
-  StackPass(const CodeBlock* code, std::span<const VerifiedInstruction> instructions)
-      : code_(code), instructions_(instructions), positions_(code->wordCount, -1),
-        states_(instructions.size()) {
+  StackPass(const CodeBlock* code, std::span<const VerifiedInstruction> instructions,
+            std::span<const AddressedPlace> places, const PlaceHolds& holds)
+      : code_(code), instructions_(instructions), places_(places), holds_(holds),
+        positions_(code->wordCount, -1), states_(instructions.size()) {
     for (size_t i = 0; i < instructions.size(); ++i)
       positions_[static_cast<size_t>(instructions[i].start)] = static_cast<int32_t>(i);
   }
@@ -163,8 +160,12 @@ private:
         known.top[i] = kUnknown;
         changed = true;
       }
-      if (known.kinds[i] != state.kinds[i] && known.kinds[i] != CellKind::Any) {
-        known.kinds[i] = CellKind::Any;
+      if (known.kinds[i] != state.kinds[i] && known.kinds[i] != CellKind::Unknown) {
+        known.kinds[i] = CellKind::Unknown;
+        changed = true;
+      }
+      if (known.pushers[i] != state.pushers[i] && known.pushers[i] != -1) {
+        known.pushers[i] = -1;
         changed = true;
       }
     }
@@ -249,7 +250,10 @@ private:
     *effect = {info->pops, info->pushes};
     switch (info->stack) {
       case StackRule::Fixed: effect->pops += LocationPops(instruction); break;
-      case StackRule::BuiltIn: return BuiltInEffect(instruction, state, effect);
+      case StackRule::BuiltIn:
+        if (!BuiltInEffect(instruction, state, effect)) return false;
+        effect->kind = PushedKind(code_->code, instruction);
+        return true;
       case StackRule::GeneralCall: {
         const int32_t result = OperandWord(instruction, OperandKind::TypeWord);
         *effect = {OperandWord(instruction, OperandKind::ArgumentCount),
@@ -275,92 +279,57 @@ private:
       case kOpConstantLong: effect->pushed = Word(instruction.operands[0].index); break;
       default: break;
     }
-    effect->kind = PushedKind(instruction);
+    effect->kind = PushedKind(code_->code, instruction);
     return true;
   }
 
-  CellKind PushedKind(const DecodedInstruction& instruction) const {
-    const OpcodeInfo* info = instruction.info;
-    switch (info->opcode) {
-      case kOpAddressFrame: case kOpAddressRef: case kOpAddressModule: case kOpElementAddress:
-      case kOpConstantElementAddress: case kOpMakeTemporary: case kOpConvertReference:
-      case kOpConvertElementReference: case kOpObjectAddress:
-        return CellKind::Address;
-      case kOpLoadElement:
-        return KindOfType(OperandWord(instruction, OperandKind::TypeWord));
-      default:
-        break;
-    }
-    if (const int32_t t = TypeIn(info, kLoadFamilies)) return KindOfType(t);
-    return CellKind::Any;
+  // Every cell the instruction reads holds the kind it takes there.
+  const char* KindProblem(const DecodedInstruction& instruction, const StackState& state,
+                          int32_t pops) const {
+    CellKind wanted = CellKind::Unknown;
+    const bool sound = TakenKinds(
+        code_->code, instruction, pops, [&](int32_t below) { return state.Below(below); },
+        [&](int32_t below, CellKind kind) {
+          wanted = kind;
+          return below >= 0 && below < pops && state.KindBelow(below) == kind;
+        });
+    if (sound) return nullptr;
+    if (instruction.info->opcode == kOpCallProcedure && wanted == CellKind::Address)
+      return "a by-reference argument is not an address";
+    return KindText(wanted);
   }
 
-  // The cells an element instruction takes: n subscripts on top (one for
-  // the one-dimension families), the value a store stores below them (on
-  // top of the one subscript for StoreElement1), the array's address below
-  // all when its location is on the stack. False for another instruction.
-  struct ElementCells {
-    int32_t stored;        // the stored type, 0 for a load or address
-    int64_t valueBelow;
-    int64_t addressBelow;
-  };
-  bool ElementCellsOf(const DecodedInstruction& instruction, ElementCells* cells) const {
-    const OpcodeInfo* info = instruction.info;
-    switch (info->opcode) {
-      case kOpLoadElement:
-      case kOpElementAddress:
-      case kOpStoreElement: {
-        const int32_t n = OperandWord(instruction, OperandKind::SubscriptCount);
-        const bool store = info->opcode == kOpStoreElement;
-        *cells = {store ? OperandWord(instruction, OperandKind::TypeWord) : 0, n, n + (store ? 1 : 0)};
-        return true;
-      }
-      default:
-        break;
-    }
-    if (FamilyType(info, kOpFamilyLoadElement1, "LoadElement1")) {
-      *cells = {0, 0, 1};
-      return true;
-    }
-    if (const int32_t t = FamilyType(info, kOpFamilyStoreElement1, "StoreElement1")) {
-      *cells = {t, 0, 2};
-      return true;
-    }
-    return false;
+  // Whether the address in that cell leads to a value of type t at the
+  // member offset; true where its pusher does not tell.
+  bool Reaches(const StackState& state, int32_t below, int32_t memberOffset, int32_t type,
+               const DecodedInstruction& reader) const {
+    const int32_t pusher = state.PusherBelow(below);
+    if (pusher < 0) return true;
+    const AddressedPlace& place = places_[static_cast<size_t>(pusher)];
+    if (!place.declared && !place.valueType && place.instanceOffset < 0) return true;
+    return holds_(place, memberOffset, type, reader);
   }
 
-  // The cells the instruction goes through must be addresses and the
-  // values it stores must be values, as far as the pushes tell.
-  const char* KindProblem(const DecodedInstruction& instruction, const StackState& state) const {
+  // The addresses the instruction reads or writes through, or passes for a
+  // by-reference parameter, lead to values of the type it takes there.
+  const char* AddressProblem(const DecodedInstruction& instruction, const StackState& state) const {
     const OpcodeInfo* info = instruction.info;
-    auto isValue = [&](int64_t below) { return state.KindBelow(below) == CellKind::Value; };
-    auto isAddress = [&](int64_t below) { return state.KindBelow(below) == CellKind::Address; };
-    const char* notAddress = "a value is used as an address";
-    const char* notValue = "an address is stored as a value";
-    if ((info->opcode == kOpConvertReference || info->opcode == kOpConvertElementReference) &&
-        isValue(0))
-      return notAddress;
-    if (TypeIn(info, kThroughTopFamilies) && isValue(0)) return notAddress;
-    if (const int32_t t = TypeIn(info, kStoreFamilies)) {
-      if (KindOfType(t) == CellKind::Value && isAddress(0)) return notValue;
-    }
-    if (FamilyType(info, kOpFamilyStoreIndirect, "StoreIndirect") && isValue(1)) return notAddress;
-    ElementCells cells;
-    if (ElementCellsOf(instruction, &cells)) {
-      if (cells.stored && KindOfType(cells.stored) == CellKind::Value && isAddress(cells.valueBelow))
-        return notValue;
-      if (LocationPops(instruction) && isValue(cells.addressBelow)) return notAddress;
+    const int32_t member = OperandWord(instruction, OperandKind::MemberOffset);
+    const char* mismatch = "an address leads to no value of the type the instruction takes";
+    for (const auto& [base, name, below] : kThroughAddress) {
+      const int32_t t = info->opcode - base;
+      if (t <= 0 || t > kTypeObject || !HasPrefix(info->name, name)) continue;
+      return Reaches(state, below, member, t, instruction) ? nullptr : mismatch;
     }
     if (info->opcode == kOpCallProcedure) {
       const BiSymbol* callee = ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber));
-      if (callee && callee->kind == kSymbolProcedure) {
-        const int32_t count = OperandWord(instruction, OperandKind::ArgumentCount);
-        int32_t index = 0;
-        for (const BiSymbol* p = callee->kindWords.procedure.parameters; p && index < count;
-             p = p->sibling, ++index) {
-          if ((p->flags & kFlagByRef) && isValue(index))
-            return "a by-reference argument is not an address";
-        }
+      if (!callee || callee->kind != kSymbolProcedure) return nullptr;
+      const int32_t count = OperandWord(instruction, OperandKind::ArgumentCount);
+      int32_t index = 0;
+      for (const BiSymbol* p = callee->kindWords.procedure.parameters; p && index < count;
+           p = p->sibling, ++index) {
+        if ((p->flags & kFlagByRef) && !Reaches(state, index, 0, p->typeCode, instruction))
+          return mismatch;
       }
     }
     return nullptr;
@@ -377,7 +346,9 @@ private:
     StackState state = states_[static_cast<size_t>(position)];
     Effect effect;
     if (!EffectOf(instruction.decoded, state, &effect)) return Fail(instruction.start, at);
-    if (const char* problem = KindProblem(instruction.decoded, state)) {
+    const char* problem = KindProblem(instruction.decoded, state, effect.pops);
+    if (!problem) problem = AddressProblem(instruction.decoded, state);
+    if (problem) {
       problem_ = problem;
       return Fail(instruction.start, at);
     }
@@ -389,7 +360,8 @@ private:
     if (!goSub) {
       for (int32_t i = 0; i < effect.pushes; ++i) {
         const bool single = effect.pushes == 1;
-        state.Push(i == 0 ? effect.pushed : kUnknown, single ? effect.kind : CellKind::Any);
+        state.Push(i == 0 ? effect.pushed : kUnknown, single ? effect.kind : CellKind::Unknown,
+                   single ? position : -1);
       }
     }
     if (state.depth > code_->stackDepth) {
@@ -420,6 +392,8 @@ private:
 
   const CodeBlock* code_;
   std::span<const VerifiedInstruction> instructions_;
+  std::span<const AddressedPlace> places_;
+  const PlaceHolds& holds_;
   std::vector<int32_t> positions_;  // instruction position of each code index
   std::vector<StackState> states_;
   std::vector<int32_t> pending_;
@@ -429,6 +403,8 @@ private:
 }  // namespace
 
 const char* StackEffectProblem(const CodeBlock* code,
-                               std::span<const VerifiedInstruction> instructions, int32_t* at) {
-  return StackPass(code, instructions).Run(at);
+                               std::span<const VerifiedInstruction> instructions,
+                               std::span<const AddressedPlace> places, const PlaceHolds& holds,
+                               int32_t* at) {
+  return StackPass(code, instructions, places, holds).Run(at);
 }

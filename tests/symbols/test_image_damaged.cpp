@@ -609,6 +609,12 @@ Image ModuleOfProgramFile(const std::string& path) {
 // it ran; the load check refuses them now.
 //   me_parameter_by_reference: a property's Me marked as passed by
 //   reference, so its code loads an object from a slot that holds an address.
+// The others change one word of code (or a variable's record) so that an
+// instruction takes a cell or a place as a kind of value it does not hold:
+// a String read through a by-reference Integer, a number or a freed cell
+// taken as an object reference, a Variant or a String, a value taken as an
+// address, or an object's address moved off its members. Run, each read or
+// freed a wild pointer or leaked what it held.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -622,6 +628,19 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"string_load_inside_element", "the element does not hold a value of this type"},
       {"type_larger_than_members", "larger than its members"},
       {"array_data_beyond_bounds", "cannot have storage of 53 bytes"},
+      {"string_load_through_integer_reference", "the variable it names holds no value of this type"},
+      {"reference_load_of_another_type", "the variable it names holds no value of this type"},
+      {"number_used_as_address", "a value is used as an address"},
+      {"number_taken_as_object", "takes an object reference from a cell that holds none"},
+      {"object_from_a_number_cell", "takes an object reference from a cell that holds none"},
+      {"freed_cell_taken_as_object", "takes an object reference from a cell that holds none"},
+      {"format_picture_not_a_string", "takes a String from a cell that holds none"},
+      {"number_taken_as_string", "takes a String from a cell that holds none"},
+      {"call_result_taken_as_string", "takes a String from a cell that holds none"},
+      {"string_taken_as_number", "takes a number from a cell that holds none"},
+      {"variant_from_another_cell", "takes a Variant from a cell that holds none"},
+      {"string_stored_at_instance_offset", "an address leads to no value of the type"},
+      {"object_loaded_at_instance_offset", "an address leads to no value of the type"},
   };
   for (const auto& image : found) {
     const Image module =
