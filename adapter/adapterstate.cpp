@@ -1,6 +1,7 @@
 #include "adapter/adapterstate.h"
 
 #include "adapter/consolebuiltins.h"
+#include "adapter/spsql.h"
 #include "broker/zynbroker.h"
 #include "broker/zynview.h"
 #include "engine/ziinterp.h"
@@ -28,6 +29,7 @@ void EnsureInterpreterObjects() {
   if (state.interp == nullptr) {
     state.interp = new ZiInterp;
     RegisterConsoleBuiltIns();
+    InstallEmbeddedSqlServices();
   }
   ZynBroker* broker = ZynBroker::Current();
   if (broker == nullptr) {

@@ -6,6 +6,7 @@
 #include "adapter/adapterstate.h"
 #include "adapter/bicommand.h"
 #include "adapter/entrysignature.h"
+#include "adapter/spsql.h"
 #include "adapter/korvinel.h"
 #include "engine/zidecl.h"
 #include "engine/ziinterp.h"
@@ -66,6 +67,7 @@ ZiProgramDecl* FreshProgram(const std::string& name) {
 int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   AdapterState& state = Adapter();
   SetInternalErrorMode(-1);
+  ClearPrecompileFailed();
   state.insideServer = true;
   EnsureInterpreterObjects();
   if (arguments == nullptr || arguments[kOption] == nullptr ||
@@ -93,7 +95,12 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   std::string list;
   for (const std::string& module : modules) list += (list.empty() ? "" : "\t") + module;
   RVNPrintErrMsgSS(kMsgCompiling, nullptr, list.c_str(), "");
+  SetPrecompileDatabase(arguments[kDatabase]);
   DispatchCommand(program, "Loads " + list + " ");
+  if (PrecompileFailed()) {
+    RVNPrintErrMsg(kMsgPrecompilerErrors, nullptr);
+    return kMsgPrecompilerErrors;
+  }
   if (GetCompileErrorFlag() == 1) return SyntaxErrorFound();
 
   std::vector<bool> found(entries.size(), false);

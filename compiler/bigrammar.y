@@ -127,8 +127,8 @@ source_line
   | line_labels EOL                               { EndSourceLine(); }
   | statement_list EOL                            { EndSourceLine(); }
   | EOL                                           { EndSourceLine(); }
-  | flag_exec_sql END_EXEC EOL                    { RefuseEmbeddedSql($2); }
-  | END_EXEC EOL                                  { RefuseEmbeddedSql($1); }
+  | flag_exec_sql END_EXEC EOL                    { CompileEmbeddedSql($2, $3); EndSourceLine(); }
+  | END_EXEC EOL                                  { CompileEmbeddedSql($1, $2); EndSourceLine(); }
   ;
 
 flag_exec_sql

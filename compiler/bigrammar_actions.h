@@ -81,7 +81,7 @@ void FinishModuleText(int lookahead);
 void FinishDebuggerStatement(TokenRecord* marker);
 void DebuggerExpression(ParseNode* expression);
 void DebuggerCall(ParseNode* reference, ParseNode* arguments);
-[[noreturn]] void RefuseEmbeddedSql(TokenRecord* token);
+void CompileEmbeddedSql(TokenRecord* statement, TokenRecord* endOfLine);
 // A token list through listNext, the first record holding the last.
 TokenRecord* AppendToken(TokenRecord* list, TokenRecord* token);
 // Joins two node chains.

@@ -56,9 +56,14 @@ void DebuggerCall(ParseNode* reference, ParseNode* arguments) {
   AppendStatement(statement);
 }
 
-void RefuseEmbeddedSql(TokenRecord* token) {
+// The precompile driver turns the captured statement into statements of
+// the procedure; the capture state ends with the statement.
+void CompileEmbeddedSql(TokenRecord* statement, TokenRecord* endOfLine) {
   ParseContext.sqlCapture = false;
-  ErrorAtToken(token, kEmbeddedSqlError, "EXEC SQL is not supported");
+  const auto compile = ZuGetEngineServices().compileExecSql;
+  if (!compile) ErrorAtToken(statement, kEmbeddedSqlError, "EXEC SQL is not supported");
+  compile(statement, &endOfLine->position);
+  ParseContext.sqlHostState = 0;
 }
 
 TokenRecord* AppendToken(TokenRecord* list, TokenRecord* token) {

@@ -3,6 +3,8 @@
 #include "compiler/bicompiler.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
 #include "symbols/zwbi_options.h"
 
@@ -152,11 +154,18 @@ int32_t ScanOperator(int32_t c) {
   return c == '<' ? kTokenLess : kTokenGreater;
 }
 
+// The end of input also ends the package that the module's embedded SQL
+// opened.
+int32_t EndOfInput() {
+  if (const auto finishPrecompile = ZuGetEngineServices().finishPrecompile) finishPrecompile(true);
+  return kTokenEndOfInput;
+}
+
 // One lexeme from its first character: its token code, or kScanOn when
 // the character (or a comment or a %Rem block) produced none.
 int32_t Dispatch(TokenRecord* token, int32_t c) {
   switch (c) {
-    case -1: return kTokenEndOfInput;
+    case -1: return EndOfInput();
     case 7:
     case 8:
     case 11:
@@ -226,12 +235,13 @@ void FinishToken(TokenRecord* token, int32_t code, int32_t first) {
   token->code = code;
 }
 
-// Embedded SQL is not available yet: its statement is refused where the
-// capture of its text would begin.
-int32_t RefuseEmbeddedSql(TokenRecord* token) {
-  ParseContext.sqlCapture = false;
+// After EXEC SQL the precompile driver reads the statement's text; without
+// one the statement is refused where its text begins.
+int32_t CaptureEmbeddedSql(TokenRecord* token) {
   StartTokenAt(token);
-  CompileError(-5000, "EXEC SQL is not supported");
+  if (const auto capture = ZuGetEngineServices().captureExecSql) return capture();
+  ParseContext.sqlCapture = false;
+  CompileError(kEmbeddedSqlError, "EXEC SQL is not supported");
   return kTokenScanError;
 }
 
@@ -239,7 +249,7 @@ int32_t RefuseEmbeddedSql(TokenRecord* token) {
 
 int32_t ScanToken() {
   TokenRecord* token = CurrentToken();
-  if (ParseContext.sqlCapture) return RefuseEmbeddedSql(token);
+  if (ParseContext.sqlCapture) return CaptureEmbeddedSql(token);
   int32_t code = kScanOn;
   int32_t first = -1;
   while (code == kScanOn) {

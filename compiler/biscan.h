@@ -21,6 +21,13 @@ int32_t NextToken();
 // again on every further call.
 int32_t ScanToken();
 
+// A host variable of an embedded SQL statement, after its first letter:
+// the variable that the word (with its type suffix) names. A word that
+// names nothing is declared implicitly, as a name used in a procedure's
+// body is, and the name is shown on standard output. *position receives
+// where the word stands.
+BiSymbol* ScanHostVariable(int32_t first, BiSourcePosition* position);
+
 // Whether the next character after blanks and line continuations is "." or
 // "!" (a member access follows); the character is left unread.
 bool PeekMemberAccess();

@@ -103,6 +103,9 @@ private:
   int32_t after_ = -1;  // the character read after the word
 };
 
+// The TypeCode of a type-suffix character, 0 for any other character.
+int32_t SuffixType(int32_t c);
+
 // The scans of the lexical forms, each after its first character. They fill
 // the token and return its code, or 258 after an error that lets the scan
 // go on (outside a compile).

@@ -37,18 +37,6 @@ bool IsKeyword(const BiSymbol* symbol, int32_t code) {
          symbol->kindWords.keyword.tokenNumber == code;
 }
 
-int32_t SuffixType(int32_t c) {
-  switch (c) {
-    case '!': return kTypeSingle;
-    case '#': return kTypeDouble;
-    case '$': return kTypeString;
-    case '%': return kTypeInteger;
-    case '&': return kTypeLong;
-    case '@': return kTypeCurrency;
-    default: return 0;
-  }
-}
-
 // A name or label token owning a copy of the text buffer's word.
 int32_t NameToken(TokenRecord* token, int32_t code, BiSymbol* symbol) {
   token->symbol = symbol;
@@ -390,6 +378,18 @@ bool IsPredefinedName(const char* name) {
        entry = entry->next)
     if (IsPredefined(entry) && NamesEqual(entry->name, name)) return true;
   return false;
+}
+
+int32_t SuffixType(int32_t c) {
+  switch (c) {
+    case '!': return kTypeSingle;
+    case '#': return kTypeDouble;
+    case '$': return kTypeString;
+    case '%': return kTypeInteger;
+    case '&': return kTypeLong;
+    case '@': return kTypeCurrency;
+    default: return 0;
+  }
 }
 
 int32_t ScanIdentifier(TokenRecord* token, bool bracketed, int32_t first) {

@@ -39,7 +39,8 @@ const char* const kTokenNames[] = {
 static_assert(std::size(kTokenNames) == kTokenCodeLast - kTokenCodeFirst + 1);
 
 bool OwnsName(const TokenRecord* record) {
-  return record->code == kTokenIdentifier || record->code == kTokenLabel;
+  return record->code == kTokenIdentifier || record->code == kTokenLabel ||
+         record->code == kTokenEndExec;
 }
 
 bool OwnsText(const TokenRecord* record) {

@@ -29,7 +29,8 @@ struct TokenRecord {
   BiSymbol* implicitObject;  // the object (Me) through which a class member is reached
   BiSymbol* symbol;          // what the scanner resolved the word to
   ParseNode* nodeList;       // nodes attached to the token, chained through next; freed with it
-  // Identifier and label tokens: the owned name in cString. String constants:
+  // Identifier and label tokens: the owned name in cString; END-EXEC: the
+  // owned text of the embedded SQL statement in cString. String constants:
   // an owned text unless its length is 0. Numbers: the value in the width of
   // the value type. Date literals: a Variant. Built-in names: the built-in id.
   ValueCell payload;

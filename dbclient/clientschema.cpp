@@ -19,6 +19,7 @@ constexpr const char* kTables[] = {
     "CREATE TABLE IF NOT EXISTS tq5cli.packages ("
     " pkgschema VARCHAR(128) NOT NULL, pkgname VARCHAR(128) NOT NULL,"
     " progid VARCHAR(40) NOT NULL UNIQUE, bindfile VARCHAR(1024), created VARCHAR(64),"
+    " owner VARCHAR(1024),"
     " PRIMARY KEY (pkgschema, pkgname))",
     "CREATE TABLE IF NOT EXISTS tq5cli.sections ("
     " pkgschema VARCHAR(128) NOT NULL, pkgname VARCHAR(128) NOT NULL,"
@@ -72,6 +73,14 @@ bool SchemaReady(SQLHDBC connection) {
   return true;
 }
 
+// A package store made before packages had owners gets the column, when
+// the user may change it; a reader connects either way.
+SQLRETURN AddPackageOwner(SQLHDBC connection) {
+  if (!SQL_SUCCEEDED(Run(connection, "SELECT owner FROM tq5cli.packages WHERE 1 = 0", true)))
+    Run(connection, "ALTER TABLE tq5cli.packages ADD COLUMN owner VARCHAR(1024)", true);
+  return SQL_SUCCESS;
+}
+
 }  // namespace
 
 SQLRETURN PrepareClientSchema(SQLHDBC connection) {
@@ -80,7 +89,8 @@ SQLRETURN PrepareClientSchema(SQLHDBC connection) {
   if (sqlite) {
     rc = Run(connection, "ATTACH DATABASE " + Literal(DatabaseDirectory() + "/tq5cli.db") + " AS tq5cli");
   }
-  if (!SQL_SUCCEEDED(rc) || SchemaReady(connection)) return rc;
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  if (SchemaReady(connection)) return AddPackageOwner(connection);
   if (!sqlite) rc = Run(connection, "CREATE SCHEMA IF NOT EXISTS tq5cli");
   for (const char* table : kTables) {
     if (!SQL_SUCCEEDED(rc)) return rc;

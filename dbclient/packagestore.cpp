@@ -89,7 +89,7 @@ std::string Now() {
 }  // namespace
 
 SQLRETURN StorePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
-                       const std::string& bindFile, SQLHSTMT* failed) {
+                       const std::string& bindFile, const std::string& owner, SQLHSTMT* failed) {
   SQLRETURN rc = Run(connection, "DELETE FROM tq5cli.sections WHERE pkgschema = ? AND pkgname = ?",
                      {key.schema, key.name}, nullptr, failed);
   if (SQL_SUCCEEDED(rc)) {
@@ -98,11 +98,17 @@ SQLRETURN StorePackage(SQLHDBC connection, const PackageKey& key, const std::str
   }
   if (SQL_SUCCEEDED(rc)) {
     rc = Run(connection,
-             "INSERT INTO tq5cli.packages (pkgschema, pkgname, progid, bindfile, created)"
-             " VALUES (?, ?, ?, ?, ?)",
-             {key.schema, key.name, programId, bindFile, Now()}, nullptr, failed);
+             "INSERT INTO tq5cli.packages (pkgschema, pkgname, progid, bindfile, created, owner)"
+             " VALUES (?, ?, ?, ?, ?, ?)",
+             {key.schema, key.name, programId, bindFile, Now(), owner}, nullptr, failed);
   }
   return rc;
+}
+
+SQLRETURN FindPackageOwner(SQLHDBC connection, const PackageKey& key, std::string* owner,
+                           SQLHSTMT* failed) {
+  return QueryRow(connection, "SELECT owner FROM tq5cli.packages WHERE pkgschema = ? AND pkgname = ?",
+                  {key.schema, key.name}, {owner}, failed);
 }
 
 SQLRETURN StoreSection(SQLHDBC connection, const PackageKey& key, int section, const std::string& sql,

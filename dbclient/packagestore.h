@@ -16,9 +16,14 @@ struct PackageKey {
 };
 
 // Replaces the package: its old sections go, the new row carries the
-// program id, the bind file and the time of the store.
+// program id, the bind file, the owner and the time of the store.
 SQLRETURN StorePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
-                       const std::string& bindFile, SQLHSTMT* failedStatement);
+                       const std::string& bindFile, const std::string& owner,
+                       SQLHSTMT* failedStatement);
+// The owner of the package ("" when it has none): SQL_NO_DATA when there
+// is no such package.
+SQLRETURN FindPackageOwner(SQLHDBC connection, const PackageKey& key, std::string* owner,
+                           SQLHSTMT* failedStatement);
 SQLRETURN StoreSection(SQLHDBC connection, const PackageKey& key, int section,
                        const std::string& sql, const std::string& hostVariables,
                        SQLHSTMT* failedStatement);

@@ -16,6 +16,7 @@
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
 #include "dbclient/sqlcodes.h"
+#include "dbclient/sqlrun.h"
 #include "dbclient/sqleproc.h"
 #include "platform/dynlib.h"
 
@@ -215,14 +216,20 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
   SqlcaClear(&reply.ca);
   reply.output = output.Area();
   currentDatabase = database;
+  // The procedure's embedded SQL runs on one connection to the caller's
+  // database, committed when the procedure succeeded and rolled back
+  // otherwise; a commit that fails is the caller's error.
+  SqlRunBegin(database.c_str());
   reply.result = reinterpret_cast<ProcedureEntry>(entry)(
       hasData != 0 ? dataArgument.data() : nullptr, input.Area(), output.Area(), &reply.ca);
-  currentDatabase.clear();
-  // 1: the library may be unloaded; 2: keep it.
-  if (reply.result == 1) Unload(path);
   // A run cut short by a signal leaves the engine untrusted: the adapter
   // answers -1131 (older procedures +1131), and this worker ends.
   bool end = reply.ca.sqlcode == kSqlcodeProcedureAbended || reply.ca.sqlcode == kSqlcodeRunAbended;
+  sqlca ended;
+  if (SqlRunEnd(reply.ca.sqlcode >= 0 && !end, &ended) != 0) reply.ca = ended;
+  currentDatabase.clear();
+  // 1: the library may be unloaded; 2: keep it.
+  if (reply.result == 1) Unload(path);
   if (!end && !ReportIdle(control)) end = true;
   Answer(fd, reply);
   return end;

@@ -35,6 +35,7 @@ constexpr ClientSqlcode kCodes[] = {
     {kSqlcodeNoConnection, "08003", "There is no database connection: %s"},
     {kSqlcodePrecompileNotStarted, "51000", "No package is being precompiled"},
     {kSqlcodeHostVariableMismatch, "07001", "The host variables do not match the statement: %s"},
+    {kSqlcodePackageOwned, "42710", "The package belongs to another library or module: %s"},
 };
 
 // The SQLCODE of each SQLSTATE class that has one of its own.

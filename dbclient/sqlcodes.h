@@ -47,6 +47,7 @@ inline constexpr int32_t kSqlcodeDatabaseFailure = -901;
 inline constexpr int32_t kSqlcodeNoConnection = -1024;
 inline constexpr int32_t kSqlcodePrecompileNotStarted = -4940;
 inline constexpr int32_t kSqlcodeHostVariableMismatch = -4941;
+inline constexpr int32_t kSqlcodePackageOwned = -4942;
 
 // The SQLCODE of a five-character SQLSTATE, by its class: 0 for success
 // and warnings (class 00, 01), 100 for no data (02), a negative code for

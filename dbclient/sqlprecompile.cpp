@@ -242,12 +242,13 @@ int32_t sqlainit(const char* packageName, const char* database, const char*, int
   if (packageName == nullptr || packageName[0] == '\0' || programId == nullptr) {
     return Fail(ca, kSqlcodeHostVariableInvalid, "a package name and a program-id buffer are needed");
   }
-  std::string collection;
+  std::string collection, owner;
   for (int32_t i = 0; options != nullptr && i < optionCount; ++i) {
     if (options[i].type == kSqlaOptionBindFile) package.writeBindFile = options[i].value == 1;
-    if (options[i].type == kSqlaOptionCollection && options[i].text != nullptr) {
-      collection.assign(options[i].text, strnlen(options[i].text, static_cast<size_t>(options[i].value)));
-    }
+    const bool text = options[i].text != nullptr && options[i].value > 0;
+    const size_t length = text ? strnlen(options[i].text, static_cast<size_t>(options[i].value)) : 0;
+    if (options[i].type == kSqlaOptionCollection && text) collection.assign(options[i].text, length);
+    if (options[i].type == kSqlaOptionOwner && text) owner.assign(options[i].text, length);
   }
   if (char* failure = ConnectClientDatabase(&package.environment, &package.connection, database)) {
     package = Package{};
@@ -261,7 +262,16 @@ int32_t sqlainit(const char* packageName, const char* database, const char*, int
   package.bindFile = bindFile != nullptr ? bindFile : "";
   package.programId = NewProgramId(package.key.name);
   SQLHSTMT failed = nullptr;
-  SQLRETURN rc = StorePackage(package.connection, package.key, package.programId, package.bindFile, &failed);
+  std::string storedOwner;
+  SQLRETURN rc = FindPackageOwner(package.connection, package.key, &storedOwner, &failed);
+  if (rc == SQL_NO_DATA) rc = SQL_SUCCESS;
+  if (SQL_SUCCEEDED(rc) && !storedOwner.empty() && storedOwner != owner) {
+    std::string token = package.key.schema + "." + package.key.name + " of " + storedOwner;
+    Close(false);
+    return Fail(ca, kSqlcodePackageOwned, token);
+  }
+  if (SQL_SUCCEEDED(rc))
+    rc = StorePackage(package.connection, package.key, package.programId, package.bindFile, owner, &failed);
   if (!SQL_SUCCEEDED(rc)) {
     int32_t code = FailOnStatement(ca, failed, rc);
     Close(false);

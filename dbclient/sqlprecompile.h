@@ -23,7 +23,8 @@ extern "C" {
 // schema is kSqlaOptionCollection's text, else the connection's user name,
 // else "TQ5". Writes the 40-byte program id (no terminator) that the
 // run-time services find the package by. A package of that name made
-// before is replaced when this one is kept.
+// before is replaced when this one is kept; one that belongs to another
+// owner (kSqlaOptionOwner) is not, and sqlainit fails with -4942.
 ZU_EXPORT int32_t sqlainit(const char* packageName, const char* database, const char* credential,
                            int16_t credentialLength, const char* bindFile,
                            const sqla_option* options, int32_t optionCount, char* programId,

@@ -16,6 +16,10 @@
 // run still open is ended first, rolled back.
 void SqlRunBegin(const char* database);
 
+// The database of the open run ("" for the default one); NULL when no run
+// is open.
+const char* SqlRunDatabase();
+
 // Ends the run: commits when it succeeded, else rolls back; closes every
 // cursor, statement and the connection. Returns 0, or the negative SQLCODE
 // of a commit that failed (its work is then rolled back), with the SQLCA

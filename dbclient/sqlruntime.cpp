@@ -253,6 +253,8 @@ void SqlRunBegin(const char* database) {
   run.database = database != nullptr ? database : "";
 }
 
+const char* SqlRunDatabase() { return run.open ? run.database.c_str() : nullptr; }
+
 int32_t SqlRunEnd(bool succeeded, sqlca* ca) {
   sqlca local;
   if (ca == nullptr) ca = &local;

@@ -73,6 +73,9 @@ static_assert(sizeof(sqla_option) == 16);
 
 inline constexpr int32_t kSqlaOptionBindFile = 3;     // value 1: write the bind file
 inline constexpr int32_t kSqlaOptionCollection = 31;  // text: the package's schema
+// text: what the package belongs to (a library and module); a package of
+// the same name that belongs to another owner is not replaced.
+inline constexpr int32_t kSqlaOptionOwner = 100;
 
 // The length of a program id.
 inline constexpr int kSqlaProgramIdLength = 40;

@@ -6,6 +6,7 @@
 #include "engine/zwbi_compile.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
+#include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
 #include "symbols/zinterp_preload.h"
 #include "symbols/zwbi_hooks.h"
@@ -59,6 +60,9 @@ ZuPtrArray& ZiModuleDecl::CompileSource(int32_t kind, const ZuString& source,
   } else {
     InternalError(-1, __LINE__, "zimodule");
   }
+  // The package that the module's embedded SQL opened ends with its compile.
+  if (const auto finishPrecompile = ZuGetEngineServices().finishPrecompile)
+    finishPrecompile(result == kCompiled);
   return out;
 }
 

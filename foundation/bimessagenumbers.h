@@ -7,6 +7,22 @@
 
 // Compile-time messages.
 inline constexpr int32_t kClassNotSupported = -5103;
+inline constexpr int32_t kDeclareSectionIgnored = -5102;
+inline constexpr int32_t kIncludeSqldaIgnored = -5101;
+inline constexpr int32_t kIncludeSqlcaIgnored = -5100;
+inline constexpr int32_t kSqlDatabaseNotStarted = -5020;
+inline constexpr int32_t kEndExecNotFound = -5018;
+inline constexpr int32_t kSqlcaUndefined = -5017;
+inline constexpr int32_t kSqlcaTypeIncorrect = -5016;
+inline constexpr int32_t kSqlHostVariableType = -5015;
+inline constexpr int32_t kSqlVaryingStringHostVariable = -5014;
+inline constexpr int32_t kSqlUnknownValue = -5012;
+inline constexpr int32_t kSqlUnknownTask = -5010;
+inline constexpr int32_t kSqlDeallocateTask = -5009;
+inline constexpr int32_t kSqlUserDaOutputTask = -5006;
+inline constexpr int32_t kSqlUserDaInputTask = -5005;
+inline constexpr int32_t kSqlIncludeTextFileTask = -5004;
+inline constexpr int32_t kSqlPackageError = -5002;
 inline constexpr int32_t kEmbeddedSqlError = -5000;
 inline constexpr int32_t kHandlerNotCompatible = -296;
 inline constexpr int32_t kDestructorArguments = -295;
@@ -263,6 +279,9 @@ inline constexpr int32_t kMsgAbnormallyTerminated = 1561;
 inline constexpr int32_t kMsgPrecompilerErrors = 1562;
 inline constexpr int32_t kMsgBuildRefused = 1563;
 inline constexpr int32_t kMsgServerNotSet = 1564;
+inline constexpr int32_t kMsgProcedureAmbiguous = 1589;
+inline constexpr int32_t kMsgLocationFailure = 1594;
+inline constexpr int32_t kMsgProcedureNotCataloged = 1595;
 inline constexpr int32_t kMsgFatalError = 1612;
 inline constexpr int32_t kMsgInterpreterExits = 1615;
 inline constexpr int32_t kMsgCompiling = 1616;

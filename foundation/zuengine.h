@@ -166,6 +166,18 @@ struct ZuEngineServices {
                                 bool hasResult, void** entry);
   const char* (*classLibraryName)(ZuRefObject* classLibrary);
   uint32_t* (*registryBindingFlags)(RegistryBinding* binding);
+
+  // Embedded SQL, served by the procedure adapter's precompile driver; NULL
+  // without one, and the compiler then refuses EXEC SQL. captureExecSql
+  // reads the statement after EXEC SQL from the scanner's input into the
+  // current token and returns its code (409); compileExecSql turns that
+  // token into statements of the procedure being compiled (the position is
+  // the end of the statement's line); finishPrecompile ends the package
+  // that a compile opened, kept when the compile succeeded, and does nothing
+  // when none is open.
+  int32_t (*captureExecSql)();
+  void (*compileExecSql)(TokenRecord* token, const BiSourcePosition* position);
+  void (*finishPrecompile)(bool keep);
 };
 
 const ZuEngineServices& ZuGetEngineServices();

@@ -513,8 +513,8 @@ private:
   bool CheckCallTarget(const DecodedOperand& operand) const {
     int32_t kind = Word(operand.index);
     switch (kind) {
-      case 0:
-        return ObjectSymbol(Word(operand.index + 1)) && IsCallable(ObjectSymbol(Word(operand.index + 2)));
+      case 0:  // a native entry, through the procedure that is bound to it
+        return ObjectEntry(Word(operand.index + 1)) && IsCallable(ObjectSymbol(Word(operand.index + 2)));
       case 1:
         return BuiltInSlotLookup(Word(operand.index + 1)) &&
                (operand.words < 3 || ObjectSymbol(Word(operand.index + 2)));

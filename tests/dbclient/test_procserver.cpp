@@ -16,7 +16,9 @@
 #include "dbclient/procworker.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
+#include "dbclient/sqlprecompile.h"
 #include "tests/dbclient/procserver_fixture.h"
+#include "tests/dbclient/sqlservices_scenario.h"
 
 namespace {
 
@@ -86,6 +88,32 @@ TEST_F(ProcedureServerTest, ARunThatEndedBySignalAnswersAndEndsItsWorker) {
     EXPECT_EQ(abended.text, "abended");
     EXPECT_NE(Call(probe_, "pid").text, before);
   }
+}
+
+TEST_F(ProcedureServerTest, AProceduresEmbeddedSqlRunsInTheWorkersRunOfTheCall) {
+  CreateItemsTable("embedded");
+  // A package of two INSERTs, precompiled here.
+  sqlca ca{};
+  char programId[kSqlaProgramIdLength + 1] = {};
+  ASSERT_EQ(sqlainit("WORKRUN", "embedded", nullptr, 0, "", nullptr, 0, programId, &ca), 0)
+      << ca.sqlerrmc;
+  for (const char* insert : {"INSERT INTO items (id) VALUES (1)", "INSERT INTO items (id) VALUES (2)"}) {
+    sqla_task* tasks = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(sqlacmpl(insert, 1, &tasks, &count, &ca), 0) << ca.sqlerrmc;
+    std::free(tasks);
+  }
+  ASSERT_EQ(sqlafini(1, &ca), 0) << ca.sqlerrmc;
+  StartServer();
+  SetProcedureCallDatabase("embedded");
+  // A procedure that succeeds keeps its work; one that fails leaves none.
+  Answer kept = Call(probe_, "embedded:" + std::string(programId) + ":1");
+  ASSERT_EQ(kept.code, 0) << kept.ca.sqlerrmc;
+  EXPECT_EQ(kept.text, "0");
+  Answer dropped = Call(probe_, "embedded-fail:" + std::string(programId) + ":2");
+  EXPECT_EQ(dropped.text, "0");
+  EXPECT_EQ(dropped.ca.sqlcode, kSqlcodeDatabaseFailure);
+  EXPECT_EQ(CommittedItems("embedded"), "1");
 }
 
 TEST_F(ProcedureServerTest, ANestedCallRunsInAnotherWorker) {

@@ -16,6 +16,8 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlda.h"
 #include "dbclient/sqleproc.h"
+#include "dbclient/sqlruntime.h"
+#include "dbclient/sqltasks.h"
 #include "foundation/zuexport.h"
 
 namespace {
@@ -82,6 +84,19 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
   if (command == "abend-warning") {
     ca->sqlcode = kSqlcodeRunAbended;
     return "abended";
+  }
+  // "embedded:ID:N" runs section N of the package with program id ID, as
+  // compiled embedded SQL does; "embedded-fail:..." does so and then fails.
+  if (command.rfind("embedded:", 0) == 0 || command.rfind("embedded-fail:", 0) == 0) {
+    const size_t start = command.find(':') + 1;
+    const std::string programId = command.substr(start, kSqlaProgramIdLength);
+    const int16_t section = static_cast<int16_t>(std::atoi(command.c_str() + start + kSqlaProgramIdLength + 1));
+    sqlca statement{};
+    sqlastrt(programId.c_str(), 0, &statement);
+    sqlacall(kSqlaCallExecute, section, 0, 0, 0);
+    sqlastop(0);
+    if (command.rfind("embedded-fail:", 0) == 0) ca->sqlcode = kSqlcodeDatabaseFailure;
+    return std::to_string(statement.sqlcode);
   }
   if (command == "hold") {
     int16_t hold = -1;

@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/zuengine.h"
+
+struct BiSymbol;
+struct TokenRecord;
+
+// What the parts of the embedded-SQL driver share: the statement being
+// precompiled with its host variables, the package of the module being
+// compiled, and the reports that end the module's compile.
+
+namespace spsql_internal {
+
+// The most host variables one statement registers.
+inline constexpr size_t kMaxHostVariables = 250;
+
+struct CapturedHostVariable {
+  BiSymbol* variable;
+  BiSourcePosition position;  // of the name in the source
+};
+
+struct DriverState {
+  // The statement being captured and precompiled.
+  std::vector<CapturedHostVariable> hostVariables;
+  std::vector<int32_t> hostVariableIds;  // the precompiler's id of each, in order
+  // The package of the module being compiled.
+  bool packageOpen = false;
+  bool statementCompiled = false;
+  std::string programId;
+  std::string wheneverLabels[3];  // SQLERROR, SQLWARNING, NOT FOUND; "" for none
+  // Settings and the outcome, process-wide.
+  std::string library;
+  std::string database;
+  bool failed = false;
+};
+
+DriverState& Driver();
+
+// Prints "ERROR(n):   text", sets the failure flag and reports the compile
+// error at the token (its text formatted with the detail); the module's
+// compile ends.
+[[noreturn]] void PrintSqlError(int32_t number, const TokenRecord* at, const char* detail = "");
+[[noreturn]] void PrintSqlErrorAt(int32_t number, const BiSourcePosition& at,
+                                  const char* detail = "");
+// Prints "Warning(n):   text" and reports the compile warning.
+void PrintSqlWarning(int32_t number);
+// Prints "SQL Messages: text" with the client's text for the SQLCA and sets
+// the failure flag; returns the text.
+std::string PrintSqlMessages(const void* ca);
+
+// CaptureExecSql: the statement after EXEC SQL into the current token (409).
+int32_t CaptureExecSql();
+// CompileExecSql: precompiles the token's statement and emits its calls.
+void CompileExecSql(TokenRecord* token, const BiSourcePosition* position);
+// PrecompileSql with no statement: ends the open package.
+void FinishPrecompile(bool keep);
+
+// The package name and bind-file path of the module being compiled: the
+// same for the same library and module in every build.
+struct PackageName {
+  std::string name;      // at most 8 characters, upper case
+  std::string owner;     // what the package belongs to: library and module
+  std::string bindFile;  // the bind file's path
+};
+PackageName BuildPackageName(const char* modulePath, const std::string& library);
+
+// The SQL type and length under which a host variable is registered;
+// reports -5014 or -5015 at the variable.
+struct HostVariableType {
+  int16_t sqlType;
+  int32_t length;
+  bool isSqlda;
+};
+HostVariableType HostVariableSqlType(const CapturedHostVariable& variable);
+
+}  // namespace spsql_internal

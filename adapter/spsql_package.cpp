@@ -1,0 +1,87 @@
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "adapter/spsql_internal.h"
+
+// Package names. A module's package is named after its library (a build
+// inside the server), PKGEPREFIX or its own file name, followed by a hash
+// of the library and the module: the same module of the same library gets
+// the same package in every build, and another module or library another
+// one. The precompiler refuses a name that a package of another owner
+// holds already, so no build replaces someone else's package.
+
+namespace spsql_internal {
+
+namespace {
+
+constexpr size_t kPrefixLength = 3;
+constexpr size_t kHashDigits = 5;
+
+uint32_t Fnv1a(const std::string& text) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+// The file name without its directory.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path without its extension (the text after the last ".").
+std::string WithoutExtension(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+// Up to kPrefixLength characters of the text as a package name takes them:
+// letters upper-cased, digits and "_" kept, anything else "_".
+std::string PrefixOf(const std::string& text) {
+  std::string prefix;
+  for (unsigned char c : text) {
+    if (prefix.size() == kPrefixLength) break;
+    prefix += std::isalnum(c) && c < 0x80 ? static_cast<char>(std::toupper(c)) : '_';
+  }
+  return prefix;
+}
+
+}  // namespace
+
+PackageName BuildPackageName(const char* modulePath, const std::string& library) {
+  const std::string module = modulePath;
+  const bool ofLibrary = !library.empty() && library[0] != '0';
+  const char* prefixSetting = std::getenv("PKGEPREFIX");
+  std::string base;
+  if (ofLibrary)
+    base = "_" + library;
+  else if (prefixSetting && *prefixSetting)
+    base = prefixSetting;
+  else
+    base = WithoutExtension(BaseName(module));
+
+  PackageName package;
+  package.owner = (ofLibrary ? library : std::string()) + "/" + module;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%05X", Fnv1a(package.owner) & 0xFFFFFu);
+  package.name = PrefixOf(base) + std::string(digits, kHashDigits);
+
+  if (ofLibrary) {
+    const char* target = std::getenv("RVNTARGETPATH");
+    package.bindFile = (target && *target ? std::string(target) + "/" : std::string()) +
+                       package.name + ".bnd";
+  } else {
+    package.bindFile = WithoutExtension(module) + ".bnd";
+  }
+  return package;
+}
+
+}  // namespace spsql_internal

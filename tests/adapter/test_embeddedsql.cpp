@@ -1,0 +1,181 @@
+// Embedded SQL through the build entry: the capture of each statement, its
+// precompile into the module's package in the embedded database, and the
+// object file, whose modules read back with their services bound.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "adapter/biobjectfile.h"
+#include "adapter/spsql.h"
+#include "dbclient/cliconnect.h"
+#include "dbclient/executesql.h"
+#include "engine/ziprogram.h"
+#include "tests/adapter/procedure_fixture.h"
+#include "tests/dbclient/dbfixture.h"
+
+namespace {
+
+// The SQLCA as a module declares it: 136 bytes.
+const std::string kSqlca =
+    "Type SqlcaRecord\n  sqlcaid As String * 8\n  sqlcabc As Long\n  sqlcode As Long\n"
+    "  sqlerrml As Integer\n  sqlerrmc As String * 70\n  sqlerrp As String * 8\n"
+    "  sqlerrd0 As Long\n  sqlerrd1 As Long\n  sqlerrd2 As Long\n  sqlerrd3 As Long\n"
+    "  sqlerrd4 As Long\n  sqlerrd5 As Long\n  sqlwarn0 As String * 1\n  sqlwarn As String * 10\n"
+    "  sqlstate As String * 5\nEnd Type\nDim sqlca As SqlcaRecord\n";
+
+const std::string kFill = kSqlca +
+                          "Sub Fill(n As Long)\n"
+                          "  Dim id As Long\n  Dim note As String * 20\n  Dim noteNull As Integer\n"
+                          "  id = n\n"
+                          "  EXEC SQL WHENEVER SQLERROR GOTO failed;\n"
+                          "  EXEC SQL INSERT INTO items (id, note)\n"
+                          "    VALUES (:id, :note :noteNull);\n"
+                          "  EXEC SQL SELECT note INTO :note FROM items WHERE id = :id END-EXEC\n"
+                          "  EXEC SQL COMMIT;\n"
+                          "  Exit Sub\n"
+                          "failed:\n"
+                          "End Sub\n";
+
+class EmbeddedSqlTest : public ProcedureTest {
+protected:
+  void SetUp() override {
+    ProcedureTest::SetUp();
+    setenv("TQ5DBDIR", directory_.c_str(), 1);
+    unsetenv("TQ5DBDFT");
+    unsetenv("BINDFILE");
+    unsetenv("PKGEPREFIX");
+    // The build service names the library before each build.
+    initDLL("mylib");
+  }
+  void TearDown() override {
+    initDLL(nullptr);
+    ProcedureTest::TearDown();
+  }
+
+  // The first column of the first row of a query on the build's database.
+  std::string Query(const std::string& query) {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (ConnectDatabase(&environment, &connection, "db") != nullptr) return "<no connection>";
+    std::string answer = QueryText(connection, query);
+    DisconnectDatabase(environment, connection);
+    return answer;
+  }
+
+  void Execute(const std::string& statement) {
+    int16_t result = 0;
+    ASSERT_EQ(ExecuteSQL(statement.c_str(), &result, "db"), nullptr) << statement;
+  }
+
+  // The sections' SQL texts of the library's package, blanks collapsed.
+  std::string Sections(const std::string& package) {
+    std::string text = Query("SELECT GROUP_CONCAT(sqltext, '|') FROM (SELECT sqltext FROM tq5cli.sections"
+                             " WHERE pkgname = '" + package + "' ORDER BY sectno)");
+    std::string collapsed;
+    for (char c : text)
+      if (c != ' ' || (!collapsed.empty() && collapsed.back() != ' ')) collapsed += c;
+    return collapsed;
+  }
+};
+
+TEST_F(EmbeddedSqlTest, AModuleWithEmbeddedSqlBuildsItsPackageAndReadsBackBound) {
+  std::string printed;
+  ASSERT_EQ(Build({{"m.bas", kFill}}, {"Fill"}, "mylib", nullptr, &printed), 0) << printed;
+  // One package for the module, named after the library, owned by it.
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM tq5cli.packages"), "1");
+  const std::string package = Query("SELECT pkgname FROM tq5cli.packages");
+  EXPECT_EQ(package.substr(0, 3), "_MY") << package;
+  EXPECT_EQ(package.size(), 8u);
+  EXPECT_EQ(Query("SELECT owner FROM tq5cli.packages"), "mylib/m.bas");
+  // A section per statement that reaches the database; the host variables
+  // are markers, never text.
+  EXPECT_EQ(Sections(package),
+            "INSERT INTO items (id, note) VALUES (? , ? )|SELECT note FROM items WHERE id = ?");
+
+  // The object file's module reads back with the services it calls bound.
+  ZuPtrArray images;
+  ASSERT_TRUE(ReadObjectFileImages(Path("mylib.bof").c_str(), &images, nullptr));
+  std::string failure;
+  ZiProgramDecl* read = Interp()->CreateProgram({ZuString("Copy"), nullptr, images}, &failure);
+  DeleteImages(&images);
+  ASSERT_NE(read, nullptr) << failure;
+  ZiProcedureDecl* procedure = nullptr;
+  EXPECT_TRUE(read->FindProcedure(ZuString("Fill"), &procedure) && procedure != nullptr);
+}
+
+TEST_F(EmbeddedSqlTest, PackageNamesStayPerLibraryAndModuleAndAreNeverTakenOver) {
+  const std::string source = kSqlca + "Sub Go()\n  EXEC SQL DELETE FROM items;\nEnd Sub\n";
+  ASSERT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib"), 0);
+  const std::string first = Query("SELECT pkgname FROM tq5cli.packages WHERE owner = 'mylib/m.bas'");
+  // The same module of the same library builds into the same package.
+  ASSERT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib"), 0);
+  EXPECT_EQ(Query("SELECT pkgname FROM tq5cli.packages WHERE owner = 'mylib/m.bas'"), first);
+  // Another library, or another module, gets a package of its own.
+  initDLL("other");
+  ASSERT_EQ(Build({{"m.bas", source}}, {"Go"}, "other"), 0);
+  initDLL("mylib");
+  ASSERT_EQ(Build({{"n.bas", source}}, {"Go"}, "mylib"), 0);
+  EXPECT_EQ(Query("SELECT COUNT(DISTINCT pkgname) FROM tq5cli.packages"), "3")
+      << Query("SELECT GROUP_CONCAT(pkgname || ' ' || owner, ', ') FROM tq5cli.packages");
+  // A package of that name that belongs to someone else is not replaced.
+  Execute("UPDATE tq5cli.packages SET owner = 'someone/else.bas' WHERE owner = 'mylib/m.bas'");
+  std::string printed;
+  EXPECT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib", nullptr, &printed), 1562);
+  EXPECT_NE(printed.find("SQL Messages: "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("belongs to another library or module"), std::string::npos) << printed;
+  EXPECT_EQ(Query("SELECT owner FROM tq5cli.packages WHERE pkgname = '" + first + "'"),
+            "someone/else.bas");
+}
+
+TEST_F(EmbeddedSqlTest, TheCaptureDropsCommentsAndEndsAtEachTerminator) {
+  const std::string source = kSqlca +
+                             "Sub Go()\n  Dim n As Long\n"
+                             "  EXEC SQL SELECT COUNT(*) INTO :n -- how many\n"
+                             "    FROM items WHERE note <> ';'\n    END-EXEC\n"
+                             "  EXEC SQL DELETE FROM items WHERE id = :n End-Exec\n"
+                             "  EXEC SQL DELETE FROM items WHERE id = :n ENDEXEC\n"
+                             "  EXEC SQL DELETE FROM items WHERE id = :n;\n"
+                             "End Sub\n";
+  std::string printed;
+  ASSERT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib", nullptr, &printed), 0) << printed;
+  const std::string package = Query("SELECT pkgname FROM tq5cli.packages");
+  EXPECT_EQ(Sections(package),
+            "SELECT COUNT(*) FROM items WHERE note <> ';'|DELETE FROM items WHERE id = ?|"
+            "DELETE FROM items WHERE id = ?|DELETE FROM items WHERE id = ?");
+}
+
+TEST_F(EmbeddedSqlTest, WhatTheDriverCannotTakeIsACompileErrorOfTheModule) {
+  std::string manyVariables;
+  for (int i = 0; i < 251; ++i) manyVariables += (i ? ", :v" : ":v");
+  struct Case {
+    const char* what;
+    std::string source;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {"a dynamic String", kSqlca + "Sub Go()\n  Dim s As String\n  EXEC SQL DELETE FROM t WHERE a = :s;\nEnd Sub\n",
+       -5014},
+      {"a Single", kSqlca + "Sub Go()\n  Dim s As Single\n  EXEC SQL DELETE FROM t WHERE a = :s;\nEnd Sub\n",
+       -5015},
+      {"no sqlca", "Sub Go()\n  EXEC SQL DELETE FROM t;\nEnd Sub\n", -5017},
+      {"a short sqlca", "Type Small\n  code As Long\nEnd Type\nDim sqlca As Small\n"
+                        "Sub Go()\n  EXEC SQL DELETE FROM t;\nEnd Sub\n",
+       -5016},
+      {"no terminator", kSqlca + "Sub Go()\n  EXEC SQL DELETE FROM t\nEnd Sub\n", -5018},
+      {"251 host variables",
+       kSqlca + "Sub Go()\n  Dim v As Long\n  EXEC SQL INSERT INTO t VALUES (" + manyVariables + ");\nEnd Sub\n",
+       -5000},
+      {"a statement the precompiler refuses", kSqlca + "Sub Go()\n  EXEC SQL WHENEVER SQLERROR;\nEnd Sub\n",
+       -5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string printed;
+    EXPECT_EQ(Build({{"m.bas", c.source}}, {"Go"}, "mylib", nullptr, &printed), 1562);
+    EXPECT_NE(printed.find("ERROR(" + std::to_string(c.number) + "):"), std::string::npos) << printed;
+    EXPECT_FALSE(Exists("mylib.bof"));
+  }
+}
+
+}  // namespace
