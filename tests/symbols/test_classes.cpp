@@ -504,12 +504,10 @@ protected:
       };
       services.importClassMember = [](RegistryBinding*, const char* name,
                                       const RegistryDeclarers& declare, BiSymbol** classSymbol,
-                                      bool eventMode) {
-        if (!eventMode && NamesEqual(name, "Formula"))
+                                      bool) {
+        if (NamesEqual(name, "Formula"))
           return declare.property("Formula", kTypeString, "String", 0, 0, 0, 0, *classSymbol) !=
                  nullptr;
-        if (eventMode && NamesEqual(name, "Calculate"))
-          return declare.event("Calculate", kTypeNone, *classSymbol) != nullptr;
         return false;
       };
       services.ownerContainer = [](ZuRefObject*) { return &Container(); };
