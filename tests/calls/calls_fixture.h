@@ -26,6 +26,12 @@ protected:
       Errors().push_back(number);
       ZuFree(text);
     };
+    // Modules the tables hand over for destruction are kept reachable
+    // instead, as the symbol-table tests keep them.
+    services.destroyModule = [](BiSymbol* module) {
+      static auto* kept = new std::vector<BiSymbol*>;
+      kept->push_back(module);
+    };
     services.errorPosition = [](BiSourcePosition* position) {
       *position = {1, 1, 0};
       return true;
@@ -44,8 +50,9 @@ protected:
     delete List();
     List() = nullptr;
     for (ZynAdapter* adapter : adapters_) adapter->Release();
-    ZuSetEngineServices(previous_);
+    RemoveModuleSymbol(module_);
     ProgramTablesFixture::TearDown();
+    ZuSetEngineServices(previous_);
   }
 
   static ZbiSearchList*& List() {
