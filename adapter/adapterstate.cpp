@@ -4,6 +4,7 @@
 #include "adapter/spsql.h"
 #include "broker/zynbroker.h"
 #include "broker/zynview.h"
+#include "calls/zbiregistry.h"
 #include "engine/ziinterp.h"
 #include "engine/ziprogram.h"
 #include "foundation/zuatom.h"
@@ -44,6 +45,7 @@ void EnsureInterpreterObjects() {
     state.codeAdapter =
         new ZynCodeAdapter(broker, ZuIntern("DummyTQ5RVNInterpCodeAdapter"), 0, 0);
     broker->AddAdapter(state.codeAdapter);
+    ZbiSearchHostServices(state.interp->SearchList(), state.codeAdapter, broker);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ziinterp.h"
 
+#include "calls/zbisearchlist.h"
+
 #include "engine/zimodule.h"
 #include "engine/ziprogram.h"
 #include "engine/zwbi_engine.h"
@@ -62,6 +64,7 @@ ZiInterp::~ZiInterp() {
     delete static_cast<ZiProgramDecl*>(programs_.GetAt(i));
   programs_.RemoveAll();
   g_instance = nullptr;
+  delete searchList_;
 }
 
 ZuClassDescriptor* ZiInterp::ClassDescriptor() {
@@ -72,6 +75,11 @@ ZuClassDescriptor* ZiInterp::ClassDescriptor() {
 ZuClassDescriptor* ZiInterp::GetClassDescriptor() const { return ClassDescriptor(); }
 
 ZiInterp* ZiInterp::Instance() { return g_instance; }
+
+ZbiSearchList* ZiInterp::SearchList() {
+  if (!searchList_) searchList_ = new ZbiSearchList;
+  return searchList_;
+}
 
 ZiProgramDecl* ZiInterp::FindProgram(const ZuString& name, ZuRefObject* classLibrary,
                                      bool create) {

@@ -13,6 +13,7 @@
 // loaded programs and the interpreter-wide option texts, which every module
 // created afterwards receives first.
 
+class ZbiSearchList;
 class ZiProgramDecl;
 
 // A program image as a host hands it over: the program name (empty: the
@@ -56,6 +57,10 @@ public:
   // Deletes the program: 0, or -1 when it is not one of the interpreter's.
   int32_t RemoveProgram(ZiProgramDecl* program);
 
+  // The registry search list of the compiler's lookups, made empty on
+  // first use; deleted with the interpreter.
+  ZbiSearchList* SearchList();
+
   const ZuPtrArray& Programs() const { return programs_; }
   ZiOptions& Options() { return options_; }
   ZiHostHooks& HostHooks() { return hooks_; }
@@ -66,4 +71,5 @@ private:
   ZuPtrArray programs_;
   ZiOptions options_;
   ZiHostHooks hooks_;
+  ZbiSearchList* searchList_ = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "engine/zwbi_engine.h"
 
+#include "calls/zbiregistry.h"
 #include "compiler/bicompile.h"
 #include "engine/zidecl.h"
 #include "engine/zievent.h"
+#include "engine/ziinterp.h"
 #include "engine/zihosthooks.h"
 #include "engine/zwbi_run.h"
 #include "foundation/bierrmsg.h"
@@ -62,6 +64,12 @@ int32_t InitEngine() {
   if (result != 0) return result;
   InstallSymbolServices();
   InstallCompilerServices();
+  // The compiler finds registry names through the interpreter's search list.
+  ZbiInstallRegistryServices();
+  ZbiSetSearchListSource([](ZiDecl*) -> ZbiSearchList* {
+    ZiInterp* interp = ZiInterp::Instance();
+    return interp ? interp->SearchList() : nullptr;
+  });
   StartEvaluator();
   InstallBuiltIns();
   // Class instances are destroyed through the event dispatch.

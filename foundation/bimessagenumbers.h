@@ -72,6 +72,7 @@ inline constexpr int32_t kConstantNotDefined = -248;
 inline constexpr int32_t kCircularReference = -247;
 inline constexpr int32_t kInvalidDirective = -246;
 inline constexpr int32_t kTypeNotDefined = -245;
+inline constexpr int32_t kWrongDimensionCount = -244;  // a registry sequence of no fixed count
 inline constexpr int32_t kWriteOnlyReference = -243;
 inline constexpr int32_t kPrivateMember = -242;
 inline constexpr int32_t kNotInProperty = -239;

@@ -44,12 +44,12 @@ using OwnSearch = BiSymbol* (*)(BiSymbol* classSymbol, const char* name);
 
 // Asks the class registry for a member of an external class; a member it
 // reports as declared must then be there.
-BiSymbol* ImportMember(BiSymbol* classSymbol, const char* name, OwnSearch search, bool eventMode,
+BiSymbol* ImportMember(BiSymbol* classSymbol, const char* name, OwnSearch search,
                        BiSymbol** foundIn) {
   if (!(classSymbol->flags & kFlagExternal) || classSymbol->registryBinding == nullptr)
     return nullptr;
   BiSymbol* importedInto = classSymbol;
-  if (!RegistryImportClassMember(&importedInto, name, eventMode)) return nullptr;
+  if (!RegistryImportClassMember(&importedInto, name)) return nullptr;
   if (importedInto == nullptr) importedInto = classSymbol;
   BiSymbol* member = search(importedInto, name);
   if (member == nullptr) InternalErrorAt(-1, __LINE__, kSourceName);
@@ -57,20 +57,23 @@ BiSymbol* ImportMember(BiSymbol* classSymbol, const char* name, OwnSearch search
   return member;
 }
 
+// Members that the class has not declared yet are imported from the
+// registry when importMembers is set; events never are.
 BiSymbol* SearchClass(BiSymbol* classSymbol, const char* name, bool searchBases, OwnSearch search,
-                      bool eventMode, ClassWalk& walk, BiSymbol** foundIn) {
+                      bool importMembers, ClassWalk& walk, BiSymbol** foundIn) {
   if (!walk.Enter(classSymbol)) return nullptr;
   if (BiSymbol* member = search(classSymbol, name)) {
     if (foundIn) *foundIn = classSymbol;
     return member;
   }
-  if (BiSymbol* member = ImportMember(classSymbol, name, search, eventMode, foundIn))
-    return member;
+  if (importMembers) {
+    if (BiSymbol* member = ImportMember(classSymbol, name, search, foundIn)) return member;
+  }
   if (!searchBases) return nullptr;
   for (BaseClassEntry* entry = classSymbol->bases; entry; entry = entry->next) {
     if (entry->baseClass == nullptr) continue;
     if (BiSymbol* member =
-            SearchClass(entry->baseClass, name, true, search, eventMode, walk, foundIn))
+            SearchClass(entry->baseClass, name, true, search, importMembers, walk, foundIn))
       return member;
   }
   return nullptr;
@@ -102,7 +105,7 @@ BiSymbol* FindMember(BiSymbol* classSymbol, const char* name, bool searchBases,
   for (BiSymbol* current = classSymbol; followed.Enter(current);) {
     ClassWalk walk;
     if (BiSymbol* member =
-            SearchClass(current, name, searchBases, OwnMember, false, walk, foundIn))
+            SearchClass(current, name, searchBases, OwnMember, true, walk, foundIn))
       return member;
     if (!followDefault) break;
     BiSymbol* defaultMember = FindDefaultMember(current, false);
@@ -124,7 +127,7 @@ BiSymbol* FindMemberInBases(BiSymbol* classSymbol, const char* name) {
 
 BiSymbol* FindEvent(BiSymbol* classSymbol, const char* name, bool searchBases) {
   ClassWalk walk;
-  return SearchClass(classSymbol, name, searchBases, OwnEvent, true, walk, nullptr);
+  return SearchClass(classSymbol, name, searchBases, OwnEvent, false, walk, nullptr);
 }
 
 BiSymbol* DeclareRegistryProperty(const char* name, int32_t typeCode, const char* typeName,
@@ -150,6 +153,13 @@ BiSymbol* DeclareRegistryProperty(const char* name, int32_t typeCode, const char
                      FlagIf(writeOnly, kFlagWriteOnly) | FlagIf(flag15, kFlagExpressionTest) |
                      kFlagExternal | kFlagRegistryProperty;
   ResolveParameterType(property, typeCode, typeName);
+  return property;
+}
+
+BiSymbol* DeclareRegistryIndexedProperty(const char* name, int32_t typeCode, const char* typeName,
+                                         BiSymbol* classSymbol) {
+  BiSymbol* property = DeclareRegistryProperty(name, typeCode, typeName, 0, 0, 0, 0, classSymbol);
+  if (property) property->flags |= kFlagEventOrParameterList;
   return property;
 }
 

@@ -21,7 +21,7 @@ BiSymbol* FindMemberThroughDefault(BiSymbol* classSymbol, const char* name, bool
                                    BiSymbol** foundIn);
 BiSymbol* FindMemberInBases(BiSymbol* classSymbol, const char* name);
 
-// The same search over the event lists only.
+// The same search over the event lists only; the registry is not asked.
 BiSymbol* FindEvent(BiSymbol* classSymbol, const char* name, bool searchBases);
 
 // The registry's callback for a property of a class: a new property at the
@@ -31,6 +31,11 @@ BiSymbol* FindEvent(BiSymbol* classSymbol, const char* name, bool searchBases);
 BiSymbol* DeclareRegistryProperty(const char* name, int32_t typeCode, const char* typeName,
                                   int32_t isDefault, int32_t readOnly, int32_t writeOnly,
                                   int32_t flag15, BiSymbol* classSymbol);
+
+// The registry's callback for an indexed property of a class: a property
+// as above that takes its own parameters, which the registry declares next.
+BiSymbol* DeclareRegistryIndexedProperty(const char* name, int32_t typeCode, const char* typeName,
+                                         BiSymbol* classSymbol);
 
 // The registry's callback for an event of a class: a new external event on
 // the class's event list.

@@ -17,8 +17,9 @@ ZiDecl* CurrentModuleDecl() {
 }
 
 const RegistryDeclarers& MemberDeclarers() {
-  static const RegistryDeclarers declarers = {DeclareRegistryProperty, DeclareRegistryEvent,
-                                              DeclareProcedure, DeclareParameter};
+  static const RegistryDeclarers declarers = {DeclareRegistryProperty,
+                                              DeclareRegistryIndexedProperty, DeclareProcedure,
+                                              DeclareParameter};
   return declarers;
 }
 
@@ -60,11 +61,12 @@ BiSymbol* RegistryImportType(const char* name) {
                                           : nullptr;
 }
 
-bool RegistryImportClassMember(BiSymbol** classSymbol, const char* name, bool eventMode) {
+bool RegistryImportClassMember(BiSymbol** classSymbol, const char* name) {
+  constexpr bool kUseExtensions = true;
   const ZbiRegistryServices* registry = Registry();
   return registry && registry->importClassMember &&
          registry->importClassMember((*classSymbol)->registryBinding, name, MemberDeclarers(),
-                                     classSymbol, eventMode);
+                                     classSymbol, kUseExtensions);
 }
 
 const char* RegistryNextBaseClassName(BiSymbol* classSymbol, int32_t* index) {

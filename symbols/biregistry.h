@@ -15,8 +15,10 @@ using RegistryPropertyDeclarer = BiSymbol* (*)(const char* name, int32_t typeCod
                                                const char* typeName, int32_t isDefault,
                                                int32_t readOnly, int32_t writeOnly,
                                                int32_t flag15, BiSymbol* classSymbol);
-using RegistryEventDeclarer = BiSymbol* (*)(const char* name, int32_t typeCode,
-                                            BiSymbol* classSymbol);
+// A property with its own parameter list (an indexed property).
+using RegistryIndexedPropertyDeclarer = BiSymbol* (*)(const char* name, int32_t typeCode,
+                                                      const char* typeName,
+                                                      BiSymbol* classSymbol);
 using RegistryProcedureDeclarer = BiSymbol* (*)(const char* name, int32_t resultTypeCode,
                                                 const char* resultTypeName,
                                                 void* registryFunction, void* nativeEntry,
@@ -36,7 +38,7 @@ using RegistryNamespaceDeclarer = BiSymbol* (*)(const char* name, ZuRefObject* c
 // The member-declaring callbacks handed to every import together.
 struct RegistryDeclarers {
   RegistryPropertyDeclarer property;
-  RegistryEventDeclarer event;
+  RegistryIndexedPropertyDeclarer indexedProperty;
   RegistryProcedureDeclarer procedure;
   RegistryParameterDeclarer parameter;
 };
@@ -51,10 +53,11 @@ struct ZbiRegistryServices {
                          BiSymbol* classSymbol);
   BiSymbol* (*importType)(ZiDecl* module, const char* name);
   // True when it declared the member; the class may be replaced by the
-  // class in which the registry found it.
+  // class in which the registry found it (with useExtensions, an extension
+  // class of the registry class).
   bool (*importClassMember)(RegistryBinding* registryClass, const char* name,
                             const RegistryDeclarers& declarers, BiSymbol** classSymbol,
-                            bool eventMode);
+                            bool useExtensions);
   // The base-class name at the index (the index then moves on), NULL past
   // the end.
   const char* (*nextBaseClassName)(BiSymbol* classSymbol, int32_t* index);
@@ -82,7 +85,8 @@ bool RegistryClassDerivesFrom(const char* className, const char* baseName);
 bool RegistryIsAssignableClass(BiSymbol* target, BiSymbol* source);
 int32_t RegistryImportClass(const char* name, BiSymbol* classSymbol);
 BiSymbol* RegistryImportType(const char* name);
-bool RegistryImportClassMember(BiSymbol** classSymbol, const char* name, bool eventMode);
+// Members of extension classes are imported too.
+bool RegistryImportClassMember(BiSymbol** classSymbol, const char* name);
 const char* RegistryNextBaseClassName(BiSymbol* classSymbol, int32_t* index);
 int32_t RegistryObjectConstant(BiSymbol* variable, const char** className, uintptr_t* handle);
 int32_t RegistryImportFunction(const char* name);

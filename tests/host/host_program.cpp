@@ -7,6 +7,10 @@
 #include <sstream>
 
 #include "adapter/biobjectfile.h"
+#include "broker/zynbroker.h"
+#include "broker/zynview.h"
+#include "calls/zbiconsoleprint.h"
+#include "calls/zbiregistry.h"
 #include "engine/zimodule.h"
 #include "engine/ziprogram.h"
 #include "engine/zithread.h"
@@ -43,10 +47,26 @@ bool ReadText(const std::string& path, std::string* text) {
 
 }  // namespace
 
+// The broker's view and code adapter of a console host, with the console
+// "Print" published on the adapter and the adapter on the search list.
 HostProgram::HostProgram() {
   BuiltInHostRoutines host = RegisterHostBuiltIns({});
   host.msgBox = PrintMsgBox;
   RegisterHostBuiltIns(host);
+  ZynBroker* broker = ZynBroker::Acquire();
+  view_ = new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0);
+  view_->AddRef();
+  broker->AddView(view_);
+  codeAdapter_ = new ZynCodeAdapter(broker, ZuIntern("BasicInterpreter"), 0, 0);
+  codeAdapter_->AddRef();
+  broker->AddAdapter(codeAdapter_);
+  RegisterConsolePrint(codeAdapter_);
+  ZbiSearchHostServices(interp_.SearchList(), codeAdapter_, broker);
+}
+
+HostProgram::~HostProgram() {
+  codeAdapter_->Release();
+  view_->Release();
 }
 
 bool HostProgram::Compile(const std::vector<std::string>& files) {

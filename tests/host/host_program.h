@@ -5,6 +5,8 @@
 #include "engine/ziinterp.h"
 
 class ZiProgramDecl;
+class ZynCodeAdapter;
+class ZynSimpleView;
 
 inline constexpr int kRunErrorExit = 1;
 inline constexpr int kCompileErrorsExit = 2;
@@ -13,6 +15,9 @@ inline constexpr int kCompileErrorsExit = 2;
 class HostProgram {
 public:
   HostProgram();
+  ~HostProgram();
+  HostProgram(const HostProgram&) = delete;
+  HostProgram& operator=(const HostProgram&) = delete;
 
   // Preloads every file, then loads each; false after compile errors,
   // which are written to standard output.
@@ -36,4 +41,6 @@ private:
 
   ZiInterp interp_;
   ZiProgramDecl* program_ = nullptr;
+  ZynSimpleView* view_ = nullptr;
+  ZynCodeAdapter* codeAdapter_ = nullptr;
 };

@@ -460,6 +460,7 @@ protected:
   void SetUp() override {
     ClassTest::SetUp();
     UseRegistry(&Registry());
+    Asked().clear();
   }
 
   static ZuRefObject& Adapter() {
@@ -504,18 +505,24 @@ protected:
       };
       services.importClassMember = [](RegistryBinding*, const char* name,
                                       const RegistryDeclarers& declare, BiSymbol** classSymbol,
-                                      bool eventMode) {
-        if (!eventMode && NamesEqual(name, "Formula"))
+                                      bool useExtensions) {
+        EXPECT_TRUE(useExtensions);
+        Asked().push_back(name);
+        if (NamesEqual(name, "Formula"))
           return declare.property("Formula", kTypeString, "String", 0, 0, 0, 0, *classSymbol) !=
                  nullptr;
-        if (eventMode && NamesEqual(name, "Calculate"))
-          return declare.event("Calculate", kTypeNone, *classSymbol) != nullptr;
         return false;
       };
       services.ownerContainer = [](ZuRefObject*) { return &Container(); };
       return services;
     }();
     return registry;
+  }
+
+  // The names the member import was asked for.
+  static std::vector<std::string>& Asked() {
+    static std::vector<std::string> asked;
+    return asked;
   }
 
   static RegistryBinding* Binding() {
@@ -569,16 +576,15 @@ TEST_F(RegistryClassTest, RegistryDefaultPropertyLeadsToItsClassesMembers) {
   EXPECT_EQ(FindMember(worksheet, "Value", false, false, nullptr), nullptr);
 }
 
-TEST_F(RegistryClassTest, MembersAndEventsOfRegistryClassesAreImportedOnFirstUse) {
+TEST_F(RegistryClassTest, MembersOfRegistryClassesAreImportedOnFirstUse) {
   BiSymbol* range = GetClassByName("Range", true, true);
   EXPECT_EQ(FindMember(range, "Missing", false, false, nullptr), nullptr);
   BiSymbol* formula = FindMember(range, "formula", false, false, nullptr);
   ASSERT_NE(formula, nullptr);
   EXPECT_EQ(FindMember(range, "Formula", false, false, nullptr), formula) << "imported once";
   EXPECT_EQ(FindEvent(range, "Formula", false), nullptr);
-  BiSymbol* calculate = FindEvent(range, "calculate", false);
-  ASSERT_NE(calculate, nullptr);
-  EXPECT_TRUE(calculate->flags & kFlagEventOrParameterList);
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"Missing", "formula"}))
+      << "an event search does not ask the member import";
 }
 
 TEST_F(RegistryClassTest, NamesTheRegistryLacksStayDeclaredOnly) {

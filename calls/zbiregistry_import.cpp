@@ -1,0 +1,143 @@
+// Registry functions, types and classes declared as compiler symbols.
+#include "broker/zynadapter.h"
+#include "broker/zynargument.h"
+#include "broker/zynclass.h"
+#include "broker/zynfunction.h"
+#include "broker/zynfundamental.h"
+#include "broker/zyntyperegistry.h"
+#include "calls/zbiimporttypes.h"
+#include "calls/zbiregistry.h"
+#include "foundation/zualloc.h"
+#include "symbols/bipredef.h"
+
+namespace {
+
+// Calling-convention words of registry implementations.
+constexpr uint16_t kConventionC = 0x41;
+constexpr uint16_t kConventionCVariant = 0x8041;
+constexpr uint16_t kConventionFastCall = 0xFFFE;
+constexpr uint16_t kConventionThisCall = 0xFFFF;
+constexpr uint16_t kConventionPascal = 0x16A;
+
+// An argument that receives the registry's own value for it (computed,
+// static "SignedInt" -1) is not declared.
+constexpr int16_t kComputedByRegistry = -1;
+
+// The interpreter type of a registry type, with the name of the type the
+// interpreter takes (the replacement's, else the type's own).
+struct InterpType {
+  int32_t code = 0;
+  const char* name = nullptr;
+};
+
+InterpType MapType(ZynType* type) {
+  if (!type) type = ZynBuiltInType(ZynSubVoid);
+  ZynType* replacement = nullptr;
+  InterpType mapped;
+  mapped.code = ZbiCvtToInterpType(type, &replacement);
+  mapped.name = (replacement ? replacement : ZynStripAliases(type))->Name()->Text();
+  ZynRelease(replacement);
+  return mapped;
+}
+
+bool IsDeclared(ZynArgument* argument) {
+  const uint32_t flags = argument->Flags();
+  if ((flags & ZynArgHidden) && (flags & ZynArgSelf)) return false;
+  if (!(flags & ZynArgComputed) || !(flags & ZynArgStaticValue)) return true;
+  ZynTypedValue& value = argument->StaticValue();
+  ZynType* type = value.Type();
+  const bool signedInt = type && type->RegistryIndex() == ZynSubSignedInt && value.Value();
+  return !(signedInt && *static_cast<const int16_t*>(value.Value()) == kComputedByRegistry);
+}
+
+void ImportArguments(ZynFunction* function, RegistryParameterDeclarer parameter,
+                     BiSymbol* procedure) {
+  ZynVector arguments = function->Arguments();
+  for (int32_t i = 0; i < arguments.Count(); ++i) {
+    auto* argument = static_cast<ZynArgument*>(arguments.At(i));
+    if (!IsDeclared(argument)) continue;
+    const uint32_t flags = argument->Flags();
+    const bool computed = flags & ZynArgComputed;
+    const InterpType type = MapType(argument->Type());
+    const void* staticValue =
+        (flags & ZynArgStaticValue) && !computed ? argument->StaticValue().Value() : nullptr;
+    parameter(argument->Name()->Text(), type.code, type.name, (flags & ZynArgWithoutValue) != 0,
+              (flags & ZynArgHidden) != 0 || computed, (flags & ZynArgViaPointer) != 0,
+              (flags & kFlagGlue29) != 0, staticValue, procedure);
+  }
+}
+
+}  // namespace
+
+int32_t ZbiCallingStateOf(uint16_t callFlags) {
+  switch (callFlags) {
+    case kConventionC:
+    case kConventionCVariant: return 1;
+    case kConventionFastCall: return 3;
+    case kConventionThisCall: return 4;
+    case kConventionPascal: return 5;
+    default: return 1;
+  }
+}
+
+BiSymbol* ZbiImportFunction(ZynFunction* function, RegistryProcedureDeclarer procedure,
+                            RegistryParameterDeclarer parameter, int32_t role,
+                            BiSymbol* owner) {
+  uint16_t callFlags = 0;
+  void* self = nullptr;
+  void* entry = function->GetImplementation(nullptr, nullptr, &self, &callFlags);
+  const InterpType result = MapType(function->Type());
+  BiSymbol* symbol =
+      procedure(function->Name()->Text(), result.code, result.name, function, entry,
+                ZbiCallingStateOf(callFlags), (function->Flags() & ZynFunctionVariadic) != 0,
+                role, owner);
+  if (symbol) ImportArguments(function, parameter, symbol);
+  return symbol;
+}
+
+int32_t ZbiImportRegistryFunction(const char* name, ZiDecl* module,
+                                  RegistryProcedureDeclarer procedure,
+                                  RegistryParameterDeclarer parameter) {
+  auto* function = static_cast<ZynFunction*>(ZbiLookup(module, name, ZbiFilterFunctions));
+  if (!function) return -1;
+  ZbiImportFunction(function, procedure, parameter, ZbiRoleFunction, nullptr);
+  function->Release();
+  return 0;
+}
+
+BiSymbol* ZbiImportRegistryType(ZiDecl* module, const char* name) {
+  if (BiSymbol* imported = ZbiImportedType(name)) return imported;
+  ZynToplevel* found = ZbiLookup(module, name, ZbiFilterTypes);
+  if (!found) return nullptr;
+  auto* type = static_cast<ZynType*>(found);
+  ZynType* replacement = nullptr;
+  const int32_t code = ZbiCvtToInterpType(type, &replacement);
+  // The symbol the mapping declared, else the built-in one of the code.
+  BiSymbol* symbol = ZbiImportedType(ZynStripAliases(type)->Name()->Text());
+  if (!symbol && code != 0) symbol = PredefinedTypeSymbol(code);
+  ZynRelease(replacement);
+  type->Release();
+  return symbol;
+}
+
+int32_t ZbiImportRegistryClass(ZiDecl* module, const char* name, const RegistryDeclarers&,
+                               BiSymbol* classSymbol) {
+  auto* found = static_cast<ZynClass*>(ZbiLookup(module, name, ZbiFilterClasses));
+  if (!found) return -1;
+  if (!classSymbol->registryBinding) {
+    classSymbol->registryBinding =
+        static_cast<RegistryBinding*>(ZuCalloc(1, sizeof(RegistryBinding)));
+    if (!classSymbol->registryBinding) {
+      found->Release();
+      return -1;
+    }
+  }
+  RegistryBinding* binding = classSymbol->registryBinding;
+  ZynRelease(binding->boundClass);
+  binding->boundClass = found;
+  // The broker keeps the adapter registered; the symbol names it only.
+  ZynAdapter* adapter = found->Adapter();
+  classSymbol->registryOwner = adapter;
+  ZynRelease(adapter);
+  return 0;
+}
