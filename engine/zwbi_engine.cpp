@@ -1,5 +1,6 @@
 #include "engine/zwbi_engine.h"
 
+#include "calls/bigeneralcall.h"
 #include "compiler/bicompile.h"
 #include "engine/zidecl.h"
 #include "engine/zievent.h"
@@ -64,6 +65,7 @@ int32_t InitEngine() {
   InstallCompilerServices();
   StartEvaluator();
   InstallBuiltIns();
+  InstallGeneralCall();
   // Class instances are destroyed through the event dispatch.
   GetObjectRefServices().dispatchDelete = DispatchDeleteEvent;
   return 0;
