@@ -20,7 +20,14 @@ namespace {
 
 constexpr int32_t kOmitted = 0;
 constexpr int32_t kArrayByDescriptor = 23;
-constexpr int32_t kObjectByReference = kTypeByRef | kTypeAddress;  // 140
+// An Object variable by reference: through an address-typed holder (140),
+// or itself (145).
+constexpr int32_t kObjectHolderByReference = kTypeByRef | kTypeAddress;
+constexpr int32_t kObjectByReference = kTypeByRef | kTypeObject;
+
+bool IsObjectByReference(int32_t word) {
+  return word == kObjectHolderByReference || word == kObjectByReference;
+}
 
 int32_t BaseType(int32_t word) { return word & 0x1F; }
 
@@ -62,7 +69,7 @@ void PassObjectByReference(CallArgument& argument) {
 // A built-in routine takes the values as they are, addresses as addresses.
 void PrepareForBuiltIn(CallArgument& argument, int32_t word) {
   if (word == kOmitted) return;
-  if (word == kObjectByReference) return PassObjectByReference(argument);
+  if (word == kObjectHolderByReference) return PassObjectByReference(argument);
   if ((word & kTypeByRef) || word == kArrayByDescriptor) {
     argument.value = argument.cell.address;
     argument.type = ZbiCvtFromInterpType(kTypeAddress);
@@ -98,7 +105,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
     argument.flags = byReference ? kPassByAddress : 0;
     return;
   }
-  if (word == kObjectByReference) return PassObjectByReference(argument);
+  if (IsObjectByReference(word)) return PassObjectByReference(argument);
   if (word == kArrayByDescriptor) {
     argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
     argument.type = ZbiCvtFromInterpType(kTypeArray);

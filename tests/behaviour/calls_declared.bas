@@ -1,6 +1,12 @@
 ' Declare'd routines of a C library: values by value and by reference,
 ' Strings, Variants, a user Type, eleven arguments, and the failures of
 ' loading a library and finding an entry.
+Class Held
+  Sub Delete()
+    MsgBox "held deleted"
+  End Sub
+End Class
+
 Type Rec
   n As Integer
   l As Long
@@ -25,6 +31,8 @@ Declare Function ct_rec_sum Lib "tq5calltest" (r As Rec) As Double
 Declare Sub ct_rec_fill Lib "tq5calltest" (r As Rec)
 Declare Function ct_sum11 Lib "tq5calltest" (ByVal a1 As Integer, ByVal a2 As Long, ByVal a3 As Double, ByVal a4 As Single, ByVal a5 As Long, ByVal a6 As Double, ByVal a7 As Integer, ByVal a8 As Long, ByVal a9 As Double, ByVal a10 As Long, ByVal a11 As Double) As Double
 Declare Function ct_twice_alias Lib "tq5calltest" Alias "ct_twice_short" (ByVal a As Integer) As Integer
+Declare Function ct_object_present Lib "tq5calltest" (o As Object) As Long
+Declare Function ct_add_currency Lib "tq5calltest" Alias "ct_add" (ByVal c As Currency, ByVal b As Long) As Long
 Declare Function ct_by_ordinal Lib "tq5calltest" Alias "#1" () As Long
 Declare Function ct_missing Lib "tq5calltest" () As Long
 Declare Function ct_nothing Lib "tq5nosuchlibrary" () As Long
@@ -73,7 +81,18 @@ Sub Main()
   Next i
   MsgBox "loop " & n
 
+  ' The variable keeps its use: its object goes when the variable lets go.
+  Dim o As Object
+  MsgBox "object " & ct_object_present(o)
+  Set o = New Held
+  MsgBox "object " & ct_object_present(o) & " " & ct_object_present(o)
+  Set o = Nothing
+  MsgBox "object released"
+
   On Error Resume Next
+  n = ct_add_currency(1, 2)
+  MsgBox "currency " & Err
+  Err = 0
   n = ct_by_ordinal()
   MsgBox "ordinal " & Err
   Err = 0

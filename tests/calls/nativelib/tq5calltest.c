@@ -87,3 +87,6 @@ double ct_sum11(int16_t a1, int32_t a2, double a3, float a4, int32_t a5, double 
   return a1 * 1 + a2 * 2 + a3 * 3 + a4 * 4 + a5 * 5 + a6 * 6 + a7 * 7 + a8 * 8 + a9 * 9 +
          a10 * 10 + a11 * 11;
 }
+
+/* An Object by reference: the address of a word that holds its handle. */
+int32_t ct_object_present(void** object) { return *object != NULL ? 1 : 0; }
