@@ -348,10 +348,13 @@ ParseNode* Assert(BuiltInUse& use) {
   CheckArgumentCount(use, 1, SIZE_MAX);
   const size_t conditions = use.arguments.size();
   CheckArgumentKinds(use, std::vector<Kind>(conditions, i));
-  use.arguments.push_back(IntegerConstant(use, static_cast<int32_t>(conditions)));
-  use.arguments.push_back(LongConstant(use, use.name->position.line));
-  use.arguments.push_back(StringConstant(use, SourceFileName()));
-  use.arguments.push_back(StringConstant(use, EndStatementEcho()));
+  // The routine takes the statement's text, the file name, the line and
+  // the count of conditions before the conditions.
+  const std::vector<ParseNode*> fixed{StringConstant(use, EndStatementEcho()),
+                                      StringConstant(use, SourceFileName()),
+                                      LongConstant(use, use.name->position.line),
+                                      IntegerConstant(use, static_cast<int32_t>(conditions))};
+  use.arguments.insert(use.arguments.begin(), fixed.begin(), fixed.end());
   return BuildSlotCall(use, S::Assert);
 }
 

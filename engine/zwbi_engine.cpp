@@ -1,5 +1,6 @@
 #include "engine/zwbi_engine.h"
 
+#include "calls/bigeneralcall.h"
 #include "calls/zbiregistry.h"
 #include "compiler/bicompile.h"
 #include "engine/zidecl.h"
@@ -72,6 +73,7 @@ int32_t InitEngine() {
   });
   StartEvaluator();
   InstallBuiltIns();
+  InstallGeneralCall();
   // Class instances are destroyed through the event dispatch.
   GetObjectRefServices().dispatchDelete = DispatchDeleteEvent;
   return 0;

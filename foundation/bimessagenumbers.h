@@ -140,6 +140,7 @@ inline constexpr int32_t kStringOrRecordExpected = -164;
 inline constexpr int32_t kVariableExpected = -163;
 inline constexpr int32_t kNotEnoughArguments = -162;
 inline constexpr int32_t kNumericOrStringExpected = -161;
+inline constexpr int32_t kInvalidArgumentCount = -160;
 inline constexpr int32_t kNotAllowedAtScope = -152;
 inline constexpr int32_t kIllegalNumber = -149;
 inline constexpr int32_t kInvalidStringLength = -148;
@@ -209,6 +210,7 @@ inline constexpr int32_t kNoResume = 19;
 inline constexpr int32_t kResumeWithoutError = 20;
 inline constexpr int32_t kStackSpace = 28;
 inline constexpr int32_t kNoEntryPoint = 35;
+inline constexpr int32_t kCannotLoadDll = 48;
 inline constexpr int32_t kInternalError = 51;
 inline constexpr int32_t kBadFileNameOrNumber = 52;
 inline constexpr int32_t kFileNotFound = 53;
@@ -243,6 +245,7 @@ inline constexpr int32_t kPropertyNotAvailable = 422;
 inline constexpr int32_t kNotAvailable = 423;
 inline constexpr int32_t kObjectRequired = 424;
 inline constexpr int32_t kObjectUseNotValid = 425;
+inline constexpr int32_t kMethodNotFound = 438;
 inline constexpr int32_t kWrongArgumentCount = 450;
 
 // Numbered messages of the database client layer (the catalog ids of

@@ -54,6 +54,10 @@ public:
   // Calls back with every non-zero answer; whether there was any.
   bool Enumerate(int32_t query, ZuExtensionCallback callback, void* user);
 
+  // The registry's library loader, through which other libraries (those
+  // that BASIC programs declare routines of) load by the same rules.
+  ZuLibraryLoader& Loader() { return loader_; }
+
 private:
   struct Entry {
     ZuString name;

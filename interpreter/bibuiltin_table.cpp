@@ -6,6 +6,7 @@
 #include "foundation/zuerror.h"
 #include "interpreter/bibuiltin.h"
 #include "interpreter/bibuiltin_shapes.h"
+#include "interpreter/bicallcontext.h"
 #include "interpreter/bithread.h"
 #include "symbols/bisym_scope.h"
 
@@ -25,26 +26,6 @@ constexpr std::array<BuiltInAdapter, kBuiltInSlotCount> kAdapters =
 std::array<BuiltInRoutine, kBuiltInSlotCount> g_routines = {};
 
 bool InTable(int32_t slot) { return slot >= 0 && slot < kBuiltInSlotCount; }
-
-// Puts back the running state, its frame and the module scope as they were
-// stored at the call, whatever BASIC code the routine ran meanwhile.
-class CallContext {
-public:
-  explicit CallContext(ThreadState* state) : state_(state) {
-    state->frame = CurrentFrame();
-    state->module = SymbolScopeState().declarationContext;
-  }
-  ~CallContext() {
-    SetCurrentThreadState(state_);
-    SetCurrentFrame(state_->frame);
-    MakeModuleCurrent(state_->module);
-  }
-  CallContext(const CallContext&) = delete;
-  CallContext& operator=(const CallContext&) = delete;
-
-private:
-  ThreadState* state_;
-};
 
 }  // namespace
 

@@ -109,6 +109,10 @@ BiString FixedToString(const char* buffer, int32_t length);
 void StoreFixedString(char* buffer, int32_t length, char* text, uint32_t textLength);
 // Clears the target and gives it a deep copy of the source.
 void AssignUserType(void* target, const void* source, BiSymbol* type);
+// The target variable takes the source variable's reference with one more
+// use; a source variable without a reference first gets a new empty one
+// (owning the instance it will get, as New would). A null source raises 91.
+void CopyObjectReference(ObjectRef** target, ObjectRef** source);
 
 // Exit-on-End: while set, End and Stop without a host hook end the process.
 // -1 only queries, 0 clears, anything else sets; returns the previous setting.

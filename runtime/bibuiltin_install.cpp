@@ -33,6 +33,7 @@ namespace {
 
 void RegisterRunTimeBuiltIns() {
   using enum BuiltInSlot;
+  RegisterBuiltIn<Assert>(ZbiBuiltIn_Assert);
   RegisterBuiltIn<Choose>(ZbiBuiltIn_Choose);
   RegisterBuiltIn<CVErr>(ZbiBuiltIn_CVErr);
   RegisterBuiltIn<PrintVariantText>(ZbiBuiltIn_VarText);

@@ -168,8 +168,9 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
   ReadDimensions(symbol);
   ReadFlags(symbol, form);
   if (!Repeating() && place != Place::Module && place != Place::Nested) {
-    const bool outlivesModule =
-        (symbol->flags & kFlagExternal) && (place == Place::Member || symbol->kind == kSymbolType);
+    // A Declare'd routine is external too, but its module's own.
+    const bool outlivesModule = (symbol->flags & kFlagExternal) && symbol->kind != kSymbolRoutine &&
+                                (place == Place::Member || symbol->kind == kSymbolType);
     if (outlivesModule) {
       if (symbol->parent == module_) symbol->parent = nullptr;
       symbol->module = nullptr;

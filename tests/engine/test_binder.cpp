@@ -271,7 +271,9 @@ TEST_F(BinderTest, FinancialArraysPassTheirAddressAndCount) {
   EXPECT_EQ(Arguments(npv)[1]->kind, kOpArrayValue);
 }
 
-TEST_F(BinderTest, AssertPassesCountLineFileAndText) {
+// The routine is a C variadic function: the statement's text, the file,
+// the line and the count of conditions come before the conditions.
+TEST_F(BinderTest, AssertPassesTextFileLineAndCountFirst) {
   BiSymbol* a = Dim("a", AsBuiltin(kTypeInteger));
   BiSymbol* b = Dim("b", AsBuiltin(kTypeInteger));
   ParseNode* assertion = Bind(369, {Read(a), Read(b)});
@@ -279,13 +281,13 @@ TEST_F(BinderTest, AssertPassesCountLineFileAndText) {
   EXPECT_EQ(assertion->type, kTypeNone);
   std::vector<ParseNode*> arguments = Arguments(assertion);
   ASSERT_EQ(arguments.size(), 6u);
-  EXPECT_EQ(arguments[0]->symbol, a);
-  EXPECT_EQ(arguments[1]->symbol, b);
-  EXPECT_EQ(IntegerOf(arguments[2]), 2);
-  EXPECT_TRUE(IsConstant(arguments[3], kTypeLong));
-  EXPECT_EQ(arguments[3]->value.longValue, 7);
-  EXPECT_TRUE(IsConstant(arguments[4], kTypeString));
-  EXPECT_TRUE(IsConstant(arguments[5], kTypeString));
+  EXPECT_TRUE(IsConstant(arguments[0], kTypeString));
+  EXPECT_TRUE(IsConstant(arguments[1], kTypeString));
+  EXPECT_TRUE(IsConstant(arguments[2], kTypeLong));
+  EXPECT_EQ(arguments[2]->value.longValue, 7);
+  EXPECT_EQ(IntegerOf(arguments[3]), 2);
+  EXPECT_EQ(arguments[4]->symbol, a);
+  EXPECT_EQ(arguments[5]->symbol, b);
   EXPECT_EQ(ErrorOf([&] { Bind(369, {Read(a), Missing()}); }), -258);
 }
 

@@ -1,0 +1,221 @@
+#include "calls/bigeneralcall_internal.h"
+
+#include "calls/binativeroutine.h"
+#include "calls/zbiconvert.h"
+#include "calls/zbiinterptypes.h"
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zuerror.h"
+#include "interpreter/bievobject.h"
+#include "interpreter/bithread.h"
+#include "symbols/biobjectref.h"
+#include "values/biarray.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
+#include "values/typecodes.h"
+
+// The arguments of a general call: taken from the stack, converted to what
+// the target declares, and released after the call.
+
+namespace {
+
+constexpr int32_t kOmitted = 0;
+constexpr int32_t kArrayByDescriptor = 23;
+// An Object variable by reference: through an address-typed holder (140),
+// or itself (145).
+constexpr int32_t kObjectHolderByReference = kTypeByRef | kTypeAddress;
+constexpr int32_t kObjectByReference = kTypeByRef | kTypeObject;
+
+bool IsObjectByReference(int32_t word) {
+  return word == kObjectHolderByReference || word == kObjectByReference;
+}
+
+int32_t BaseType(int32_t word) { return word & 0x1F; }
+
+// What a pushed cell of the type word owns.
+int32_t OwnedType(int32_t word) {
+  if (word & kTypeByRef) return 0;
+  switch (word) {
+    case kTypeVariant: return kTypeVariant;
+    case kTypeString:
+    case kTypeCString: return kTypeString;
+    default: return 0;
+  }
+}
+
+void ReleaseCell(ValueCell& cell, int32_t type) {
+  if (type == kTypeVariant) ClearVariant(&cell.variant);
+  else if (type == kTypeString) FreeTemporaryString(cell.string.text, cell.string.length);
+  cell = {};
+}
+
+// A value passed as the caller pushed it, the plan reading the cell.
+void PassAsPushed(CallArgument& argument, int32_t word) {
+  argument.value = &argument.cell;
+  argument.type = ZbiCvtFromInterpType(BaseType(word) == kTypeFixedString ? kTypeString
+                                                                           : BaseType(word));
+}
+
+// A by-reference Object: the native receives the address of a word that
+// holds the object's handle, and may put another handle there. The
+// variable keeps its use.
+void PassObjectByReference(CallArgument& argument) {
+  argument.objectVariable = static_cast<ObjectRef**>(argument.cell.address);
+  ZbiCvtValueToPointer(&argument.slot, argument.objectVariable, kTypeObject, false);
+  argument.value = &argument.slot;
+  argument.type = ZbiCvtFromInterpType(kTypeAddress);
+  argument.flags = kPassByAddress;
+}
+
+// A built-in routine takes the values as they are, addresses as addresses.
+void PrepareForBuiltIn(CallArgument& argument, int32_t word) {
+  if (word == kOmitted) return;
+  if (word == kObjectHolderByReference) return PassObjectByReference(argument);
+  if ((word & kTypeByRef) || word == kArrayByDescriptor) {
+    argument.value = argument.cell.address;
+    argument.type = ZbiCvtFromInterpType(kTypeAddress);
+    argument.flags = kPassByAddress;
+    return;
+  }
+  PassAsPushed(argument, word);
+}
+
+// A value converted to the declared type, in the argument's slot, which
+// owns what the conversion made. A String that became a Variant went into
+// it.
+void Convert(CallArgument& argument, int32_t declared, int32_t word) {
+  ZbiCvtValue(&argument.slot, declared, &argument.cell, BaseType(word));
+  argument.value = &argument.slot;
+  if (declared == kTypeVariant) {
+    argument.slotType = kTypeVariant;
+    if (argument.cellType == kTypeString) argument.cellType = 0;
+  } else if (declared == kTypeString || declared == kTypeCString) {
+    argument.slotType = kTypeString;
+  }
+}
+
+// A foreign routine's argument, by the parameter it declares (the caller's
+// word for As Any and beyond the declared list).
+void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParameter* parameter) {
+  int32_t declared = parameter ? parameter->typeCode : BaseType(word);
+  if (declared == kTypeAny) declared = BaseType(word);
+  const bool byReference = parameter ? parameter->byReference : (word & kTypeByRef) != 0;
+  argument.type = ZbiCvtFromInterpType(
+      declared == kTypeFixedString || declared == kTypeString ? kTypeCString : declared);
+  if (word == kOmitted) {
+    argument.flags = byReference ? kPassByAddress : 0;
+    return;
+  }
+  if (IsObjectByReference(word)) return PassObjectByReference(argument);
+  if (word == kArrayByDescriptor) {
+    argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
+    argument.type = ZbiCvtFromInterpType(kTypeArray);
+    argument.flags = kPassByAddress;
+    return;
+  }
+  if (word & kTypeByRef) {
+    // A variable of another type than the one declared is converted where
+    // it lies when the compiler allowed it (its copy goes back after the
+    // call).
+    const int32_t base = BaseType(word);
+    const bool convertible = (word & kTypeByRefTemp) == kTypeByRefTemp;
+    if (convertible && base != declared && declared != kTypeCString && declared != kTypeUserType) {
+      auto* variable = static_cast<ValueCell*>(argument.cell.address);
+      ValueCell converted{};
+      ZbiCvtValue(&converted, declared, variable, base);
+      if (base == kTypeVariant) ClearVariant(&variable->variant);
+      *variable = converted;
+    }
+    argument.value = argument.cell.address;
+    argument.type = ZbiCvtFromInterpType(kTypeAddress);
+    argument.flags = kPassByAddress;
+    return;
+  }
+  switch (declared) {
+    case kTypeAddress:
+      ZbiCvtValueToPointer(&argument.slot, &argument.cell, BaseType(word));
+      argument.value = &argument.slot;
+      argument.flags = kPassPointer;
+      return;
+    case kTypeCString:
+      // A String value's cell starts with its text. Another value's text
+      // is made for the call and freed after it.
+      if (BaseType(word) == kTypeString || BaseType(word) == kTypeCString) {
+        argument.value = &argument.cell;
+        return;
+      }
+      Convert(argument, kTypeCString, word);
+      return;
+    case kTypeUserType:
+      argument.value = argument.cell.address;
+      argument.type = ZbiCvtFromInterpType(kTypeUserType);
+      argument.flags = kPassByAddress;
+      return;
+    case kTypeObject:
+      ZbiCvtValueToPointer(&argument.slot, &argument.cell, BaseType(word));
+      argument.value = &argument.slot;
+      argument.type = ZbiCvtFromInterpType(kTypeAddress);
+      argument.flags = kPassPointer;
+      return;
+    case kTypeCurrency:
+      // A native takes no Currency: no C type stands for it.
+      RaiseError(kInternalError);
+      return;
+    default:
+      if (declared == BaseType(word)) PassAsPushed(argument, word);
+      else Convert(argument, declared, word);
+  }
+}
+
+}  // namespace
+
+void TakeArguments(CallArgument* arguments, int32_t n, ValueCell* cells, const int32_t* typeWords) {
+  for (int32_t p = 0; p < n; ++p) {
+    const int32_t i = n - 1 - p;
+    arguments[p].cell = cells[i];
+    arguments[p].cellType = OwnedType(typeWords[i]);
+  }
+}
+
+void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t n,
+                      const int32_t* typeWords) {
+  for (int32_t p = 0; p < n; ++p) {
+    const int32_t word = typeWords[n - 1 - p];
+    if (target.parameters == nullptr) {
+      PrepareForBuiltIn(arguments[p], word);
+    } else {
+      const NativeParameter* parameter = p < target.parameterCount ? &target.parameters[p] : nullptr;
+      PrepareForForeign(arguments[p], word, parameter);
+    }
+  }
+}
+
+void WriteBackObjects(CallArgument* arguments, int32_t n) {
+  for (int32_t p = 0; p < n; ++p) {
+    ObjectRef** variable = arguments[p].objectVariable;
+    if (!variable) continue;
+    const auto handle = static_cast<uintptr_t>(reinterpret_cast<intptr_t>(arguments[p].slot.address));
+    const uintptr_t before = *variable ? (*variable)->handle : 0;
+    if (handle == before) continue;
+    ObjectRef* replaced = nullptr;
+    if (handle != 0) {
+      replaced = FindOrCreateObjectRef(handle, *variable ? (*variable)->classDeclaration : nullptr);
+      if (!replaced) RaiseError(kInvalidObjectReference);
+      ObjectRefAddUse(replaced);
+    }
+    AssignObject(variable, replaced);
+  }
+}
+
+void ReleaseArguments(CallArgument* arguments, int32_t n) {
+  for (int32_t p = 0; p < n; ++p) {
+    CallArgument& argument = arguments[p];
+    ReleaseCell(argument.slot, argument.slotType);
+    argument.slotType = 0;
+    ReleaseCell(argument.cell, argument.cellType);
+    argument.cellType = 0;
+  }
+}
+
+void HandOverArguments(CallArgument* arguments, int32_t n) {
+  for (int32_t p = 0; p < n; ++p) arguments[p].cellType = 0;
+}

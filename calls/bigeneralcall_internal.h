@@ -1,0 +1,81 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "values/bivaluecell.h"
+
+struct BiSymbol;
+struct NativeParameter;
+struct ObjectRef;
+class ZynType;
+
+// What one general call works on, shared by its steps.
+
+// An array of the call's size, kept inside the call for up to ten entries.
+template <typename T, size_t Inline = 10>
+class CallArray {
+public:
+  explicit CallArray(size_t size) : size_(size), heap_(size > Inline ? new T[size]() : nullptr) {}
+  ~CallArray() { delete[] heap_; }
+  CallArray(const CallArray&) = delete;
+  CallArray& operator=(const CallArray&) = delete;
+  T* Data() { return heap_ ? heap_ : inline_; }
+  T& operator[](size_t i) { return Data()[i]; }
+  size_t Size() const { return size_; }
+
+private:
+  size_t size_;
+  T inline_[Inline] = {};
+  T* heap_;
+};
+
+// The target of the call as its kind names it.
+struct CallTarget {
+  int32_t kind;            // the call kind, 0..5
+  BiSymbol* symbol;        // the Declare'd routine; none for a built-in
+  const char* name;        // of the call descriptor
+  void* entry;             // the native entry
+  int32_t convention;      // the calling state: 1 a built-in, 6 a foreign routine
+  int32_t declaredResult;  // the TypeCode the target produces
+  const NativeParameter* parameters;  // a foreign routine's; none for a built-in
+  int32_t parameterCount;
+};
+
+// One argument: the cell the caller pushed (whose value the call owns until
+// it hands it on), and what the plan reads.
+struct CallArgument {
+  ValueCell cell;
+  int32_t cellType = 0;   // what the cell still owns: String, Variant or 0
+  ValueCell slot;         // a converted value
+  int32_t slotType = 0;   // what the slot owns: String, Variant or 0
+  void* value = nullptr;  // what the plan reads: the cell, the slot, a variable, or none
+  ZynType* type = nullptr;
+  uint32_t flags = 0;
+  ObjectRef** objectVariable = nullptr;  // a by-reference Object, written back after the call
+};
+
+// Passing flags of the call's sources and the descriptor's arguments.
+inline constexpr uint32_t kPassByAddress = 0x2000040;  // the variable's address itself
+inline constexpr uint32_t kPassPointer = 0x40;          // a pointer value
+
+// Takes the n cells below the top into the arguments, first argument first,
+// each with its type word (the word of cell i from the bottom is typeWords[i]).
+void TakeArguments(CallArgument* arguments, int32_t n, ValueCell* cells, const int32_t* typeWords);
+// Converts each argument to what the target takes and sets what the plan
+// reads. Raises 13 for an argument that does not convert.
+void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t n,
+                      const int32_t* typeWords);
+// After the call: by-reference Objects whose native handle the callee
+// replaced get the reference of the new handle.
+void WriteBackObjects(CallArgument* arguments, int32_t n);
+// Releases what the arguments still own.
+void ReleaseArguments(CallArgument* arguments, int32_t n);
+// The callee took over what the arguments held (a built-in routine owns
+// its String and Variant values).
+void HandOverArguments(CallArgument* arguments, int32_t n);
+
+// Raises 13 unless the target's result can be converted to the one the
+// call expects.
+void CheckResultTypes(int32_t declared, int32_t expected);
+// The result cell of the declared TypeCode made the expected one.
+void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected);

@@ -1,0 +1,87 @@
+#include <cstring>
+
+#include "calls/bigeneralcall_internal.h"
+#include "calls/zbiconvert.h"
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zuerror.h"
+#include "symbols/biobjectref.h"
+#include "values/biobjectrecord.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
+#include "values/typecodes.h"
+
+// The result of a general call: whether the target's result can become the
+// one the call expects, and the result cell made that one.
+
+namespace {
+
+bool IsNumberGroup(int32_t type) { return type >= 2 && type <= 11; }
+bool IsTextGroup(int32_t type) { return type >= kTypeString && type <= kTypeCString; }
+
+// The cell of a _CString result holds the callee's text; it becomes a
+// String of its own.
+void TextResultToString(ValueCell* cell) {
+  const char* text = cell->cString;
+  const size_t length = text ? std::strlen(text) : 0;
+  cell->string = length == 0 ? BiString{SharedEmptyText(), 0, 0} : TemporaryStringOf({text, length});
+}
+
+void ObjectResultToReference(ValueCell* cell) {
+  const auto handle = reinterpret_cast<uintptr_t>(cell->address);
+  *cell = {};
+  if (handle == 0) return;
+  ObjectRef* ref = FindOrCreateObjectRef(handle, nullptr);
+  if (!ref) RaiseError(kInsufficientMemory);
+  ref->count |= ObjectRefOwnsInstance;
+  ObjectRefAddUse(ref);
+  cell->object = ref;
+}
+
+// A Variant or Object result that nobody takes.
+void DiscardResult(ValueCell* cell, int32_t declared) {
+  if (declared == kTypeVariant) ClearVariant(&cell->variant);
+  else if (cell->object) ObjectRefDropUse(cell->object);
+}
+
+}  // namespace
+
+void CheckResultTypes(int32_t declared, int32_t expected) {
+  // A result nobody takes is dropped.
+  if (declared == expected || expected == kTypeNone) return;
+  if (declared == kTypeVariant || expected == kTypeVariant) return;
+  if (IsNumberGroup(declared) && IsNumberGroup(expected)) return;
+  if (IsTextGroup(declared) && IsTextGroup(expected)) return;
+  const bool addressAndType = (declared == kTypeUserType && expected == kTypeAddress) ||
+                              (declared == kTypeAddress && expected == kTypeUserType);
+  if (!addressAndType) RaiseError(kTypeMismatch);
+}
+
+void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected) {
+  switch (declared) {
+    case kTypeNone:
+      return;
+    case kTypeCString:
+      TextResultToString(cell);
+      declared = kTypeString;
+      break;
+    case kTypeString:
+      if (!cell->string.text) cell->string = {SharedEmptyText(), 0, 0};
+      break;
+    case kTypeObject:
+      ObjectResultToReference(cell);
+      break;
+    default:
+      break;
+  }
+  // The cell of a String result the call expects as _CString is a String.
+  if (expected == kTypeCString) expected = kTypeString;
+  if (expected == kTypeNone) {
+    if (declared == kTypeString) FreeTemporaryString(cell->string.text, cell->string.length);
+    else if (declared == kTypeVariant || declared == kTypeObject) DiscardResult(cell, declared);
+    return;
+  }
+  if (declared == expected) return;
+  ValueCell source = *cell;
+  ZbiCvtValue(cell, expected, &source, declared);
+  if (declared == kTypeVariant) ClearVariant(&source.variant);
+}

@@ -1,0 +1,161 @@
+#include "calls/zbiinterptypes.h"
+
+#include <vector>
+
+#include "broker/zynarray.h"
+#include "broker/zynbroker.h"
+#include "broker/zynfundamental.h"
+#include "broker/zynstruct.h"
+#include "broker/zyntyperegistry.h"
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zuerror.h"
+#include "symbols/bisym.h"
+#include "values/biarray.h"
+
+namespace {
+
+// The built-in type of a registry slot; the broker (and with it the table
+// of built-in types) is made on first use.
+ZynType* BuiltIn(int32_t index) {
+  ZynBroker::Acquire();
+  return ZynBuiltInType(index);
+}
+
+// A structure laid out at the offsets its members name, its size padded
+// to its alignment; one use reference is kept for the process, and no
+// function or argument that names it adopts it.
+ZynType* SharedStructure(const char* name, std::initializer_list<ZynStructMember*> members) {
+  auto* structure = new ZynStruct(ZuIntern(name), members);
+  structure->Layout(false, 0, 0, true);
+  structure->SetState(ZynStateShared);
+  structure->AddRef();
+  return structure;
+}
+
+}  // namespace
+
+ZynType* ZbiCurrencyType() {
+  static ZynType* const currency = SharedStructure(
+      "Currency", {ZynStructMember::Create("lo", BuiltIn(ZynSubSignedLong), 0),
+                   ZynStructMember::Create("hi", BuiltIn(ZynSubSignedLong), 4)});
+  return currency;
+}
+
+ZynType* ZbiBiStringType() {
+  static ZynType* const biString = SharedStructure(
+      "BiString", {ZynStructMember::Create("pStr", BuiltIn(ZynIndexString), 0),
+                   ZynStructMember::Create("uLen", BuiltIn(ZynSubSignedLong), 8)});
+  return biString;
+}
+
+ZynType* ZbiCvtFromInterpType(int32_t typeCode) {
+  switch (typeCode) {
+    case kTypeVariant: return BuiltIn(ZynIndexVariant);
+    case kTypeInteger: return BuiltIn(ZynSubSignedShort);
+    case kTypeInt32:
+    case kTypeLong: return BuiltIn(ZynSubSignedLong);
+    case kTypeSingle: return BuiltIn(ZynSubFloat);
+    case kTypeDouble: return BuiltIn(ZynSubDouble);
+    case kTypeCurrency: return ZbiCurrencyType();
+    case kTypeString: return ZbiBiStringType();
+    case kTypeCString: return BuiltIn(ZynIndexString);
+    case kTypeObject: return BuiltIn(ZynIndexObjectReference);
+    case kTypeNone: return BuiltIn(ZynSubVoid);
+    case kTypeAddress:
+    case kTypeUserType:
+    case kTypeArray: return BuiltIn(ZynIndexGenericPointer);
+    default:
+      RaiseError(kInternalError);
+      return nullptr;
+  }
+}
+
+uint16_t ZbiCvtFromInterpCallConv(int32_t convention) {
+  switch (convention) {
+    case 1:
+    case 2:
+    case 6: return 0x41;
+    case 3: return 0xFFFE;
+    case 4: return 0xFFFF;
+    case 5: return 0x16A;
+    default:
+      RaiseError(kInternalError);
+      return 0;
+  }
+}
+
+int32_t ZbiCvtToInterpCallConv(uint32_t callFlags) {
+  switch (callFlags) {
+    case 0xFFFE: return 3;
+    case 0xFFFF: return 4;
+    case 0x16A: return 5;
+    default: return 1;  // 0x41, 0x8041 and anything unknown
+  }
+}
+
+namespace {
+
+// The registry type of one member of a user Type.
+ZynType* MemberType(BiSymbol* member, std::vector<ZynType*>& made) {
+  if (member->registryClass) return member->registryClass;
+  if (member->typeCode == kTypeString && (member->flags & kFlagFixedString)) {
+    ZynType* bytes = new ZynArray(ZuIntern(member->name), BuiltIn(ZynSubUnsignedByte), 0,
+                                  member->size);
+    bytes->AddRef();
+    made.push_back(bytes);
+    return bytes;
+  }
+  if (member->typeCode == kTypeUserType && member->typeSymbol) {
+    ZynType* nested = ZbiMakeStructForRecord(member->typeSymbol);
+    made.push_back(nested);
+    return nested;
+  }
+  // An array member is a block of addresses as far as the broker can tell.
+  return ZbiCvtFromInterpType(member->typeCode);
+}
+
+}  // namespace
+
+ZynType* ZbiMakeStructForRecord(BiSymbol* typeSymbol) {
+  if (typeSymbol && typeSymbol->kind != kSymbolType) typeSymbol = typeSymbol->typeSymbol;
+  if (!typeSymbol || typeSymbol->typeCode != kTypeUserType) {
+    RaiseError(kInternalError);
+    return nullptr;
+  }
+  if (typeSymbol->registryClass) return ZynHold(typeSymbol->registryClass);
+  auto* structure = new ZynStruct(ZuIntern(typeSymbol->name));
+  structure->AddRef();
+  // The structure links its members' types; the use references taken
+  // while it was built go.
+  std::vector<ZynType*> made;
+  for (BiSymbol* member = typeSymbol->kindWords.type.typeMembers; member; member = member->sibling) {
+    ZynType* type = MemberType(member, made);
+    structure->AddMember(ZynStructMember::Create(
+        member->name, type, static_cast<int32_t>(member->kindWords.typeMember.offset)));
+  }
+  structure->Layout(false, 0, 0, true);
+  for (ZynType* type : made) type->Release();
+  return structure;
+}
+
+ZynType* ZbiMakeArrayType(const ArrayDescriptor* descriptor) {
+  const BiSymbol* elementSymbol = descriptor->elementType;
+  if (!elementSymbol || descriptor->dimensionCount == 0) {
+    RaiseError(kInternalError);
+    return nullptr;
+  }
+  ZynType* element = elementSymbol->typeCode == kTypeUserType
+                         ? ZbiMakeStructForRecord(const_cast<BiSymbol*>(elementSymbol))
+                         : ZynHold(ZbiCvtFromInterpType(elementSymbol->typeCode));
+  std::vector<int32_t> lowers;
+  std::vector<int32_t> extents;
+  for (int32_t i = 0; i < descriptor->dimensionCount; ++i) {
+    lowers.push_back(descriptor->bounds[i].lower);
+    extents.push_back(descriptor->bounds[i].count);
+  }
+  auto* array = new ZynArray(nullptr, element, static_cast<int32_t>(lowers.size()),
+                             lowers.data(), extents.data());
+  array->AddRef();
+  element->Release();
+  return array;
+}
