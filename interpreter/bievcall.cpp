@@ -120,7 +120,8 @@ void CheckParameters(const BiSymbol* procedure, const ValueCell* firstArgument) 
 
 // Moves the arguments into the locals: the top argument is the first
 // parameter. A String by value becomes the callee's own text.
-void CopyParameters(BiSymbol* procedure, const ValueCell* firstArgument, uint8_t* locals) {
+[[gnu::always_inline]] inline void CopyParameters(BiSymbol* procedure, const ValueCell* firstArgument,
+                                                  uint8_t* locals) {
   int32_t index = 0;
   for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling, ++index) {
     const ValueCell* cell = firstArgument - index;
@@ -228,8 +229,9 @@ bool EnterByShortRoad(ThreadState* state, int32_t** pc, ValueCell** top, uint8_t
   BiSymbol* procedure = ObjectSymbol((*pc)[1]);
   if (!procedure || procedure->kind != kSymbolProcedure) return false;
   CodeBlock* code = procedure->kindWords.procedure.code;
-  if (!code || code->entryRoad == kRoadGeneral) return false;
-  const EntryRoad road = ProcedureEntryRoad(procedure, code);
+  if (!code) return false;
+  const EntryRoad road = code->entryRoad >= kRoadShort ? static_cast<EntryRoad>(code->entryRoad)
+                                                        : ProcedureEntryRoad(procedure, code);
   CallFrame* caller = CurrentFrame();
   const int32_t argumentCount = (*pc)[0];
   const uint32_t depth = StackDepth(state, *top);

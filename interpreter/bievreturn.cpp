@@ -162,30 +162,26 @@ bool ReturnByShortRoad(ThreadState* state, int32_t** pc, uint8_t** locals, Value
   if (frame->entryRoad < kRoadShort || frame->inHandler || frame->boundary || frame->temporaries ||
       frame->writeBacks || caller->pendingTemporaries || (procedure->classFlags & kClassStepBreaks))
     return false;
-  // A number result is copied out; its slot goes with the frame.
+  // A number result goes straight from its slot to the caller's stack.
   ValueCell result;
-  bool hasResult;
   const int32_t type = procedure->typeCode;
-  if (type == kTypeLong || type == kTypeInteger || type == kTypeDouble) {
-    result = {};
-    std::memcpy(&result, frame->locals + procedure->kindWords.procedure.resultOffset,
-                CellBytes(type));
-    hasResult = true;
-  } else {
-    hasResult = TakeResult(state, frame, &result);
-  }
+  const bool numberResult = type == kTypeLong || type == kTypeInteger || type == kTypeDouble;
+  const bool hasResult = !numberResult && TakeResult(state, frame, &result);
+  ValueCell* cut = state->stackBase + caller->depthAtCall;
+  if (*top > cut) *top = cut;
+  *top -= frame->argumentCount;
+  if (numberResult)
+    CopyNumber((*top)++, frame->locals + procedure->kindWords.procedure.resultOffset, type);
+  else if (hasResult)
+    *(*top)++ = result;
   if (frame->entryRoad == kRoadShortClearing) ClearFrameLocals(procedure, frame->locals);
   caller->err = frame->err;
   caller->erl = frame->erl;
   SetCurrentFrame(caller);
   state->frame = caller;
   if (procedure->module != caller->procedure->module) MakeModuleCurrent(caller->procedure->module);
-  ValueCell* cut = state->stackBase + caller->depthAtCall;
-  if (*top > cut) *top = cut;
-  *top -= frame->argumentCount;
   --state->frameCount;
   PopFrame(state, frame);
-  if (hasResult) *(*top)++ = result;
   *locals = caller->locals;
   *pc = caller->returnPc;
   return true;

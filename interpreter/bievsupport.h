@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "foundation/bistringcell.h"
+#include "interpreter/bievnumber.h"
 #include "interpreter/bithread.h"
 #include "platform/oleauto.h"
 
@@ -33,11 +34,10 @@ void MakeTemporary(ValueCell* cell, int32_t typeCode);
 // the type is another.
 inline bool MakeNumberTemporary(CallFrame* frame, ValueCell* cell, int32_t typeCode) {
   typeCode &= ~kTypeByRefTemp;
-  const bool number = typeCode == kTypeInteger || typeCode == kTypeLong || typeCode == kTypeSingle ||
-                      typeCode == kTypeDouble || typeCode == kTypeCurrency;
-  if (!number || frame->numberTemporaryCount >= kFrameNumberTemporaries) return false;
-  ValueCell* slot = &frame->numberTemporaries[frame->numberTemporaryCount++];
-  *slot = *cell;
+  if (typeCode == kTypeInt32 || frame->numberTemporaryCount >= kFrameNumberTemporaries) return false;
+  ValueCell* slot = &frame->numberTemporaries[frame->numberTemporaryCount];
+  if (!CopyNumber(slot, cell, typeCode)) return false;
+  ++frame->numberTemporaryCount;
   cell->address = slot;
   return true;
 }

@@ -1,5 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
 
 #include "interpreter/bithread.h"
 
@@ -7,11 +11,94 @@
 // call order from chunks the state owns (a stack that grows a chunk at a
 // time), never from the shared allocator. Frames leave in the reverse order
 // of their entry, so freeing one gives back its space and all above it.
+// Carving and giving back are inline: every call and return does them.
+
+struct FrameChunk {
+  FrameChunk* previous;  // the chunk below, full up to its own top
+  uint8_t* top;          // the next free byte
+  uint8_t* end;
+};
+
+namespace framestack {
+
+inline constexpr uint32_t kAlign = 16;
+constexpr uint64_t Aligned(uint64_t bytes) { return (bytes + kAlign - 1) & ~uint64_t{kAlign - 1}; }
+inline constexpr uint64_t kHeaderBytes = Aligned(sizeof(FrameChunk));
+inline constexpr uint64_t kFrameBytes = Aligned(sizeof(CallFrame));
+
+inline uint8_t* ChunkData(FrameChunk* chunk) { return reinterpret_cast<uint8_t*>(chunk) + kHeaderBytes; }
+
+// Zero-fills with plain word stores, unrolled: for so few bytes a string
+// instruction (what a memset of them becomes) costs more than the call it
+// serves.
+template <size_t... kWord>
+void ZeroWords(uint8_t* at, std::index_sequence<kWord...>) {
+  static constexpr uint64_t kZero = 0;
+  (std::memcpy(at + 8 * kWord, &kZero, 8), ...);
+}
+
+// A zero-filled frame. The number temporaries are left as they are: a
+// frame reads only those its statements wrote.
+inline CallFrame* NewFrameAt(uint8_t* at) {
+  constexpr size_t kCleared = offsetof(CallFrame, numberTemporaries);
+  static_assert(kCleared % 8 == 0);
+  ZeroWords(at, std::make_index_sequence<kCleared / 8>{});
+  return std::launder(reinterpret_cast<CallFrame*>(at));
+}
+
+// Zero-fills a locals block (a multiple of 16 bytes): up to 128 bytes by
+// 16-byte stores in line (a loop would become a string instruction, slow
+// to start for so few bytes).
+inline void ZeroLocals(uint8_t* at, uint64_t bytes) {
+  static constexpr uint8_t kZero[16] = {};
+  switch (bytes / 16) {
+    case 8: std::memcpy(at + 112, kZero, 16); [[fallthrough]];
+    case 7: std::memcpy(at + 96, kZero, 16); [[fallthrough]];
+    case 6: std::memcpy(at + 80, kZero, 16); [[fallthrough]];
+    case 5: std::memcpy(at + 64, kZero, 16); [[fallthrough]];
+    case 4: std::memcpy(at + 48, kZero, 16); [[fallthrough]];
+    case 3: std::memcpy(at + 32, kZero, 16); [[fallthrough]];
+    case 2: std::memcpy(at + 16, kZero, 16); [[fallthrough]];
+    case 1: std::memcpy(at, kZero, 16); [[fallthrough]];
+    case 0: return;
+    default: std::memset(at, 0, bytes);
+  }
+}
+
+// The frame's chunk when the current one has no room: NULL when none can be had.
+FrameChunk* GrowFrameStack(ThreadState* state, uint64_t need);
+// Drops chunks PopFrame left empty.
+void ShrinkFrameStack(ThreadState* state);
+
+}  // namespace framestack
 
 // A new frame, zero-filled, with a zero-filled locals block of that many
 // bytes after it (locals NULL for 0); NULL when no chunk can be had.
-CallFrame* PushFrame(ThreadState* state, uint32_t localsBytes);
+inline CallFrame* PushFrame(ThreadState* state, uint32_t localsBytes) {
+  using namespace framestack;
+  const uint64_t localsRoom = Aligned(localsBytes);
+  const uint64_t need = kFrameBytes + localsRoom;
+  FrameChunk* chunk = state->frameChunk;
+  if (!chunk || static_cast<uint64_t>(chunk->end - chunk->top) < need) {
+    chunk = GrowFrameStack(state, need);
+    if (!chunk) return nullptr;
+  }
+  CallFrame* frame = NewFrameAt(chunk->top);
+  frame->chunk = chunk;
+  if (localsBytes > 0) {
+    frame->locals = chunk->top + kFrameBytes;
+    ZeroLocals(frame->locals, localsRoom);
+  }
+  chunk->top += need;
+  return frame;
+}
+
 // Gives back a frame PushFrame made, with its locals block.
-void PopFrame(ThreadState* state, CallFrame* frame);
+inline void PopFrame(ThreadState* state, CallFrame* frame) {
+  FrameChunk* chunk = frame->chunk;
+  chunk->top = reinterpret_cast<uint8_t*>(frame);
+  if (chunk->top == framestack::ChunkData(chunk) && chunk->previous) framestack::ShrinkFrameStack(state);
+}
+
 // Frees the state's chunks once its frames are gone.
 void FreeFrameStack(ThreadState* state);
