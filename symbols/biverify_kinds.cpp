@@ -414,12 +414,19 @@ private:
     return true;
   }
 
-  // One type word per argument, the last argument first.
+  // One type word per argument, the last argument first. A C text argument
+  // may also be a String: the call passes the String's text. An address
+  // passed by value may be a number (ByVal 0 for a null pointer): the call
+  // hands the word to the routine and never reads through it.
   bool GeneralCall() {
     const int32_t count = Word(OperandKind::ArgumentCount);
     const DecodedOperand* types = Operand(instruction_, OperandKind::ArgumentTypes);
     for (int32_t i = 0; types && i < count && i < types->words; ++i) {
-      if (!Need(count - 1 - i, KindOfType(code_[types->index + i]))) return false;
+      const int32_t type = code_[types->index + i];
+      const int32_t below = count - 1 - i;
+      if (type == kTypeCString && Need(below, CellKind::String)) continue;
+      if (type == kTypeAddress && Need(below, CellKind::Number)) continue;
+      if (!Need(below, KindOfType(type))) return false;
     }
     return true;
   }
@@ -503,7 +510,11 @@ CellKind PushedKind(const int32_t* code, const DecodedInstruction& instruction) 
     case kOpToNumericVariant:
     case kOpToTextVariant:
     case kOpCheckNull: return CellKind::Variant;
-    case kOpGeneralCall: return KindOfType(OperandWord(code, instruction, OperandKind::TypeWord));
+    case kOpGeneralCall: {
+      // A C text result comes back as a String of its own.
+      const int32_t type = OperandWord(code, instruction, OperandKind::TypeWord);
+      return type == kTypeCString ? CellKind::String : KindOfType(type);
+    }
     case kOpCallProcedure: {
       const BiSymbol* callee = CalledProcedure(code, instruction);
       return callee ? KindOfType(callee->typeCode) : CellKind::Unknown;

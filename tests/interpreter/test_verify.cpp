@@ -32,8 +32,8 @@ protected:
     callee = Procedure("Callee");
     storage = ObjectNumber(&moduleVariable, kObjectStorage, true);
     BiSymbol* owner = Keep(NewSymbol("Counter", kSymbolVariable));
-    owner->typeCode = kTypeDouble;
-    owner->size = sizeof moduleVariable;
+    owner->typeCode = kTypeLong;
+    owner->size = sizeof(int32_t);
     owner->storageClass = kStorageModule;
     owner->kindWords.variable.storage = &moduleVariable;
     owner->kindWords.variable.storageNumber = storage;
@@ -44,9 +44,9 @@ protected:
     AsmLabel sub = code.NewLabel();
     code.Line(10);
     code.Emit(kOpLineLabel, {10});
-    code.Emit(kOpConstantInteger, {1});
+    code.Emit(kOpConstantLong, {1});
     builtIn = code.Here();
-    code.Emit(kOpCallBuiltIn, {1});
+    code.Emit(kOpCallBuiltIn, {static_cast<int32_t>(BuiltInSlot::ErrStatement)});
     code.Emit(kOpConstantInteger, {1});
     jump = code.Here();
     code.Emit(kOpJumpIfFalseInteger, {end});
@@ -65,15 +65,18 @@ protected:
     code.Emit(kOpCallProcedure, {0, callee->objectNumber});
     variant = code.Here();
     code.Emit(kOpConstantVariant, {VT_I4, 0, 7, 0});
+    code.Emit(kOpDiscard, {kTypeVariant});
     object = code.Here();
     code.Emit(kOpConstantObject, {0});
+    code.Emit(kOpDiscard, {kTypeObject});
+    code.Emit(kOpAddressFrame, {Offset(parameter)});
     redim = code.Here();
     code.Emit(kOpReDim, {callee->objectNumber, 0, 4, 1});
-    code.Emit(kOpDiscard, {kTypeLong});
     code.Emit(kOpAddressFrame, {Offset(parameter)});
     convert = code.Here();
     code.Emit(kOpConvertReference, {kTypeString, kTypeVariant | kTypeByRef});
-    code.Emit(kOpConstantInteger, {1}).Emit(kOpConstantInteger, {1});
+    code.Emit(kOpDiscard, {kTypeAddress});
+    code.Emit(kOpConstantLong, {1}).Emit(kOpConstantLong, {1}).Emit(kOpConstantLong, {1});
     forTest = code.Here();
     code.Emit(kOpForTest, {kTypeLong, end});
     code.Bind(end);
@@ -162,7 +165,7 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
       {"no header", [&](Block& b) { b.words.resize(2); }},
       {"store where a load was: the stack underflows",
        [&](Block& b) { b.words[load] = kOpStoreFrameLong; }},
-      {"the stack passes the recorded depth", [&](Block& b) { b.stackDepth = 3; }},
+      {"the stack passes the recorded depth", [&](Block& b) { b.stackDepth = 2; }},
       {"paths meet with other depths", [&](Block& b) { b.words[jump + 1] = forTest; }},
       {"counted built-in without a constant count",
        [&](Block& b) {
@@ -211,7 +214,7 @@ protected:
     toVariant = code.Here();
     code.Emit(kOpElementAddress, {kTypeInteger, 0, Offset(array), 0, 1});
     code.Emit(kOpConvertElementReference, {kTypeInteger, kTypeVariant | kTypeByRef});
-    code.Emit(kOpDiscard, {kTypeVariant});
+    code.Emit(kOpDiscard, {kTypeAddress});
     code.Emit(kOpConstantInteger, {5});
     code.Emit(kOpConstantInteger, {2});
     store = code.Here();
