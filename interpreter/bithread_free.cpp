@@ -77,12 +77,17 @@ CallFrame* FreeFrames(ThreadState* state, CallFrame* innermost, bool stopAtBound
 namespace {
 
 // A thread deleted before its run ends (stopped while stepping inside a
-// call, or by an error no handler took) leaves the statements of the
-// calling frames unfinished: what each had pushed below its call is let go
-// as a trapped error lets it go.
-void FreeCallerValues(ThreadState* state) {
-  if (!state->frame || !state->stackBase) return;
-  for (CallFrame* frame = state->frame->caller; frame; frame = frame->caller)
+// call, or by an error no handler took) leaves its statements unfinished:
+// what the current frame's statement had pushed up to the stopped
+// instruction, and what each calling frame had pushed below its call, is
+// let go as a trapped error lets it go.
+void FreeUnfinishedValues(ThreadState* state) {
+  CallFrame* current = state->frame;
+  if (!current || !state->stackBase) return;
+  // A stopped run keeps the current frame at the instruction it stopped on.
+  if (current->currentPc && state->stackTop)
+    FreeAbandonedValues(state, current, current->currentPc, state->stackTop);
+  for (CallFrame* frame = current->caller; frame; frame = frame->caller)
     FreeAbandonedValues(state, frame, frame->currentPc - 1, state->stackBase + frame->depthAtCall);
 }
 
@@ -95,7 +100,7 @@ int32_t FreeThreadState(ThreadState* state) {
     return 0;
   }
   CallFrame* current = CurrentFrame();
-  FreeCallerValues(state);
+  FreeUnfinishedValues(state);
   FreeValueStack(state);
   FreeFrames(state, state->frame, false);
   FreeFrameStack(state);
