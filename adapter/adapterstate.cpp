@@ -4,6 +4,7 @@
 #include "adapter/spsql.h"
 #include "broker/zynbroker.h"
 #include "broker/zynview.h"
+#include "calls/zbiconsoleprint.h"
 #include "calls/zbiregistry.h"
 #include "engine/ziinterp.h"
 #include "engine/ziprogram.h"
@@ -45,6 +46,7 @@ void EnsureInterpreterObjects() {
     state.codeAdapter =
         new ZynCodeAdapter(broker, ZuIntern("DummyTQ5RVNInterpCodeAdapter"), 0, 0);
     broker->AddAdapter(state.codeAdapter);
+    RegisterConsolePrint(state.codeAdapter);
     ZbiSearchHostServices(state.interp->SearchList(), state.codeAdapter, broker);
   }
 }

@@ -10,6 +10,8 @@
 #include "broker/zynadapter.h"
 #include "broker/zynbroker.h"
 #include "broker/zynview.h"
+#include "calls/zbiconsoleprint.h"
+#include "calls/zbiregistry.h"
 #include "dbclient/cliconnect.h"
 #include "dbclient/sqlrun.h"
 #include "engine/ziinterp.h"
@@ -42,14 +44,18 @@ void PrintUsage() {
 void PrintMessage(int32_t number) { std::printf("%s\n", RVNVGetMsg(number, nullptr)); }
 
 // Acquires the broker and registers the host's view "TQ5RVNInterp" and
-// code adapter "BasicInterpreter" with it. Their references are kept until
-// the process ends: a view given back while the broker still lists what it
-// imported is not taken apart safely.
-void RegisterBrokerObjects() {
+// code adapter "BasicInterpreter" with it; the code adapter serves the
+// console "Print" and stands on the interpreter's search list. Their
+// references are kept until the process ends: a view given back while the
+// broker still lists what it imported is not taken apart safely.
+void RegisterBrokerObjects(ZiInterp& interp) {
   ZynBroker* broker = ZynBroker::Acquire();
   broker->MixinContext();
   broker->AddView(new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0));
-  broker->AddAdapter(new ZynCodeAdapter(broker, ZuIntern("BasicInterpreter"), 0, 0));
+  auto* codeAdapter = new ZynCodeAdapter(broker, ZuIntern("BasicInterpreter"), 0, 0);
+  broker->AddAdapter(codeAdapter);
+  RegisterConsolePrint(codeAdapter);
+  ZbiSearchHostServices(interp.SearchList(), codeAdapter, broker);
 }
 
 // Preloads every file (an unreadable one as an empty text), then loads
@@ -75,7 +81,7 @@ void CompileSources(ZiProgramDecl* program, const std::vector<std::string>& file
 // Steps after the signal guard stands: the broker objects, the program,
 // the compile and the run.
 int CompileAndRun(ZiInterp& interp, char** argv) {
-  RegisterBrokerObjects();
+  RegisterBrokerObjects(interp);
   ZiProgramDecl* program = interp.FindProgram(ZuString(kProgramName), nullptr, true);
   if (program == nullptr) {
     PrintMessage(kMsgCannotCreateHostProgram);
