@@ -15,6 +15,7 @@
 #include "foundation/zumsgbox.h"
 #include "foundation/zupath.h"
 #include "platform/console_dialog.h"
+#include "tests/platform/captured_stream.h"
 #include "tests/platform/engine_locale.h"
 
 namespace fs = std::filesystem;
@@ -399,26 +400,6 @@ TEST_F(ExtensionRegistryTest, LastReleaseDestroysTheRemainingExtensions) {
 }
 
 // --- Message boxes and exits ---------------------------------------------------
-
-// Output written to a memory stream.
-class CapturedStream {
-public:
-  CapturedStream() : stream_(open_memstream(&buffer_, &size_)) {}
-  ~CapturedStream() {
-    if (stream_) fclose(stream_);
-    free(buffer_);
-  }
-  FILE* Stream() const { return stream_; }
-  std::string Text() {
-    fflush(stream_);
-    return std::string(buffer_, size_);
-  }
-
-private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_;
-};
 
 TEST(MessageBox, RefusesStandardInput) {
   EXPECT_EQ(ZuMessageBoxPrintf(stdin, "text"), -1);

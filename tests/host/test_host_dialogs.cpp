@@ -7,31 +7,12 @@
 #include <string>
 
 #include "host/hostdialogs.h"
+#include "tests/platform/captured_stream.h"
 
 // MsgBox and InputBox of the console host: what the type shows and what
 // each pressed button returns.
 
 namespace {
-
-// Output written to a memory stream.
-class Captured {
-public:
-  Captured() : stream_(open_memstream(&buffer_, &size_)) {}
-  ~Captured() {
-    fclose(stream_);
-    free(buffer_);
-  }
-  FILE* Stream() const { return stream_; }
-  std::string Text() {
-    fflush(stream_);
-    return std::string(buffer_, size_);
-  }
-
-private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_;
-};
 
 // A pseudo-terminal on which the test types the user's answer.
 class Terminal {
@@ -68,7 +49,7 @@ class MessageBoxLayout : public testing::TestWithParam<BoxCase> {};
 TEST_P(MessageBoxLayout, ShowsTheTypesButtonsIconAndDefault) {
   FILE* none = fopen("/dev/null", "r");
   ASSERT_NE(none, nullptr);
-  Captured out;
+  CapturedStream out;
   EXPECT_EQ(ShowMessageBoxOn("Text", GetParam().type, "Title", none, out.Stream()),
             GetParam().result);
   EXPECT_EQ(out.Text(), GetParam().shown);
@@ -93,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessageBox, ANullTextShowsTheTitleAndANullTitleAnEmptyCaption) {
   FILE* none = fopen("/dev/null", "r");
   ASSERT_NE(none, nullptr);
-  Captured noText, noTitle;
+  CapturedStream noText, noTitle;
   ShowMessageBoxOn(nullptr, 0, "Title", none, noText.Stream());
   ShowMessageBoxOn("Text", 0, nullptr, none, noTitle.Stream());
   EXPECT_EQ(noText.Text(), "Title\nTitle\n[OK]\n");
@@ -111,7 +92,7 @@ class MessageBoxAnswer : public testing::TestWithParam<Pressed> {};
 
 TEST_P(MessageBoxAnswer, EachButtonReturnsItsResult) {
   Terminal terminal(GetParam().typed);
-  Captured out;
+  CapturedStream out;
   EXPECT_EQ(ShowMessageBoxOn("Text", GetParam().type, "", terminal.Input(), out.Stream()),
             GetParam().result);
 }
@@ -126,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InputBox, WithoutATerminalTheDefaultTextIsTheAnswer) {
   FILE* none = fopen("/dev/null", "r");
   ASSERT_NE(none, nullptr);
-  Captured out;
+  CapturedStream out;
   EXPECT_STREQ(ShowInputBoxOn("Name?", nullptr, "Bob", none, out.Stream()), "Bob");
   EXPECT_EQ(out.Text(), "\nName?\n> Bob\n[OK]   Cancel \n");
   EXPECT_STREQ(ShowInputBoxOn("Name?", "", nullptr, none, out.Stream()), "");
@@ -138,17 +119,17 @@ TEST(InputBox, WithoutATerminalTheDefaultTextIsTheAnswer) {
 TEST(InputBox, TheTerminalsAnswerIsTakenAndCut) {
   {
     Terminal terminal("abc\n");
-    Captured out;
+    CapturedStream out;
     EXPECT_STREQ(ShowInputBoxOn("Name?", "Ask", "Bob", terminal.Input(), out.Stream()), "abc");
   }
   {
     Terminal terminal("\x04");
-    Captured out;
+    CapturedStream out;
     EXPECT_STREQ(ShowInputBoxOn("Name?", "Ask", "Bob", terminal.Input(), out.Stream()), "");
   }
   {
     Terminal terminal(std::string(300, 'x') + "\n");
-    Captured out;
+    CapturedStream out;
     EXPECT_EQ(std::string(ShowInputBoxOn("Name?", "Ask", "", terminal.Input(), out.Stream())),
               std::string(254, 'x'));
   }
