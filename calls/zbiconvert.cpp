@@ -6,6 +6,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "foundation/zutruncate.h"
+#include "foundation/zuunaligned.h"
 #include "values/biobjectrecord.h"
 #include "values/bicurrency.h"
 #include "values/bistringvalue.h"
@@ -14,18 +15,6 @@
 #include "values/typecodes.h"
 
 namespace {
-
-template <typename T>
-T Read(const void* source) {
-  T value;
-  std::memcpy(&value, source, sizeof value);
-  return value;
-}
-
-template <typename T>
-void Write(void* target, T value) {
-  std::memcpy(target, &value, sizeof value);
-}
 
 // The Variant source coerced in place to the variant type.
 VARIANT& Coerced(void* source, VARTYPE vt) {
@@ -54,11 +43,11 @@ VARIANT& Coerced(void* source, VARTYPE vt) {
 // A number source as a 32-bit integer (Doubles and Singles truncated).
 int32_t IntegerOf(void* source, int32_t sourceType) {
   switch (sourceType) {
-    case kTypeInteger: return Read<int16_t>(source);
+    case kTypeInteger: return ReadUnaligned<int16_t>(source);
     case kTypeInt32:
-    case kTypeLong: return Read<int32_t>(source);
-    case kTypeSingle: return TruncateToInt32(Read<float>(source));
-    case kTypeDouble: return TruncateToInt32(Read<double>(source));
+    case kTypeLong: return ReadUnaligned<int32_t>(source);
+    case kTypeSingle: return TruncateToInt32(ReadUnaligned<float>(source));
+    case kTypeDouble: return TruncateToInt32(ReadUnaligned<double>(source));
     default: RaiseUnconvertible(sourceType);
   }
 }
@@ -66,80 +55,80 @@ int32_t IntegerOf(void* source, int32_t sourceType) {
 // A number source as a Double.
 double DoubleOf(void* source, int32_t sourceType) {
   switch (sourceType) {
-    case kTypeInteger: return Read<int16_t>(source);
+    case kTypeInteger: return ReadUnaligned<int16_t>(source);
     case kTypeInt32:
-    case kTypeLong: return Read<int32_t>(source);
-    case kTypeSingle: return Read<float>(source);
-    case kTypeDouble: return Read<double>(source);
-    case kTypeCurrency: return CurrencyToDouble(Read<Currency>(source));
+    case kTypeLong: return ReadUnaligned<int32_t>(source);
+    case kTypeSingle: return ReadUnaligned<float>(source);
+    case kTypeDouble: return ReadUnaligned<double>(source);
+    case kTypeCurrency: return CurrencyToDouble(ReadUnaligned<Currency>(source));
     default: RaiseUnconvertible(sourceType);
   }
 }
 
 int16_t ShortOf(void* source, int32_t sourceType) {
   if (sourceType == kTypeVariant) return Coerced(source, VT_I2).iVal;
-  if (sourceType == kTypeCurrency) return CurrencyToInteger(Read<Currency>(source));
+  if (sourceType == kTypeCurrency) return CurrencyToInteger(ReadUnaligned<Currency>(source));
   return static_cast<int16_t>(IntegerOf(source, sourceType));
 }
 
 int32_t LongOf(void* source, int32_t sourceType) {
   if (sourceType == kTypeVariant) return Coerced(source, VT_I4).lVal;
-  if (sourceType == kTypeCurrency) return CurrencyToLong(Read<Currency>(source));
+  if (sourceType == kTypeCurrency) return CurrencyToLong(ReadUnaligned<Currency>(source));
   return IntegerOf(source, sourceType);
 }
 
 }  // namespace
 
 void ZbiCvtValueToShortWord(void* target, void* source, int32_t sourceType) {
-  Write<int32_t>(target, ShortOf(source, sourceType));
+  WriteUnaligned<int32_t>(target, ShortOf(source, sourceType));
 }
 
 void ZbiCvtValueToShort(void* target, void* source, int32_t sourceType) {
-  Write<int16_t>(target, ShortOf(source, sourceType));
+  WriteUnaligned<int16_t>(target, ShortOf(source, sourceType));
 }
 
 // The unnamed 32-bit type takes a Variant as a Long, so that it keeps the
 // whole 32-bit range.
 void ZbiCvtValueToInt(void* target, void* source, int32_t sourceType) {
-  Write<int32_t>(target, LongOf(source, sourceType));
+  WriteUnaligned<int32_t>(target, LongOf(source, sourceType));
 }
 
 void ZbiCvtValueToLong(void* target, void* source, int32_t sourceType) {
-  Write<int32_t>(target, LongOf(source, sourceType));
+  WriteUnaligned<int32_t>(target, LongOf(source, sourceType));
 }
 
 void ZbiCvtValueToFloat(void* target, void* source, int32_t sourceType) {
-  if (sourceType == kTypeVariant) return Write<float>(target, Coerced(source, VT_R4).fltVal);
-  if (sourceType == kTypeSingle) return Write<float>(target, Read<float>(source));
-  Write<float>(target, static_cast<float>(DoubleOf(source, sourceType)));
+  if (sourceType == kTypeVariant) return WriteUnaligned<float>(target, Coerced(source, VT_R4).fltVal);
+  if (sourceType == kTypeSingle) return WriteUnaligned<float>(target, ReadUnaligned<float>(source));
+  WriteUnaligned<float>(target, static_cast<float>(DoubleOf(source, sourceType)));
 }
 
 void ZbiCvtValueToDouble(void* target, void* source, int32_t sourceType) {
-  if (sourceType == kTypeVariant) return Write<double>(target, Coerced(source, VT_R8).dblVal);
-  Write<double>(target, DoubleOf(source, sourceType));
+  if (sourceType == kTypeVariant) return WriteUnaligned<double>(target, Coerced(source, VT_R8).dblVal);
+  WriteUnaligned<double>(target, DoubleOf(source, sourceType));
 }
 
 void ZbiCvtValueToCurrency(void* target, void* source, int32_t sourceType) {
   switch (sourceType) {
-    case kTypeVariant: return Write<Currency>(target, Coerced(source, VT_CY).cyVal);
-    case kTypeInteger: return Write<Currency>(target, LongToCurrency(Read<int16_t>(source)));
+    case kTypeVariant: return WriteUnaligned<Currency>(target, Coerced(source, VT_CY).cyVal);
+    case kTypeInteger: return WriteUnaligned<Currency>(target, LongToCurrency(ReadUnaligned<int16_t>(source)));
     case kTypeInt32:
-    case kTypeLong: return Write<Currency>(target, LongToCurrency(Read<int32_t>(source)));
-    case kTypeSingle: return Write<Currency>(target, DoubleToCurrency(Read<float>(source)));
-    case kTypeDouble: return Write<Currency>(target, DoubleToCurrency(Read<double>(source)));
-    case kTypeCurrency: return Write<Currency>(target, Read<Currency>(source));
+    case kTypeLong: return WriteUnaligned<Currency>(target, LongToCurrency(ReadUnaligned<int32_t>(source)));
+    case kTypeSingle: return WriteUnaligned<Currency>(target, DoubleToCurrency(ReadUnaligned<float>(source)));
+    case kTypeDouble: return WriteUnaligned<Currency>(target, DoubleToCurrency(ReadUnaligned<double>(source)));
+    case kTypeCurrency: return WriteUnaligned<Currency>(target, ReadUnaligned<Currency>(source));
     default: RaiseUnconvertible(sourceType);
   }
 }
 
 void ZbiCvtValueToPointer(void* target, void* source, int32_t sourceType, bool dropUse) {
   switch (sourceType) {
-    case kTypeVariant: return Write<void*>(target, source);
-    case kTypeAddress: return Write<void*>(target, Read<void*>(source));
+    case kTypeVariant: return WriteUnaligned<void*>(target, source);
+    case kTypeAddress: return WriteUnaligned<void*>(target, ReadUnaligned<void*>(source));
     case kTypeObject: {
-      auto* object = Read<ObjectRef*>(source);
+      auto* object = ReadUnaligned<ObjectRef*>(source);
       if (object && dropUse && ObjectRefUses(object) > 0) ObjectRefDropUse(object);
-      return Write<uintptr_t>(target, object ? object->handle : 0);
+      return WriteUnaligned<uintptr_t>(target, object ? object->handle : 0);
     }
     case kTypeInteger: case kTypeInt32: case kTypeLong: case kTypeSingle: case kTypeDouble:
     case kTypeCurrency: case kTypeString: case kTypeCString:
@@ -154,13 +143,13 @@ void ZbiCvtValueToBiString(void* target, void* source, int32_t sourceType) {
   switch (sourceType) {
     case kTypeVariant: {
       Coerced(source, VT_BSTR);
-      return Write<BiString>(target, VariantToString(static_cast<VARIANT*>(source), false));
+      return WriteUnaligned<BiString>(target, VariantToString(static_cast<VARIANT*>(source), false));
     }
-    case kTypeString: return Write<BiString>(target, Read<BiString>(source));
+    case kTypeString: return WriteUnaligned<BiString>(target, ReadUnaligned<BiString>(source));
     case kTypeCString: {
-      const char* text = Read<const char*>(source);
+      const char* text = ReadUnaligned<const char*>(source);
       const size_t length = text ? std::strlen(text) : 0;
-      return Write<BiString>(target, length == 0 ? BiString{SharedEmptyText(), 0, 0}
+      return WriteUnaligned<BiString>(target, length == 0 ? BiString{SharedEmptyText(), 0, 0}
                                                  : TemporaryStringOf({text, length}));
     }
     default: RaiseUnconvertible(sourceType);
@@ -174,15 +163,15 @@ bool ZbiCvtValueToCString(void* target, void* source, int32_t sourceType) {
       uint32_t length = 0;
       char* text = BstrToText(variant.bstrVal, &length);
       if (!text) RaiseError(kInsufficientMemory);
-      Write<char*>(target, text);
+      WriteUnaligned<char*>(target, text);
       return true;
     }
     case kTypeAddress:
-      Write<char*>(target, *Read<char**>(source));
+      WriteUnaligned<char*>(target, *ReadUnaligned<char**>(source));
       return false;
     case kTypeString:
     case kTypeCString:
-      Write<char*>(target, Read<char*>(source));
+      WriteUnaligned<char*>(target, ReadUnaligned<char*>(source));
       return false;
     default: RaiseUnconvertible(sourceType);
   }

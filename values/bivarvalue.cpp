@@ -1,23 +1,10 @@
-#include <cstring>
-
 #include "foundation/zuerror.h"
+#include "foundation/zuunaligned.h"
 #include "values/bistringvalue.h"
 #include "values/bivariant.h"
 #include "values/typecodes.h"
 
 namespace {
-
-template <typename T>
-T Read(const void* value) {
-  T result;
-  std::memcpy(&result, value, sizeof result);
-  return result;
-}
-
-template <typename T>
-void Write(void* out, T value) {
-  std::memcpy(out, &value, sizeof value);
-}
 
 // The Variant (consumed) converted to the type; Empty when the raise
 // returned.
@@ -33,7 +20,7 @@ VARIANT Converted(VARIANT* source, VARTYPE vt) {
 void ValueToVariant(VARIANT* out, void* value, int32_t typeCode) {
   if (typeCode == kTypeVariant) return InitCopyVariant(out, static_cast<VARIANT*>(value));
   if (typeCode == kTypeString) {
-    BiString text = Read<BiString>(value);
+    BiString text = ReadUnaligned<BiString>(value);
     return StringToVariant(out, text.text, text.length);
   }
   VARIANT result;
@@ -41,31 +28,31 @@ void ValueToVariant(VARIANT* out, void* value, int32_t typeCode) {
   switch (typeCode) {
     case kTypeInteger:
       result.vt = VT_I2;
-      result.iVal = Read<int16_t>(value);
+      result.iVal = ReadUnaligned<int16_t>(value);
       break;
     case kTypeInt32:
     case kTypeLong:
       result.vt = VT_I4;
-      result.lVal = Read<int32_t>(value);
+      result.lVal = ReadUnaligned<int32_t>(value);
       break;
     case kTypeSingle:
       result.vt = VT_R4;
-      result.fltVal = Read<float>(value);
+      result.fltVal = ReadUnaligned<float>(value);
       break;
     case kTypeDouble:
       result.vt = VT_R8;
-      result.dblVal = Read<double>(value);
+      result.dblVal = ReadUnaligned<double>(value);
       break;
     case kTypeCurrency:
       result.vt = VT_CY;
-      result.cyVal = Read<int64_t>(value);
+      result.cyVal = ReadUnaligned<int64_t>(value);
       break;
     case kTypeAddress:
       result.vt = VT_BYREF;
-      result.byref = Read<void*>(value);
+      result.byref = ReadUnaligned<void*>(value);
       break;
     case kTypeCString: {
-      const char* text = Read<const char*>(value);
+      const char* text = ReadUnaligned<const char*>(value);
       BSTR bstr = TextToBstr(text ? text : "");
       if (!bstr) {
         *out = result;
@@ -87,22 +74,22 @@ void VariantToValue(void* out, VARIANT* source, int32_t typeCode) {
     case kTypeVariant: {
       VARIANT moved = *source;
       VariantInit(source);
-      return Write(out, moved);
+      return WriteUnaligned(out, moved);
     }
     case kTypeInteger:
-      return Write(out, Converted(source, VT_I2).iVal);
+      return WriteUnaligned(out, Converted(source, VT_I2).iVal);
     case kTypeInt32:
     case kTypeLong:
-      return Write(out, Converted(source, VT_I4).lVal);
+      return WriteUnaligned(out, Converted(source, VT_I4).lVal);
     case kTypeSingle:
-      return Write(out, Converted(source, VT_R4).fltVal);
+      return WriteUnaligned(out, Converted(source, VT_R4).fltVal);
     case kTypeDouble:
-      return Write(out, Converted(source, VT_R8).dblVal);
+      return WriteUnaligned(out, Converted(source, VT_R8).dblVal);
     case kTypeCurrency:
-      return Write(out, Converted(source, VT_CY).cyVal);
+      return WriteUnaligned(out, Converted(source, VT_CY).cyVal);
     case kTypeString: {
       VARIANT text = Converted(source, VT_BSTR);
-      return Write(out, VariantToString(&text, true));
+      return WriteUnaligned(out, VariantToString(&text, true));
     }
     default:
       ClearVariant(source);
