@@ -5,6 +5,7 @@
 #include "foundation/zuengine.h"
 #include "foundation/zuexcept.h"
 #include "interpreter/bievdata.h"
+#include "interpreter/bieventbinding.h"
 #include "interpreter/bieverr.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievops.h"
@@ -36,4 +37,5 @@ void StartEvaluator() {
   InstallOperatorInstructions();
   InstallErrorRecovery();
   InstallObjectReferences();
+  InstallEventBindings();
 }
