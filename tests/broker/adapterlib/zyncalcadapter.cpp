@@ -7,7 +7,8 @@
 //   which adds n and answers the new value;
 // - the class Tally, derived from Counter, with its own constructor and
 //   destructor and no duplicator (so a copy goes through its constructor);
-// - the constant Limit (SignedInt 100).
+// - the constant Limit (SignedInt 100);
+// - the events of zyncalcevents.h, raised when a counter's value changes.
 #include "tests/broker/adapterlib/zyncalcadapter.h"
 
 #include <cstdarg>
@@ -20,6 +21,7 @@
 #include "broker/zynfundamental.h"
 #include "broker/zynlibrary.h"
 #include "broker/zyntyperegistry.h"
+#include "tests/broker/adapterlib/zyncalcevents.h"
 
 namespace {
 
@@ -56,8 +58,15 @@ void CounterFree(Counter* self) {
   delete self;
 }
 int32_t CounterGet(Counter* self) { return self->value; }
-void CounterSet(Counter* self, int32_t value) { self->value = value; }
-int32_t CounterAdd(Counter* self, int32_t n) { return self->value += n; }
+void CounterSet(Counter* self, int32_t value) {
+  self->value = value;
+  RaiseCounterChanged(self, value);
+}
+int32_t CounterAdd(Counter* self, int32_t n) {
+  self->value += n;
+  RaiseCounterChanged(self, self->value);
+  return self->value;
+}
 
 template <class Native>
 void* Entry(Native* native) {
@@ -148,6 +157,7 @@ void AddClasses(const CalcBuilder& b, const ZynLibraryServices* s, ZynSimpleAdap
   // Published before Tally takes it as its base, so that the adapter is
   // its parent; the adapter keeps it.
   b.Publish(calc, counter, system);
+  AddCalcEvents(s, calc, counter, system);
   b.Publish(calc, b.Class("Tally", counter, false), system);
 }
 
