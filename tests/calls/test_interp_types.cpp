@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "broker/zynbroker.h"
 #include "broker/zynstruct.h"
 #include "broker/zyntyperegistry.h"
 #include "calls/bicallfailure.h"
@@ -11,7 +12,15 @@
 
 namespace {
 
-using InterpTypesTest = ValueTest;
+// The process's broker (which a broker test before may have ended) is
+// made before the blocks are counted.
+class InterpTypesTest : public ValueTest {
+protected:
+  void SetUp() override {
+    ZynBroker::Acquire();
+    ValueTest::SetUp();
+  }
+};
 
 TEST_F(InterpTypesTest, EachTypeCodeHasItsRegistryType) {
   const struct {
