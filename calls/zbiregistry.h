@@ -12,6 +12,7 @@ class ZynClass;
 class ZynFunction;
 class ZynToplevel;
 class ZbiSearchList;
+struct ZbiEventMap;
 
 // The registry as the compiler sees it: names looked up through the
 // interpreter's search list and declared as compiler symbols through the
@@ -21,6 +22,7 @@ class ZbiSearchList;
 struct RegistryBinding {
   ZynClass* boundClass;     // the class a lookup found, with a use reference; or none
   uint32_t extensionClass;  // non-zero: reached as an extension class of another class
+  ZbiEventMap* eventMap;    // the events of the class's objects (one hold), or none
 };
 
 // Kind filters of the lookups.

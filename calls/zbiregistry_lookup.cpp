@@ -7,6 +7,7 @@
 #include "broker/zynbroker.h"
 #include "broker/zynclass.h"
 #include "broker/zynfunction.h"
+#include "calls/zbievents.h"
 #include "calls/zbiregistry.h"
 #include "calls/zbisearchlist.h"
 #include "foundation/zualloc.h"
@@ -104,6 +105,7 @@ void ZbiBindClassSymbol(BiSymbol* symbol) {
 
 int32_t ZbiUnbindSymbol(BiSymbol* symbol) {
   if (RegistryBinding* binding = symbol->registryBinding) {
+    ZbiReleaseEventMap(binding->eventMap);
     ZynRelease(binding->boundClass);
     ZuFree(binding);
     symbol->registryBinding = nullptr;

@@ -1,6 +1,8 @@
 #include "engine/zwbi_engine.h"
 
 #include "calls/bigeneralcall.h"
+#include "calls/zbievents.h"
+#include "calls/zbiobjectservices.h"
 #include "calls/zbiregistry.h"
 #include "compiler/bicompile.h"
 #include "engine/zidecl.h"
@@ -11,6 +13,7 @@
 #include "foundation/bierrmsg.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bieventbinding.h"
 #include "interpreter/bievservices.h"
 #include "interpreter/bievstart.h"
 #include "platform/process_spawn.h"
@@ -55,6 +58,14 @@ void InstallSymbolServices() {
   GetEvalServices().eventDispatcher = [] { return reinterpret_cast<void*>(GetEventDispatcher()); };
 }
 
+// A registry object's event reaches its bound handler.
+void RunRegistryEventHandler(BiSymbol* handler, ObjectRef* object,
+                             std::span<void* const> arguments, void* returnStorage) {
+  EventArguments built;
+  if (BuildEventArguments(handler, object, false, 0, arguments, built) != 0) return;
+  RunProcedure(handler, built.Pointers(), returnStorage, nullptr);
+}
+
 }  // namespace
 
 int32_t InitEngine() {
@@ -74,6 +85,8 @@ int32_t InitEngine() {
   StartEvaluator();
   InstallBuiltIns();
   InstallGeneralCall();
+  ZbiInstallObjectServices();
+  ZbiSetEventHandlerRunner(RunRegistryEventHandler);
   // Class instances are destroyed through the event dispatch.
   GetObjectRefServices().dispatchDelete = DispatchDeleteEvent;
   return 0;
@@ -90,7 +103,7 @@ int32_t ResetOpenFiles() {
   return 0;
 }
 
-int32_t ResetRunTime(BiSymbol* /*program*/) {
+int32_t ResetRunTime(BiSymbol* program) {
   {
     ZuEngineModeGuard run(EngineModeRun);
     // The random generator starts every run from seed 1; every open file is
@@ -100,7 +113,6 @@ int32_t ResetRunTime(BiSymbol* /*program*/) {
   }
   // Programs that Shell started and that have ended are reaped.
   PlatformReapEndedPrograms();
-  // The program's event bindings are dropped here once objects can bind
-  // event handlers; until then a program owns none.
+  UnbindEventHandlers(program, nullptr, nullptr);
   return 0;
 }

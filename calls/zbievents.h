@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "foundation/bistringcell.h"
+
+struct BiSymbol;
+struct ObjectRef;
+struct ZbiEventMap;
+class ZynBase;
+class ZynException;
+class ZynVector;
+
+// Events of registry objects that reach BASIC handlers: On Event binds a
+// handler procedure to an event of an object whose class the registry
+// publishes (built-in slot 126). The object gets an event-sink array, one
+// handler slot per event of its class, and is connected to its event
+// sources through the Event mixin of its class and the EventSet mixin of
+// the class's adapter (broker/zynevent.h). The events of one class share
+// one event map, kept with the class symbol's registry binding.
+
+// Built-in slot 126: binds the handler (none: unbinds) to the object's
+// event of that name (without regard to case). The first binding of an
+// object makes its sink array and connects it. Raises 91 for an object
+// without instance and -252 when the class has no such event, no event
+// sources, or its sources refuse the connection. A temporary name is
+// freed.
+void ZbiBindEvents(ObjectRef* object, BiString eventName, BiSymbol* handler);
+
+// Disconnects and frees an event-sink array (the object references'
+// freeEventSinks).
+void ZbiFreeEventSinks(void* sinks);
+// Gives up one hold on an event map; the last frees it.
+void ZbiReleaseEventMap(ZbiEventMap* map);
+
+// The entry of every event function: runs the handler bound to the event
+// (its slot number) on the object that slot 0 points at, with the event's
+// arguments (one address per slot after it). Nothing happens for an
+// object without sinks or an event without handler. Never fails.
+ZynException* ZbiDispatchEvent(ZynBase* function, ZynVector* extraSourceTypes,
+                               void* const* slots, void* returnStorage);
+
+// How the engine runs a handler: the registry event's arguments (one
+// address each) turned into the handler's, the object first; the result
+// into the storage. Registry events carry no index: a handler receives the
+// object and then the event's own arguments.
+using ZbiEventHandlerRunner = void (*)(BiSymbol* handler, ObjectRef* object,
+                                       std::span<void* const> arguments, void* returnStorage);
+void ZbiSetEventHandlerRunner(ZbiEventHandlerRunner runner);
