@@ -52,8 +52,9 @@ ZbiEventMap* MapFor(ObjectRef* object, ZynClass* cls, RegistryBinding* binding) 
 // The object's sink array, made and connected on its first binding.
 ZbiEventSinks* SinksOf(ObjectRef* object, ZynClass* cls, RegistryBinding* binding) {
   if (object->eventSinks) return static_cast<ZbiEventSinks*>(object->eventSinks);
+  ZbiEventMap* map = MapFor(object, cls, binding);
   auto* sinks = new ZbiEventSinks;
-  sinks->map = MapFor(object, cls, binding);
+  sinks->map = map;
   sinks->handlers.assign(sinks->map->slotCount, nullptr);
   object->eventSinks = sinks;
   if (!ZbiConnectEventSinks(object, cls, sinks)) {

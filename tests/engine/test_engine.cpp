@@ -10,11 +10,15 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bieventbinding.h"
+#include "interpreter/bievobject.h"
 #include "interpreter/bievservices.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bipredef.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "values/biarray.h"
+#include "values/bistringvalue.h"
 
 namespace {
 
@@ -94,6 +98,17 @@ TEST_F(EngineGlueTest, StartFillsEverySeamTheEngineAnswers) {
       {"detachDeclaration", services.detachDeclaration != nullptr},
   };
   for (const auto& [name, filled] : seams) EXPECT_TRUE(filled) << name;
+  const ObjectRefServices& objects = GetObjectRefServices();
+  const std::pair<const char*, bool> objectSeams[] = {
+      {"registerExposure", objects.registerExposure != nullptr},
+      {"unregisterExposure", objects.unregisterExposure != nullptr},
+      {"releaseConnection", objects.releaseConnection != nullptr},
+      {"freeEventSinks", objects.freeEventSinks != nullptr},
+      {"constructRegistryInstance", objects.constructRegistryInstance != nullptr},
+      {"destroyRegistryInstance", objects.destroyRegistryInstance != nullptr},
+      {"returnRegistryInstance", objects.returnRegistryInstance != nullptr},
+  };
+  for (const auto& [name, filled] : objectSeams) EXPECT_TRUE(filled) << name;
   EXPECT_NE(GetEvalServices().programHook, nullptr);
   EXPECT_EQ(RunTimeHooks.messageText(53), std::string("Cannot find file %s"));
 
@@ -101,6 +116,22 @@ TEST_F(EngineGlueTest, StartFillsEverySeamTheEngineAnswers) {
   EXPECT_EQ(services.currentModule(), module_);
   EXPECT_EQ(services.symbolKind(module_), kSymbolModule);
   RestoreCurrentScope();
+}
+
+// The run reset after a stored-procedure call drops the event bindings of
+// the program's handlers, and the objects they alone held.
+TEST_F(EngineGlueTest, TheRunResetDropsTheProgramsEventBindings) {
+  BiSymbol handler{};
+  handler.kind = kSymbolProcedure;
+  handler.program = module_->program;
+  ObjectRef* object = FindOrCreateObjectRef(0, nullptr);
+  ASSERT_NE(object, nullptr);
+  ObjectRefAddUse(object);
+  ZbiBuiltIn_BindEvent(&handler, TemporaryStringOf("Click"), object);
+  DropObjectUse(object);
+  ASSERT_NE(FirstEventBinding(), nullptr);
+  EXPECT_EQ(ResetRunTime(module_->program), 0);
+  EXPECT_EQ(FirstEventBinding(), nullptr);
 }
 
 TEST_F(EngineGlueTest, EntrySignatureTakesTheByReferenceBitFromEachParameter) {
