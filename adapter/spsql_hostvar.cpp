@@ -95,7 +95,10 @@ int64_t MaxArraySizeSetting() {
 }  // namespace
 
 int32_t ArrayBlobLength(const BiSymbol* array) {
-  const bool declared = array && !(array->flags & kFlagDynamicArray) && array->size > 0;
+  // A dynamic array, or an array parameter (a reference), has no size of
+  // its own.
+  const bool declared =
+      array && !(array->flags & (kFlagDynamicArray | kFlagByRef)) && array->size > 0;
   const int64_t size = declared ? array->size : MaxArraySizeSetting();
   if (size < 0) return static_cast<int32_t>(kLargestBlobLength);
   const int64_t length = size + kArrayRecordOverhead;

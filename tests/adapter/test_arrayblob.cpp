@@ -92,7 +92,7 @@ TEST(ArrayBlob, EachTagIsReadByItsOwnLayout) {
 TEST(ArrayBlob, TheLengthOfAnArrayArgumentIsCappedAndNeverWraps) {
   struct Case {
     const char* what;
-    int32_t declaredSize;  // 0: a dynamic array
+    int32_t declaredSize;  // 0: a dynamic array; -8: an array parameter
     const char* maxArraySize;  // nullptr: unset
     int32_t length;
   };
@@ -101,6 +101,7 @@ TEST(ArrayBlob, TheLengthOfAnArrayArgumentIsCappedAndNeverWraps) {
       {"static array near the top", INT32_MAX - 50, nullptr, INT32_MAX},
       {"dynamic, setting unset", 0, nullptr, INT32_MAX},
       {"dynamic, setting given", 0, "1000", 1104},
+      {"parameter, setting given", -8, "1000", 1104},
       {"dynamic, setting near the top", 0, "2147483600", INT32_MAX},
       {"dynamic, setting above 32 bits", 0, "99999999999", INT32_MAX},
       {"dynamic, setting beyond 64 bits", 0, "99999999999999999999999", INT32_MAX},
@@ -110,8 +111,9 @@ TEST(ArrayBlob, TheLengthOfAnArrayArgumentIsCappedAndNeverWraps) {
   for (const Case& c : cases) {
     BiSymbol array{};
     array.kind = kSymbolVariable;
-    array.size = c.declaredSize;
+    array.size = c.declaredSize < 0 ? -c.declaredSize : c.declaredSize;
     if (c.declaredSize == 0) array.flags = kFlagDynamicArray;
+    if (c.declaredSize < 0) array.flags = kFlagByRef;
     if (c.maxArraySize)
       setenv("MAXARRAYSIZE", c.maxArraySize, 1);
     else
