@@ -145,6 +145,7 @@ void CompileExecSql(TokenRecord* statement, const BiSourcePosition* position) {
   DriverState& driver = Driver();
   const char* text = statement->payload.cString ? statement->payload.cString : "";
   if (!driver.packageOpen) OpenPackage(statement);
+  driver.callStatement = IsCallStatement(text);
   RegisterHostVariables(statement);
   sqlca ca{};
   sqla_task* tasks = nullptr;

@@ -1,5 +1,8 @@
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "adapter/spsql_internal.h"
@@ -74,7 +77,40 @@ HostVariableType UserTypeSqlType(const CapturedHostVariable& captured) {
   PrintSqlErrorAt(kSqlHostVariableType, captured.position);
 }
 
+// The record's length word (4 bytes) and the array blob's header (100).
+constexpr int64_t kArrayRecordOverhead = 104;
+constexpr int64_t kLargestBlobLength = INT32_MAX;
+
+// MAXARRAYSIZE as a byte count; -1 when it is unset or not a count.
+int64_t MaxArraySizeSetting() {
+  const char* text = std::getenv("MAXARRAYSIZE");
+  if (!text || !*text) return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (*end != '\0' || value < 0) return -1;
+  return errno == ERANGE ? INT64_MAX - kArrayRecordOverhead : value;
+}
+
 }  // namespace
+
+int32_t ArrayBlobLength(const BiSymbol* array) {
+  // A dynamic array, or an array parameter (a reference), has no size of
+  // its own.
+  const bool declared =
+      array && !(array->flags & (kFlagDynamicArray | kFlagByRef)) && array->size > 0;
+  const int64_t size = declared ? array->size : MaxArraySizeSetting();
+  if (size < 0) return static_cast<int32_t>(kLargestBlobLength);
+  const int64_t length = size + kArrayRecordOverhead;
+  return static_cast<int32_t>(length < kLargestBlobLength ? length : kLargestBlobLength);
+}
+
+bool IsCallStatement(const char* text) {
+  if (!text) return false;
+  text += std::strspn(text, " \t");
+  const size_t length = std::strcspn(text, " ,()\"\t");
+  return length == 4 && (std::strncmp(text, "CALL", 4) == 0 || std::strncmp(text, "call", 4) == 0);
+}
 
 HostVariableType HostVariableSqlType(const CapturedHostVariable& captured) {
   const BiSymbol* variable = captured.variable;
@@ -91,6 +127,10 @@ HostVariableType HostVariableSqlType(const CapturedHostVariable& captured) {
         PrintSqlErrorAt(kSqlVaryingStringHostVariable, captured.position);
       return {kSqlTypeChar, size, false};
     case kTypeUserType: return UserTypeSqlType(captured);
+    case kTypeArray:
+      // An array argument of a procedure call is carried as an array blob.
+      if (!Driver().callStatement) PrintSqlErrorAt(kSqlHostVariableType, captured.position);
+      return {kSqlTypeBlob, ArrayBlobLength(variable), false};
     default: PrintSqlErrorAt(kSqlHostVariableType, captured.position);
   }
 }

@@ -26,6 +26,7 @@ struct DriverState {
   // The statement being captured and precompiled.
   std::vector<CapturedHostVariable> hostVariables;
   std::vector<int32_t> hostVariableIds;  // the precompiler's id of each, in order
+  bool callStatement = false;  // the statement is a CALL: arrays travel as BLOBs
   // The package of the module being compiled.
   bool packageOpen = false;
   bool statementCompiled = false;
@@ -75,5 +76,15 @@ struct HostVariableType {
   bool isSqlda;
 };
 HostVariableType HostVariableSqlType(const CapturedHostVariable& variable);
+
+// The BLOB length under which an array argument of a CALL travels: the
+// array's declared size, else the value of MAXARRAYSIZE, plus the 104 bytes
+// of the record's length word and header; counted in 64 bits and never
+// above the largest BLOB length, 2147483647, which is also the length when
+// neither is known.
+int32_t ArrayBlobLength(const BiSymbol* array);
+
+// Whether the statement text is a CALL (its first word "CALL" or "call").
+bool IsCallStatement(const char* text);
 
 }  // namespace spsql_internal

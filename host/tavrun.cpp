@@ -7,6 +7,7 @@
 #include <string>
 
 #include "adapter/bicommand.h"
+#include "adapter/spsql.h"
 #include "broker/zynadapter.h"
 #include "broker/zynbroker.h"
 #include "broker/zynview.h"
@@ -87,6 +88,9 @@ int CompileAndRun(ZiInterp& interp, char** argv) {
     PrintMessage(kMsgCannotCreateHostProgram);
     return ZuExitStatus(kMsgHostProgramNotCreated);
   }
+  // Embedded SQL is precompiled against the command line's database, over
+  // a connection with the user's own credentials, as the run uses it.
+  SetPrecompileDatabase(argv[3]);
   SourceFileList files = SplitSourceFileList(argv[1]);
   if (files.dropped > 0)
     std::fprintf(stderr, "Tavrun: only the first %zu source files are compiled, %zu left out\n",
@@ -118,6 +122,7 @@ int RunTavrun(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ZiInterp interp;
   RegisterTavrunBuiltIns();
+  InstallEmbeddedSqlServices();
   SetDatabasePrompting(false);
   if (argc < 4 || std::strcmp(argv[1], "-run") == 0) {
     PrintUsage();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "adapter/arrayblob.h"
 #include "adapter/korvinel.h"
+#include "adapter/spsql_internal.h"
+#include "symbols/bisym.h"
 #include "tests/adapter/blob_builder.h"
 #include "values/bistringvalue.h"
 
@@ -80,6 +84,43 @@ TEST(ArrayBlob, EachTagIsReadByItsOwnLayout) {
     EXPECT_EQ(static_cast<int16_t*>(array.descriptor.data)[1], 8) << c.what;
     EXPECT_EQ(array.descriptor.flags, ArrayFlagBorrowedStorage) << c.what;
   }
+}
+
+// The BLOB length of an array argument of a CALL: declared size or
+// MAXARRAYSIZE, plus 104, summed in 64 bits and capped at the largest BLOB
+// length; sums near the top of the 32-bit range must not wrap negative.
+TEST(ArrayBlob, TheLengthOfAnArrayArgumentIsCappedAndNeverWraps) {
+  struct Case {
+    const char* what;
+    int32_t declaredSize;  // 0: a dynamic array; -8: an array parameter
+    const char* maxArraySize;  // nullptr: unset
+    int32_t length;
+  };
+  const Case cases[] = {
+      {"static array", 400, "9", 504},
+      {"static array near the top", INT32_MAX - 50, nullptr, INT32_MAX},
+      {"dynamic, setting unset", 0, nullptr, INT32_MAX},
+      {"dynamic, setting given", 0, "1000", 1104},
+      {"parameter, setting given", -8, "1000", 1104},
+      {"dynamic, setting near the top", 0, "2147483600", INT32_MAX},
+      {"dynamic, setting above 32 bits", 0, "99999999999", INT32_MAX},
+      {"dynamic, setting beyond 64 bits", 0, "99999999999999999999999", INT32_MAX},
+      {"dynamic, setting not a number", 0, "lots", INT32_MAX},
+      {"dynamic, setting negative", 0, "-5", INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    BiSymbol array{};
+    array.kind = kSymbolVariable;
+    array.size = c.declaredSize < 0 ? -c.declaredSize : c.declaredSize;
+    if (c.declaredSize == 0) array.flags = kFlagDynamicArray;
+    if (c.declaredSize < 0) array.flags = kFlagByRef;
+    if (c.maxArraySize)
+      setenv("MAXARRAYSIZE", c.maxArraySize, 1);
+    else
+      unsetenv("MAXARRAYSIZE");
+    EXPECT_EQ(spsql_internal::ArrayBlobLength(&array), c.length) << c.what;
+  }
+  unsetenv("MAXARRAYSIZE");
 }
 
 }  // namespace

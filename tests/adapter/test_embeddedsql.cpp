@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "adapter/biobjectfile.h"
+#include "compiler/bidisasm.h"
 #include "adapter/spsql.h"
 #include "dbclient/cliconnect.h"
 #include "dbclient/executesql.h"
+#include "engine/zidecl.h"
 #include "engine/ziprogram.h"
+#include "symbols/bisym.h"
 #include "tests/adapter/procedure_fixture.h"
 #include "tests/dbclient/dbfixture.h"
 
@@ -176,6 +180,30 @@ TEST_F(EmbeddedSqlTest, WhatTheDriverCannotTakeIsACompileErrorOfTheModule) {
     EXPECT_NE(printed.find("ERROR(" + std::to_string(c.number) + "):"), std::string::npos) << printed;
     EXPECT_FALSE(Exists("mylib.bof"));
   }
+}
+
+// A host variable without an indicator passes ByVal 0 for the indicator:
+// a Long constant, whose cell the constant push clears whole, described to
+// the call as an address, so the service receives a zero pointer word.
+TEST_F(EmbeddedSqlTest, AMissingIndicatorIsPassedAsAZeroAddress) {
+  ASSERT_EQ(Build({{"m.bas", kFill}}, {"Fill"}, "mylib"), 0);
+  ZuPtrArray images;
+  ASSERT_TRUE(ReadObjectFileImages(Path("mylib.bof").c_str(), &images, nullptr));
+  std::string failure;
+  ZiProgramDecl* read = Interp()->CreateProgram({ZuString("Copy"), nullptr, images}, &failure);
+  DeleteImages(&images);
+  ASSERT_NE(read, nullptr) << failure;
+  ZiProcedureDecl* procedure = nullptr;
+  ASSERT_TRUE(read->FindProcedure(ZuString("Fill"), &procedure) && procedure != nullptr);
+  const std::string listing = DisassembleBlock(procedure->Symbol()->kindWords.procedure.code, nullptr);
+  // sqlastlv(2, 0, 496, 4, id, ByVal 0, 0), arguments pushed last first:
+  // the indicator is the constant 0 pushed right after the last argument,
+  // and its descriptor word is 12, an address.
+  const std::regex setId(
+      "\\d+: ConstantLong 0\n\\d+: ConstantLong 0\n\\d+: AddressFrame \\d+\n\\d+: ConstantLong 4\n"
+      "\\d+: ConstantInteger 496\n\\d+: ConstantInteger 0\n\\d+: ConstantInteger 2\n"
+      "\\d+: GeneralCall 7 registry:\\d+:\\d+ \\(6 12 0x86 6 4 4 4\\)");
+  EXPECT_TRUE(std::regex_search(listing, setId)) << listing;
 }
 
 }  // namespace

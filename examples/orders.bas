@@ -1,0 +1,49 @@
+' Embedded SQL against the embedded default database: run by
+' "Tavrun examples/orders.bas Main sample", whose last argument names the
+' database (the file sample.db in $TQ5DBDIR).
+Type SqlcaRecord
+  sqlcaid As String * 8
+  sqlcabc As Long
+  sqlcode As Long
+  sqlerrml As Integer
+  sqlerrmc As String * 70
+  sqlerrp As String * 8
+  sqlerrd0 As Long
+  sqlerrd1 As Long
+  sqlerrd2 As Long
+  sqlerrd3 As Long
+  sqlerrd4 As Long
+  sqlerrd5 As Long
+  sqlwarn0 As String * 1
+  sqlwarn As String * 10
+  sqlstate As String * 5
+End Type
+Dim sqlca As SqlcaRecord
+
+Sub Main()
+  Dim item As String * 10, quantity As Long, total As Long
+  EXEC SQL WHENEVER SQLERROR GOTO failed;
+  EXEC SQL CREATE TABLE IF NOT EXISTS orders (item CHAR(10), quantity INTEGER);
+  EXEC SQL DELETE FROM orders;
+  item = "apples": quantity = 3
+  EXEC SQL INSERT INTO orders (item, quantity) VALUES (:item, :quantity);
+  item = "pears": quantity = 5
+  EXEC SQL INSERT INTO orders (item, quantity) VALUES (:item, :quantity);
+  EXEC SQL COMMIT;
+
+  EXEC SQL DECLARE listing CURSOR FOR SELECT item, quantity FROM orders ORDER BY item;
+  EXEC SQL OPEN listing;
+  EXEC SQL WHENEVER NOT FOUND GOTO listed;
+  Do
+    EXEC SQL FETCH listing INTO :item, :quantity;
+    MsgBox RTrim$(item) & ": " & quantity
+  Loop
+listed:
+  EXEC SQL WHENEVER NOT FOUND CONTINUE;
+  EXEC SQL CLOSE listing;
+  EXEC SQL SELECT SUM(quantity) INTO :total FROM orders;
+  MsgBox "in all: " & total
+  Exit Sub
+failed:
+  MsgBox "SQL error " & sqlca.sqlcode
+End Sub
