@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "calls/bidefaultproperty.h"
 #include "calls/bigeneralcall_internal.h"
 #include "calls/zbiconvert.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bievobject.h"
 #include "interpreter/bievsupport.h"
 #include "symbols/biclass.h"
 #include "symbols/biobjectref.h"
@@ -195,6 +197,16 @@ void PrepareByValue(ValueCell* cell, int32_t word, const ParameterBinding& param
     return;
   }
   if (!IsConvertible(type)) RaiseError(type == kTypeUserType ? kTypeMismatch : kInternalError);
+  if (source == kTypeObject) {
+    // An object stands for the value of its default property.
+    ObjectRef* object = (word & kTypeByRef) ? ObjectAt(*cell) : cell->object;
+    ValueCell value{};
+    DefaultPropertyValue(&value.variant, object);
+    if (!(word & kTypeByRef) && object) DropUseAtStatementEnd(object);
+    ZbiCvtValue(cell, type, &value, kTypeVariant);
+    ClearVariant(&value.variant);
+    return;
+  }
   if (!IsConvertible(source) && source != kTypeFixedString) RaiseError(kTypeMismatch);
   if (word & kTypeByRef) {
     ValueCell held = *cell;
