@@ -7,6 +7,7 @@
 #include "calls/biprepareargs.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bievobject.h"
 #include "symbols/biclass.h"
 #include "symbols/biobjectref.h"
 #include "symbols/bisym_objects.h"
@@ -23,6 +24,31 @@ bool IsRegistryClass(const BiSymbol* classSymbol) {
 bool IsUserType(const BiSymbol* classSymbol) {
   return classSymbol && classSymbol->kind == kSymbolType && !IsClassSymbol(classSymbol);
 }
+
+// The use that the object's cell (the top one, wherever the cells move)
+// holds goes with the cell to the callee; a call that fails before gives
+// it up.
+class ObjectCellGuard {
+public:
+  explicit ObjectCellGuard(ValueCell** top) : top_(top) {}
+  ~ObjectCellGuard() {
+    ValueCell* cell = *top_ - 1;
+    if (handedOn_ || !cell->object) return;
+    ObjectRef* ref = cell->object;
+    cell->object = nullptr;
+    DropUseAtStatementEnd(ref);
+  }
+  ObjectCellGuard(const ObjectCellGuard&) = delete;
+  ObjectCellGuard& operator=(const ObjectCellGuard&) = delete;
+  int32_t* HandedOn(int32_t* pc) {
+    handedOn_ = true;
+    return pc;
+  }
+
+private:
+  ValueCell** top_;
+  bool handedOn_ = false;
+};
 
 int32_t TextAsString(int32_t type) { return type == kTypeCString ? kTypeString : type; }
 
@@ -46,6 +72,7 @@ int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int3
   ValueCell* cells = *top - n;
   ValueCell* objectCell = *top - 1;
   if ((typeWords[n - 1] & 0x1F) != kTypeObject) InternalError(-1, __LINE__, "bievcall");
+  ObjectCellGuard guard(top);
   ObjectRef* ref = objectCell->object;
   if (!ref || !ref->handle) RaiseError(kObjectNotSet);
   BiSymbol* objectClass = ref->classDeclaration;
@@ -54,11 +81,12 @@ int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int3
   BoundMember bound;
   if (kind == kCallMember) {
     if (IsRegistryClass(objectClass)) BindRegistryMember(objectClass, member, expected);
-    if (IsUserType(objectClass)) return AccessDataMember(member, cells, n, typeWords, expected, top, pc);
+    if (IsUserType(objectClass))
+      return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
     bound = BindMember(objectClass, member, expected);
     if (!bound) RaiseBindFailure(member);
     if (bound->callingState == kCallingDataMember)
-      return AccessDataMember(member, cells, n, typeWords, expected, top, pc);
+      return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
     MoveToPart(objectCell, bound->owningClass);
   } else {
     BiSymbol* let = DefaultAssignmentTarget(objectCell);
@@ -78,5 +106,5 @@ int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int3
   entry->temporaries = PrepareBasicArguments(state, bound.Get(), cells, n, typeWords, top);
   entry->procedure = bound->procedure;
   entry->resultType = expected;
-  return pc;
+  return guard.HandedOn(pc);
 }
