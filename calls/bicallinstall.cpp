@@ -1,5 +1,6 @@
 #include "calls/bicallplancache.h"
 #include "calls/bigeneralcall.h"
+#include "calls/bimemberbinding.h"
 #include "calls/binativeroutine.h"
 #include "foundation/zuengine.h"
 
@@ -8,5 +9,6 @@ void InstallGeneralCall() {
   ZuEngineServices services = ZuGetEngineServices();
   services.releaseCallPlanCache = ReleaseCallPlanCache;
   services.releaseExternalBinding = ReleaseExternalBinding;
+  services.releaseCallCache = ReleaseCallCache;
   ZuSetEngineServices(services);
 }

@@ -11,6 +11,7 @@
 #include "broker/zyntype.h"
 #include "calls/bicallfailure.h"
 #include "calls/bicallplancache.h"
+#include "calls/bimembercall.h"
 #include "calls/bigeneralcall_internal.h"
 #include "calls/binativeroutine.h"
 #include "calls/zbiinterptypes.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int32_t kCallBuiltIn = 1;
 constexpr int32_t kCallDeclared = 2;
+constexpr int32_t kCallMember = 3;
+constexpr int32_t kCallDefaultAssignment = 5;
 constexpr int32_t kStateBuiltIn = 1;
 constexpr int32_t kStateForeign = 6;
 // Descriptor flags of a built-in routine: every value is an extra one of
@@ -75,10 +78,8 @@ CallTarget ResolveTarget(int32_t kind, int32_t** pc) {
       return target;
     }
     case 0:
-    case 3:
     case 4:
-    case 5:
-      // Registry procedures and members need the registry's member binding.
+      // Registry procedures and classes need the registry's member binding.
       RaiseNotAvailable("object broker");
     default:
       InternalError(-1, __LINE__, "bievcall");
@@ -171,10 +172,12 @@ void BuildPlan(const CallTarget& target, CallArgument* arguments, int32_t n, Pla
 
 }  // namespace
 
-int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCallEntry*) {
+int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCallEntry* entry) {
   const int32_t* instruction = pc - 1;
   const int32_t n = *pc++;
   const int32_t kind = *pc++;
+  if (kind == kCallMember || kind == kCallDefaultAssignment)
+    return CallObjectMember(state, pc, top, n, kind, entry);
   const CallTarget target = ResolveTarget(kind, &pc);
   const int32_t* typeWords = pc;
   pc += n;

@@ -240,13 +240,16 @@ inline constexpr int32_t kObjectNotAnArray = 343;
 inline constexpr int32_t kAlreadyLoaded = 360;
 inline constexpr int32_t kCannotLoadOrUnload = 361;
 inline constexpr int32_t kNotUnloadable = 362;
+inline constexpr int32_t kValueUndefined = 390;
 inline constexpr int32_t kObjectReferenceNotValid = 420;
 inline constexpr int32_t kPropertyNotAvailable = 422;
 inline constexpr int32_t kNotAvailable = 423;
 inline constexpr int32_t kObjectRequired = 424;
 inline constexpr int32_t kObjectUseNotValid = 425;
 inline constexpr int32_t kMethodNotFound = 438;
+inline constexpr int32_t kMethodCallTypeMismatch = 439;
 inline constexpr int32_t kWrongArgumentCount = 450;
+inline constexpr int32_t kLateBoundDataMember = 32000;
 
 // Numbered messages of the database client layer (the catalog ids of
 // RVNVGetMsg; the callers give the English defaults).

@@ -174,8 +174,11 @@ BiSymbol* DeclareRegistryEvent(const char* name, int32_t typeCode, BiSymbol* cla
 }
 
 BiSymbol* DeclareLateBoundMember(const char* name) {
-  BiSymbol* lateBound = FindClass(kLateBoundClassName, nullptr, true, false, nullptr);
+  BiSymbol* created = nullptr;
+  BiSymbol* lateBound = FindClass(kLateBoundClassName, nullptr, true, false, &created);
   if (lateBound == nullptr) return nullptr;
+  // Known by name only, as a program read back from its image has it.
+  if (created) lateBound->flags |= kFlagDeclaredOnly;
   if (BiSymbol* member = FindMember(lateBound, name, false, false, nullptr)) return member;
   if (GetOptionTypeCheckingStatic()) return nullptr;
   return DeclareLateBoundMethod(lateBound, name);

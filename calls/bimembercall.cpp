@@ -1,0 +1,110 @@
+#include "calls/bimembercall.h"
+
+#include "calls/bibasepart.h"
+#include "calls/bidefaultproperty.h"
+#include "calls/bimemberaccess.h"
+#include "calls/bimemberbinding.h"
+#include "calls/biprepareargs.h"
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zuerror.h"
+#include "interpreter/bievobject.h"
+#include "symbols/biclass.h"
+#include "symbols/biobjectref.h"
+#include "symbols/bisym_objects.h"
+#include "values/typecodes.h"
+
+namespace {
+
+constexpr int32_t kCallMember = 3;
+
+bool IsRegistryClass(const BiSymbol* classSymbol) {
+  return classSymbol && (classSymbol->flags & kFlagExternal);
+}
+
+bool IsUserType(const BiSymbol* classSymbol) {
+  return classSymbol && classSymbol->kind == kSymbolType && !IsClassSymbol(classSymbol);
+}
+
+// The use that the object's cell (the top one, wherever the cells move)
+// holds goes with the cell to the callee; a call that fails before gives
+// it up.
+class ObjectCellGuard {
+public:
+  explicit ObjectCellGuard(ValueCell** top) : top_(top) {}
+  ~ObjectCellGuard() {
+    ValueCell* cell = *top_ - 1;
+    if (handedOn_ || !cell->object) return;
+    ObjectRef* ref = cell->object;
+    cell->object = nullptr;
+    DropUseAtStatementEnd(ref);
+  }
+  ObjectCellGuard(const ObjectCellGuard&) = delete;
+  ObjectCellGuard& operator=(const ObjectCellGuard&) = delete;
+  int32_t* HandedOn(int32_t* pc) {
+    handedOn_ = true;
+    return pc;
+  }
+
+private:
+  ValueCell** top_;
+  bool handedOn_ = false;
+};
+
+int32_t TextAsString(int32_t type) { return type == kTypeCString ? kTypeString : type; }
+
+// The type of the value parameter of a Let accessor (the one after Me).
+int32_t ValueParameterType(const CallCacheEntry* record) {
+  return record->parameterCount > 1 ? record->parameters[1].typeCode & 0x1F : 0;
+}
+
+}  // namespace
+
+int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int32_t n, int32_t kind,
+                          GeneralCallEntry* entry) {
+  const int32_t flag = *pc++;
+  BiSymbol* member = kind == kCallMember ? ObjectSymbol(*pc++) : nullptr;
+  const int32_t* typeWords = pc;
+  pc += n;
+  const int32_t expected = *pc++ & ~kTypeByRefTemp;
+  ++pc;  // the result size: a BASIC callee makes its own result block
+  if (n < 1 || (kind == kCallMember && !member) || (kind != kCallMember && n != 2))
+    InternalError(-1, __LINE__, "bievcall");
+  ValueCell* cells = *top - n;
+  ValueCell* objectCell = *top - 1;
+  if ((typeWords[n - 1] & 0x1F) != kTypeObject) InternalError(-1, __LINE__, "bievcall");
+  ObjectCellGuard guard(top);
+  ObjectRef* ref = objectCell->object;
+  if (!ref || !ref->handle) RaiseError(kObjectNotSet);
+  BiSymbol* objectClass = ref->classDeclaration;
+  if (!objectClass) InternalError(-1, __LINE__, "bievcall");
+
+  BoundMember bound;
+  if (kind == kCallMember) {
+    if (IsRegistryClass(objectClass)) BindRegistryMember(objectClass, member, expected);
+    if (IsUserType(objectClass))
+      return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
+    bound = BindMember(objectClass, member, expected);
+    if (!bound) RaiseBindFailure(member);
+    if (bound->callingState == kCallingDataMember)
+      return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
+    MoveToPart(objectCell, bound->owningClass);
+  } else {
+    BiSymbol* let = DefaultAssignmentTarget(objectCell);
+    if (!let) RaiseError(kTypeMismatch);
+    if (let->kind != kSymbolProcedure || IsRegistryClass(objectCell->object->classDeclaration))
+      BindRegistryMember(objectCell->object->classDeclaration, let, kTypeNone);
+    bound = BoundMember(NewBasicBinding(let, objectCell->object->classDeclaration, kAccessorLet), true);
+    // The value's type must be the accessor's own unless the compiler
+    // asked for a conversion.
+    if (flag != 1 &&
+        TextAsString(typeWords[0] & 0x1F) != TextAsString(ValueParameterType(bound.Get())))
+      RaiseError(kTypeMismatch);
+  }
+  int32_t declared = bound->resultType;
+  if (flag == 1 && (declared == kTypeInteger || declared == kTypeLong)) declared = kTypeNone;
+  CheckBasicResult(declared, expected);
+  entry->temporaries = PrepareBasicArguments(state, bound.Get(), cells, n, typeWords, top);
+  entry->procedure = bound->procedure;
+  entry->resultType = expected;
+  return guard.HandedOn(pc);
+}
