@@ -1,3 +1,4 @@
+#include "calls/bicallbindings.h"
 #include "calls/bicallplancache.h"
 #include "calls/bigeneralcall.h"
 #include "calls/binativeroutine.h"
@@ -8,5 +9,6 @@ void InstallGeneralCall() {
   ZuEngineServices services = ZuGetEngineServices();
   services.releaseCallPlanCache = ReleaseCallPlanCache;
   services.releaseExternalBinding = ReleaseExternalBinding;
+  services.releaseCallCache = ReleaseCallCache;
   ZuSetEngineServices(services);
 }
