@@ -199,9 +199,10 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
       *variable = converted;
       held = declared;
     }
+    // The broker reads and writes the variable as a value of its type.
     argument.value = argument.cell.address;
     if (!declaredType || held != declared) argument.type = ZbiCvtFromInterpType(held);
-    argument.flags = kPassByAddress;
+    argument.flags = kPassPointer;
     return;
   }
   if (declared == BaseType(word) || !parameter) {

@@ -80,6 +80,17 @@ ZynFunction* FindInClass(ZynClass* cls, const char* name, int32_t wantedResult,
   return method;
 }
 
+// A free function: on the search list, or in the adapter it was imported
+// from.
+ZynFunction* FindFreeFunction(BiSymbol* member, BiSymbol* module) {
+  ZiDecl* decl = DeclOf(module);
+  if (member->registryOwner) ZbiUseRegistryAdapter(decl, member->registryOwner);
+  auto* function =
+      static_cast<ZynFunction*>(ZbiLookup(decl, MemberName(member), ZbiFilterFunctions));
+  if (member->registryOwner) ZbiUseRegistryAdapter(decl, nullptr);
+  return function;
+}
+
 ZynFunction* FindFunction(BiSymbol* member, BiSymbol* module, int32_t wantedResult,
                           ZynObjectBinding** binding, BiSymbol** classSymbol, int32_t* mode) {
   if (member && member->kind == kSymbolNative && member->kindWords.native.registryFunction) {
@@ -89,9 +100,7 @@ ZynFunction* FindFunction(BiSymbol* member, BiSymbol* module, int32_t wantedResu
   }
   BiSymbol* enclosing = NearestClass(member);
   const bool freeFunction = member && (!enclosing || (enclosing->flags & kMembersAreFree));
-  if (freeFunction)
-    return static_cast<ZynFunction*>(ZbiLookup(DeclOf(module), MemberName(member),
-                                                ZbiFilterFunctions));
+  if (freeFunction) return FindFreeFunction(member, module);
   ZynClass* cls = ClassOfSymbol(*classSymbol, module);
   if (!cls) return nullptr;
   ZynFunction* function =
