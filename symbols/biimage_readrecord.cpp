@@ -168,10 +168,8 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
   ReadDimensions(symbol);
   ReadFlags(symbol, form);
   if (!Repeating() && place != Place::Module && place != Place::Nested) {
-    // A Declare'd routine is external too, but its module's own; so is a
-    // registry procedure the module imported, as when it was compiled.
-    const bool moduleOwn = symbol->kind == kSymbolRoutine || symbol->kind == kSymbolNative;
-    const bool outlivesModule = (symbol->flags & kFlagExternal) && !moduleOwn &&
+    // A Declare'd routine is external too, but its module's own.
+    const bool outlivesModule = (symbol->flags & kFlagExternal) && symbol->kind != kSymbolRoutine &&
                                 (place == Place::Member || symbol->kind == kSymbolType);
     if (outlivesModule) {
       if (symbol->parent == module_) symbol->parent = nullptr;

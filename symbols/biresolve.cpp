@@ -202,7 +202,7 @@ BiSymbol* ResolveProcedure(const char* name, ZuRefObject* owner) {
     if (found != nullptr && NamesEqual(name, "Print")) {
       found->value = kTokenPrint;
       found->flags |= kFlagVariadic | kFlagStatementMethod;
-      found->parent = found->module;
+      MakeProgramWide(found);
     } else if (found != nullptr) {
       MakeProgramWide(found);
     }
