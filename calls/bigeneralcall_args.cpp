@@ -5,6 +5,7 @@
 #include "calls/zbiconvert.h"
 #include "calls/zbiinterptypes.h"
 #include "foundation/bimessagenumbers.h"
+#include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bithread.h"
@@ -43,8 +44,16 @@ int32_t OwnedType(int32_t word) {
   }
 }
 
+// A text cell holds a String, or the C text copy that a conversion to
+// _CString made: its length word 0 over text of its own (an empty String
+// has the shared empty text).
+bool HoldsTextCopy(const ValueCell& cell) {
+  return cell.string.length == 0 && cell.string.text && cell.string.text != SharedEmptyText();
+}
+
 void ReleaseCell(ValueCell& cell, int32_t type) {
   if (type == kTypeVariant) ClearVariant(&cell.variant);
+  else if (type == kTypeString && HoldsTextCopy(cell)) ZuFree(cell.string.text);
   else if (type == kTypeString) FreeTemporaryString(cell.string.text, cell.string.length);
   cell = {};
 }
