@@ -1,6 +1,6 @@
+#include "calls/bicallbindings.h"
 #include "calls/bicallplancache.h"
 #include "calls/bigeneralcall.h"
-#include "calls/bimemberbinding.h"
 #include "calls/binativeroutine.h"
 #include "foundation/zuengine.h"
 

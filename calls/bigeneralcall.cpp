@@ -9,6 +9,8 @@
 #include "broker/zynexecuteplan.h"
 #include "broker/zynfunction.h"
 #include "broker/zyntype.h"
+#include "calls/bicallbinding.h"
+#include "calls/bicallbindings.h"
 #include "calls/bicallfailure.h"
 #include "calls/bicallplancache.h"
 #include "calls/bimembercall.h"
@@ -30,6 +32,7 @@
 
 namespace {
 
+constexpr int32_t kCallProcedure = 0;
 constexpr int32_t kCallBuiltIn = 1;
 constexpr int32_t kCallDeclared = 2;
 constexpr int32_t kCallMember = 3;
@@ -40,9 +43,68 @@ constexpr int32_t kStateForeign = 6;
 // a variadic function, and nothing runs after the call.
 constexpr uint32_t kBuiltInDescriptorFlags = 288;
 
-[[noreturn]] void RaiseNotAvailable(const char* what) {
-  RaiseErrorWithText(kNotAvailable, const_cast<char*>(what), static_cast<uint32_t>(std::strlen(what)));
+// What a broker failure names the target as.
+constexpr int32_t kFailureInProcedure = 4;
+constexpr int32_t kFailureInAccessor = 5;
+
+[[noreturn]] void RaiseWithName(int32_t number, const char* name) {
+  RaiseErrorWithText(number, const_cast<char*>(name), static_cast<uint32_t>(std::strlen(name)));
   InternalError(-1, __LINE__, "bievcall");
+}
+
+// Nothing of the registry answers to the procedure: a member of a class or
+// property is not available on the object (422), anything else not found
+// (35).
+[[noreturn]] void RaiseBindFailure(BiSymbol* procedure) {
+  BiSymbol* parent = procedure->parent;
+  if (parent && parent->kind == kSymbolProperty) RaiseWithName(kPropertyNotAvailable, parent->name);
+  if (parent && parent->kind == kSymbolType) RaiseWithName(kPropertyNotAvailable, procedure->name);
+  RaiseError(kNoEntryPoint);
+  InternalError(-1, __LINE__, "bievcall");
+}
+
+// A binding that names a BASIC member (a data member or a BASIC
+// procedure): the general call does not enter those yet.
+[[noreturn]] void RaiseBasicMemberNotCallable(BiSymbol* procedure) {
+  RaiseWithName(kMethodNotFound, procedure->name);
+}
+
+[[noreturn]] void RaiseNotAvailable(const char* what) { RaiseWithName(kNotAvailable, what); }
+
+// The procedure a kind-0 call names: a property stands for its accessor
+// whose native entry the call names.
+BiSymbol* CalledProcedure(BiSymbol* symbol, void* entry) {
+  if (symbol->kind != kSymbolProperty) return symbol;
+  const PropertyWords& property = symbol->kindWords.property;
+  for (BiSymbol* accessor : {property.letAccessor, property.setAccessor, property.getAccessor}) {
+    if (accessor && accessor->kind == kSymbolNative && accessor->kindWords.native.entry == entry)
+      return accessor;
+  }
+  InternalError(-1, __LINE__, "bievcall");
+}
+
+// A registry procedure bound when its module loaded (kind 0): the entry
+// and the procedure, then its binding record.
+void ResolveRegistryProcedure(CallTarget& target, int32_t** pc) {
+  void* entry = ObjectEntry(*(*pc)++);
+  BiSymbol* symbol = ObjectSymbol(*(*pc)++);
+  if (!symbol) InternalError(-1, __LINE__, "bievcall");
+  BiSymbol* procedure = CalledProcedure(symbol, entry);
+  CallCacheEntry* record = BindRegistryCall(procedure);
+  if (!record) RaiseBindFailure(procedure);
+  if (record->callingState == kCallingDataMember || record->callingState == kCallingBasic)
+    RaiseBasicMemberNotCallable(procedure);
+  const bool accessor = procedure->parent && procedure->parent->kind == kSymbolProperty;
+  target.symbol = procedure;
+  target.name = accessor ? procedure->parent->name : procedure->name;
+  target.entry = record->entry;
+  target.convention = record->callingState;
+  // A Let accessor that declares an Integer result gives none.
+  const bool letAccessor = accessor && procedure->parent->kindWords.property.letAccessor == procedure;
+  target.declaredResult =
+      letAccessor && record->resultType == kTypeInteger ? kTypeNone : record->resultType;
+  target.binding = record;
+  target.procedureKind = accessor ? kFailureInAccessor : kFailureInProcedure;
 }
 
 // Reads the target operands of the kind (pc after the kind word).
@@ -77,9 +139,12 @@ CallTarget ResolveTarget(int32_t kind, int32_t** pc) {
       target.parameters = NativeParameters(routine, &target.parameterCount);
       return target;
     }
-    case 0:
+    case kCallProcedure:
+      ResolveRegistryProcedure(target, pc);
+      return target;
     case 4:
-      // Registry procedures and classes need the registry's member binding.
+      // A class name called as a procedure needs the registry's member
+      // binding of its constructor.
       RaiseNotAvailable("object broker");
     default:
       InternalError(-1, __LINE__, "bievcall");
@@ -102,6 +167,11 @@ void MarkTextWriteBacks(const int32_t* next) {
 
 // The descriptor of the target: its arguments as the plan's sources are.
 ZynFunction* MakeDescriptor(const CallTarget& target, const CallArgument* arguments, int32_t n) {
+  // A registry target's own function matches the arguments.
+  if (target.binding) {
+    target.binding->function->AddRef();
+    return target.binding->function;
+  }
   ZynType* result = target.declaredResult == kTypeNone ? nullptr
                                                        : ZbiCvtFromInterpType(target.declaredResult);
   const bool builtIn = target.kind == kCallBuiltIn;
@@ -166,7 +236,7 @@ void BuildPlan(const CallTarget& target, CallArgument* arguments, int32_t n, Pla
                                            result, flags.Data(), 0, nullptr, 0);
   if (failure) {
     holder.plan = nullptr;
-    RaiseCallFailure(failure, 0, nullptr);
+    RaiseCallFailure(failure, target.procedureKind, target.name);
   }
 }
 
@@ -222,7 +292,7 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   }
   // A built-in routine owns the values it was given, even when it failed.
   if (kind == kCallBuiltIn) HandOverArguments(arguments.Data(), n);
-  if (failure) RaiseCallFailure(failure, 0, nullptr);
+  if (failure) RaiseCallFailure(failure, target.procedureKind, target.name);
   WriteBackObjects(arguments.Data(), n);
   ConvertResult(&result, target.declaredResult, expected);
   if (expected != kTypeNone) *(*top)++ = result;

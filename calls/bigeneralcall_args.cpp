@@ -1,9 +1,11 @@
 #include "calls/bigeneralcall_internal.h"
 
+#include "calls/bicallbinding.h"
 #include "calls/binativeroutine.h"
 #include "calls/zbiconvert.h"
 #include "calls/zbiinterptypes.h"
 #include "foundation/bimessagenumbers.h"
+#include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bithread.h"
@@ -42,8 +44,16 @@ int32_t OwnedType(int32_t word) {
   }
 }
 
+// A text cell holds a String, or the C text copy that a conversion to
+// _CString made: its length word 0 over text of its own (an empty String
+// has the shared empty text).
+bool HoldsTextCopy(const ValueCell& cell) {
+  return cell.string.length == 0 && cell.string.text && cell.string.text != SharedEmptyText();
+}
+
 void ReleaseCell(ValueCell& cell, int32_t type) {
   if (type == kTypeVariant) ClearVariant(&cell.variant);
+  else if (type == kTypeString && HoldsTextCopy(cell)) ZuFree(cell.string.text);
   else if (type == kTypeString) FreeTemporaryString(cell.string.text, cell.string.length);
   cell = {};
 }
@@ -166,6 +176,58 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
   }
 }
 
+// The registry type a bound parameter's value crosses as: its replacement
+// when it has one.
+ZynType* RegistrySourceType(const ParameterBinding& parameter) {
+  return parameter.replacement ? parameter.replacement : parameter.registryType;
+}
+
+// A registry function's argument, by the parameter its binding declares;
+// beyond the declared ones (a variadic function) as the caller pushed it.
+void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBinding* parameter) {
+  const int32_t declared = parameter ? parameter->typeCode & 0x1F : BaseType(word);
+  ZynType* declaredType = parameter ? RegistrySourceType(*parameter) : nullptr;
+  argument.type = declaredType;
+  if (word == kOmitted) return;
+  if (IsObjectByReference(word)) return PassObjectByReference(argument);
+  if (word == kArrayByDescriptor) {
+    argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
+    argument.type = ZbiCvtFromInterpType(kTypeArray);
+    argument.flags = kPassByAddress;
+    return;
+  }
+  if (word & kTypeByRef) {
+    // A variable of another type is converted where it lies when the
+    // compiler allowed it.
+    int32_t held = BaseType(word);
+    if ((word & kTypeByRefTemp) == kTypeByRefTemp && held != declared) {
+      auto* variable = static_cast<ValueCell*>(argument.cell.address);
+      ValueCell converted{};
+      ZbiCvtValue(&converted, declared, variable, held);
+      if (held == kTypeVariant) ClearVariant(&variable->variant);
+      *variable = converted;
+      held = declared;
+    }
+    // The broker reads and writes the variable as a value of its type.
+    argument.value = argument.cell.address;
+    if (!declaredType || held != declared) argument.type = ZbiCvtFromInterpType(held);
+    argument.flags = kPassPointer;
+    return;
+  }
+  if (declared == BaseType(word) || !parameter) {
+    PassAsPushed(argument, word);
+    if (declaredType) argument.type = declaredType;
+    return;
+  }
+  if (declared == kTypeObject) {
+    ZbiCvtValueToPointer(&argument.slot, &argument.cell, BaseType(word));
+    argument.value = &argument.slot;
+    return;
+  }
+  Convert(argument, declared, word);
+  if (!declaredType) argument.type = ZbiCvtFromInterpType(declared);
+}
+
 }  // namespace
 
 void TakeArguments(CallArgument* arguments, int32_t n, ValueCell* cells, const int32_t* typeWords) {
@@ -180,7 +242,10 @@ void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t
                       const int32_t* typeWords) {
   for (int32_t p = 0; p < n; ++p) {
     const int32_t word = typeWords[n - 1 - p];
-    if (target.parameters == nullptr) {
+    if (const CallCacheEntry* binding = target.binding) {
+      const bool declared = binding->parameterCount >= 0 && p < binding->parameterCount;
+      PrepareForRegistry(arguments[p], word, declared ? &binding->parameters[p] : nullptr);
+    } else if (target.parameters == nullptr) {
       PrepareForBuiltIn(arguments[p], word);
     } else {
       const NativeParameter* parameter = p < target.parameterCount ? &target.parameters[p] : nullptr;

@@ -5,6 +5,7 @@
 #include "values/bivaluecell.h"
 
 struct BiSymbol;
+struct CallCacheEntry;
 struct NativeParameter;
 struct ObjectRef;
 class ZynType;
@@ -39,6 +40,8 @@ struct CallTarget {
   int32_t declaredResult;  // the TypeCode the target produces
   const NativeParameter* parameters;  // a foreign routine's; none for a built-in
   int32_t parameterCount;
+  CallCacheEntry* binding;  // a registry target's bound call, else none
+  int32_t procedureKind;    // what a failure names: 4 a registry procedure, 5 an accessor
 };
 
 // One argument: the cell the caller pushed (whose value the call owns until

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "broker/zynfunction.h"
-#include "broker/zyntype.h"
+#include "calls/bicallbindings.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
@@ -100,7 +99,7 @@ BoundMember BindMember(BiSymbol* objectClass, BiSymbol* member, int32_t resultTy
   BiSymbol* foundIn = nullptr;
   BiSymbol* found = FindMember(objectClass, member->name, true, false, &foundIn);
   if (!found) return {};
-  if (IsRegistryMember(found, foundIn)) BindRegistryMember(objectClass, member, resultType);
+  if (IsRegistryMember(found, foundIn)) RaiseRegistryMemberNotJoined();
   CallCacheEntry* record = nullptr;
   switch (found->kind) {
     case kSymbolVariable:
@@ -116,7 +115,7 @@ BoundMember BindMember(BiSymbol* objectClass, BiSymbol* member, int32_t resultTy
       int32_t mode = kAccessorNone;
       BiSymbol* accessor = SelectAccessor(found, resultType, &mode);
       if (!accessor) return {};
-      if (IsRegistryMember(accessor, foundIn)) BindRegistryMember(objectClass, member, resultType);
+      if (IsRegistryMember(accessor, foundIn)) RaiseRegistryMemberNotJoined();
       record = NewBasicBinding(accessor, foundIn, mode);
       break;
     }
@@ -142,26 +141,7 @@ void RaiseBindFailure(const BiSymbol* member) {
   InternalError(-1, __LINE__, "bievcall");
 }
 
-void BindRegistryMember(BiSymbol*, BiSymbol*, int32_t) {
+void RaiseRegistryMemberNotJoined() {
   RaiseError(kMethodNotFound);
   InternalError(-1, __LINE__, "bievcall");
-}
-
-void FreeCallBinding(CallCacheEntry* record) {
-  if (!record) return;
-  for (int32_t p = 0; p < record->parameterCount; ++p) ZynRelease(record->parameters[p].registryType);
-  ZuFree(record->parameters);
-  ZynRelease(record->function);
-  ZynRelease(record->descriptor);
-  ZuFree(record);
-}
-
-void ReleaseCallCache(BiSymbol* symbol) {
-  CallCacheEntry* record = symbol->callCache;
-  symbol->callCache = nullptr;
-  while (record) {
-    CallCacheEntry* next = record->next;
-    FreeCallBinding(record);
-    record = next;
-  }
 }

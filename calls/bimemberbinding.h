@@ -58,12 +58,7 @@ CallCacheEntry* NewBasicBinding(BiSymbol* procedure, BiSymbol* owningClass, int3
 // (or the member) when the member belongs to a class or property, else 35.
 [[noreturn]] void RaiseBindFailure(const BiSymbol* member);
 
-// A member that a registry class provides: its calls are bound through the
-// registry's member binding. Until that is reached from here, raises 438.
-[[noreturn]] void BindRegistryMember(BiSymbol* objectClass, BiSymbol* member, int32_t resultType);
-
-// Frees a record made by this binding (its parameter list with it).
-void FreeCallBinding(CallCacheEntry* record);
-// Frees every record on the symbol's callCache list (the engine's release
-// of call caches).
-void ReleaseCallCache(BiSymbol* symbol);
+// A member that a registry class provides: its calls are to be bound
+// through the registry's member binding (BindRegistryMember), which the
+// member call does not reach yet: raises 438.
+[[noreturn]] void RaiseRegistryMemberNotJoined();

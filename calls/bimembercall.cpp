@@ -80,7 +80,7 @@ int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int3
 
   BoundMember bound;
   if (kind == kCallMember) {
-    if (IsRegistryClass(objectClass)) BindRegistryMember(objectClass, member, expected);
+    if (IsRegistryClass(objectClass)) RaiseRegistryMemberNotJoined();
     if (IsUserType(objectClass))
       return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
     bound = BindMember(objectClass, member, expected);
@@ -92,7 +92,7 @@ int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int3
     BiSymbol* let = DefaultAssignmentTarget(objectCell);
     if (!let) RaiseError(kTypeMismatch);
     if (let->kind != kSymbolProcedure || IsRegistryClass(objectCell->object->classDeclaration))
-      BindRegistryMember(objectCell->object->classDeclaration, let, kTypeNone);
+      RaiseRegistryMemberNotJoined();
     bound = BoundMember(NewBasicBinding(let, objectCell->object->classDeclaration, kAccessorLet), true);
     // The value's type must be the accessor's own unless the compiler
     // asked for a conversion.

@@ -200,9 +200,11 @@ void PrepareByValue(ValueCell* cell, int32_t word, const ParameterBinding& param
   if (source == kTypeObject) {
     // An object stands for the value of its default property.
     ObjectRef* object = (word & kTypeByRef) ? ObjectAt(*cell) : cell->object;
+    // The cell's use goes at the statement's end, also when the value
+    // cannot be read.
+    if (!(word & kTypeByRef) && object) DropUseAtStatementEnd(object);
     ValueCell value{};
     DefaultPropertyValue(&value.variant, object);
-    if (!(word & kTypeByRef) && object) DropUseAtStatementEnd(object);
     ZbiCvtValue(cell, type, &value, kTypeVariant);
     ClearVariant(&value.variant);
     return;

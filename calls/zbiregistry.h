@@ -7,6 +7,7 @@
 class ZiDecl;
 class ZuRefObject;
 class ZynAdapter;
+class ZynArgument;
 class ZynBroker;
 class ZynClass;
 class ZynFunction;
@@ -96,11 +97,17 @@ int32_t ZbiVisitRegistryAdapter(const char* name, ZiDecl* module,
 ZuRefObject* ZbiLookupRegistryAdapter(const char* name, const char* path, ZiDecl* module,
                                       RegistryNamespaceDeclarer visit);
 
-// The free registry function of that name on the search list, with its
-// implementation entry; NULL when there is none. A class's members are
-// not looked for here.
+// The registry function of that name, with its implementation entry: with
+// a registry class, the member a call of that name reaches (a property's
+// getter when one is wanted, else a method before the setter; then the
+// constructor or destructor of exactly that name); without, the free
+// function on the search list. NULL when there is none.
 ZynFunction* ZbiFindRegistryFunction(ZiDecl* module, RegistryBinding* registryClass,
                                      const char* name, bool getterWanted, void** entry);
+
+// Whether an argument is declared as a BASIC parameter: not the hidden
+// self, nor a computed argument whose static SignedInt value reads -1.
+bool ZbiIsDeclaredArgument(ZynArgument* argument);
 
 // The calling state of a registry function's calling-convention word.
 int32_t ZbiCallingStateOf(uint16_t callFlags);

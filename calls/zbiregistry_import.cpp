@@ -40,22 +40,12 @@ InterpType MapType(ZynType* type) {
   return mapped;
 }
 
-bool IsDeclared(ZynArgument* argument) {
-  const uint32_t flags = argument->Flags();
-  if ((flags & ZynArgHidden) && (flags & ZynArgSelf)) return false;
-  if (!(flags & ZynArgComputed) || !(flags & ZynArgStaticValue)) return true;
-  ZynTypedValue& value = argument->StaticValue();
-  ZynType* type = value.Type();
-  const bool signedInt = type && type->RegistryIndex() == ZynSubSignedInt && value.Value();
-  return !(signedInt && *static_cast<const int16_t*>(value.Value()) == kComputedByRegistry);
-}
-
 void ImportArguments(ZynFunction* function, RegistryParameterDeclarer parameter,
                      BiSymbol* procedure) {
   ZynVector arguments = function->Arguments();
   for (int32_t i = 0; i < arguments.Count(); ++i) {
     auto* argument = static_cast<ZynArgument*>(arguments.At(i));
-    if (!IsDeclared(argument)) continue;
+    if (!ZbiIsDeclaredArgument(argument)) continue;
     const uint32_t flags = argument->Flags();
     const bool computed = flags & ZynArgComputed;
     const InterpType type = MapType(argument->Type());
@@ -68,6 +58,16 @@ void ImportArguments(ZynFunction* function, RegistryParameterDeclarer parameter,
 }
 
 }  // namespace
+
+bool ZbiIsDeclaredArgument(ZynArgument* argument) {
+  const uint32_t flags = argument->Flags();
+  if ((flags & ZynArgHidden) && (flags & ZynArgSelf)) return false;
+  if (!(flags & ZynArgComputed) || !(flags & ZynArgStaticValue)) return true;
+  ZynTypedValue& value = argument->StaticValue();
+  ZynType* type = value.Type();
+  const bool signedInt = type && type->RegistryIndex() == ZynSubSignedInt && value.Value();
+  return !(signedInt && *static_cast<const int16_t*>(value.Value()) == kComputedByRegistry);
+}
 
 int32_t ZbiCallingStateOf(uint16_t callFlags) {
   switch (callFlags) {

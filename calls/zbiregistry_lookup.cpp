@@ -1,13 +1,16 @@
 // Registry names found through the interpreter's search list, and the
 // binding of class symbols to registry classes.
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "broker/zynadapter.h"
 #include "broker/zynbroker.h"
 #include "broker/zynclass.h"
 #include "broker/zynfunction.h"
+#include "broker/zynproperty.h"
 #include "calls/zbievents.h"
+#include "calls/zbimember.h"
 #include "calls/zbiregistry.h"
 #include "calls/zbisearchlist.h"
 #include "foundation/zualloc.h"
@@ -50,6 +53,29 @@ bool BaseNamed(ZynClass* cls, const char* baseName) {
 
 ZynClass* BoundClass(const BiSymbol* symbol) {
   return symbol->registryBinding ? symbol->registryBinding->boundClass : nullptr;
+}
+
+// The function of the class that a member of that name calls: a
+// property's getter when one is wanted, else a method of the name before
+// the property's setter; then the constructor or destructor of exactly
+// that name. A new use reference, or none.
+ZynFunction* ClassFunction(ZynClass* cls, const char* name, bool getterWanted) {
+  if (!cls) return nullptr;
+  ZynFunction* function = nullptr;
+  if (ZynCodedProperty* property = ZbiFindProperty(&cls, name, nullptr, true)) {
+    function = getterWanted ? property->Getter() : ZbiFindMethod(&cls, name, nullptr);
+    if (!function && !getterWanted) function = property->Setter();
+    property->Release();
+    return function;
+  }
+  if ((function = ZbiFindMethod(&cls, name, nullptr))) return function;
+  for (ZynFunction* lifecycle : {cls->Constructor(), cls->Destructor()}) {
+    if (lifecycle && !function && std::strcmp(lifecycle->Name()->Text(), name) == 0)
+      function = lifecycle;
+    else
+      ZynRelease(lifecycle);
+  }
+  return function;
 }
 
 std::string LowerCase(const char* text) {
@@ -174,14 +200,15 @@ ZuRefObject* ZbiLookupRegistryAdapter(const char* name, const char* path, ZiDecl
 }
 
 ZynFunction* ZbiFindRegistryFunction(ZiDecl* module, RegistryBinding* registryClass,
-                                     const char* name, bool, void** entry) {
-  if (registryClass) return nullptr;
-  auto* function = static_cast<ZynFunction*>(ZbiLookup(module, name, ZbiFilterFunctions));
+                                     const char* name, bool getterWanted, void** entry) {
+  ZynFunction* function =
+      registryClass ? ClassFunction(registryClass->boundClass, name, getterWanted)
+                    : static_cast<ZynFunction*>(ZbiLookup(module, name, ZbiFilterFunctions));
   if (!function) return nullptr;
   uint16_t callFlags = 0;
   void* self = nullptr;
   *entry = function->GetImplementation(nullptr, nullptr, &self, &callFlags);
-  // The search list's adapter keeps the function.
+  // The search list's adapter, or the class, keeps the function.
   function->Release();
   return function;
 }

@@ -37,6 +37,14 @@ bool IsKeyword(const BiSymbol* symbol, int32_t code) {
          symbol->kindWords.keyword.tokenNumber == code;
 }
 
+// The predefined keyword of that name, or NULL.
+BiSymbol* PredefinedKeywordNamed(const char* name) {
+  for (BiSymbol* entry = SymbolNameTables().others[NameBucket(name)]; entry; entry = entry->next)
+    if (entry->kind == kSymbolKeyword && IsPredefined(entry) && NamesEqual(entry->name, name))
+      return entry;
+  return nullptr;
+}
+
 // A name or label token owning a copy of the text buffer's word.
 int32_t NameToken(TokenRecord* token, int32_t code, BiSymbol* symbol) {
   token->symbol = symbol;
@@ -352,6 +360,11 @@ int32_t ClassifyWord(Word& word) {
       (symbol == nullptr || symbol->kind == kSymbolType || symbol->kind == kSymbolVariable))
     return TypeNameToken(word);
   if (symbol == nullptr) return IdentifierToken(word);
+  // A registry function imported under a statement keyword's name (the
+  // console "Print") is what that statement calls: the keyword stays.
+  if (symbol->kind == kSymbolNative && (symbol->flags & kFlagExternal) && !Flags.afterDot) {
+    if (BiSymbol* keyword = PredefinedKeywordNamed(symbol->name)) symbol = keyword;
+  }
   switch (symbol->kind) {
     case kSymbolConstant:
       if (ParseContext.constantName) {

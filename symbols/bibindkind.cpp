@@ -8,28 +8,11 @@ namespace {
 
 constexpr int32_t kNoSuchClass = -1;
 
-// Puts a class library on the current module's search list for the length
-// of a scope.
-class SearchListEntry {
-public:
-  explicit SearchListEntry(ZuRefObject* library) : library_(library) {
-    if (library_) RegistryUseAdapter(library_);
-  }
-  ~SearchListEntry() {
-    if (library_) RegistryUseAdapter(nullptr);
-  }
-  SearchListEntry(const SearchListEntry&) = delete;
-  SearchListEntry& operator=(const SearchListEntry&) = delete;
-
-private:
-  ZuRefObject* library_;
-};
-
 }  // namespace
 
 void BindClassKind(BiSymbol* symbol) {
   RestoredSymbolBinding binding;
-  SearchListEntry entry(symbol->registryOwner);
+  RegistryAdapterScope entry(symbol->registryOwner);
   if (symbol->kind == kSymbolType && symbol->typeCode == kTypeObject) {
     // A class the registry lacks is known by name only, unless it is a
     // BASIC class defined here.

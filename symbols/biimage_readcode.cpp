@@ -4,6 +4,7 @@
 #include "foundation/zuengine.h"
 #include "symbols/biimage_internal.h"
 #include "symbols/biimage_reader.h"
+#include "symbols/biregistry.h"
 #include "symbols/bisym_objects.h"
 
 // The payloads of procedures, Declare'd routines, code blocks and native
@@ -156,6 +157,8 @@ void ImageReader::BindNative(BiSymbol* native, int32_t entryNumber, bool hasRegi
   const BiSymbol* parent = native->parent;
   const char* name = parent && parent->kind == kSymbolProperty ? parent->name : native->name;
   if ((hasRegistryFunction || entryNumber) && services.findRegistryFunction) {
+    // A function imported through its adapter is looked for there only.
+    RegistryAdapterScope adapter(EnclosingClass(native) ? nullptr : native->registryOwner);
     const BiSymbol* classSymbol = EnclosingClass(native);
     void* entry = nullptr;
     void* function = services.findRegistryFunction(

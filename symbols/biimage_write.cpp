@@ -369,7 +369,9 @@ void WriteGlobals(ChunkStream& stream, const BiSymbol* program) {
       if (symbol->module || symbol->program != program || !IsOwn(symbol) ||
           !(symbol->flags & kFlagExternal) || WrittenThisPass(symbol))
         continue;
-      WriteSymbol(symbol, stream, kRecordReference);
+      // A registry procedure keeps its entry number and calling value, so
+      // that the p-code naming its entry finds it again.
+      WriteSymbol(symbol, stream, symbol->kind == kSymbolNative ? kRecordFull : kRecordReference);
       count.Add();
     }
   }

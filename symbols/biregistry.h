@@ -94,4 +94,21 @@ int32_t RegistryImportConstant(const char* name, BiSymbol* symbol);
 int32_t RegistryVisitAdapter(const char* name);
 ZuRefObject* RegistryLookupAdapter(const char* name, const char* path);
 void RegistryUseAdapter(ZuRefObject* adapter);
+
+// Puts a class library on the current module's search list for the length
+// of a scope, so that lookups ask only it; none: nothing.
+class RegistryAdapterScope {
+public:
+  explicit RegistryAdapterScope(ZuRefObject* library) : library_(library) {
+    if (library_) RegistryUseAdapter(library_);
+  }
+  ~RegistryAdapterScope() {
+    if (library_) RegistryUseAdapter(nullptr);
+  }
+  RegistryAdapterScope(const RegistryAdapterScope&) = delete;
+  RegistryAdapterScope& operator=(const RegistryAdapterScope&) = delete;
+
+private:
+  ZuRefObject* library_;
+};
 ZuRefObject* RegistryOwnerContainer(ZuRefObject* owner);

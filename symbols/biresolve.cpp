@@ -191,13 +191,18 @@ BiSymbol* ResolveProcedure(const char* name, ZuRefObject* owner) {
       (found->value == kTokenPrint || (found->parent == nullptr && found->module == nullptr)))
     return found;
   DeclarationHookSuppression suppressed;
+  // A name qualified by its adapter is looked for there only.
+  RegistryAdapterScope adapter(owner);
   found = nullptr;
   if (RegistryImportFunction(name) == 0) {
+    // A function imported through its adapter belongs to it: later names
+    // qualified by the adapter find it, and an image finds it there again.
     found = LookupVisible(name, owner);
+    if (!found && owner && (found = LookupVisible(name, nullptr))) found->registryOwner = owner;
     if (found != nullptr && NamesEqual(name, "Print")) {
       found->value = kTokenPrint;
       found->flags |= kFlagVariadic | kFlagStatementMethod;
-      found->parent = found->module;
+      MakeProgramWide(found);
     } else if (found != nullptr) {
       MakeProgramWide(found);
     }

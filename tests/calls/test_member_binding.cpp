@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "calls/bicallbindings.h"
 #include "calls/bimemberbinding.h"
 #include "symbols/biclass.h"
 #include "tests/symbols/classes_fixture.h"
