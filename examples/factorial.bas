@@ -10,6 +10,6 @@ End Function
 Sub Main()
   Dim i As Integer
   For i = 1 To 10
-    MsgBox i & "! = " & Factorial(i)
+    Print i & "! = " & Factorial(i)
   Next i
 End Sub

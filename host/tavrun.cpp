@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "adapter/bicommand.h"
 #include "adapter/spsql.h"
 #include "broker/zynadapter.h"
 #include "broker/zynbroker.h"
@@ -14,15 +13,13 @@
 #include "calls/zbiconsoleprint.h"
 #include "calls/zbiregistry.h"
 #include "dbclient/cliconnect.h"
-#include "dbclient/sqlrun.h"
 #include "engine/ziinterp.h"
-#include "engine/zimodule.h"
 #include "engine/ziprogram.h"
-#include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuatom.h"
 #include "foundation/zuexitstatus.h"
 #include "host/hostbuiltins.h"
+#include "host/hostrun.h"
 #include "host/tavrunfiles.h"
 #include "host/tavrunsignals.h"
 
@@ -30,10 +27,6 @@ namespace {
 
 constexpr int kUsageStatus = 1;
 constexpr int kSignalStatus = 1;
-constexpr int kEntryNotFoundStatus = 3;
-constexpr int kRunFailedStatus = 4;
-// Modules made from source files.
-constexpr int32_t kSourceModuleAttributes = 3;
 constexpr const char* kProgramName = "TQ5RVNTavrun";
 
 void PrintUsage() {
@@ -41,8 +34,6 @@ void PrintUsage() {
   std::printf("examples:   Tavrun  x.bas main sample\n");
   std::printf("            Tavrun  \"x.bas|y.bas\"  main sample\n");
 }
-
-void PrintMessage(int32_t number) { std::printf("%s\n", RVNVGetMsg(number, nullptr)); }
 
 // Acquires the broker and registers the host's view "TQ5RVNInterp" and
 // code adapter "BasicInterpreter" with it; the code adapter serves the
@@ -59,33 +50,13 @@ void RegisterBrokerObjects(ZiInterp& interp) {
   ZbiSearchHostServices(interp.SearchList(), codeAdapter, broker);
 }
 
-// Preloads every file (an unreadable one as an empty text), then loads
-// each; the compile errors of each step are printed and the run goes on.
-void CompileSources(ZiProgramDecl* program, const std::vector<std::string>& files) {
-  for (const std::string& file : files) {
-    ZuString name(file.c_str());
-    ZiModuleDecl* module = program->Module(name, true, kSourceModuleAttributes, 0);
-    std::string text;
-    ReadTextFile(file, &text);
-    ZuPtrArray declared;
-    if (module != nullptr) module->Preload(declared, ZuString(text.c_str()));
-    PrintCompileErrors(program);
-  }
-  for (const std::string& file : files) {
-    ZuString name(file.c_str());
-    ZiModuleDecl* module = program->Module(name, false, 0, 0);
-    if (module != nullptr) module->Load(name, nullptr, false);
-    PrintCompileErrors(program);
-  }
-}
-
 // Steps after the signal guard stands: the broker objects, the program,
 // the compile and the run.
 int CompileAndRun(ZiInterp& interp, char** argv) {
   RegisterBrokerObjects(interp);
   ZiProgramDecl* program = interp.FindProgram(ZuString(kProgramName), nullptr, true);
   if (program == nullptr) {
-    PrintMessage(kMsgCannotCreateHostProgram);
+    PrintHostMessage(kMsgCannotCreateHostProgram);
     return ZuExitStatus(kMsgHostProgramNotCreated);
   }
   // Embedded SQL is precompiled against the command line's database, over
@@ -95,22 +66,8 @@ int CompileAndRun(ZiInterp& interp, char** argv) {
   if (files.dropped > 0)
     std::fprintf(stderr, "Tavrun: only the first %zu source files are compiled, %zu left out\n",
                  kMaxSourceFiles, files.dropped);
-  CompileSources(program, files.names);
-
-  ZiDecl* entry = program->FindEntry(ZuString(argv[2]));
-  if (entry == nullptr) {
-    PrintMessage(kMsgHostEntryNotFound);
-    return kEntryNotFoundStatus;
-  }
-  SqlRunBegin(argv[3]);
-  bool ran = program->RunEntry(entry, true) == 0;
-  bool committed = SqlRunEnd(ran, nullptr) == 0;
-  if (!ran || !committed) {
-    PrintMessage(kMsgErrorInEvaluate);
-    return kRunFailedStatus;
-  }
-  PrintMessage(kMsgInterpreterExits);
-  return 0;
+  CompileHostSources(program, files.names);
+  return RunHostEntry(program, argv[2], argv[3]);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ Class Probe
   Public Name As String
   Public Other As Object
   Sub Delete()
-    MsgBox "delete " & Name
+    Print "delete " & Name
   End Sub
 End Class
 
@@ -17,11 +17,11 @@ End Function
 
 Sub TestTypeOf()
   On Error GoTo Failed
-  If TypeOf Make("typeof").Other Is Probe Then MsgBox "never"
-  MsgBox "never either"
+  If TypeOf Make("typeof").Other Is Probe Then Print "never"
+  Print "never either"
   Exit Sub
 Failed:
-  MsgBox "TypeOf: error " & Err
+  Print "TypeOf: error " & Err
   Resume Done
 Done:
 End Sub
@@ -30,7 +30,7 @@ Sub Main()
   Dim z As Integer
   On Error Resume Next
   TestTypeOf
-  MsgBox Make("argument").Name & (1 \ z)
-  MsgBox "after the argument: error " & Err
-  MsgBox "end"
+  Print Make("argument").Name & (1 \ z)
+  Print "after the argument: error " & Err
+  Print "end"
 End Sub

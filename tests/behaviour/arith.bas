@@ -2,36 +2,36 @@
 Sub Main()
   Dim i As Integer, l As Long, d As Double, c As Currency, v As Variant
   i = 7
-  MsgBox "int: " & (i + 3) & " " & (i - 10) & " " & (i * 4) & " " & (i \ 2) & " " & (i Mod 3)
+  Print "int: " & (i + 3) & " " & (i - 10) & " " & (i * 4) & " " & (i \ 2) & " " & (i Mod 3)
   l = 100000
-  MsgBox "long: " & (l * 3) & " " & (l \ 7) & " " & (-l Mod 7)
+  Print "long: " & (l * 3) & " " & (l \ 7) & " " & (-l Mod 7)
   d = 1.5
-  MsgBox "double: " & (d * 3) & " " & (d / 4) & " " & (7 / 2) & " " & (2 ^ 10)
+  Print "double: " & (d * 3) & " " & (d / 4) & " " & (7 / 2) & " " & (2 ^ 10)
   c = 12.3456
-  MsgBox "currency: " & c & " " & (c * 2) & " " & (c + 0.0001)
+  Print "currency: " & c & " " & (c * 2) & " " & (c + 0.0001)
   v = 5
   v = v + 2.5
-  MsgBox "variant: " & v & " " & (v * 2)
+  Print "variant: " & v & " " & (v * 2)
   v = "10"
-  MsgBox "variant text: " & (v + 5)
+  Print "variant text: " & (v + 5)
 
   On Error GoTo Overflow
   i = 32767
   i = i + 1
-  MsgBox "never shown"
+  Print "never shown"
 Back1:
   l = 2147483647
   l = l + 1
-  MsgBox "never shown"
+  Print "never shown"
 Back2:
   i = 300
   i = i * 200
-  MsgBox "never shown"
+  Print "never shown"
 Back3:
-  MsgBox "done"
+  Print "done"
   Exit Sub
 Overflow:
-  MsgBox "error " & Err & " at line " & Erl
+  Print "error " & Err & " at line " & Erl
   If Erl < 24 Then Resume Back1
   If Erl < 28 Then Resume Back2
   Resume Back3

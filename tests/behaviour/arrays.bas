@@ -9,10 +9,10 @@ Sub Main()
   For i = LBound(s) To UBound(s)
     text = text & s(i) & " "
   Next i
-  MsgBox "squares: " & text
+  Print "squares: " & text
   m(2, 3) = 23
   m(0, 0) = 1
-  MsgBox "matrix: " & m(2, 3) & " " & m(0, 0) & " " & UBound(m, 1) & " " & UBound(m, 2)
+  Print "matrix: " & m(2, 3) & " " & m(0, 0) & " " & UBound(m, 1) & " " & UBound(m, 2)
   ReDim d(2)
   d(0) = "a"
   d(1) = "b"
@@ -23,7 +23,7 @@ Sub Main()
   For i = 0 To UBound(d)
     text = text & "[" & d(i) & "]"
   Next i
-  MsgBox "preserved: " & text
+  Print "preserved: " & text
   ReDim d(1 To 3)
-  MsgBox "redim: " & LBound(d) & " " & UBound(d) & " [" & d(1) & "]"
+  Print "redim: " & LBound(d) & " " & UBound(d) & " [" & d(1) & "]"
 End Sub

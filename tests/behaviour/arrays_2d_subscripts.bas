@@ -21,7 +21,7 @@ Function ArgDouble(ByVal v As Double) As Double
 End Function
 
 Sub Report(what As String, assigned As String, argument As String, expression As String)
-  MsgBox what & ": " & assigned & " | " & argument & " | " & expression
+  Print what & ": " & assigned & " | " & argument & " | " & expression
 End Sub
 
 Sub CheckInteger()
@@ -54,7 +54,7 @@ Sub CheckDouble()
   a = d(ii, ij): b = d(li, lj): c = d(vi, vj)
   Report "Double", a & b & c, Arg(d(ii, ij)) & Arg(d(li, lj)) & Arg(d(vi, vj)), _
          d(ii, ij) * 2 & d(li, lj) * 2 & d(vi, vj) * 2
-  MsgBox "Double to a Double parameter: " & ArgDouble(d(li, lj)) & " " & ArgDouble(d(vi, vj))
+  Print "Double to a Double parameter: " & ArgDouble(d(li, lj)) & " " & ArgDouble(d(vi, vj))
 End Sub
 
 Sub CheckCurrency()
@@ -86,7 +86,7 @@ Sub CheckDynamic()
   ReDim d(1 To 3, 1 To 3)
   d(2, 1) = 21: d(1, 2) = 12
   x = d(li, lj)
-  MsgBox "dynamic Double: " & x & " " & Arg(d(vi, vj)) & " " & d(li, lj) + 0.5
+  Print "dynamic Double: " & x & " " & Arg(d(vi, vj)) & " " & d(li, lj) + 0.5
 End Sub
 
 Sub CheckTypeFields()
@@ -94,7 +94,7 @@ Sub CheckTypeFields()
   g.row(2) = 2: g.row(1) = 1
   g.cells(2, 1) = 21: g.cells(1, 2) = 12
   x = g.row(li): y = g.cells(li, lj)
-  MsgBox "Type fields: " & x & " " & y & " " & Arg(g.row(vi)) & " " & Arg(g.cells(vi, vj)) & _
+  Print "Type fields: " & x & " " & y & " " & Arg(g.row(vi)) & " " & Arg(g.cells(vi, vj)) & _
          " " & g.row(li) * 2 & " " & g.cells(li, lj) * 2
 End Sub
 

@@ -36,25 +36,25 @@ Sub Main()
   Dim x() As Integer, f(1 To 4) As Integer, n As Integer, h As Holder
   ReDim x(1 To 3)
   Fill x(), 10
-  MsgBox "Fill x(): " & x(1) & " " & x(2) & " " & x(3)
+  Print "Fill x(): " & x(1) & " " & x(2) & " " & x(3)
   Call Fill(x(), 20)
-  MsgBox "Call Fill(x()): " & x(1) & " " & x(3)
+  Print "Call Fill(x()): " & x(1) & " " & x(3)
   n = Count(x())
-  MsgBox "Count(x()): " & n & " Total(x()): " & Total(x())
-  MsgBox "bounds of x(): " & LBound(x()) & " " & UBound(x()) & " " & UBound(x(), 1)
+  Print "Count(x()): " & n & " Total(x()): " & Total(x())
+  Print "bounds of x(): " & LBound(x()) & " " & UBound(x()) & " " & UBound(x(), 1)
   Fill f(), 0
-  MsgBox "fixed f(): " & Count(f()) & " " & Total(f()) & " " & f(4)
+  Print "fixed f(): " & Count(f()) & " " & Total(f()) & " " & f(4)
   Fill h.items(), 5
-  MsgBox "member h.items(): " & Count(h.items()) & " " & Total(h.items()) & " " & UBound(h.items())
+  Print "member h.items(): " & Count(h.items()) & " " & Total(h.items()) & " " & UBound(h.items())
   moduleArray(0) = "a"
   moduleArray(2) = "c"
-  MsgBox "module array: " & Joined(moduleArray())
+  Print "module array: " & Joined(moduleArray())
   Erase x()
   On Error Resume Next
   n = UBound(x())
-  MsgBox "Erase x(): error " & Err
+  Print "Erase x(): error " & Err
   Err = 0
   On Error GoTo 0
   Erase f()
-  MsgBox "Erase f(): " & Total(f()) & " " & UBound(f())
+  Print "Erase f(): " & Total(f()) & " " & UBound(f())
 End Sub

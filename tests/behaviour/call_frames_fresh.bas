@@ -48,8 +48,8 @@ Sub Main()
   For i = 1 To 3
     total = total + Small(i * 1000) + Middle(i * 1.5) + Large(i * 2.25)
   Next i
-  MsgBox "leftovers: " & total
-  MsgBox "Texted: " & Texted(7) + Texted(-0 + 3)
-  MsgBox "Halves: " & Halves(Halves(9))
-  MsgBox "Sum3: " & Sum3(4, 1 + 0, 10 - 9)
+  Print "leftovers: " & total
+  Print "Texted: " & Texted(7) + Texted(-0 + 3)
+  Print "Halves: " & Halves(Halves(9))
+  Print "Sum3: " & Sum3(4, 1 + 0, 10 - 9)
 End Sub

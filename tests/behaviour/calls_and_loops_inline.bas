@@ -49,45 +49,45 @@ Sub Main()
     Dim big() As Long
 
     m = 4
-    MsgBox "twice " & Twice(m + 1) & " bump " & Bump(m + 1) & " m " & m
-    MsgBox "join " & Join3(m - 3, m - 2, m - 1)
-    MsgBox Label(7) & " " & AsVariant(2)
-    MsgBox "depth " & Depth(50)
+    Print "twice " & Twice(m + 1) & " bump " & Bump(m + 1) & " m " & m
+    Print "join " & Join3(m - 3, m - 2, m - 1)
+    Print Label(7) & " " & AsVariant(2)
+    Print "depth " & Depth(50)
 
     For i = 0 To 5
         flags(i) = i * 2
     Next i
-    MsgBox "flags " & flags(0) & flags(3) & flags(5)
+    Print "flags " & flags(0) & flags(3) & flags(5)
 
     ReDim big(2 To 4)
     big(2) = 70000
     big(4) = big(2) + 1
-    MsgBox "big " & big(2) & " " & big(4)
+    Print "big " & big(2) & " " & big(4)
 
     On Error Resume Next
     flags(6) = 1
-    MsgBox "store past end: error " & Err
+    Print "store past end: error " & Err
     Err = 0
     m = flags(-1)
-    MsgBox "load before start: error " & Err
+    Print "load before start: error " & Err
     Err = 0
     k = big(5)
-    MsgBox "long load past end: error " & Err
+    Print "long load past end: error " & Err
     Err = 0
     k = 40000 + m
-    MsgBox "Integer from 40000: error " & Err & " k " & k
+    Print "Integer from 40000: error " & Err & " k " & k
     Err = 0
     m = 2147483647
     m = m + 1
-    MsgBox "Long increment: error " & Err & " m " & m
+    Print "Long increment: error " & Err & " m " & m
     Err = 0
     k = 32767
     k = k + 1
-    MsgBox "Integer increment: error " & Err & " k " & k
+    Print "Integer increment: error " & Err & " k " & k
     Err = 0
     m = Overflows(30000)
-    MsgBox "inside a call: error " & Err & " m " & m
+    Print "inside a call: error " & Err & " m " & m
     Err = 0
     m = 7 Mod 0
-    MsgBox "Mod 0: error " & Err
+    Print "Mod 0: error " & Err
 End Sub

@@ -15,7 +15,7 @@ Sub Main()
   Do While Not Eof(1)
     Line Input #1, a
     count = count + 1
-    MsgBox count & " [" & a & "]"
+    Print count & " [" & a & "]"
   Loop
   Close #1
 
@@ -24,7 +24,7 @@ Sub Main()
   Line Input #1, a
   Line Input #1, a
   Input #1, n, x
-  MsgBox "input " & n & " " & x
+  Print "input " & n & " " & x
   Close #1
 
   Open "values.txt" For Output As #2
@@ -32,32 +32,32 @@ Sub Main()
   Close #2
   Open "values.txt" For Input As #2
   Input #2, a, v, x
-  MsgBox "write/input [" & a & "] " & v & " " & TypeName(v) & " " & x
+  Print "write/input [" & a & "] " & v & " " & TypeName(v) & " " & x
   Close #2
 
   ' Input # on a file opened for output is a bad file mode.
   On Error GoTo Failed
   Open "values.txt" For Output As #3
   Input #3, a
-  MsgBox "not reached"
+  Print "not reached"
 Resumed:
   Close #3
 
   n = 3
   Assert n = 3
   Assert n > 0, n < 10
-  MsgBox "asserts held"
+  Print "asserts held"
   On Error GoTo AssertFailed
   Assert n > 0, n > 5
-  MsgBox "not reached"
+  Print "not reached"
 Done:
-  MsgBox "end"
+  Print "end"
   Exit Sub
 
 Failed:
-  MsgBox "input error " & Err
+  Print "input error " & Err
   Resume Resumed
 AssertFailed:
-  MsgBox "assert error " & Err
+  Print "assert error " & Err
   Resume Done
 End Sub

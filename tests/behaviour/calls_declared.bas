@@ -3,7 +3,7 @@
 ' loading a library and finding an entry.
 Class Held
   Sub Delete()
-    MsgBox "held deleted"
+    Print "held deleted"
   End Sub
 End Class
 
@@ -40,65 +40,65 @@ Declare Function ct_nothing Lib "tq5nosuchlibrary" () As Long
 Sub Main()
   Dim n As Long, d As Double, s As String, v As Variant, r As Rec, i As Integer
 
-  MsgBox "add " & ct_add(40, 2) & " " & ct_add(-7, 3)
-  MsgBox "short " & ct_twice_short(-300) & " alias " & ct_twice_alias(21)
-  MsgBox "mix " & ct_mix(1.5, 0.25, 3, 100000)
+  Print "add " & ct_add(40, 2) & " " & ct_add(-7, 3)
+  Print "short " & ct_twice_short(-300) & " alias " & ct_twice_alias(21)
+  Print "mix " & ct_mix(1.5, 0.25, 3, 100000)
   ' A Long result where a Double is expected, an Integer argument given a Long value.
   d = ct_add(1, 2): i = 7
-  MsgBox "converted " & d & " " & ct_twice_short(i + 1)
+  Print "converted " & d & " " & ct_twice_short(i + 1)
 
   n = 5
   ct_bump n, 10
   ct_bump n, -1
   d = 9
   ct_halve d
-  MsgBox "byref " & n & " " & d
+  Print "byref " & n & " " & d
 
   s = "abc"
-  MsgBox "length " & ct_length(s) & " " & ct_length(s & "de") & " " & ct_length("")
+  Print "length " & ct_length(s) & " " & ct_length(s & "de") & " " & ct_length("")
   ct_upper_ref s
-  MsgBox "upper " & s
+  Print "upper " & s
   s = "abcdef"
   ct_cut_ref s, 2
-  MsgBox "cut [" & s & "] " & Len(s)
-  MsgBox "greeting [" & ct_greeting() & "] null [" & ct_null_text() & "] " & Len(ct_null_text())
+  Print "cut [" & s & "] " & Len(s)
+  Print "greeting [" & ct_greeting() & "] null [" & ct_null_text() & "] " & Len(ct_null_text())
 
-  MsgBox "variant " & ct_variant_double(2.75) & " " & ct_variant_double(CInt(12)) & " " & ct_variant_type("x")
+  Print "variant " & ct_variant_double(2.75) & " " & ct_variant_double(CInt(12)) & " " & ct_variant_type("x")
   v = "text"
-  MsgBox "variant type " & ct_variant_type(v) & " " & ct_variant_type(Empty)
+  Print "variant type " & ct_variant_type(v) & " " & ct_variant_type(Empty)
   v = Empty
   ct_variant_set_long v, 4711
-  MsgBox "variant set " & v & " " & TypeName(v)
+  Print "variant set " & v & " " & TypeName(v)
 
   r.n = 1: r.l = 20: r.d = 0.5: r.s = "abcd"
-  MsgBox "type sum " & ct_rec_sum(r)
+  Print "type sum " & ct_rec_sum(r)
   ct_rec_fill r
-  MsgBox "type filled " & r.n & " " & r.l & " " & r.d & " " & r.s
+  Print "type filled " & r.n & " " & r.l & " " & r.d & " " & r.s
 
-  MsgBox "eleven " & ct_sum11(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)
+  Print "eleven " & ct_sum11(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)
   For i = 1 To 3
     n = ct_add(n, i)
   Next i
-  MsgBox "loop " & n
+  Print "loop " & n
 
   ' The variable keeps its use: its object goes when the variable lets go.
   Dim o As Object
-  MsgBox "object " & ct_object_present(o)
+  Print "object " & ct_object_present(o)
   Set o = New Held
-  MsgBox "object " & ct_object_present(o) & " " & ct_object_present(o)
+  Print "object " & ct_object_present(o) & " " & ct_object_present(o)
   Set o = Nothing
-  MsgBox "object released"
+  Print "object released"
 
   On Error Resume Next
   n = ct_add_currency(1, 2)
-  MsgBox "currency " & Err
+  Print "currency " & Err
   Err = 0
   n = ct_by_ordinal()
-  MsgBox "ordinal " & Err
+  Print "ordinal " & Err
   Err = 0
   n = ct_missing()
-  MsgBox "missing " & Err
+  Print "missing " & Err
   Err = 0
   n = ct_nothing()
-  MsgBox "no library " & Err & " " & Error$(Err)
+  Print "no library " & Err & " " & Error$(Err)
 End Sub

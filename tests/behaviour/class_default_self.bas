@@ -15,5 +15,5 @@ Sub Main()
   Dim n As New Node: n.v = 1
   Dim m As New Node: m.v = 2
   n.Link m
-  MsgBox "n.v " & n.v & ", child's v " & n.Child.v
+  Print "n.v " & n.v & ", child's v " & n.Child.v
 End Sub

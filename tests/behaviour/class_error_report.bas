@@ -7,18 +7,18 @@ Class Square
     Area = mNext.Area()
   End Function
   Sub Main()
-    MsgBox "never shown: the class's Main"
+    Print "never shown: the class's Main"
   End Sub
   Sub Check()
     On Error Resume Next
-    MsgBox "area " & Area()
-    MsgBox "Check trapped " & Err
+    Print "area " & Area()
+    Print "Check trapped " & Err
   End Sub
 End Class
 
 Sub Main()
   Dim s As New Square
   s.Check
-  MsgBox "area " & s.Area()
-  MsgBox "never shown"
+  Print "area " & s.Area()
+  Print "never shown"
 End Sub

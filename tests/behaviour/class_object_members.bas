@@ -5,7 +5,7 @@
 Class Cnt
   Public N As Integer
   Sub Delete()
-    MsgBox "delete cnt " & N
+    Print "delete cnt " & N
   End Sub
 End Class
 
@@ -23,7 +23,7 @@ Class Probe
 End Class
 
 Sub Describe(c As Cnt)
-  MsgBox "describe " & c.N
+  Print "describe " & c.N
   c.N = c.N + 10
 End Sub
 
@@ -36,14 +36,14 @@ Sub Main()
   h.Child.N = 2
   Describe h.Child
   Describe h.Kept
-  MsgBox "child " & h.Child.N & ", inner " & h.inner.N
+  Print "child " & h.Child.N & ", inner " & h.inner.N
   Set p = New Probe
   Set q = New Probe
   p.Tag = "p"
   q.Tag = "q"
   Set p.Other = q
-  MsgBox "other " & p.Other.Tag
+  Print "other " & p.Other.Tag
   Set p.Other = Nothing
   Set h = Nothing
-  MsgBox "done"
+  Print "done"
 End Sub

@@ -5,10 +5,10 @@ Class Counter
   Private count As Integer
   Sub New(n As String)
     Name = n
-    MsgBox "new " & Name
+    Print "new " & Name
   End Sub
   Sub Delete()
-    MsgBox "delete " & Name
+    Print "delete " & Name
   End Sub
   Sub Add(amount As Integer)
     count = count + amount
@@ -20,10 +20,10 @@ End Class
 
 Class Stepper As Counter
   Sub New(n As String) As Counter(n & "+")
-    MsgBox "new stepper"
+    Print "new stepper"
   End Sub
   Sub Delete()
-    MsgBox "delete stepper"
+    Print "delete stepper"
   End Sub
   Sub Twice()
     Add 2
@@ -35,25 +35,25 @@ Sub Main()
   Set c = New Counter("a")
   c.Add 3
   c.Add 4
-  MsgBox "total " & c.Total()
+  Print "total " & c.Total()
   c.Name = "b"
-  MsgBox "name " & c.Name
+  Print "name " & c.Name
   Set d = c
   d.Add 1
-  MsgBox "shared " & c.Total()
-  MsgBox "same: " & (c Is d)
+  Print "shared " & c.Total()
+  Print "same: " & (c Is d)
   Set c = Nothing
-  MsgBox "c is nothing: " & (c Is Nothing)
+  Print "c is nothing: " & (c Is Nothing)
   Set v = d
   Set d = Nothing
-  MsgBox "held by the variant"
+  Print "held by the variant"
   Set e = v
   e.Add 10
-  MsgBox "back from the variant " & e.Total()
+  Print "back from the variant " & e.Total()
   Set e = Nothing
   Set v = Nothing
   Dim s As New Stepper("s")
   s.Twice
-  MsgBox "stepper " & s.Total()
-  MsgBox "end of Main"
+  Print "stepper " & s.Total()
+  Print "end of Main"
 End Sub

@@ -3,5 +3,5 @@
 Dim counts(2 To 5) As Integer, total As counts
 
 Sub Main()
-  MsgBox "not reached"
+  Print "not reached"
 End Sub

@@ -2,5 +2,5 @@
 Sub Main()
   Dim x As Integer
   x = 1 +
-  MsgBox "not reached"
+  Print "not reached"
 End Sub

@@ -3,5 +3,5 @@
 Sub Main()
   Dim s As String
   s = "abc
-  MsgBox s & "|"
+  Print s & "|"
 End Sub

@@ -3,16 +3,16 @@
 ' destructors of the ended procedures' objects run).
 Class Stopper
   Sub New()
-    MsgBox "constructing"
+    Print "constructing"
     End
   End Sub
   Sub Delete()
-    MsgBox "delete stopper"
+    Print "delete stopper"
   End Sub
 End Class
 
 Sub Main()
   Dim s As Stopper
   Set s = New Stopper
-  MsgBox "never"
+  Print "never"
 End Sub

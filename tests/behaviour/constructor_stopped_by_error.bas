@@ -7,11 +7,11 @@ Dim made As Long, deleted As Long
 Class Failing
   Sub New()
     Dim z As Integer
-    MsgBox "constructing"
+    Print "constructing"
     z = 1 \ z
   End Sub
   Sub Delete()
-    MsgBox "delete failing"
+    Print "delete failing"
   End Sub
 End Class
 
@@ -30,11 +30,11 @@ Sub Main()
   Dim f As Failing, s As Spiral
   On Error Resume Next
   Set f = New Failing
-  MsgBox "after the failed constructor: error " & Err & ", nothing " & (f Is Nothing)
+  Print "after the failed constructor: error " & Err & ", nothing " & (f Is Nothing)
   Err = 0
   Set s = New Spiral
-  MsgBox "constructors without end: error " & Err
+  Print "constructors without end: error " & Err
   Set s = Nothing
-  MsgBox "every instance destroyed: " & (made > 100 And made = deleted)
-  MsgBox "end"
+  Print "every instance destroyed: " & (made > 100 And made = deleted)
+  Print "end"
 End Sub

@@ -5,22 +5,22 @@ Sub Main()
   For i = 1 To 10 Step 3
     text = text & i & " "
   Next i
-  MsgBox "For step: " & text
+  Print "For step: " & text
 
   total = 0
   For i = 10 To 1 Step -1
     If i = 4 Then Exit For
     total = total + i
   Next i
-  MsgBox "Down to 5: " & total
+  Print "Down to 5: " & total
 
   For i = 1 To 4
     If i Mod 2 = 0 Then
-      MsgBox i & " is even"
+      Print i & " is even"
     ElseIf i = 1 Then
-      MsgBox i & " is one"
+      Print i & " is one"
     Else
-      MsgBox i & " is odd"
+      Print i & " is odd"
     End If
   Next i
 
@@ -28,22 +28,22 @@ Sub Main()
   Do While i < 3
     i = i + 1
   Loop
-  MsgBox "Do While: " & i
+  Print "Do While: " & i
 
   Do
     i = i * 2
   Loop Until i > 20
-  MsgBox "Loop Until: " & i
+  Print "Loop Until: " & i
 
   i = 5
   While i > 0
     i = i - 2
   Wend
-  MsgBox "While: " & i
+  Print "While: " & i
 
   i = 0
 Again:
   i = i + 1
   If i < 3 Then GoTo Again
-  MsgBox "GoTo: " & i
+  Print "GoTo: " & i
 End Sub

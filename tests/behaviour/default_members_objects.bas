@@ -37,13 +37,13 @@ Sub Main()
   Set l = New Lst
   l.Item(2) = 7
   Set m = l
-  MsgBox "Lst: " & m.Item(2) & " " & (m Is l)
+  Print "Lst: " & m.Item(2) & " " & (m Is l)
   Set c = New Cnt
   c.n = 4
   Set d = c
-  MsgBox "Cnt: " & c & " " & (d Is c) & " " & (c Is d) & " " & (c Is Nothing) & " " & Describe(c)
+  Print "Cnt: " & c & " " & (d Is c) & " " & (c Is d) & " " & (c Is Nothing) & " " & Describe(c)
   Set a = New Outer
   a.Hold c
   Set b = a
-  MsgBox "Outer: " & (b Is a) & " " & a.Child.n & " " & (a.Child Is c)
+  Print "Outer: " & (b Is a) & " " & a.Child.n & " " & (a.Child Is c)
 End Sub

@@ -29,5 +29,5 @@ Sub Main()
   Next
   Set n = Nothing
   Set head = Nothing
-  MsgBox "destroyed: " & t.Count
+  Print "destroyed: " & t.Count
 End Sub

@@ -6,14 +6,14 @@ Dim g As Object
 Class Zombie
   Public Name As String
   Sub Delete()
-    MsgBox "delete zombie " & Name
+    Print "delete zombie " & Name
     Set g = Me
   End Sub
 End Class
 
 Class Other
   Sub Delete()
-    MsgBox "delete other"
+    Print "delete other"
   End Sub
 End Class
 
@@ -23,13 +23,13 @@ Sub Main()
   z.Name = "z"
   Set z = Nothing
   Set o = New Other
-  MsgBox "g is o: " & (g Is o)
-  MsgBox "g holds: " & TypeName(g)
+  Print "g is o: " & (g Is o)
+  Print "g holds: " & TypeName(g)
   Set z = g
-  MsgBox "name kept: " & z.Name
+  Print "name kept: " & z.Name
   Set z = Nothing
   Set g = Nothing
-  MsgBox "zombie gone"
+  Print "zombie gone"
   Set o = Nothing
-  MsgBox "end"
+  Print "end"
 End Sub

@@ -10,7 +10,7 @@ Class Named
     Describe = "[" & Name & "]"
   End Function
   Sub Delete()
-    MsgBox "delete " & Describe()
+    Print "delete " & Describe()
   End Sub
 End Class
 
@@ -18,7 +18,7 @@ Class Derived As Named
   Sub New(n As String) As Named(n & " base")
   End Sub
   Sub Delete()
-    MsgBox "delete derived of " & Describe()
+    Print "delete derived of " & Describe()
   End Sub
 End Class
 
@@ -31,20 +31,20 @@ End Class
 Class Failing
   Sub Delete()
     On Error GoTo Trapped
-    MsgBox "delete failing"
+    Print "delete failing"
     Error 5
-    MsgBox "never shown"
+    Print "never shown"
 Done:
     Exit Sub
 Trapped:
-    MsgBox "error " & Err & " in the destructor"
+    Print "error " & Err & " in the destructor"
     Resume Done
   End Sub
 End Class
 
 Sub Leave()
   Dim local As New Named("local")
-  MsgBox "raising"
+  Print "raising"
   Error 11
 End Sub
 
@@ -53,7 +53,7 @@ Sub Main()
   Set a = New Named("shared")
   Set b = a
   Set a = Nothing
-  MsgBox "one holder left"
+  Print "one holder left"
   Set b = Nothing
 
   Dim d As Derived
@@ -62,7 +62,7 @@ Sub Main()
   Set d = New Derived("second")
   Set a = d
   Set d = Nothing
-  MsgBox "the base part is held"
+  Print "the base part is held"
   Set a = Nothing
 
   Dim p As Plain
@@ -70,24 +70,24 @@ Sub Main()
   Set p = Nothing
 
   Set v = New Named("in a variant")
-  MsgBox "held by the variant"
+  Print "held by the variant"
   v = 1
 
   On Error GoTo Caught
   Leave
-  MsgBox "never shown"
+  Print "never shown"
 Resumed:
   On Error GoTo 0
 
   Dim f As Failing
   Set f = New Failing
   Set f = Nothing
-  MsgBox "after the failing destructor"
+  Print "after the failing destructor"
   Set a = New Named("next")
   Set a = Nothing
-  MsgBox "end of Main"
+  Print "end of Main"
   Exit Sub
 Caught:
-  MsgBox "caught " & Err
+  Print "caught " & Err
   Resume Resumed
 End Sub

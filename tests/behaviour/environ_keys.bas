@@ -13,21 +13,21 @@ Sub Try(name As String)
     Case "AppActivate": AppActivate "Calculator"
     Case "AppActivate empty": AppActivate ""
   End Select
-  MsgBox name & " gave '" & text & "'"
+  Print name & " gave '" & text & "'"
   Exit Sub
 Failed:
-  MsgBox name & ": error " & Err
+  Print name & ": error " & Err
   Resume Done
 Done:
 End Sub
 
 Sub Main()
   Dim v As Variant
-  MsgBox "PATH is set: " & (Len(Environ$("PATH")) > 0)
-  MsgBox "trimmed: " & (Environ$("  PATH ") = Environ$("PATH"))
+  Print "PATH is set: " & (Len(Environ$("PATH")) > 0)
+  Print "trimmed: " & (Environ$("  PATH ") = Environ$("PATH"))
   v = " PATH"
-  MsgBox "Variant name: " & (Environ(v) = Environ$("PATH"))
-  MsgBox "unset: [" & Environ$("TQ5_NO_SUCH_VARIABLE_AT_ALL") & "]"
+  Print "Variant name: " & (Environ(v) = Environ$("PATH"))
+  Print "unset: [" & Environ$("TQ5_NO_SUCH_VARIABLE_AT_ALL") & "]"
   Try "Environ$ empty"
   Try "Environ Null"
   Try "Environ of a Variant 0"

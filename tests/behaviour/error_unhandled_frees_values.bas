@@ -9,7 +9,7 @@ End Function
 Sub Main()
   Dim v As Variant
   v = "x"
-  MsgBox "before"
-  MsgBox "a: " & v & Failing(v & "y")
-  MsgBox "never shown"
+  Print "before"
+  Print "a: " & v & Failing(v & "y")
+  Print "never shown"
 End Sub

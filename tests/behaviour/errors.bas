@@ -4,7 +4,7 @@ Function SafeDivide(a As Integer, b As Integer) As Integer
   SafeDivide = a \ b
   Exit Function
 Failed:
-  MsgBox "caught " & Err & " at " & Erl
+  Print "caught " & Err & " at " & Erl
   SafeDivide = -1
   Resume Done
 Done:
@@ -12,29 +12,29 @@ End Function
 
 Sub Main()
   Dim i As Integer, tries As Integer, text As String
-  MsgBox "8 \ 2 = " & SafeDivide(8, 2)
-  MsgBox "8 \ 0 = " & SafeDivide(8, 0)
+  Print "8 \ 2 = " & SafeDivide(8, 2)
+  Print "8 \ 0 = " & SafeDivide(8, 0)
 
   On Error Resume Next
   i = 1 \ 0
-  MsgBox "skipped, Err = " & Err
+  Print "skipped, Err = " & Err
   Err = 0
-  MsgBox "cleared, Err = " & Err
+  Print "cleared, Err = " & Err
 
   On Error GoTo Retry
   tries = 0
   i = 0
   i = 10 \ i
-  MsgBox "retried " & tries & " time, i = " & i
+  Print "retried " & tries & " time, i = " & i
 
   On Error GoTo Skip
   i = 1 \ 0
-  MsgBox "resumed at the next statement"
+  Print "resumed at the next statement"
 
   On Error GoTo 0
   GoSub Twice
   GoSub Twice
-  MsgBox "after GoSub: " & text
+  Print "after GoSub: " & text
   Exit Sub
 
 Retry:
@@ -43,7 +43,7 @@ Retry:
   Resume
 
 Skip:
-  MsgBox "handler: error " & Err
+  Print "handler: error " & Err
   Resume Next
 
 Twice:

@@ -10,7 +10,7 @@ Sub Main()
   Open "numbers.txt" For Output As #1
   Write #1, 1, "x", 2.5
   Write #1, "second", Null
-  MsgBox "loc " & Loc(1) & " lof " & Lof(1) & " freefile " & FreeFile
+  Print "loc " & Loc(1) & " lof " & Lof(1) & " freefile " & FreeFile
   Close #1
 
   Open "numbers.txt" For Append As #1
@@ -21,11 +21,11 @@ Sub Main()
   Do While Not Eof(2)
     Line Input #2, s
     count = count + 1
-    MsgBox count & " [" & s & "]"
+    Print count & " [" & s & "]"
   Loop
   Seek #2, 1
   s = Input$(6, #2)
-  MsgBox "input$ [" & s & "] seek " & Seek(2)
+  Print "input$ [" & s & "] seek " & Seek(2)
   Close
 
   Open "records.dat" For Random As #1 Len = 16
@@ -34,37 +34,37 @@ Sub Main()
   v = "text"
   Put #1, 1, v
   Get #1, 2, back
-  MsgBox "get " & back.n & " " & back.l & " " & back.s & " lof " & Lof(1)
+  Print "get " & back.n & " " & back.l & " " & back.s & " lof " & Lof(1)
   v = Empty
   Get #1, 1, v
-  MsgBox "variant " & v & " " & TypeName(v)
+  Print "variant " & v & " " & TypeName(v)
   Seek #1, 2
-  MsgBox "seek " & Seek(1) & " loc " & Loc(1)
+  Print "seek " & Seek(1) & " loc " & Loc(1)
   Close #1
 
   Open "records.dat" For Binary As #1
   Dim i As Integer
   Get #1, 1, i
-  MsgBox "binary tag " & i & " eof " & Eof(1)
+  Print "binary tag " & i & " eof " & Eof(1)
   Close #1
 
   Name "records.dat" As "moved.dat"
-  MsgBox "renamed " & FileLen("moved.dat") & " " & Dir$("records.dat") & "|" & Dir$("moved.dat")
+  Print "renamed " & FileLen("moved.dat") & " " & Dir$("records.dat") & "|" & Dir$("moved.dat")
   On Error Resume Next
   Name "numbers.txt" As "moved.dat"
-  MsgBox "onto existing " & Err
+  Print "onto existing " & Err
   Err = 0
   Open "numbers.txt" For Input As #3
   Open "numbers.txt" For Output As #4
-  MsgBox "output beside input " & Err
+  Print "output beside input " & Err
   Err = 0
   Kill "numbers.txt"
-  MsgBox "kill open " & Err
+  Print "kill open " & Err
   Err = 0
   Close #3
   Kill "*.dat"
   Kill "numbers.t?t"
-  MsgBox "killed " & Err & " [" & Dir$("*.dat") & Dir$("numbers.*") & "]"
+  Print "killed " & Err & " [" & Dir$("*.dat") & Dir$("numbers.*") & "]"
   Kill "numbers.txt"
-  MsgBox "kill missing " & Err & " " & Error$(Err)
+  Print "kill missing " & Err & " " & Error$(Err)
 End Sub

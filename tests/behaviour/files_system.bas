@@ -12,33 +12,33 @@ Sub Main()
   MkDir "sub"
   name = Dir$("*.*")
   Do While name <> ""
-    MsgBox "found " & name
+    Print "found " & name
     name = Dir$()
   Loop
-  MsgBox "txt " & Dir$("*.txt") & " " & Dir$() & " [" & Dir$() & "]"
-  MsgBox "dir sub " & Dir$("s*", 16) & " " & GetAttr("sub") & " " & IsDir("sub")
+  Print "txt " & Dir$("*.txt") & " " & Dir$() & " [" & Dir$() & "]"
+  Print "dir sub " & Dir$("s*", 16) & " " & GetAttr("sub") & " " & IsDir("sub")
   SetAttr "a.txt", 1
-  MsgBox "read-only " & GetAttr("a.txt")
+  Print "read-only " & GetAttr("a.txt")
   SetAttr "a.txt", 0
   FileCopy "a.txt", "copy.txt"
-  MsgBox "copied " & FileLen("copy.txt") & " " & Dir$("copy.txt")
+  Print "copied " & FileLen("copy.txt") & " " & Dir$("copy.txt")
 
   On Error Resume Next
   name = Dir$()
-  MsgBox "end [" & name & "] " & Err
+  Print "end [" & name & "] " & Err
   name = Dir$()
-  MsgBox "after the end " & Err
+  Print "after the end " & Err
   Err = 0
   ChDir ".."
   RmDir "work"
-  MsgBox "rmdir not empty " & Err
+  Print "rmdir not empty " & Err
   Err = 0
   ChDrive "D"
-  MsgBox "drive " & Err
+  Print "drive " & Err
   Err = 0
   On Error GoTo 0
   Kill "work/*.*"
   RmDir "work/sub"
   RmDir "work"
-  MsgBox "gone [" & Dir$("work", 16) & "]"
+  Print "gone [" & Dir$("work", 16) & "]"
 End Sub

@@ -47,9 +47,9 @@ Sub Main()
   For i = 0 To 11
     text = text & i & ":" & Classify(i) & " "
   Next i
-  MsgBox text
+  Print text
 
-  MsgBox Word("apple") & " " & Word("pear") & " " & Word("c") & " " & Word("A") & " " & Word("zebra")
+  Print Word("apple") & " " & Word("pear") & " " & Word("c") & " " & Word("A") & " " & Word("zebra")
 
   v = 2
   text = Kind(v)
@@ -58,7 +58,7 @@ Sub Main()
   v = 4
   text = text & " " & Kind(v)
   v = 7.5
-  MsgBox text & " " & Kind(v)
+  Print text & " " & Kind(v)
 
   ' Is after other cases, inside a loop; no Case Else.
   text = ""
@@ -72,7 +72,7 @@ Sub Main()
         text = text & "c"
     End Select
   Next i
-  MsgBox "Is in a loop: " & text
+  Print "Is in a loop: " & text
 
   ' Nested blocks.
   text = ""
@@ -91,7 +91,7 @@ Sub Main()
       End Select
     Next j
   Next i
-  MsgBox "Nested: " & text
+  Print "Nested: " & text
 
   ' A Case Else that is the only case, and an empty Case body.
   text = ""
@@ -106,5 +106,5 @@ Sub Main()
     Case Else
       text = text & " only else"
   End Select
-  MsgBox "Empty case: " & text
+  Print "Empty case: " & text
 End Sub

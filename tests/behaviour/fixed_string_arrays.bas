@@ -7,15 +7,15 @@ Sub Fill(prefix As String)
   Dim own(1) As String * 3
   own(0) = prefix & "abcdef"
   own(1) = prefix
-  MsgBox "[" & own(0) & "][" & own(1) & "] " & Len(own(1))
+  Print "[" & own(0) & "][" & own(1) & "] " & Len(own(1))
 End Sub
 
 Sub Main()
   Dim arr(1) As String * 2
   arr(0) = "abc"
   arr(1) = "x"
-  MsgBox "[" & arr(0) & "][" & arr(1) & "]"
+  Print "[" & arr(0) & "][" & arr(1) & "]"
   kept(2) = "longer"
-  MsgBox "[" & kept(2) & "]"
+  Print "[" & kept(2) & "]"
   Fill "z"
 End Sub

@@ -14,19 +14,19 @@ End Sub
 Sub Grow(x As Integer)
   On Error Resume Next
   ReDim Preserve list(1 To 10)
-  MsgBox "ReDim Preserve: error " & Err & ", bound " & UBound(list)
+  Print "ReDim Preserve: error " & Err & ", bound " & UBound(list)
   Err = 0
   ReDim list(1 To 2)
-  MsgBox "ReDim: error " & Err & ", bound " & UBound(list)
+  Print "ReDim: error " & Err & ", bound " & UBound(list)
   Err = 0
   Erase list
-  MsgBox "Erase: error " & Err & ", bound " & UBound(list)
+  Print "Erase: error " & Err & ", bound " & UBound(list)
   Err = 0
   Deeper x
-  MsgBox "ReDim two calls down: error " & Err
+  Print "ReDim two calls down: error " & Err
   Err = 0
   ReDim other(5)
-  MsgBox "another array: error " & Err & ", bound " & UBound(other)
+  Print "another array: error " & Err & ", bound " & UBound(other)
   x = x + 10
 End Sub
 
@@ -49,21 +49,21 @@ Sub Main()
   ReDim list(1 To 3)
   list(2) = 1
   Grow list(2)
-  MsgBox "element written: " & list(2) & ", bound " & UBound(list)
+  Print "element written: " & list(2) & ", bound " & UBound(list)
   ReDim Preserve list(1 To 10)
-  MsgBox "after the call: " & UBound(list) & " " & list(2)
+  Print "after the call: " & UBound(list) & " " & list(2)
   ReDim names(1)
   names(1) = "first"
   On Error GoTo Failed
   Rename names(1)
-  MsgBox "String element: " & names(1)
+  Print "String element: " & names(1)
   fixed(1) = 7
   Clear fixed(1)
-  MsgBox "fixed array erased: " & fixed(1)
+  Print "fixed array erased: " & fixed(1)
   ThroughVariant list(2)
-  MsgBox "through a Variant: " & list(2) & ", bound " & UBound(list)
+  Print "through a Variant: " & list(2) & ", bound " & UBound(list)
   Exit Sub
 Failed:
-  MsgBox "Main caught " & Err
+  Print "Main caught " & Err
   Resume Next
 End Sub

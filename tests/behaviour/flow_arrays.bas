@@ -25,7 +25,7 @@ Sub Grow(values() As Integer, size As Integer)
 End Sub
 
 Sub Catch(what As String)
-  MsgBox what & ": error " & Err
+  Print what & ": error " & Err
 End Sub
 
 Function Cells(m() As Long) As String
@@ -51,8 +51,8 @@ Sub Main()
       m(i, j) = i * 10 + j
     Next j
   Next i
-  MsgBox "static 2-D: " & m(1, 0) & " " & m(1, 3) & " " & m(2, 0) & " " & m(2, 3)
-  MsgBox "bounds: " & LBound(m) & " " & UBound(m) & " " & LBound(m, 1) & " " & UBound(m, 1) & " " & LBound(m, 2) & " " & UBound(m, 2)
+  Print "static 2-D: " & m(1, 0) & " " & m(1, 3) & " " & m(2, 0) & " " & m(2, 3)
+  Print "bounds: " & LBound(m) & " " & UBound(m) & " " & LBound(m, 1) & " " & UBound(m, 1) & " " & LBound(m, 2) & " " & UBound(m, 2)
   For i = 0 To 2
     For j = 0 To 2
       cube(i, j, 2 - j) = i * 9 + j * 3 + (2 - j)
@@ -64,10 +64,10 @@ Sub Main()
       total = total + cube(i, j, 2 - j)
     Next j
   Next i
-  MsgBox "3-D: " & cube(2, 1, 1) & " " & cube(0, 2, 0) & " " & cube(1, 1, 0) & " total " & total & " bound " & UBound(cube, 3)
+  Print "3-D: " & cube(2, 1, 1) & " " & cube(0, 2, 0) & " " & cube(1, 1, 0) & " total " & total & " bound " & UBound(cube, 3)
   neg(-3) = 1
   neg(-1) = 3
-  MsgBox "negative bounds: " & LBound(neg) & " " & UBound(neg) & " " & neg(-3) & neg(-2) & neg(-1)
+  Print "negative bounds: " & LBound(neg) & " " & UBound(neg) & " " & neg(-3) & neg(-2) & neg(-1)
 
   ReDim d(2, 3)
   For i = 0 To 2
@@ -75,17 +75,17 @@ Sub Main()
       d(i, j) = i * 10 + j
     Next j
   Next i
-  MsgBox "dynamic 2-D: " & Cells(d)
+  Print "dynamic 2-D: " & Cells(d)
   ReDim Preserve d(2, 5)
   d(0, 5) = 5
-  MsgBox "Preserve last bound: " & Cells(d)
+  Print "Preserve last bound: " & Cells(d)
   ReDim Preserve d(2, 1)
-  MsgBox "Preserve shrinks: " & Cells(d)
+  Print "Preserve shrinks: " & Cells(d)
   ReDim d(1, 1)
-  MsgBox "ReDim clears: " & Cells(d)
+  Print "ReDim clears: " & Cells(d)
   ReDim d(1 To 2, 1 To 2)
   d(2, 2) = 22
-  MsgBox "ReDim new bounds: " & LBound(d, 1) & " " & UBound(d, 2) & " " & Cells(d)
+  Print "ReDim new bounds: " & LBound(d, 1) & " " & UBound(d, 2) & " " & Cells(d)
 
   ReDim names(1 To 2)
   names(1) = "one"
@@ -96,33 +96,33 @@ Sub Main()
   For i = 1 To 4
     text = text & "[" & names(i) & "]"
   Next i
-  MsgBox "Strings preserved: " & text
+  Print "Strings preserved: " & text
   ReDim Preserve names(1 To 1)
-  MsgBox "Strings shrunk: " & UBound(names) & " " & names(1)
+  Print "Strings shrunk: " & UBound(names) & " " & names(1)
 
   fixed(0) = "a"
   fixed(3) = "d"
   nums(2) = 7
   Erase fixed, nums
-  MsgBox "Erase fixed: [" & fixed(0) & "][" & fixed(3) & "] " & nums(2) & " " & UBound(fixed) & " " & LBound(nums)
+  Print "Erase fixed: [" & fixed(0) & "][" & fixed(3) & "] " & nums(2) & " " & UBound(fixed) & " " & LBound(nums)
   Erase names
   On Error Resume Next
   i = UBound(names)
-  MsgBox "Erase dynamic, UBound: error " & Err
+  Print "Erase dynamic, UBound: error " & Err
   Err = 0
   text = names(1)
-  MsgBox "Erase dynamic, element: error " & Err
+  Print "Erase dynamic, element: error " & Err
   On Error GoTo 0
   ReDim names(0)
   names(0) = "again"
-  MsgBox "ReDim after Erase: " & names(0)
+  Print "ReDim after Erase: " & names(0)
 
   h.count = 2
   h.items(1) = "x"
   h.items(3) = "z"
   h2 = h
   h2.items(1) = "changed"
-  MsgBox "array in a Type: " & h.items(1) & h.items(2) & h.items(3) & " copy " & h2.items(1) & h2.items(3) & " " & h2.count
+  Print "array in a Type: " & h.items(1) & h.items(2) & h.items(3) & " copy " & h2.items(1) & h2.items(3) & " " & h2.count
 
   ReDim cellsArr(1 To 2)
   cellsArr(1).n = 1
@@ -132,19 +132,19 @@ Sub Main()
   ReDim Preserve cellsArr(1 To 3)
   cellsArr(3) = cellsArr(1)
   cellsArr(1).tag = "changed"
-  MsgBox "array of Types: " & cellsArr(1).tag & " " & cellsArr(2).tag & " " & cellsArr(3).n & " " & cellsArr(3).tag
+  Print "array of Types: " & cellsArr(1).tag & " " & cellsArr(2).tag & " " & cellsArr(3).n & " " & cellsArr(3).tag
 
   Dim vals() As Integer
   ReDim vals(1 To 3)
   vals(1) = 1
   vals(2) = 2
   vals(3) = 3
-  MsgBox "array argument: " & Sum(vals)
+  Print "array argument: " & Sum(vals)
   Grow vals, 5
-  MsgBox "ReDim in a callee: " & UBound(vals) & " " & vals(3) & " " & vals(5) & " sum " & Sum(vals)
+  Print "ReDim in a callee: " & UBound(vals) & " " & vals(3) & " " & vals(5) & " sum " & Sum(vals)
   nums(1) = 4
   nums(4) = 6
-  MsgBox "static array argument: " & Sum(nums)
+  Print "static array argument: " & Sum(nums)
 
   On Error Resume Next
   m(3, 0) = 1
@@ -174,5 +174,5 @@ Sub Main()
   ReDim d(3 To 1, 1 To 2)
   Catch "ReDim upper below lower"
   Err = 0
-  MsgBox "d kept: " & UBound(d, 1) & " " & d(2, 2)
+  Print "d kept: " & UBound(d, 1) & " " & d(2, 2)
 End Sub

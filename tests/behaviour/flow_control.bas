@@ -67,29 +67,29 @@ Sub Main()
   For i = 1 To 5
     If i Mod 2 = 1 Then GoSub Odd Else GoSub Even
   Next i
-  MsgBox "GoSub in a loop: " & text
+  Print "GoSub in a loop: " & text
   n = 0
   Do While n < 3
     n = n + 1
     GoSub Nested
   Loop
-  MsgBox "nested GoSub: " & text
+  Print "nested GoSub: " & text
 
   text = ""
   For i = 0 To 4
     text = text & Route(i) & " "
   Next i
-  MsgBox "On GoTo: " & text
+  Print "On GoTo: " & text
   text = ""
   For i = 0 To 4
     On i GoSub Ga, Gb, Gc
     text = text & "|"
   Next i
-  MsgBox "On GoSub: " & text
+  Print "On GoSub: " & text
 
-  MsgBox "numbers: " & Grade(-1) & Grade(100) & Grade(95) & Grade(80) & Grade(70) & Grade(72) & Grade(55) & Grade(10) & Grade(101)
-  MsgBox "Strings: " & Kind("apple") & " " & Kind("banana") & " " & Kind("cat") & " " & Kind("d") & " " & Kind("xylophone") & " " & Kind("") & " " & Kind("Apple")
-  MsgBox "Doubles: " & Sign(-0.5) & " " & Sign(0) & " " & Sign(0.25) & " " & Sign(0.5) & " " & Sign(0.76) & " " & Sign(3)
+  Print "numbers: " & Grade(-1) & Grade(100) & Grade(95) & Grade(80) & Grade(70) & Grade(72) & Grade(55) & Grade(10) & Grade(101)
+  Print "Strings: " & Kind("apple") & " " & Kind("banana") & " " & Kind("cat") & " " & Kind("d") & " " & Kind("xylophone") & " " & Kind("") & " " & Kind("Apple")
+  Print "Doubles: " & Sign(-0.5) & " " & Sign(0) & " " & Sign(0.25) & " " & Sign(0.5) & " " & Sign(0.76) & " " & Sign(3)
 
   text = ""
   For i = 1 To 3
@@ -106,7 +106,7 @@ Sub Main()
       Wend
     Loop
   Next i
-  MsgBox "Exit Do from a While: " & text
+  Print "Exit Do from a While: " & text
   text = ""
   For i = 1 To 3
     Do
@@ -118,52 +118,52 @@ Sub Main()
     Loop
     text = text & "; "
   Next i
-  MsgBox "Exit For inside Do: " & text
+  Print "Exit For inside Do: " & text
 
   text = ""
   For i = 5 To 1 Step -2
     text = text & i & " "
   Next i
-  MsgBox "Step -2: " & text & "after " & i
+  Print "Step -2: " & text & "after " & i
   text = ""
   For d = 1 To 0 Step -0.25
     text = text & d & " "
   Next d
-  MsgBox "Step -0.25: " & text & "after " & d
+  Print "Step -0.25: " & text & "after " & d
   text = ""
   For s = 0.5 To 2 Step 0.5
     text = text & s & " "
   Next s
-  MsgBox "Single Step 0.5: " & text & "after " & s
+  Print "Single Step 0.5: " & text & "after " & s
   text = ""
   For l = 100000 To 100002
     text = text & l & " "
   Next l
-  MsgBox "Long counter: " & text & "after " & l
+  Print "Long counter: " & text & "after " & l
   text = ""
   For i = 1 To 10
     text = text & i & " "
     i = i + 2
   Next i
-  MsgBox "counter changed inside: " & text & "after " & i
+  Print "counter changed inside: " & text & "after " & i
   n = 3
   text = ""
   For i = 1 To n
     n = 10
     text = text & i & " "
   Next i
-  MsgBox "limit read once: " & text
+  Print "limit read once: " & text
   text = ""
   For i = 3 To 1
     text = text & "never"
   Next i
-  MsgBox "empty loop: [" & text & "] " & i
+  Print "empty loop: [" & text & "] " & i
   text = ""
   For i = 32765 To 32767
     text = text & i & " "
     If i = 32767 Then Exit For
   Next i
-  MsgBox "up to the Integer limit: " & text
+  Print "up to the Integer limit: " & text
   Exit Sub
 
 Odd:

@@ -6,21 +6,21 @@ Sub Inner(n As Integer)
   Error n
   Exit Sub
 Failed:
-  MsgBox "Inner handles " & Err
+  Print "Inner handles " & Err
   Error n + 1
 End Sub
 
 Sub Middle()
   On Error GoTo 0
   Inner 800
-  MsgBox "never shown"
+  Print "never shown"
 End Sub
 
 Sub Main()
   On Error Resume Next
   Inner 700
-  MsgBox "Main resumed, Err " & Err
+  Print "Main resumed, Err " & Err
   On Error GoTo 0
   Middle
-  MsgBox "never shown"
+  Print "never shown"
 End Sub

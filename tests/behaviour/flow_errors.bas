@@ -72,10 +72,10 @@ Sub Main()
   On Error GoTo Caught
   trace = ""
   i = Outer(6, 2)
-  MsgBox "no error: " & i & " " & trace
+  Print "no error: " & i & " " & trace
   trace = ""
   i = Outer(6, 0)
-  MsgBox "after the callee's error: " & i & " " & trace & " Err " & Err
+  Print "after the callee's error: " & i & " " & trace & " Err " & Err
 
   On Error Resume Next
   failures = 0
@@ -85,49 +85,49 @@ Sub Main()
     If Err <> 0 Then failures = failures + 1
     Err = 0
   Next i
-  MsgBox "Resume Next in a loop: " & total & " failures " & failures
+  Print "Resume Next in a loop: " & total & " failures " & failures
   n = 0
   Do While n < 5
     n = n + 1
     Error 2000 + n
     total = Err
   Loop
-  MsgBox "Error in a Do loop: " & n & " Err " & Err & " last " & total
+  Print "Error in a Do loop: " & n & " Err " & Err & " last " & total
 
   On Error GoTo Caught
   trace = ""
   HandledInside
-  MsgBox "Err after a handler's Exit Sub: " & Err & " " & trace
+  Print "Err after a handler's Exit Sub: " & Err & " " & trace
   trace = ""
   SkipsInside
-  MsgBox "Err after Exit of a Resume Next Sub: " & Err & " " & trace
+  Print "Err after Exit of a Resume Next Sub: " & Err & " " & trace
   Err = 0
-  MsgBox "Err after a handler's Exit Function: " & HandledFunction() & " " & Err
+  Print "Err after a handler's Exit Function: " & HandledFunction() & " " & Err
   trace = ""
   FailsInHandler
-  MsgBox "error inside a callee's handler: " & trace
+  Print "error inside a callee's handler: " & trace
   trace = ""
   ResumesInCallee
-  MsgBox "Resume Next in a callee: " & trace & " Err " & Err
+  Print "Resume Next in a callee: " & trace & " Err " & Err
   TurnsOff
-  MsgBox "callee without handler: Err " & Err
+  Print "callee without handler: Err " & Err
 
   On Error GoTo Retry
   n = 0
   For i = 1 To 3
     n = n + 10 \ (i - 2) + i
   Next i
-  MsgBox "handler with Resume Next in a For: " & n & " " & i
+  Print "handler with Resume Next in a For: " & n & " " & i
 
   On Error GoTo Caught
   Recurse 1
-  MsgBox "deepest call: " & depthReached
+  Print "deepest call: " & depthReached
   Exit Sub
 
 Caught:
-  MsgBox "caught " & Err
+  Print "caught " & Err
   Resume Next
 Retry:
-  MsgBox "retry " & Err & " at i = " & i
+  Print "retry " & Err & " at i = " & i
   Resume Next
 End Sub

@@ -22,7 +22,7 @@ Sub Main()
   ReDim dyn(0)
   Fill
   Fill
-  MsgBox list(1) & "|" & list(2) & "|" & text
-  MsgBox dyn(0) & " " & dyn(1) & " " & dyn(2) & " " & UBound(dyn)
-  MsgBox p.x & " " & total & " " & UBound(list)
+  Print list(1) & "|" & list(2) & "|" & text
+  Print dyn(0) & " " & dyn(1) & " " & dyn(2) & " " & UBound(dyn)
+  Print p.x & " " & total & " " & UBound(list)
 End Sub

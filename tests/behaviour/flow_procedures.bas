@@ -128,29 +128,29 @@ Sub Main()
 
   i = 1
   AddOne i
-  MsgBox "variable by reference: " & i
+  Print "variable by reference: " & i
   AddOneByVal i
-  MsgBox "variable by value: " & i
+  Print "variable by value: " & i
   AddOne (i)
-  MsgBox "parenthesized: " & i
+  Print "parenthesized: " & i
   AddOne i + 0
-  MsgBox "expression: " & i
+  Print "expression: " & i
   Call AddOne(i)
-  MsgBox "Call: " & i
+  Print "Call: " & i
 
   arr(2) = 10
   AddOne arr(2)
-  MsgBox "array element: " & arr(2)
+  Print "array element: " & arr(2)
   AddOneByVal arr(2)
-  MsgBox "array element by value: " & arr(2)
+  Print "array element by value: " & arr(2)
 
   p.a = 3
   AddOne p.a
-  MsgBox "Type member: " & p.a
+  Print "Type member: " & p.a
   s = "x"
   AddPlus p.b
   AddPlus s
-  MsgBox "String arguments: " & p.b & " " & s
+  Print "String arguments: " & p.b & " " & s
 
   j = 4
   Triple j
@@ -158,58 +158,58 @@ Sub Main()
   Triple d
   s = "abc"
   Exclaim s
-  MsgBox "through a Variant: " & j & " " & d & " " & s
+  Print "through a Variant: " & j & " " & d & " " & s
   arr(3) = 7
   Triple arr(3)
   p.a = 5
   Triple p.a
-  MsgBox "element and member through a Variant: " & arr(3) & " " & p.a
+  Print "element and member through a Variant: " & arr(3) & " " & p.a
   Triple (j)
-  MsgBox "parenthesized through a Variant: " & j
+  Print "parenthesized through a Variant: " & j
   f = "ab"
-  MsgBox "fixed before: [" & f & "]"
+  Print "fixed before: [" & f & "]"
   SetText f
-  MsgBox "fixed-length through a String: [" & f & "]"
+  Print "fixed-length through a String: [" & f & "]"
 
   i = 1
   j = 2
   Swap i, j
-  MsgBox "swap: " & i & " " & j
+  Print "swap: " & i & " " & j
   arr(0) = 5
   arr(1) = 6
   Swap arr(0), arr(1)
-  MsgBox "swap elements: " & arr(0) & " " & arr(1)
+  Print "swap elements: " & arr(0) & " " & arr(1)
   i = 1
   Both i, i
-  MsgBox "same variable twice: " & i
+  Print "same variable twice: " & i
 
   FillPair p
-  MsgBox "Type by reference: " & p.a & " " & p.b
+  Print "Type by reference: " & p.a & " " & p.b
   i = 9
   s = ""
   TouchCopy i, s
-  MsgBox "by value then by reference: " & i & " " & s
+  Print "by value then by reference: " & i & " " & s
 
-  MsgBox "String result: [" & Repeat("ab", 3) & "] [" & Repeat("ab", 0) & "]"
-  MsgBox "Variant results: " & Pick(1) & " " & Pick(2) & " " & Pick(3)
-  MsgBox "Variant result types: " & TypeName(Pick(1)) & " " & TypeName(Pick(2)) & " " & TypeName(Pick(3))
+  Print "String result: [" & Repeat("ab", 3) & "] [" & Repeat("ab", 0) & "]"
+  Print "Variant results: " & Pick(1) & " " & Pick(2) & " " & Pick(3)
+  Print "Variant result types: " & TypeName(Pick(1)) & " " & TypeName(Pick(2)) & " " & TypeName(Pick(3))
   q = MakePair(12)
-  MsgBox "Type result: " & q.a & " " & q.b
+  Print "Type result: " & q.a & " " & q.b
 
   trace = ""
-  MsgBox "Exit Function: " & FirstNegative(10) & " " & FirstNegative(3) & " " & trace
+  Print "Exit Function: " & FirstNegative(10) & " " & FirstNegative(3) & " " & trace
   trace = ""
   Early 1
   Early 2
-  MsgBox "Exit Sub: " & trace
+  Print "Exit Sub: " & trace
 
-  MsgBox "Static local: " & Counter() & " " & Counter() & " " & Counter()
+  Print "Static local: " & Counter() & " " & Counter() & " " & Counter()
 
   moduleCount = 1
   Bump
   Bump
-  MsgBox "module variable: " & moduleCount
+  Print "module variable: " & moduleCount
 
-  MsgBox "recursion depth 1000: " & Depth(1000)
-  MsgBox "Fib(15): " & Fib(15)
+  Print "recursion depth 1000: " & Depth(1000)
+  Print "Fib(15): " & Fib(15)
 End Sub

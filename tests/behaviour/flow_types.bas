@@ -59,48 +59,48 @@ Sub Main()
   a.middle.inner.value = 1.5
   a.middle.marks(1) = 10
   a.note = "note"
-  MsgBox "nested: " & Describe(a)
+  Print "nested: " & Describe(a)
   a.middle.inner.code = "x"
-  MsgBox "fixed-length padded: [" & a.middle.inner.code & "] " & Len(a.middle.inner.code)
+  Print "fixed-length padded: [" & a.middle.inner.code & "] " & Len(a.middle.inner.code)
 
   b = a
   b.middle.name = "beta"
   b.middle.inner.code = "yyy"
   b.middle.marks(1) = 20
   b.note = 5
-  MsgBox "copy: " & Describe(b)
-  MsgBox "original: " & Describe(a)
+  Print "copy: " & Describe(b)
+  Print "original: " & Describe(a)
 
   Rename a, "gamma"
-  MsgBox "by reference: " & Describe(a)
+  Print "by reference: " & Describe(a)
   Multiply a.middle.inner, 4
-  MsgBox "nested member by reference: " & a.middle.inner.value
+  Print "nested member by reference: " & a.middle.inner.value
 
   b = Copied(a)
-  MsgBox "returned: " & Describe(b)
-  MsgBox "argument untouched: " & Describe(a)
+  Print "returned: " & Describe(b)
+  Print "argument untouched: " & Describe(a)
 
   m = a.middle
   m.name = "middle"
   m.marks(1) = 99
-  MsgBox "member copy: " & m.name & " " & m.inner.code & " " & m.marks(1) & " " & a.middle.name & " " & a.middle.marks(1)
+  Print "member copy: " & m.name & " " & m.inner.code & " " & m.marks(1) & " " & a.middle.name & " " & a.middle.marks(1)
   a.middle = m
   m.name = "later"
-  MsgBox "member assigned: " & a.middle.name & " " & a.middle.marks(1)
+  Print "member assigned: " & a.middle.name & " " & a.middle.marks(1)
 
   m = Marked(4)
-  MsgBox "array members of a Type result: " & m.name & " " & m.marks(1) & " " & m.marks(2) & " [" & m.inner.code & "]"
+  Print "array members of a Type result: " & m.name & " " & m.marks(1) & " " & m.marks(2) & " [" & m.inner.code & "]"
 
   list(1) = a
   list(2) = list(1)
   list(2).middle.name = "second"
-  MsgBox "array elements: " & list(1).middle.name & " " & list(2).middle.name & " " & list(2).middle.marks(1)
+  Print "array elements: " & list(1).middle.name & " " & list(2).middle.name & " " & list(2).middle.marks(1)
   Rename list(2), "elem"
-  MsgBox "element by reference: " & Describe(list(2))
+  Print "element by reference: " & Describe(list(2))
 
   SetCurrent 7
-  MsgBox "module Type: " & current.id & " " & current.middle.name
+  Print "module Type: " & current.id & " " & current.middle.name
   a = current
   SetCurrent 8
-  MsgBox "copied from module: " & a.id & " " & a.middle.name & " now " & current.middle.name
+  Print "copied from module: " & a.id & " " & a.middle.name & " now " & current.middle.name
 End Sub

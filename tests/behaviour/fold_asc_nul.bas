@@ -4,16 +4,16 @@ Sub Main()
   Dim x As Integer, s As String
   On Error Resume Next
   x = Asc(Chr$(0))
-  MsgBox "folded: " & x & " " & Err
+  Print "folded: " & x & " " & Err
   Err = 0
   s = Chr$(0)
   x = Asc(s)
-  MsgBox "run time: " & x & " " & Err
+  Print "run time: " & x & " " & Err
   Err = 0
   s = ""
   x = Asc(s)
-  MsgBox "empty: " & Err
+  Print "empty: " & Err
   Err = 0
   x = Asc(Chr$(65))
-  MsgBox "A: " & x & " " & Err
+  Print "A: " & x & " " & Err
 End Sub

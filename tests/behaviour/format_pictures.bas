@@ -14,23 +14,23 @@ End Function
 
 Sub Main()
   Dim d As Variant, n As Double, c As Currency, i As Integer, s As String
-  MsgBox "Str$: [" & Str$(5) & "] [" & Str$(-5) & "] [" & Str$(1.5) & "] [" & Str(Empty) & "]"
-  MsgBox "numbers: " & Format(1234567.891, "#,#.##") & " " & Format(0.5, "#.##") & " " & Format(0.5, "0.00") & " " & Format(5, "000") & " " & Format(1234567, "#,,") & " " & Format(0.256, "0%") & " " & Format(2.5, "0")
-  MsgBox "scientific: " & Format(1234.5, "0.00E+00") & " " & Format(1234.5, "0.00E-00") & " " & Format(0.0123, "0.00E+00")
-  MsgBox "sections: " & Format(-5, "0;(0)") & " " & Format(-5, "0") & " " & Format(0, "up;lo;zero") & " " & Format(-1, "up;lo") & " " & Format(-1, "a;;c") & " [" & Format(Null, "x") & "] " & Format(Null, "x;y;z;N")
-  MsgBox "named: " & Format(1, "Yes/No") & " " & Format(0, "On/Off") & " " & Format(1234.5, "Currency") & " " & Format(-2, "Currency") & " " & Format(1234.567, "Standard") & " " & Format(0.256, "Percent")
+  Print "Str$: [" & Str$(5) & "] [" & Str$(-5) & "] [" & Str$(1.5) & "] [" & Str(Empty) & "]"
+  Print "numbers: " & Format(1234567.891, "#,#.##") & " " & Format(0.5, "#.##") & " " & Format(0.5, "0.00") & " " & Format(5, "000") & " " & Format(1234567, "#,,") & " " & Format(0.256, "0%") & " " & Format(2.5, "0")
+  Print "scientific: " & Format(1234.5, "0.00E+00") & " " & Format(1234.5, "0.00E-00") & " " & Format(0.0123, "0.00E+00")
+  Print "sections: " & Format(-5, "0;(0)") & " " & Format(-5, "0") & " " & Format(0, "up;lo;zero") & " " & Format(-1, "up;lo") & " " & Format(-1, "a;;c") & " [" & Format(Null, "x") & "] " & Format(Null, "x;y;z;N")
+  Print "named: " & Format(1, "Yes/No") & " " & Format(0, "On/Off") & " " & Format(1234.5, "Currency") & " " & Format(-2, "Currency") & " " & Format(1234.567, "Standard") & " " & Format(0.256, "Percent")
   c = 1234.5678: i = -7: n = 1 / 3
-  MsgBox "typed: " & Format(c, "#,0.00") & " " & Format(i, "0.0") & " " & Format$(n, "0.000") & " " & Format(n)
+  Print "typed: " & Format(c, "#,0.00") & " " & Format(i, "0.0") & " " & Format$(n, "0.000") & " " & Format(n)
   d = #1/2/2000 1:05:09 PM#
-  MsgBox "dates: " & Format(d, "") & " | " & Format(d) & " | " & Format(d, "dddd, mmmm d, yyyy") & " | " & Format(d, "ddd mmm yy") & " | " & Format(d, "h:nn:ss AM/PM") & " | " & Format(d, "hh:mm") & " | " & Format(d, "h a/p")
-  MsgBox "named dates: " & Format(d, "Long Date") & " | " & Format(d, "Short Date") & " | " & Format(d, "Medium Time") & " | " & Format(d, "General Date")
-  MsgBox "date text: " & Format("1/2/2000", "yyyy-mm-dd") & " " & Format("12", "0.00") & " " & Format("abc", "0.00")
-  MsgBox "text: [" & Format("abc", "@@@@@") & "] [" & Format("abc", "!@@@@@") & "] [" & Format("abcdef", "@@@") & "] [" & Format("ab", ">@@") & "] [" & Format("", "@;empty") & "] [" & Format(5, "@@@") & "]"
+  Print "dates: " & Format(d, "") & " | " & Format(d) & " | " & Format(d, "dddd, mmmm d, yyyy") & " | " & Format(d, "ddd mmm yy") & " | " & Format(d, "h:nn:ss AM/PM") & " | " & Format(d, "hh:mm") & " | " & Format(d, "h a/p")
+  Print "named dates: " & Format(d, "Long Date") & " | " & Format(d, "Short Date") & " | " & Format(d, "Medium Time") & " | " & Format(d, "General Date")
+  Print "date text: " & Format("1/2/2000", "yyyy-mm-dd") & " " & Format("12", "0.00") & " " & Format("abc", "0.00")
+  Print "text: [" & Format("abc", "@@@@@") & "] [" & Format("abc", "!@@@@@") & "] [" & Format("abcdef", "@@@") & "] [" & Format("ab", ">@@") & "] [" & Format("", "@;empty") & "] [" & Format(5, "@@@") & "]"
   s = Format$(42, "\#0")
-  MsgBox "escaped: " & s
-  MsgBox "open quote: " & Tried(5, "0""")
-  MsgBox "exponent without sign: " & Tried(5, "0E5")
-  MsgBox "date token in a number: " & Tried(5, "0 d")
-  MsgBox "Str$ of Null: " & Tried(Null, Chr$(127))
-  MsgBox "an error value: " & Tried(CVErr(5), "0")
+  Print "escaped: " & s
+  Print "open quote: " & Tried(5, "0""")
+  Print "exponent without sign: " & Tried(5, "0E5")
+  Print "date token in a number: " & Tried(5, "0 d")
+  Print "Str$ of Null: " & Tried(Null, Chr$(127))
+  Print "an error value: " & Tried(CVErr(5), "0")
 End Sub

@@ -21,11 +21,11 @@ Sub Main()
   Call Tick(100)
   Tick(1000)
   Label "x"
-  MsgBox "calls: " & calls
+  Print "calls: " & calls
   calls = 0
   For i = 1 To 200000
     Tick
     Label "y"
   Next i
-  MsgBox "in a loop: " & calls
+  Print "in a loop: " & calls
 End Sub

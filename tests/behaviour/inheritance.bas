@@ -11,10 +11,10 @@ Class Named
     mName = text
   End Property
   Sub Greet()
-    MsgBox "hello " & mName
+    Print "hello " & mName
   End Sub
   Sub Delete()
-    MsgBox "delete named " & mName
+    Print "delete named " & mName
   End Sub
 End Class
 
@@ -25,7 +25,7 @@ End Class
 Class Pupil As Person
   Public Grade As Integer
   Sub Delete()
-    MsgBox "delete pupil"
+    Print "delete pupil"
   End Sub
 End Class
 
@@ -33,7 +33,7 @@ Class Counted
   Public Serial As Integer
   Sub New()
     Serial = 7
-    MsgBox "new counted"
+    Print "new counted"
   End Sub
 End Class
 
@@ -60,46 +60,46 @@ Sub Main()
   p.Name = "ann"
   p.Age = 12
   p.Greet
-  MsgBox p.Name & " " & p.Age
+  Print p.Name & " " & p.Age
 
   Dim u As New Pupil
   u.Name = "bob"
   u.Age = 9
   u.Grade = 4
   u.Greet
-  MsgBox u.Name & " " & u.Age & " " & u.Grade
+  Print u.Name & " " & u.Age & " " & u.Grade
 
   Dim t As New Ticket
   t.Seat = "A1"
-  MsgBox "serial " & t.Serial & " seat " & t.Seat
+  Print "serial " & t.Serial & " seat " & t.Seat
 
   Dim n As Named, m As Named, r As Person
   Set n = p
-  MsgBox "named " & n.Name
+  Print "named " & n.Name
   n.Name = "ann2"
-  MsgBox "person now " & p.Name
+  Print "person now " & p.Name
   Set r = u
-  MsgBox "person of pupil " & r.Name & " " & r.Age
+  Print "person of pupil " & r.Name & " " & r.Age
   Set n = u
   Set m = r
-  MsgBox "same part: " & (n Is m)
+  Print "same part: " & (n Is m)
   Set m = p
-  MsgBox "other part: " & (n Is m)
-  MsgBox "part is pupil: " & (n Is u) & " " & (u Is r)
+  Print "other part: " & (n Is m)
+  Print "part is pupil: " & (n Is u) & " " & (u Is r)
 
   Dim c As New Club
   Set c.Leader = u
-  MsgBox "leader " & c.Leader.Name
+  Print "leader " & c.Leader.Name
   Set m = Promote(u)
-  MsgBox "promoted " & m.Name
+  Print "promoted " & m.Name
 
   Set n = Nothing
   Set m = Nothing
   Set r = Nothing
   Set c = Nothing
-  MsgBox "parts released"
+  Print "parts released"
   Set u = Nothing
-  MsgBox "pupil released"
+  Print "pupil released"
   Set p = Nothing
-  MsgBox "end of Main"
+  Print "end of Main"
 End Sub

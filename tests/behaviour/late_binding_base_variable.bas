@@ -6,13 +6,13 @@
 Class Shape
   Public Name As String
   Sub Draw()
-    MsgBox "shape " & Name
+    Print "shape " & Name
   End Sub
   Function Area() As Integer
     Area = 0
   End Function
   Sub Show()
-    MsgBox Name & " area " & Area() & " of " & TypeName(Me)
+    Print Name & " area " & Area() & " of " & TypeName(Me)
   End Sub
   Sub Rename(text As String)
     Name = text
@@ -22,7 +22,7 @@ End Class
 Class Square As Shape
   Public Side As Integer
   Sub Draw()
-    MsgBox "square " & Name & " side " & Side & " " & TypeName(Me)
+    Print "square " & Name & " side " & Side & " " & TypeName(Me)
   End Sub
   Function Area() As Integer
     Area = Side * Side
@@ -38,7 +38,7 @@ End Class
 
 Sub DrawAll(s As Shape)
   s.Draw
-  MsgBox "typename " & TypeName(s)
+  Print "typename " & TypeName(s)
 End Sub
 
 Sub Main()
@@ -52,20 +52,20 @@ Sub Main()
   Dim s As Shape
   Set s = q
   s.Draw
-  MsgBox TypeName(s) & " " & s.Area() & " " & s.Name
+  Print TypeName(s) & " " & s.Area() & " " & s.Name
   s.Show
   DrawAll q
   DrawAll t
 
   Set s = t
   s.Rename "tile"
-  MsgBox t.Name
+  Print t.Name
   s.Show
 
   Dim m As Square
   Set m = t
   m.Draw
-  MsgBox TypeName(m)
+  Print TypeName(m)
 
   Dim plain As New Shape
   plain.Name = "p"

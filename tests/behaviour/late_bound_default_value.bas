@@ -12,7 +12,7 @@ Class Plain
 End Class
 Class Shower
   Function Show(ByVal n As Integer) As Shower
-    MsgBox "shown " & n
+    Print "shown " & n
     Set Show = Me
   End Function
 End Class
@@ -23,9 +23,9 @@ Sub Main()
   Set x = v.Show(m)
   On Error Resume Next
   Set x = v.Show(p)
-  MsgBox "no default property: error " & Err
+  Print "no default property: error " & Err
   Err = 0
   Set m = Nothing
   Set x = v.Show(m)
-  MsgBox "no object: error " & Err
+  Print "no object: error " & Err
 End Sub

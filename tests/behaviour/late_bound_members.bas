@@ -20,7 +20,7 @@ Class Node
     Set Count = Me
   End Function
   Function Named(ByVal s As String, t As String) As Node
-    MsgBox "named " & s & " " & t
+    Print "named " & s & " " & t
     t = t & "!"
     Set Named = Me
   End Function
@@ -31,14 +31,14 @@ End Class
 
 Class Leaf As Node
   Function Follow() As Node
-    MsgBox "leaf follow " & Tag
+    Print "leaf follow " & Tag
     Set Follow = Me
   End Function
 End Class
 
 Class Other
   Function Follow() As Other
-    MsgBox "other follow"
+    Print "other follow"
     Set Follow = Me
   End Function
 End Class
@@ -49,47 +49,47 @@ Sub Main()
   a.Tag = "a": b.Tag = "b": l.Tag = "l"
   Set v = a
   Set x = v.Link(b)
-  MsgBox "link gives " & x.Tag
+  Print "link gives " & x.Tag
   Set x = v.Follow()
-  MsgBox "follow gives " & x.Tag
+  Print "follow gives " & x.Tag
   Set x = v.Successor
-  MsgBox "successor is " & x.Tag
+  Print "successor is " & x.Tag
   k = 4
   Set x = v.Count(k)
-  MsgBox "k " & k
+  Print "k " & k
   s = "text"
   Set x = v.Named(s, s)
-  MsgBox "s " & s
+  Print "s " & s
   ' The same members on objects of other classes.
   Set v = l
   Set x = v.Follow()
   Set x = v.Link(a)
-  MsgBox "leaf link gives " & x.Tag & ", follows " & l.Follow().Tag
+  Print "leaf link gives " & x.Tag & ", follows " & l.Follow().Tag
   Set v = t
   Set y = v.Follow()
   Set v = a
   Set x = v.Follow()
-  MsgBox "node follows " & x.Tag
+  Print "node follows " & x.Tag
   On Error Resume Next
   Set x = v.Missing
-  MsgBox "unknown member: error " & Err
+  Print "unknown member: error " & Err
   Err = 0
   y = v.Tag
-  MsgBox "data member: error " & Err & " " & Error$
+  Print "data member: error " & Err & " " & Error$
   Err = 0
   Set x = v.Width()
-  MsgBox "Integer result: error " & Err
+  Print "Integer result: error " & Err
   Err = 0
   Set x = v.Link()
-  MsgBox "missing argument: error " & Err & " " & Error$
+  Print "missing argument: error " & Err & " " & Error$
   Err = 0
   Set x = v.Follow(1)
-  MsgBox "extra argument: error " & Err
+  Print "extra argument: error " & Err
   Err = 0
   Set y = v.Link(t)
-  MsgBox "argument of another class: error " & Err
+  Print "argument of another class: error " & Err
   Err = 0
   Set v = Nothing
   Set x = v.Follow()
-  MsgBox "no object: error " & Err
+  Print "no object: error " & Err
 End Sub

@@ -3,10 +3,10 @@ Sub Test(text As String, pattern As String)
   Dim matches As Variant
   On Error GoTo Invalid
   matches = text Like pattern
-  MsgBox "'" & text & "' Like '" & pattern & "': " & matches
+  Print "'" & text & "' Like '" & pattern & "': " & matches
   Exit Sub
 Invalid:
-  MsgBox "'" & text & "' Like '" & pattern & "': error " & Err
+  Print "'" & text & "' Like '" & pattern & "': error " & Err
   Resume Done
 Done:
 End Sub
@@ -28,5 +28,5 @@ Sub Main()
   Test "a", "[a"
   Dim v As Variant
   v = Null
-  MsgBox "Null Like: " & IsNull(v Like "x") & " " & VarType("a" Like "a")
+  Print "Null Like: " & IsNull(v Like "x") & " " & VarType("a" Like "a")
 End Sub

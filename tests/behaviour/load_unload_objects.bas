@@ -3,7 +3,7 @@
 Class Named
   Public Name As String
   Sub Delete()
-    MsgBox "delete " & Name
+    Print "delete " & Name
   End Sub
 End Class
 
@@ -12,16 +12,16 @@ Sub Main()
   Set o = New Named
   o.Name = "kept"
   Unload o
-  MsgBox "after Unload: " & o.Name
+  Print "after Unload: " & o.Name
   Unload e
-  MsgBox "empty variable: " & (e Is Nothing)
+  Print "empty variable: " & (e Is Nothing)
   On Error Resume Next
   Load o
-  MsgBox "Load: " & Err
+  Print "Load: " & Err
   Err = 0
   Load e
-  MsgBox "Load of an empty variable: " & Err & " " & (e Is Nothing)
+  Print "Load of an empty variable: " & Err & " " & (e Is Nothing)
   On Error GoTo 0
   Set o = Nothing
-  MsgBox "end"
+  Print "end"
 End Sub

@@ -17,50 +17,50 @@ End Function
 Sub Main()
   Dim i As Integer, j As Integer, n As Integer, text As String
   For i = 0 To 9
-    MsgBox i & ": " & Kind(i)
+    Print i & ": " & Kind(i)
   Next i
 
   Select Case "b"
     Case "a"
-      MsgBox "text a"
+      Print "text a"
     Case "b", "c"
-      MsgBox "text b or c"
+      Print "text b or c"
   End Select
 
   n = 0
   Do While n < 5
     n = n + 2
   Loop
-  MsgBox "Do While: " & n
+  Print "Do While: " & n
   Do Until n = 0
     n = n - 1
   Loop
-  MsgBox "Do Until: " & n
+  Print "Do Until: " & n
   Do
     n = n + 3
   Loop While n < 10
-  MsgBox "Loop While: " & n
+  Print "Loop While: " & n
   Do
     n = n - 4
   Loop Until n < 0
-  MsgBox "Loop Until: " & n
+  Print "Loop Until: " & n
   Do
     n = n + 1
     If n = 3 Then Exit Do
   Loop
-  MsgBox "Exit Do: " & n
+  Print "Exit Do: " & n
 
   text = ""
   For i = 10 To 0 Step -5
     text = text & i & " "
   Next i
-  MsgBox "Step -5: " & text
+  Print "Step -5: " & text
   Dim d As Double
   text = ""
   For d = 1 To 2 Step 0.5
     text = text & d & " "
   Next d
-  MsgBox "Step 0.5: " & text
+  Print "Step 0.5: " & text
 
   text = ""
   For i = 1 To 3
@@ -69,7 +69,7 @@ Sub Main()
       text = text & i & j & " "
     Next j
   Next i
-  MsgBox "nested: " & text
+  Print "nested: " & text
   n = 0
   For i = 1 To 100
     Do While True
@@ -78,5 +78,5 @@ Sub Main()
     Loop
     If n >= 12 Then Exit For
   Next i
-  MsgBox "Exit in nested loops: " & i & " " & n
+  Print "Exit in nested loops: " & i & " " & n
 End Sub

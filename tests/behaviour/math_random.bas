@@ -10,16 +10,16 @@ Sub Try(name As String, x As Double)
     Case "Cos": y = Cos(x)
     Case "Sin": y = Sin(x)
   End Select
-  MsgBox name & "(" & x & ") = " & y
+  Print name & "(" & x & ") = " & y
   Exit Sub
 Refused:
-  MsgBox name & "(" & x & "): error " & Err
+  Print name & "(" & x & "): error " & Err
   Resume Done
 Done:
 End Sub
 
 Sub Main()
-  MsgBox "Sqr(2.25) = " & Sqr(2.25) & ", Atn(1) * 4 = " & Atn(1) * 4 & ", Exp(0) = " & Exp(0)
+  Print "Sqr(2.25) = " & Sqr(2.25) & ", Atn(1) * 4 = " & Atn(1) * 4 & ", Exp(0) = " & Exp(0)
   Try "Exp", 710
   Try "Log", 0
   Try "Sqr", -1
@@ -31,8 +31,8 @@ Sub Main()
   For i = 1 To 4
     drawn = drawn & " " & Int(Rnd * 1000000)
   Next
-  MsgBox "after Randomize 42:" & drawn
-  MsgBox "Rnd(0) repeats: " & (Rnd(0) = Rnd(0)) & ", Rnd(-1) repeats: " & (Rnd(-1) = Rnd(-1))
+  Print "after Randomize 42:" & drawn
+  Print "Rnd(0) repeats: " & (Rnd(0) = Rnd(0)) & ", Rnd(-1) repeats: " & (Rnd(-1) = Rnd(-1))
   Randomize 42
-  MsgBox "again: " & Int(Rnd * 1000000)
+  Print "again: " & Int(Rnd * 1000000)
 End Sub

@@ -23,10 +23,10 @@ Sub Main()
   size = 3
   w.Size = 100
   w.Tag = size
-  MsgBox "member " & w.Tag & " " & w.Size & ", locals " & tag & " " & size
+  Print "member " & w.Tag & " " & w.Size & ", locals " & tag & " " & size
   w.Tag = tag + w.Size
-  MsgBox "mixed " & w.Tag
-  MsgBox "method " & w.Area() & ", procedure " & Area()
+  Print "mixed " & w.Tag
+  Print "method " & w.Area() & ", procedure " & Area()
   b.Size = 5
-  MsgBox "type field " & b.Size & ", local " & size
+  Print "type field " & b.Size & ", local " & size
 End Sub

@@ -31,7 +31,7 @@ End Function
 Static Sub Tally()
   Dim calls As Integer
   calls = calls + 1
-  MsgBox "tally " & calls
+  Print "tally " & calls
 End Sub
 
 Sub Main()
@@ -44,10 +44,10 @@ Sub Main()
   s.name = "span"
   s.Text = s.Name & " " & s.Date
   s.Error = s.Len * 10
-  MsgBox "span " & s.Mid & " " & s.Left & " " & s.Right & " " & s.Len & " " & s.Text & " " & s.Error
+  Print "span " & s.Mid & " " & s.Left & " " & s.Right & " " & s.Len & " " & s.Text & " " & s.Error
   spans(2).Left = 7
   spans(1).Right = spans(2).Left * 2
-  MsgBox "spans " & spans(1).Right & " " & spans(2).Left
+  Print "spans " & spans(1).Right & " " & spans(2).Left
 
   Dim r As New Rect
   r.Left = 10
@@ -55,12 +55,12 @@ Sub Main()
   r.Name = "rect"
   r.String = "wide"
   r.Text = r.Name & " " & r.String
-  MsgBox "rect " & r.Left & " " & r.Width & " " & r.Edge() & " " & r.Text
+  Print "rect " & r.Left & " " & r.Width & " " & r.Edge() & " " & r.Text
 
   Dim n As Long
   n = Counter()
   n = Counter()
-  MsgBox "counter " & Counter()
+  Print "counter " & Counter()
   Tally
   Tally
 End Sub

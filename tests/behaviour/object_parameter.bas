@@ -6,9 +6,9 @@ End Class
 
 Sub T(o As Object)
   If o Is Nothing Then
-    MsgBox "nothing"
+    Print "nothing"
   Else
-    MsgBox TypeName(o)
+    Print TypeName(o)
   End If
 End Sub
 
@@ -23,5 +23,5 @@ Sub Main()
   T c
   Set x = c
   T x
-  MsgBox NoObject(x) & " " & NoObject(Nothing)
+  Print NoObject(x) & " " & NoObject(Nothing)
 End Sub

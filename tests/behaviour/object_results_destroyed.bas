@@ -4,7 +4,7 @@
 Class Named
   Public Name As String
   Sub Delete()
-    MsgBox "delete " & Name
+    Print "delete " & Name
   End Sub
 End Class
 
@@ -20,10 +20,10 @@ End Function
 Sub Main()
   Dim s As String, i As Integer
   s = Make("member").Name
-  MsgBox "read " & s
-  MsgBox "type " & TypeName(MakeV("variant"))
+  Print "read " & s
+  Print "type " & TypeName(MakeV("variant"))
   For i = 1 To 2
     s = Make("loop" & i).Name
   Next
-  MsgBox "end"
+  Print "end"
 End Sub

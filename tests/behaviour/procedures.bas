@@ -29,15 +29,15 @@ End Function
 
 Sub Main()
   Dim x As Integer
-  MsgBox "5! = " & Factorial(5)
-  MsgBox "calls: " & calls
+  Print "5! = " & Factorial(5)
+  Print "calls: " & calls
   x = 21
   Twice x
-  MsgBox "by reference: " & x
+  Print "by reference: " & x
   Untouched x
-  MsgBox "by value: " & x
-  MsgBox Greeting("world")
-  MsgBox "sum: " & Sum(1.5, 2.25)
+  Print "by value: " & x
+  Print Greeting("world")
+  Print "sum: " & Sum(1.5, 2.25)
   Call Twice(x)
-  MsgBox "called: " & x
+  Print "called: " & x
 End Sub

@@ -58,29 +58,29 @@ End Class
 Sub Main()
   Dim a As New Account, s As New Savings
   a.Owner = "ann"
-  MsgBox "owner " & a.Owner
+  Print "owner " & a.Owner
   a.Deposit 12.5
   a.Deposit 0.25
-  MsgBox "balance " & a.Balance
+  Print "balance " & a.Balance
   a.Limit(1) = 100
   a.Limit(3) = 300
-  MsgBox "limits " & a.Limit(1) & " " & a.Limit(2) & " " & a.Limit(3)
+  Print "limits " & a.Limit(1) & " " & a.Limit(2) & " " & a.Limit(3)
   On Error Resume Next
   a.Limit(2) = -1
-  MsgBox "refused with " & Err & ", limit 2 is still " & a.Limit(2)
+  Print "refused with " & Err & ", limit 2 is still " & a.Limit(2)
   On Error GoTo 0
-  MsgBox "no partner: " & (a.Partner Is Nothing)
+  Print "no partner: " & (a.Partner Is Nothing)
   Dim b As New Account
   Set a.Partner = b
   b.Owner = "bob"
-  MsgBox "partner " & a.Partner.Owner & ", same: " & (a.Partner Is b)
+  Print "partner " & a.Partner.Owner & ", same: " & (a.Partner Is b)
   Set a.Note = b
   Dim held As Variant, noted As Account
   held = a.Note
   Set noted = held
-  MsgBox "note " & noted.Owner
+  Print "note " & noted.Owner
   s.Owner = "sam"
   s.Deposit 50
   s.AddInterest
-  MsgBox "savings " & s.Balance & " of " & s.Owner
+  Print "savings " & s.Balance & " of " & s.Owner
 End Sub

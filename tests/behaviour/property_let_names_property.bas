@@ -16,5 +16,5 @@ Sub Main()
   Dim a As New Account
   a.Deposit = 5
   a.Deposit = 7
-  MsgBox "balance " & a.Balance
+  Print "balance " & a.Balance
 End Sub

@@ -16,5 +16,5 @@ Sub Main()
   t.Label = "apples"
   t.Add 3
   t.Add 4
-  MsgBox t.Label & ": " & t.Total
+  Print t.Label & ": " & t.Total
 End Sub

@@ -6,7 +6,7 @@ Sub Main()
   a(1, 2, 1) = 7
   On Error Resume Next
   ReDim a(0 To 4, 0 To 6552, -16385 To 16385)
-  MsgBox "error " & Err
+  Print "error " & Err
   On Error GoTo 0
-  MsgBox UBound(a, 1) & " " & UBound(a, 3) & " " & a(1, 2, 1)
+  Print UBound(a, 1) & " " & UBound(a, 3) & " " & a(1, 2, 1)
 End Sub

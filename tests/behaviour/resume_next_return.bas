@@ -14,7 +14,7 @@ Class Label As Shape
     Text = "abc"
     Exit Function
 Fixup:
-    MsgBox "handler " & Err
+    Print "handler " & Err
     Resume Next
   End Function
 End Class
@@ -25,10 +25,10 @@ Sub Main()
   Set s = o
   On Error GoTo Caught
   n = s.Text()
-  MsgBox "n = " & n
+  Print "n = " & n
   Exit Sub
 Caught:
-  MsgBox "caught " & Err
+  Print "caught " & Err
   Resume Done
 Done:
 End Sub

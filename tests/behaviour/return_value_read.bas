@@ -27,5 +27,5 @@ End Function
 Sub Main()
   Dim c As New Counter
   c.start = 41
-  MsgBox "F: " & F() & " G(5): " & G(5) & " Twice: " & Twice("ab") & " P: " & c.P
+  Print "F: " & F() & " G(5): " & G(5) & " Twice: " & Twice("ab") & " P: " & c.P
 End Sub

@@ -6,7 +6,7 @@ End Function
 Sub Main()
   Dim q As Integer
   q = Divide(6, 3)
-  MsgBox "6 \ 3 = " & q
+  Print "6 \ 3 = " & q
   q = Divide(6, 0)
-  MsgBox "never shown"
+  Print "never shown"
 End Sub

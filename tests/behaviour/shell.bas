@@ -5,16 +5,16 @@ Sub Try(commandLine As String, style As Integer)
   Dim pid As Long
   On Error GoTo Failed
   pid = Shell(commandLine, style)
-  MsgBox "'" & commandLine & "' started: " & (pid > 0)
+  Print "'" & commandLine & "' started: " & (pid > 0)
   Exit Sub
 Failed:
-  MsgBox "'" & commandLine & "': error " & Err
+  Print "'" & commandLine & "': error " & Err
   Resume Done
 Done:
 End Sub
 
 Sub Main()
-  MsgBox "default style started: " & (Shell("true") > 0)
+  Print "default style started: " & (Shell("true") > 0)
   Try "true ""a;b""", 1
   Try "true", 0
   Try "true", 10
@@ -23,5 +23,5 @@ Sub Main()
   Try "tq5-no-such-program", 1
   Dim pid As Long
   pid = Shell("tq5-no-such-program ""a;b"" c", 1)
-  MsgBox "never shown"
+  Print "never shown"
 End Sub

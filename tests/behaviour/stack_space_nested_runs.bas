@@ -10,7 +10,7 @@ Class Falling
     Deeper 0
     Exit Sub
 Caught:
-    MsgBox "destructor caught " & Err
+    Print "destructor caught " & Err
     Exit Sub
   End Sub
 End Class
@@ -19,6 +19,6 @@ Sub Main()
   Dim f As Falling
   Set f = New Falling
   Set f = Nothing
-  MsgBox "after the destructor"
-  MsgBox "end"
+  Print "after the destructor"
+  Print "end"
 End Sub

@@ -15,23 +15,23 @@ Sub Main()
     s = s & p
     If i = 10 Then copy = s
   Next i
-  MsgBox Len(s) & " " & Left$(s, 9) & " " & Right$(s, 6) & " " & copy
+  Print Len(s) & " " & Left$(s, 9) & " " & Right$(s, 6) & " " & copy
   s = "ab"
   s = s & s
   s = s + s
-  MsgBox "self: " & s
+  Print "self: " & s
   AppendTo s, "!"
   AppendTo s, ""
-  MsgBox "by reference: " & s
+  Print "by reference: " & s
   whole = "start"
   For i = 1 To 3
     whole = whole & i
   Next i
-  MsgBox "module: " & whole
+  Print "module: " & whole
   p = "x" & "y" & s & 1 & "z"
-  MsgBox "chain: " & p
+  Print "chain: " & p
   s = "aébcé" & "Zab"
-  MsgBox "mid: " & Mid$(s, 2, 1) & Mid$(s, 3, 2) & Mid$(s, 6, 3) & " instr: " & InStr(s, "b") & " " & InStr(4, s, "b") & " " & InStr(s, "é") & " " & InStr(3, s, "é") & " " & InStr(s, "Za") & " " & InStr(s, "q") & " " & InStr(9, s, "")
+  Print "mid: " & Mid$(s, 2, 1) & Mid$(s, 3, 2) & Mid$(s, 6, 3) & " instr: " & InStr(s, "b") & " " & InStr(4, s, "b") & " " & InStr(s, "é") & " " & InStr(3, s, "é") & " " & InStr(s, "Za") & " " & InStr(s, "q") & " " & InStr(9, s, "")
   s = String$(300, "a") & "Za" & String$(300, "b") & "Za"
-  MsgBox "long: " & InStr(1, s, "Za") & " " & InStr(303, s, "Za") & " " & InStr(605, s, "Za") & " " & Mid$(s, 301, 2) & " " & Len(s)
+  Print "long: " & InStr(1, s, "Za") & " " & InStr(303, s, "Za") & " " & InStr(605, s, "Za") & " " & Mid$(s, 301, 2) & " " & Len(s)
 End Sub

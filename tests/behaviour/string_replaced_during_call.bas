@@ -24,18 +24,18 @@ Sub Main()
   Dim t As String, i As Integer
   whole = String$(100, "a")
   t = whole & Grow()
-  MsgBox "append: " & Len(t) & " " & Right$(t, 2) & " " & Len(whole)
+  Print "append: " & Len(t) & " " & Right$(t, 2) & " " & Len(whole)
   t = whole & Renew()
-  MsgBox "replace: " & Len(t) & " " & Right$(t, 2) & " " & whole
+  Print "replace: " & Len(t) & " " & Right$(t, 2) & " " & whole
   whole = String$(50, "b")
   t = whole & Nested()
-  MsgBox "nested: " & Len(t) & " " & Right$(t, 4) & " " & Len(whole)
+  Print "nested: " & Len(t) & " " & Right$(t, 4) & " " & Len(whole)
   whole = String$(80, "c")
   t = ThroughReference(whole)
-  MsgBox "by reference: " & Len(t) & " " & Right$(t, 2) & " " & Len(whole)
+  Print "by reference: " & Len(t) & " " & Right$(t, 2) & " " & Len(whole)
   whole = ""
   For i = 1 To 200
     t = whole & Grow()
   Next i
-  MsgBox "loop: " & Len(t) & " " & Right$(t, 2) & " " & Len(whole)
+  Print "loop: " & Len(t) & " " & Right$(t, 2) & " " & Len(whole)
 End Sub

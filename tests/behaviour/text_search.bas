@@ -16,56 +16,56 @@ End Function
 
 Sub Main()
   Dim s As String, v As Variant, f As String * 6
-  MsgBox "InStr: " & InStr("abcabc", "ca") & " " & InStr(4, "abcabc", "bc") & " " & InStr(3, "abc", "") & " " & InStr(4, "abc", "") & " " & InStr(5, "abc", "x")
-  MsgBox "binary: " & InStr(1, "aBc", "b", 0) & " text: " & InStr(1, "aBc", "b", 1) & " " & InStr(1, "aBc", "B", 262)
-  MsgBox "InStr Null: " & IsNull(InStr(1, Null, "x")) & " InStrB: " & InStrB(2, "abcabc", "a")
-  MsgBox "StrComp: " & StrComp("ab", "abc") & " " & StrComp("abc", "ab") & " " & StrComp("abc", "ABC") & " " & StrComp("abc", "ABC", 1) & " " & IsNull(StrComp(Null, "a"))
+  Print "InStr: " & InStr("abcabc", "ca") & " " & InStr(4, "abcabc", "bc") & " " & InStr(3, "abc", "") & " " & InStr(4, "abc", "") & " " & InStr(5, "abc", "x")
+  Print "binary: " & InStr(1, "aBc", "b", 0) & " text: " & InStr(1, "aBc", "b", 1) & " " & InStr(1, "aBc", "B", 262)
+  Print "InStr Null: " & IsNull(InStr(1, Null, "x")) & " InStrB: " & InStrB(2, "abcabc", "a")
+  Print "StrComp: " & StrComp("ab", "abc") & " " & StrComp("abc", "ab") & " " & StrComp("abc", "ABC") & " " & StrComp("abc", "ABC", 1) & " " & IsNull(StrComp(Null, "a"))
   On Error Resume Next
   v = InStr(1, "abc", "a", 257)
-  MsgBox "compare 257: " & Caught(Err)
+  Print "compare 257: " & Caught(Err)
   Err = 0
   v = InStr(0, "abc", "a")
-  MsgBox "start 0: " & Caught(Err)
+  Print "start 0: " & Caught(Err)
   Err = 0
   On Error GoTo 0
 
   s = "abcdef"
   Mid$(s, 2, 2) = "XYZ"
-  MsgBox "Mid$ statement: " & s
+  Print "Mid$ statement: " & s
   Mid$(s, 5) = "123456"
-  MsgBox "to the end: " & s
+  Print "to the end: " & s
   Mid$(s, 2, 0) = "x"
-  MsgBox "length 0: " & s
+  Print "length 0: " & s
   On Error Resume Next
   Mid$(s, 7, 1) = "x"
-  MsgBox "beyond the end: " & Caught(Err) & " " & s
+  Print "beyond the end: " & Caught(Err) & " " & s
   Err = 0
   On Error GoTo 0
   v = 12345
   Mid(v, 2, 3) = "abc"
-  MsgBox "Mid on a Variant: " & v & " " & TypeName(v)
+  Print "Mid on a Variant: " & v & " " & TypeName(v)
 
   s = "xyz"
   LSet s = "abcdef"
-  MsgBox "LSet: [" & s & "]"
+  Print "LSet: [" & s & "]"
   s = "xyz"
   RSet s = "ab"
-  MsgBox "RSet: [" & s & "]"
+  Print "RSet: [" & s & "]"
   LSet s = "a"
-  MsgBox "LSet short: [" & s & "]"
+  Print "LSet short: [" & s & "]"
   f = "123456"
   RSet f = "ab"
-  MsgBox "RSet fixed: [" & f & "]"
+  Print "RSet fixed: [" & f & "]"
   v = "wxyz"
   RSet v = "q"
-  MsgBox "RSet Variant: [" & v & "]"
+  Print "RSet Variant: [" & v & "]"
 
   Dim p As Pair, t As Triple
   p.a = 1: p.b = 2
   t.a = 7: t.b = 8: t.c = 9
   LSet t = p
-  MsgBox "LSet record: " & t.a & " " & t.b & " " & t.c
+  Print "LSet record: " & t.a & " " & t.b & " " & t.c
   t.a = 5: t.b = 6
   LSet p = t
-  MsgBox "LSet to a smaller record: " & p.a & " " & p.b
+  Print "LSet to a smaller record: " & p.a & " " & p.b
 End Sub

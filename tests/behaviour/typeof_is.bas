@@ -14,17 +14,17 @@ Class Circle
 End Class
 
 Sub Report(label As String, truth As Integer)
-  MsgBox label & ": " & truth
+  Print label & ": " & truth
 End Sub
 
 Sub TestNothing()
   Dim nothingness As Object
   On Error GoTo Failed
   If TypeOf nothingness Is Shape Then Report "Nothing is Shape", True
-  MsgBox "never"
+  Print "never"
   Exit Sub
 Failed:
-  MsgBox "Nothing: error " & Err
+  Print "Nothing: error " & Err
   Resume Done
 Done:
 End Sub

@@ -30,8 +30,8 @@ Sub Main()
   r.p.x = 10
   r.p.y = 20
   r.list(2) = 99
-  MsgBox r.i & " " & r.l & " " & r.s & " " & r.d & " " & r.c & " " & r.v & " " & r.t & " " & r.f
-  MsgBox "nested: " & r.p.x & "," & r.p.y & " list: " & r.list(2)
+  Print r.i & " " & r.l & " " & r.s & " " & r.d & " " & r.c & " " & r.v & " " & r.t & " " & r.f
+  Print "nested: " & r.p.x & "," & r.p.y & " list: " & r.list(2)
   For i = 1 To 3
     pts(i).x = i
     pts(i).y = i * 10
@@ -39,9 +39,9 @@ Sub Main()
   For i = 1 To 3
     total = total + pts(i).x + pts(i).y
   Next i
-  MsgBox "points: " & total
+  Print "points: " & total
   Dim q As Point
   q = pts(2)
   q.x = 100
-  MsgBox "copy: " & q.x & " " & pts(2).x
+  Print "copy: " & q.x & " " & pts(2).x
 End Sub

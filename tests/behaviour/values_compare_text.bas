@@ -4,19 +4,19 @@ Option Compare Text
 Sub Main()
   Dim a As String, b As String, v As Variant, w As Variant
   a = "ab": b = "B"
-  MsgBox "Strings: " & (a < b) & " " & (a > b) & " " & (a = "AB") & " " & (a <> "aB") & " " & ("Zeta" > "alpha")
-  MsgBox "constants: " & ("ab" < "B") & " " & ("abc" = "ABC") & " " & ("a" <> "A") & " " & ("abc" < "ABD")
+  Print "Strings: " & (a < b) & " " & (a > b) & " " & (a = "AB") & " " & (a <> "aB") & " " & ("Zeta" > "alpha")
+  Print "constants: " & ("ab" < "B") & " " & ("abc" = "ABC") & " " & ("a" <> "A") & " " & ("abc" < "ABD")
   v = "HeLLo": w = "hello"
-  MsgBox "Variants: " & (v = w) & " " & (v = "HELLO") & " " & ("hello" = v) & " " & (v < "HELLP") & " " & (v > w)
+  Print "Variants: " & (v = w) & " " & (v = "HELLO") & " " & ("hello" = v) & " " & (v < "HELLP") & " " & (v > w)
   a = "x" & Chr$(0) & "a": b = "X" & Chr$(0) & "b": v = a: w = b
-  MsgBox "past a NUL: " & (a = b) & " " & (v = w) & " " & (a < b) & " " & (v < w) & " " & (a > "x") & " " & (v > "x") & " " & (v = "X" & Chr$(0) & "A")
+  Print "past a NUL: " & (a = b) & " " & (v = w) & " " & (a < b) & " " & (v < w) & " " & (a > "x") & " " & (v > "x") & " " & (v = "X" & Chr$(0) & "A")
   a = "ab": b = "B"
   Select Case a
-    Case "AB": MsgBox "Select Case ignores case"
-    Case Else: MsgBox "never"
+    Case "AB": Print "Select Case ignores case"
+    Case Else: Print "never"
   End Select
   Select Case "M"
-    Case "a" To "l": MsgBox "never"
-    Case "l" To "n": MsgBox "a Case range ignores case"
+    Case "a" To "l": Print "never"
+    Case "l" To "n": Print "a Case range ignores case"
   End Select
 End Sub

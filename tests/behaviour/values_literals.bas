@@ -18,12 +18,12 @@ Const P = 123456789012#
 Const Q = 7 / 2
 Const R = 10 \ 4
 Sub Main()
-  MsgBox "radix constants: " & A & " " & VarType(A) & " " & B & " " & VarType(B) & " " & C & " " & VarType(C) & " " & D & " " & VarType(D)
-  MsgBox "suffixed constants: " & E & " " & VarType(E) & " " & F & " " & VarType(F) & " " & G & " " & VarType(G) & " " & H & " " & VarType(H)
-  MsgBox "computed constants: " & I & " " & VarType(I) & " " & J & " " & VarType(J) & " " & K & " " & VarType(K) & " " & L & " " & VarType(L)
-  MsgBox "smallest type: " & M & " " & VarType(M) & " " & N & " " & VarType(N) & " " & P & " " & VarType(P) & " " & Q & " " & VarType(Q) & " " & R & " " & VarType(R)
-  MsgBox "literal types: " & VarType(1) & " " & VarType(32767) & " " & VarType(32768) & " " & VarType(-32768) & " " & VarType(2147483647) & " " & VarType(2147483648#) & " " & VarType(2147483648) & " " & VarType(1.5) & " " & VarType(1E+2) & " " & VarType(1%) & " " & VarType(1&) & " " & VarType(1!) & " " & VarType(1#) & " " & VarType(1@)
-  MsgBox "radix literals: " & &H10 & " " & &HFFFF & " " & &HFFFF& & " " & &O10 & " " & &O177777 & " " & &H7FFF & " " & &H8000 & " " & &HFFFFFFFF & " " & &H1234ABCD & " " & &hff
-  MsgBox "printed numbers: " & 1E+15 & " " & 1E+14 & " " & 123456789012345# & " " & 1.5E-300 & " " & -0.5 & " " & .5 & " " & 1.50 & " " & 100000! * 100000! & " " & 3.4E+38! & " " & 1E+300 * 10
-  MsgBox "Single digits: " & 1.1! & " " & 16777217! & " " & (0.1! + 0.2!) & " " & CSng(1 / 3) & " " & CSng(123456789)
+  Print "radix constants: " & A & " " & VarType(A) & " " & B & " " & VarType(B) & " " & C & " " & VarType(C) & " " & D & " " & VarType(D)
+  Print "suffixed constants: " & E & " " & VarType(E) & " " & F & " " & VarType(F) & " " & G & " " & VarType(G) & " " & H & " " & VarType(H)
+  Print "computed constants: " & I & " " & VarType(I) & " " & J & " " & VarType(J) & " " & K & " " & VarType(K) & " " & L & " " & VarType(L)
+  Print "smallest type: " & M & " " & VarType(M) & " " & N & " " & VarType(N) & " " & P & " " & VarType(P) & " " & Q & " " & VarType(Q) & " " & R & " " & VarType(R)
+  Print "literal types: " & VarType(1) & " " & VarType(32767) & " " & VarType(32768) & " " & VarType(-32768) & " " & VarType(2147483647) & " " & VarType(2147483648#) & " " & VarType(2147483648) & " " & VarType(1.5) & " " & VarType(1E+2) & " " & VarType(1%) & " " & VarType(1&) & " " & VarType(1!) & " " & VarType(1#) & " " & VarType(1@)
+  Print "radix literals: " & &H10 & " " & &HFFFF & " " & &HFFFF& & " " & &O10 & " " & &O177777 & " " & &H7FFF & " " & &H8000 & " " & &HFFFFFFFF & " " & &H1234ABCD & " " & &hff
+  Print "printed numbers: " & 1E+15 & " " & 1E+14 & " " & 123456789012345# & " " & 1.5E-300 & " " & -0.5 & " " & .5 & " " & 1.50 & " " & 100000! * 100000! & " " & 3.4E+38! & " " & 1E+300 * 10
+  Print "Single digits: " & 1.1! & " " & 16777217! & " " & (0.1! + 0.2!) & " " & CSng(1 / 3) & " " & CSng(123456789)
 End Sub

@@ -3,19 +3,19 @@ Sub Main()
   Dim v As Variant, c As Currency, w As Variant
   v = 32767
   v = v + 1
-  MsgBox "variant grows: " & v
+  Print "variant grows: " & v
   On Error GoTo Failed
   c = 900000000000000
   c = c * 100
-  MsgBox "never"
+  Print "never"
 Back:
   w = "abc"
   w = w * 2
-  MsgBox "never"
+  Print "never"
 Done:
   Exit Sub
 Failed:
-  MsgBox "error " & Err & " at " & Erl
+  Print "error " & Err & " at " & Erl
   If Erl = 9 Then Resume Back
   Resume Done
 End Sub

@@ -16,6 +16,8 @@
 #include "engine/zithread.h"
 #include "foundation/bistringcell.h"
 #include "foundation/zuerror.h"
+#include "host/hostbuiltins.h"
+#include "host/hostrun.h"
 #include "interpreter/bibuiltin.h"
 #include "symbols/zulbuffer.h"
 #include "values/bistringvalue.h"
@@ -49,10 +51,14 @@ bool ReadText(const std::string& path, std::string* text) {
 
 // The broker's view and code adapter of a console host, with the console
 // "Print" published on the adapter and the adapter on the search list.
-HostProgram::HostProgram() {
-  BuiltInHostRoutines host = RegisterHostBuiltIns({});
-  host.msgBox = PrintMsgBox;
-  RegisterHostBuiltIns(host);
+HostProgram::HostProgram(HostOutput output) : output_(output) {
+  if (output_ == HostOutput::kConsole) {
+    RegisterTavrunBuiltIns();
+  } else {
+    BuiltInHostRoutines host = RegisterHostBuiltIns({});
+    host.msgBox = PrintMsgBox;
+    RegisterHostBuiltIns(host);
+  }
   ZynBroker* broker = ZynBroker::Acquire();
   view_ = new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0);
   view_->AddRef();
@@ -73,6 +79,10 @@ bool HostProgram::Compile(const std::vector<std::string>& files) {
   program_ = interp_.FindProgram(ZuString(kProgramName), nullptr, true);
   // Errors set the flag; warnings are reported and the program still runs.
   SetCompileErrorFlag(0);
+  if (output_ == HostOutput::kConsole) {
+    CompileHostSources(program_, files);
+    return GetCompileErrorFlag() == 0;
+  }
   std::vector<ZiModuleDecl*> modules;
   for (const std::string& path : files) {
     std::string text;
@@ -139,7 +149,12 @@ bool HostProgram::BuildFromImage(ZuPtrArray& buffers) {
   return program_ != nullptr;
 }
 
-int HostProgram::Run(const std::string& entry) {
+int HostProgram::Run(const std::string& entry, const std::string& database) {
+  if (output_ == HostOutput::kConsole) {
+    int status = RunHostEntry(program_, entry.c_str(), database.c_str());
+    program_->ResetModules();
+    return status;
+  }
   // The entry is a public procedure: a Private one of that name is skipped.
   auto* procedure = dynamic_cast<ZiProcedureDecl*>(program_->FindEntry(ZuString(entry.c_str())));
   if (procedure == nullptr) {

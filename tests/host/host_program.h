@@ -11,10 +11,16 @@ class ZynSimpleView;
 inline constexpr int kRunErrorExit = 1;
 inline constexpr int kCompileErrorsExit = 2;
 
+// How the host shows what a program does: kPlain writes each MsgBox's text
+// on a line and reports errors tersely; kConsole shows everything as the
+// console host Tavrun does (its dialogs, compile messages, modules named by
+// their paths, and the end of the run with its status).
+enum class HostOutput { kPlain, kConsole };
+
 // One interpreter with one program, whose MsgBox writes to standard output.
 class HostProgram {
 public:
-  HostProgram();
+  explicit HostProgram(HostOutput output = HostOutput::kPlain);
   ~HostProgram();
   HostProgram(const HostProgram&) = delete;
   HostProgram& operator=(const HostProgram&) = delete;
@@ -29,8 +35,9 @@ public:
   bool SaveImageFile(const std::string& path);
   bool LoadImageFile(const std::string& path);
   // Runs the procedure of that name (the first in module order) to its end: End's code, 0, or
-  // kRunErrorExit after a run-time error.
-  int Run(const std::string& entry);
+  // kRunErrorExit after a run-time error; with kConsole output, the
+  // console host's status of the run on the database.
+  int Run(const std::string& entry, const std::string& database = "sample");
 
 private:
   // Builds the program from the buffers and deletes them; false, with the
@@ -39,6 +46,7 @@ private:
   // Writes the program's recorded errors and warnings.
   void ReportErrors();
 
+  HostOutput output_;
   ZiInterp interp_;
   ZiProgramDecl* program_ = nullptr;
   ZynSimpleView* view_ = nullptr;

@@ -7,6 +7,9 @@
 //   tq5_testhost [--entry NAME] --load-image IMAGE
 //   tq5_testhost --load-image IMAGE --save-image AGAIN
 //
+// --console shows the run as the console host Tavrun does (its dialogs,
+// compile messages and statuses, the run on the database "sample"), so that
+// a program run from its image prints what Tavrun prints for its source.
 // --image saves and reads the image in this process; --save-image writes it
 // to a file and --load-image runs it in a fresh one (or, with --save-image,
 // archives what it read again). Exit code: the code
@@ -30,6 +33,7 @@ struct Options {
   std::string saveImage;
   std::string loadImage;
   bool sameProcessImage = false;
+  bool console = false;
   std::vector<std::string> files;
 };
 
@@ -43,6 +47,8 @@ bool ParseArguments(int argc, char** argv, Options* options) {
       options->saveImage = argv[++i];
     } else if (argument == "--load-image" && hasValue) {
       options->loadImage = argv[++i];
+    } else if (argument == "--console") {
+      options->console = true;
     } else if (argument == "--image") {
       options->sameProcessImage = true;
     } else if (argument.rfind("--", 0) == 0) {
@@ -80,11 +86,11 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseArguments(argc, argv, &options)) {
     fprintf(stderr,
-            "usage: tq5_testhost [--entry NAME] [--image | --save-image IMAGE] FILE.bas...\n"
-            "       tq5_testhost [--entry NAME] --load-image IMAGE\n");
+            "usage: tq5_testhost [--console] [--entry NAME] [--image | --save-image IMAGE] FILE.bas...\n"
+            "       tq5_testhost [--console] [--entry NAME] --load-image IMAGE\n");
     return kUsage;
   }
-  HostProgram host;
+  HostProgram host(options.console ? HostOutput::kConsole : HostOutput::kPlain);
   const int status = RunHost(host, options);
   EndProgramOutput();
   return status;

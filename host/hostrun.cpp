@@ -1,0 +1,54 @@
+#include "host/hostrun.h"
+
+#include <cstdio>
+
+#include "adapter/bicommand.h"
+#include "dbclient/sqlrun.h"
+#include "engine/zimodule.h"
+#include "engine/ziprogram.h"
+#include "foundation/bierrmsg.h"
+#include "foundation/bimessagenumbers.h"
+
+namespace {
+
+// Modules made from source files.
+constexpr int32_t kSourceModuleAttributes = 3;
+
+}  // namespace
+
+void PrintHostMessage(int32_t number) { std::printf("%s\n", RVNVGetMsg(number, nullptr)); }
+
+int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database) {
+  ZiDecl* procedure = program->FindEntry(ZuString(entry));
+  if (procedure == nullptr) {
+    PrintHostMessage(kMsgHostEntryNotFound);
+    return kHostEntryNotFoundStatus;
+  }
+  SqlRunBegin(database);
+  bool ran = program->RunEntry(procedure, true) == 0;
+  bool committed = SqlRunEnd(ran, nullptr) == 0;
+  if (!ran || !committed) {
+    PrintHostMessage(kMsgErrorInEvaluate);
+    return kHostRunFailedStatus;
+  }
+  PrintHostMessage(kMsgInterpreterExits);
+  return 0;
+}
+
+void CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    ZuString name(file.c_str());
+    ZiModuleDecl* module = program->Module(name, true, kSourceModuleAttributes, 0);
+    std::string text;
+    ReadTextFile(file, &text);
+    ZuPtrArray declared;
+    if (module != nullptr) module->Preload(declared, ZuString(text.c_str()));
+    PrintCompileErrors(program);
+  }
+  for (const std::string& file : files) {
+    ZuString name(file.c_str());
+    ZiModuleDecl* module = program->Module(name, false, 0, 0);
+    if (module != nullptr) module->Load(name, nullptr, false);
+    PrintCompileErrors(program);
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ZiProgramDecl;
+
+// Exit statuses of a console host's run.
+inline constexpr int kHostEntryNotFoundStatus = 3;
+inline constexpr int kHostRunFailedStatus = 4;
+
+// The message of that number on a line of its own.
+void PrintHostMessage(int32_t number);
+
+// Runs the program's entry procedure to its end inside a database run on
+// `database` (committed when the run ends well, rolled back otherwise) and
+// reports the end as the console host does: 0 after "Basic Interpreter
+// exits", kHostRunFailedStatus after "Error in Evaluate", and
+// kHostEntryNotFoundStatus after "Entry point not found" when the program
+// has no entry of that name.
+int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database);
+
+// Compiles the BASIC source files into the program as the console host
+// does: every file is preloaded (an unreadable one as an empty text), then
+// each is loaded, its module named by the path as given; the compile
+// errors of each step are printed and the compile goes on.
+void CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& files);
