@@ -20,8 +20,28 @@ namespace {
 
 // The run-time SQL services and the adapter's routines as compiled code
 // calls them: C functions bound by name, called by the foreign-call
-// executor while p-code runs.
-using ServiceBoundaryTest = AdapterTest;
+// executor while p-code runs (run mode, run-time errors thrown).
+class ServiceBoundaryTest : public AdapterTest {
+protected:
+  void SetUp() override {
+    AdapterTest::SetUp();
+    ZuEngineServices services = ZuGetEngineServices();
+    services.throwRunTimeError = [](int32_t number) -> int32_t {
+      throw ZuRunTimeErrorThrow{number};
+    };
+    previousServices_ = ZuSetEngineServices(services);
+    previousMode_ = SetEngineMode(EngineModeRun);
+  }
+  void TearDown() override {
+    SetEngineMode(previousMode_);
+    ZuSetEngineServices(previousServices_);
+    AdapterTest::TearDown();
+  }
+
+private:
+  ZuEngineServices previousServices_{};
+  int32_t previousMode_ = 0;
+};
 
 // spcparray packs an array too large for a String: it raises 14 inside,
 // and the executor answers 14 after the call, with the String untouched.
@@ -44,7 +64,6 @@ TEST_F(ServiceBoundaryTest, SpcparrayRaisesThroughTheExecutor) {
 
   void* entry = EmbeddedSqlService("spcparray");
   ASSERT_NE(entry, nullptr);
-  ZuEngineModeGuard running(EngineModeRun);
   EXPECT_EQ(ZynInvokeForeign(entry, codes, slots, 4, 0, ZynCodeVoid, nullptr), 14);
   EXPECT_EQ(std::string(cell.text, cell.length), "kept");
 
@@ -67,7 +86,6 @@ TEST_F(ServiceBoundaryTest, AnSqlServiceReportsInItsSqlcaNotAsAnError) {
   void* slots[] = {&programId, &reserved, &caAddress};
   void* entry = EmbeddedSqlService("sqlastrt");
   ASSERT_NE(entry, nullptr);
-  ZuEngineModeGuard running(EngineModeRun);
   EXPECT_EQ(ZynInvokeForeign(entry, codes, slots, 3, 0, ZynCodeVoid, nullptr), 0);
   EXPECT_EQ(ca.sqlcode, kSqlcodeNoConnection);
   sqlastop(0);
