@@ -5,12 +5,20 @@
 #include "adapter/spsql_internal.h"
 #include "dbclient/sqlruntime.h"
 #include "foundation/zuengine.h"
+#include "foundation/zunativecallerror.h"
 
 // The names under which compiled modules call the run-time SQL services and
 // the adapter's own routines, and what each is bound to when a module is
-// read back from an image.
+// read back from an image. The executor calls them as C functions, so each
+// is bound through its boundary entry: whatever it raises stays in the
+// native error slot and is raised by the caller after the call.
 
 namespace {
+
+template <auto Service>
+void* Bound() {
+  return reinterpret_cast<void*>(&ZuNativeBoundary<Service>::Entry);
+}
 
 struct BoundService {
   const char* name;
@@ -18,22 +26,22 @@ struct BoundService {
 };
 
 const BoundService kBoundServices[] = {
-    {"sqlastrt", reinterpret_cast<void*>(&sqlastrt)},
-    {"sqlaaloc", reinterpret_cast<void*>(&sqlaaloc)},
-    {"sqlastlv", reinterpret_cast<void*>(&sqlastlv)},
-    {"sqlacall", reinterpret_cast<void*>(&sqlacall)},
-    {"sqlastop", reinterpret_cast<void*>(&sqlastop)},
-    {"sqlastls", reinterpret_cast<void*>(&sqlastls)},
-    {"sqlausda", reinterpret_cast<void*>(&sqlausda)},
-    {"sqlastlv2", reinterpret_cast<void*>(&sqlastlv)},
-    {"sqlastlv3", reinterpret_cast<void*>(&sqlastlv)},
-    {"sqlastlv5", reinterpret_cast<void*>(&sqlastlv)},
-    {"sqlasetv3", reinterpret_cast<void*>(&sqlasetv)},
-    {"sqlasetv5", reinterpret_cast<void*>(&sqlasetv)},
-    {"sqlastlvArr", reinterpret_cast<void*>(&sqlasetv)},
-    {"sqlastlvArr2", reinterpret_cast<void*>(&sqlasetv)},
-    {"spcparray", reinterpret_cast<void*>(&spcparray)},
-    {"_getSPPath", reinterpret_cast<void*>(&_getSPPath)},
+    {"sqlastrt", Bound<&sqlastrt>()},
+    {"sqlaaloc", Bound<&sqlaaloc>()},
+    {"sqlastlv", Bound<&sqlastlv>()},
+    {"sqlacall", Bound<&sqlacall>()},
+    {"sqlastop", Bound<&sqlastop>()},
+    {"sqlastls", Bound<&sqlastls>()},
+    {"sqlausda", Bound<&sqlausda>()},
+    {"sqlastlv2", Bound<&sqlastlv>()},
+    {"sqlastlv3", Bound<&sqlastlv>()},
+    {"sqlastlv5", Bound<&sqlastlv>()},
+    {"sqlasetv3", Bound<&sqlasetv>()},
+    {"sqlasetv5", Bound<&sqlasetv>()},
+    {"sqlastlvArr", Bound<&sqlasetv>()},
+    {"sqlastlvArr2", Bound<&sqlasetv>()},
+    {"spcparray", Bound<&spcparray>()},
+    {"_getSPPath", Bound<&_getSPPath>()},
 };
 
 }  // namespace

@@ -94,18 +94,19 @@ ZynMixinBinding::~ZynMixinBinding() {
   ZynRelease(class_);
 }
 
-void ZynMixinBinding::InitObject(void* instance, intptr_t* storage) {
+void ZynMixinBinding::InitObject(void* instance, intptr_t* storage, int32_t first) {
   for (Taken& pair : mixins_) {
-    if (pair.ownIndex >= 0) pair.own->InitStorage(pair.ownData, instance, &storage[pair.ownIndex]);
-    if (pair.peerIndex >= 0)
+    if (pair.ownIndex >= first)
+      pair.own->InitStorage(pair.ownData, instance, &storage[pair.ownIndex]);
+    if (pair.peerIndex >= first)
       pair.peer->InitStorage(pair.own, pair.peerData, instance, &storage[pair.peerIndex]);
   }
 }
 
-void ZynMixinBinding::FreeObject(intptr_t* storage) {
+void ZynMixinBinding::FreeObject(intptr_t* storage, int32_t first) {
   for (Taken& pair : mixins_) {
-    if (pair.ownIndex >= 0) pair.own->FreeStorage(pair.ownData, &storage[pair.ownIndex]);
-    if (pair.peerIndex >= 0)
+    if (pair.ownIndex >= first) pair.own->FreeStorage(pair.ownData, &storage[pair.ownIndex]);
+    if (pair.peerIndex >= first)
       pair.peer->FreeStorage(pair.own, pair.peerData, &storage[pair.peerIndex]);
   }
 }

@@ -94,11 +94,11 @@ public:
   ZynToplevel* FindMember(ZuAtom* name, bool caseInsensitive, bool inherit, intptr_t word,
                           uint8_t filter);
 
-  // An object binding's storage: StorageCount words, filled for the
-  // instance by the mixins and given back to them.
+  // An object binding's storage: StorageCount words, those from index
+  // `first` on filled for the instance by the mixins and given back to them.
   int32_t StorageCount() const { return storageCount_; }
-  void InitObject(void* instance, intptr_t* storage);
-  void FreeObject(intptr_t* storage);
+  void InitObject(void* instance, intptr_t* storage, int32_t first = 0);
+  void FreeObject(intptr_t* storage, int32_t first = 0);
   // Object bindings nest: the first Enter holds the class and enters the
   // sub-contexts, the last Leave lets them go.
   void Enter();

@@ -30,15 +30,25 @@ ZynSimpleView::~ZynSimpleView() {
   delete names_;
 }
 
+// The table also names the sub-views. They are told apart by the view's
+// own list, never by asking the entry: the sub-views end with the release
+// pass of their parent, before its destructor runs, so their entries may
+// name views that are gone.
 ZynVector ZynSimpleView::TableObjects(bool owning) {
+  struct Walk {
+    ZynVector* objects;
+    const ZynVector* subViews;
+  };
   ZynVector objects(owning);
   if (!names_) return objects;
+  Walk walk{&objects, &subViews_};
   names_->ForEach(
       [](void* user, ZuAtom* const*, void* value) {
-        auto* object = static_cast<ZynToplevel*>(value);
-        if (!object->IsView()) static_cast<ZynVector*>(user)->Append(object);
+        auto* walk = static_cast<Walk*>(user);
+        auto* object = static_cast<ZynBase*>(value);
+        if (walk->subViews->IndexOf(object) < 0) walk->objects->Append(object);
       },
-      &objects);
+      &walk);
   return objects;
 }
 

@@ -35,16 +35,39 @@ void PrintUsage() {
   std::printf("            Tavrun  \"x.bas|y.bas\"  main sample\n");
 }
 
+// The host's own reference to one of its broker objects, dropped when the
+// process exits (the object lives on while the broker still lists it).
+template <class Object>
+class ExitHolder {
+public:
+  ~ExitHolder() { ZynRelease(object_); }
+  // Holds the object; one held before is released.
+  Object* Hold(Object* object) {
+    object->AddRef();
+    ZynRelease(object_);
+    object_ = object;
+    return object;
+  }
+  Object* Get() const { return object_; }
+
+private:
+  Object* object_ = nullptr;
+};
+
+ExitHolder<ZynSimpleView> g_viewHolder;
+ExitHolder<ZynCodeAdapter> g_codeAdapterHolder;
+
 // Acquires the broker and registers the host's view "TQ5RVNInterp" and
-// code adapter "BasicInterpreter" with it; the code adapter serves the
-// console "Print" and stands on the interpreter's search list. Their
-// references are kept until the process ends: a view given back while the
-// broker still lists what it imported is not taken apart safely.
+// code adapter "BasicInterpreter" with it, each kept in its holder; the
+// code adapter serves the console "Print" and stands on the interpreter's
+// search list.
 void RegisterBrokerObjects(ZiInterp& interp) {
   ZynBroker* broker = ZynBroker::Acquire();
   broker->MixinContext();
-  broker->AddView(new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0));
-  auto* codeAdapter = new ZynCodeAdapter(broker, ZuIntern("BasicInterpreter"), 0, 0);
+  broker->AddView(
+      g_viewHolder.Hold(new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0)));
+  ZynCodeAdapter* codeAdapter = g_codeAdapterHolder.Hold(
+      new ZynCodeAdapter(broker, ZuIntern("BasicInterpreter"), 0, 0));
   broker->AddAdapter(codeAdapter);
   RegisterConsolePrint(codeAdapter);
   ZbiSearchHostServices(interp.SearchList(), codeAdapter, broker);
@@ -54,7 +77,8 @@ void RegisterBrokerObjects(ZiInterp& interp) {
 // the compile and the run.
 int CompileAndRun(ZiInterp& interp, char** argv) {
   RegisterBrokerObjects(interp);
-  ZiProgramDecl* program = interp.FindProgram(ZuString(kProgramName), nullptr, true);
+  ZiProgramDecl* program =
+      interp.FindProgram(ZuString(kProgramName), g_viewHolder.Get(), true);
   if (program == nullptr) {
     PrintHostMessage(kMsgCannotCreateHostProgram);
     return ZuExitStatus(kMsgHostProgramNotCreated);

@@ -179,8 +179,8 @@ TEST_F(CalcAdapterTest, ACounterLivesThroughItsClassFunctions) {
     EXPECT_EQ(Property(counter, copied, "Value"), 7);
     EXPECT_EQ(Property(counter, self, "Value"), 42);
 
-    copied.Set(counter, copy, ZynBindingDestroys);
-    self.Set(counter, instance, ZynBindingDestroys);
+    copied.Set(copied.Binding(), copy, 0, ZynBindingDestroys);
+    self.Set(self.Binding(), instance, 0, ZynBindingDestroys);
   }
   EXPECT_EQ(LiveCounters(), 0);
 
@@ -215,7 +215,7 @@ TEST_F(CalcAdapterTest, ATallyUsesWhatItInheritsFromCounter) {
   EXPECT_EQ(counter->Type()->ConvertFrom(tally->Type(), &instance, &asCounter, 0, 0, 0), 0);
   EXPECT_EQ(asCounter, instance);
 
-  self.Set(tally, instance, ZynBindingDestroys);
+  self.Set(self.Binding(), instance, 0, ZynBindingDestroys);
   self.Release(false);
   EXPECT_EQ(LiveCounters(), 0);
 }

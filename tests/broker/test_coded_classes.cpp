@@ -263,16 +263,16 @@ TEST_F(CodedClassTest, AnObjectBindingReleasesItsInstanceByItsMode) {
     ZynObjectBinding binding(&a, cls.get());
     EXPECT_EQ(binding.Class(), cls.get());
     binding.Release(false);  // mode 0
-    binding.Set(cls.get(), &a, ZynBindingReleases);
+    binding.Set(binding.Binding(), &a, 0, ZynBindingReleases);
     binding.Release(true);  // kept
     EXPECT_EQ(binding.Instance(), nullptr);
-    binding.Set(cls.get(), &b, ZynBindingReleases);
+    binding.Set(binding.Binding(), &b, 0, ZynBindingReleases);
     binding.Release(false);
     EXPECT_EQ(binding.Mode(), ZynBindingKeeps);
-    binding.Set(cls.get(), &c, ZynBindingDestroys);
+    binding.Set(binding.Binding(), &c, 0, ZynBindingDestroys);
     binding.Release(false);
     binding.Release(false);  // nothing left to release
-    binding.Set(cls.get(), &a, ZynBindingDestroys);
+    binding.Set(binding.Binding(), &a, 0, ZynBindingDestroys);
   }  // a binding that goes releases what it still owns
   EXPECT_EQ(cls->released, std::vector<void*>{&b});
   EXPECT_EQ(destructor->selves, (std::vector<void*>{&c, &a}));

@@ -323,6 +323,36 @@ TEST(ForeignCall, ReportsTheErrorANativeKept) {
   EXPECT_EQ(ZynInvokeForeign(entry, &code, slots, 1, 0, ZynCodeInt32, &result), 0);
 }
 
+// A native that fails in each way a native of ours can: a run-time error,
+// an allocation, anything else thrown.
+void ThrowingNative(int32_t kind, double check) {
+  if (check != 2.5) throw ZuRunTimeErrorThrow{5};  // the arguments arrived intact
+  switch (kind) {
+    case 1: throw ZuRunTimeErrorThrow{52};
+    case 2: throw std::bad_alloc();
+    case 3: throw ZuEndOfCall{1561};
+    default: break;
+  }
+}
+
+// Called through its boundary entry, nothing it throws crosses the libffi
+// frame: each failure is the number the executor answers after the call.
+TEST(ForeignCall, ABoundaryEntryKeepsWhatItsNativeThrew) {
+  const uint32_t codes[] = {ZynCodeInt32, ZynCodeDouble};
+  void* entry = reinterpret_cast<void*>(&ZuNativeBoundary<&ThrowingNative>::Entry);
+  const struct {
+    int32_t kind;
+    int32_t reported;
+  } cases[] = {{0, 0}, {1, 52}, {2, kInsufficientMemory}, {3, kInternalError}};
+  for (const auto& c : cases) {
+    int32_t kind = c.kind;
+    double check = 2.5;
+    void* slots[] = {&kind, &check};
+    EXPECT_EQ(ZynInvokeForeign(entry, codes, slots, 2, 0, ZynCodeVoid, nullptr), c.reported)
+        << c.kind;
+  }
+}
+
 TEST(ForeignCall, CodeWordsWithoutACSignatureMakeNoCall) {
   const uint32_t empty = ZynBlockCodeWord(0, 4);
   void* slots[] = {nullptr};

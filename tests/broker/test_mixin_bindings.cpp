@@ -5,6 +5,7 @@
 
 #include "broker/zyncallplan.h"
 #include "broker/zyncodedfunction.h"
+#include "broker/zynobjectbinding.h"
 #include "tests/broker/broker_fixture.h"
 #include "tests/broker/mixin_fixture.h"
 
@@ -328,6 +329,79 @@ TEST_F(MixinBindingTest, EntriesGiveBackTheirPlans) {
   entry->holds[0] = ZynEntryHoldsPlan;
   binding->Release();
   EXPECT_EQ(function->References(), before);
+}
+
+// An object binding enters its mixin binding and has the mixins fill its
+// storage words for the instance (from the member index on); releasing it
+// gives the words back, hands the instance back by its mode and leaves the
+// binding, with or without an instance, so the class is no longer held.
+TEST_F(MixinBindingTest, AnObjectBindingKeepsStorageOverItsMixinBinding) {
+  ZynMixinBinding* binding = ZynMixinBinding::Obtain(k, peer, RequireA, nullptr, AcceptC, 0);
+  ASSERT_NE(binding, nullptr);
+  const int32_t classUses = k->References();
+  auto* instance = reinterpret_cast<void*>(5);
+  {
+    ZynObjectBinding self;
+    g_log.clear();
+    self.Set(binding, instance, 0, ZynBindingReleases);
+    EXPECT_EQ(self.Class(), k);
+    EXPECT_EQ(binding->Nesting(), 1);
+    EXPECT_EQ(k->References(), classUses + 1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A.init", "peer.init", "C.init"}));
+    EXPECT_EQ(self.StorageWord(0), 105);
+    EXPECT_EQ(self.StorageWord(1), 205);
+    EXPECT_EQ(self.StorageWord(2), 7);
+    EXPECT_EQ(self.StorageWord(3), 0);
+
+    // Binding again lets go of the words and the instance held before
+    // without handing the instance back; the words below the member index
+    // stay unfilled.
+    g_log.clear();
+    self.Set(binding, instance, 1, ZynBindingReleases);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A.free", "peer.free", "C.free", "peer.init",
+                                               "C.init"}));
+    EXPECT_EQ(k->released, 0);
+    EXPECT_EQ(binding->Nesting(), 1);
+    EXPECT_EQ(self.StorageWord(0), 0);
+    EXPECT_EQ(self.StorageWord(1), 205);
+
+    g_log.clear();
+    self.Release(false);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"peer.free", "C.free"}));
+    EXPECT_EQ(k->released, 1);
+    EXPECT_EQ(self.Instance(), nullptr);
+    EXPECT_EQ(binding->Nesting(), 0);
+    EXPECT_EQ(k->References(), classUses);
+    EXPECT_EQ(self.Binding(), binding);  // still held
+
+    self.Set(binding, nullptr, 0, ZynBindingReleases);
+    self.Release(false);
+    EXPECT_EQ(binding->Nesting(), 0);
+    EXPECT_EQ(k->References(), classUses);
+    EXPECT_EQ(k->released, 1);
+  }
+  // The object binding held its own reference: the caller's is the last.
+  g_log.clear();
+  binding->Release();
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"A.release#100", "peer.release#7", "C.release#200"}));
+}
+
+// Made from an instance and its class, an object binding obtains the
+// class's own mixin binding (no peer: no mixin is taken) and holds it.
+TEST_F(MixinBindingTest, AnObjectBindingOfAClassObtainsItsBinding) {
+  const int32_t classUses = k->References();
+  {
+    ZynObjectBinding self(reinterpret_cast<void*>(9), k);
+    ASSERT_NE(self.Binding(), nullptr);
+    EXPECT_EQ(self.Class(), k);
+    EXPECT_EQ(self.Binding()->MixinCount(), 0);
+    EXPECT_EQ(self.Binding()->Nesting(), 1);
+    EXPECT_EQ(self.Instance(), reinterpret_cast<void*>(9));
+    EXPECT_EQ(self.Mode(), ZynBindingKeeps);
+  }
+  EXPECT_EQ(k->References(), classUses);
+  EXPECT_EQ(k->released, 0);
 }
 
 }  // namespace

@@ -184,6 +184,39 @@ TEST_F(BrokerViewTest, VersionsInAnAdapterAndInAView) {
   adapter->Release();
 }
 
+// A view given back while it still names what it imported (a sub-view for
+// the adapter, a member in that sub-view) takes itself apart: the member
+// forgets the view and loses the view's reference, the adapter stays.
+TEST_F(BrokerViewTest, AViewReleasedWhileItNamesObjectsLetsThemGo) {
+  Configure("");
+  auto* adapter = new ZynSimpleAdapter(broker_.get(), Name("Named"), 0, 0);
+  adapter->AddRef();
+  ZynToplevel* member = NewMember("item", ZynKindConstant, 1, 0);
+  adapter->AddMember(member);
+  member->AddRef();
+
+  auto* view = new ZynSimpleView(broker_.get(), nullptr, Name("Alone"), 0, 0);
+  view->AddRef();
+  EXPECT_EQ(view->Import(member), 1);
+  auto* holder = static_cast<ZynView*>(member->ViewInFamily(view));
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->Parent(), view);
+  const int32_t uses = member->References();
+  view->Release();
+
+  // The member records no view any more (a record left behind would name
+  // a view that is gone).
+  auto* probe = new ZynSimpleView(broker_.get(), nullptr, Name("Probe"), 0, 0);
+  probe->AddRef();
+  EXPECT_EQ(member->ViewInFamily(probe), nullptr);
+  probe->Release();
+  EXPECT_EQ(member->References(), uses - 1);
+  EXPECT_EQ(adapter->References(), 1);
+  member->Release();
+  adapter->Shutdown();
+  adapter->Release();
+}
+
 TEST_F(BrokerViewTest, CodeAdapterKeepsItsMembersPinnedAndMakesSubAdapters) {
   Configure("");
   auto* code = new ZynCodeAdapter(broker_.get(), Name("Code"), 0, 0);
