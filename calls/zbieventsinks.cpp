@@ -3,6 +3,7 @@
 #include "broker/zynclass.h"
 #include "broker/zyncodedclass.h"
 #include "broker/zynevent.h"
+#include "broker/zynmixinbinding.h"
 #include "broker/zynmixinids.h"
 #include "broker/zyntypedvalue.h"
 #include "calls/zbievents.h"
@@ -26,7 +27,9 @@ bool ZbiConnectEventSinks(ObjectRef* object, ZynClass* cls, ZbiEventSinks* sinks
   if (!sinks->connection) sinks->connection = new ZbiEventConnection;
   ZbiEventConnection* connection = sinks->connection;
   void* instance = reinterpret_cast<void*>(object->handle);
-  connection->source.Set(cls, instance, ZynBindingKeeps);
+  ZynMixinBinding* binding = ZynMixinBinding::Obtain(cls, nullptr, nullptr, nullptr, nullptr, 0);
+  connection->source.Set(binding, instance, 0, ZynBindingKeeps);
+  if (binding) binding->Release();
   connection->events = ZbiEventMixinOf(cls);
   ZynBase* root = cls->RootAdapter();
   connection->eventSet =
