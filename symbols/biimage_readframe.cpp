@@ -51,11 +51,22 @@ int64_t ImageReader::CheckFrameSlot(const BiSymbol* procedure, const BiSymbol* v
                   variable->kind);
   if (variable->storageClass != kStorageFrame) return 0;
   const bool byValue = !parameter || !(variable->flags & kFlagByRef);
+  // A return clears only a defined slot: one without the mark would keep
+  // what it holds.
+  if (byValue && !(variable->flags & kFlagDefined))
+    ImageReadFail("the local %s of %s has no storage", PrintableText(variable->name),
+                  PrintableText(procedure->name));
   if (byValue && (!HasSlotLayout(variable) || !ValueFits(variable)))
     ImageReadFail("the local %s of %s does not fit its type", PrintableText(variable->name),
                   PrintableText(procedure->name));
   const TypeLayout slot = FrameSlot(variable, parameter);
   const int64_t offset = variable->kindWords.variable.offset;
+  // A return leaves the local "Me" alone: only the object slot a method's
+  // frame keeps for it may carry that mark.
+  if (!parameter && (variable->flags & kFlagMe) &&
+      (variable->typeCode != kTypeObject || offset != procedure->kindWords.procedure.resultOffset))
+    ImageReadFail("the local %s of %s is marked as Me", PrintableText(variable->name),
+                  PrintableText(procedure->name));
   if (slot.alignment <= 0 || offset % slot.alignment != 0 || offset + slot.size > frameSize)
     ImageReadFail("the local %s of %s lies outside its frame", PrintableText(variable->name),
                   PrintableText(procedure->name));

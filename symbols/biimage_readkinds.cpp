@@ -280,9 +280,11 @@ bool ImageReader::ReadClassPayload(BiSymbol* classSymbol, RecordForm form) {
     ImageReadFail("the class %s has the binding byte %d", PrintableText(classSymbol->name),
                   bindingFlag);
   if (!full) return bindingFlag;
+  // An instance's teardown clears every member at its offset, and clears
+  // only a member that has storage: each one is a defined member variable.
   for (const BiSymbol* member = words.memberVariables; member; member = member->sibling) {
-    if (member->kind != kSymbolVariable || member->storageClass != kStorageMember) continue;
-    if (!ValueFits(member) ||
+    if (member->storageClass != kStorageMember || !(member->flags & kFlagDefined) ||
+        !ValueFits(member) ||
         !MemberPlaced(member, member->kindWords.variable.offset, words.instanceSize))
       ImageReadFail("the member %s does not fit the class %s", PrintableText(member->name),
                     PrintableText(classSymbol->name));

@@ -615,6 +615,10 @@ Image ModuleOfProgramFile(const std::string& path) {
 // taken as an object reference, a Variant or a String, a value taken as an
 // address, or an object's address moved off its members. Run, each read or
 // freed a wild pointer or leaked what it held.
+//   member_without_storage: a class's String member without the mark of
+//   storage, so an instance's teardown kept the text it held.
+//   array_local_marked_me: a local dynamic array marked as the local "Me",
+//   which a return leaves alone, so its data outlived the run.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -641,6 +645,8 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"variant_from_another_cell", "takes a Variant from a cell that holds none"},
       {"string_stored_at_instance_offset", "an address leads to no value of the type"},
       {"object_loaded_at_instance_offset", "an address leads to no value of the type"},
+      {"member_without_storage", "the member mOwner does not fit the class Account"},
+      {"array_local_marked_me", "the local a of Main is marked as Me"},
   };
   for (const auto& image : found) {
     const Image module =
