@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "symbols/bibaseclass.h"
+#include "symbols/biclass.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
 #include "symbols/biverify_extent.h"
 #include "symbols/biverify_frame.h"
+#include "symbols/biverify_kinds.h"
 #include "symbols/biverify_stack.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/opcodes.h"
@@ -128,15 +130,15 @@ public:
     }
     if (!CheckLines()) return false;
     int32_t at = -1;
-    std::vector<AddressedPlace> places;
-    places.reserve(instructions_.size());
-    for (const VerifiedInstruction& instruction : instructions_)
-      places.push_back(PlaceOf(instruction.decoded));
+    const PushedPlace placeOf = [this](const DecodedInstruction& instruction,
+                                       const PlaceBelow& below, AddressedPlace* place) {
+      return PushedPlaceOf(instruction, below, place);
+    };
     const PlaceHolds holds = [this](const AddressedPlace& place, int32_t memberOffset,
                                     int32_t type, const DecodedInstruction& reader) {
       return PlaceHoldsValue(place, memberOffset, type, reader);
     };
-    if (const char* problem = StackEffectProblem(code_, instructions_, places, holds, &at))
+    if (const char* problem = StackEffectProblem(code_, instructions_, placeOf, holds, &at))
       return Fail(at, problem);
     return true;
   }
@@ -234,9 +236,14 @@ private:
     const int64_t bytes = FrameAccessBytes(instruction);
     if (!InFrame(offset, bytes)) return false;
     const FrameAccess access = FrameAccessOf(instruction);
+    const BiSymbol* userType =
+        access.valueType == kTypeUserType
+            ? ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber))
+            : nullptr;
     for (const FrameValue& value : frame_.ValuesAt(offset)) {
       if (access.reference != value.reference) continue;
       if (access.valueType && value.valueType != access.valueType) continue;
+      if (userType && TypeOfValue(value) != userType) continue;
       if (bytes <= value.size) return true;
     }
     return false;
@@ -286,40 +293,279 @@ private:
     return false;
   }
 
-  // The place an address the instruction pushes leads to, where it tells.
-  AddressedPlace PlaceOf(const DecodedInstruction& instruction) const {
-    auto first = [](const std::vector<FrameValue>& values) {
-      return values.empty() ? AddressedPlace{}
-                            : AddressedPlace{values[0].declared, values[0].valueType};
-    };
+  // What the cell the instruction pushes leads to: the place of an address
+  // (a frame, module or reference place, an element, a temporary, a
+  // conversion, a place in an object's instance) or the class of an object
+  // reference, where the instruction and the cells it takes tell.
+  const char* PushedPlaceOf(const DecodedInstruction& instruction, const PlaceBelow& below,
+                            AddressedPlace* place) const {
     const int32_t member = OperandWord(instruction, OperandKind::MemberOffset);
     switch (instruction.info->opcode) {
       case kOpAddressFrame: {
         const std::vector<FrameValue> values =
             frame_.ValuesAt(OperandWord(instruction, OperandKind::FrameOffset));
-        return values.empty() || values[0].reference ? AddressedPlace{} : first(values);
+        if (!values.empty() && !values[0].reference) *place = FirstOf(values);
+        return nullptr;
       }
       case kOpAddressRef:
-        for (const FrameValue& slot :
-             frame_.ValuesAt(OperandWord(instruction, OperandKind::FrameOffset))) {
-          if (slot.reference) return first(DeclaredValuesAt(slot.declared, member));
-        }
-        return {};
-      case kOpAddressModule: {
-        const BiSymbol* variable =
-            extents_.StorageVariable(OperandWord(instruction, OperandKind::StorageNumber));
-        return variable ? first(DeclaredValuesAt(variable, member)) : AddressedPlace{};
+        *place = FirstOf(ReferencedValuesAt(instruction, member));
+        return nullptr;
+      case kOpAddressModule:
+        *place = FirstOf(ModuleValuesAt(instruction, member));
+        return nullptr;
+      case kOpObjectAddress: {
+        const AddressedPlace* object = below(0);
+        *place = {nullptr, 0, member, object ? object->typeSymbol : nullptr};
+        return nullptr;
       }
-      case kOpObjectAddress:
-        return {nullptr, 0, member};
       case kOpMakeTemporary:
-        return {nullptr, OperandWord(instruction, OperandKind::TypeWord) & ~kTypeByRefTemp};
+        place->valueType = OperandWord(instruction, OperandKind::TypeWord) & ~kTypeByRefTemp;
+        return nullptr;
       case kOpConvertReference:
       case kOpConvertElementReference:
-        return {nullptr, Word(instruction.operands[1].index) & ~kTypeByRefTemp};
+        place->valueType = Word(instruction.operands[1].index) & ~kTypeByRefTemp;
+        return nullptr;
+      case kOpElementAddress: {
+        const BiSymbol* element = ElementTypeOf(instruction, below);
+        if (element) *place = FirstOf(DeclaredValuesAt(element, member));
+        return nullptr;
+      }
+      case kOpConstantElementAddress: return ConstantElementPlace(instruction, below, place);
+      case kOpNew:
+        place->typeSymbol = ClassOf(ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber)));
+        return nullptr;
+      case kOpCallProcedure: {
+        const BiSymbol* callee = CalledProcedure(code_->code, instruction);
+        if (callee && callee->typeCode == kTypeObject) place->typeSymbol = ClassOf(callee->typeSymbol);
+        if (callee && callee->typeCode == kTypeUserType) place->typeSymbol = callee->typeSymbol;
+        return nullptr;
+      }
+      case kOpCallBuiltIn: return NewPlace(instruction, below, place);
+      case kOpLoadElement:
+        if ((Word(instruction.operands[0].index) & ~kTypeByRefTemp) == kTypeUserType) {
+          place->typeSymbol = ObjectSymbol(Word(instruction.operands[4].index));
+          return nullptr;
+        }
+        break;
+      case kOpConstantInteger:
+      case kOpConstantInt32:
+      case kOpConstantLong:
+        place->constant = Word(instruction.operands[0].index);
+        return nullptr;
+      case kOpLoadModuleUserType:
+      case kOpLoadFrameUserType:
+      case kOpLoadRefUserType:
+      case kOpLoadIndirectUserType:
+      case kOpConstantUserType:
+        place->typeSymbol = ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber));
+        return nullptr;
+      case kOpStoreModuleUserType:
+      case kOpStoreRefUserType:
+      case kOpStoreFrameUserType:
+      case kOpStoreIndirectUserType:
+        return StoredTypeProblem(instruction, below);
       default:
-        return {};
+        break;
     }
+    place->typeSymbol = LoadedObjectClass(instruction, below);
+    return nullptr;
+  }
+
+  // The built-in New makes an instance of its class of the size on top:
+  // it must be the class's, or the instance is smaller than its members.
+  const char* NewPlace(const DecodedInstruction& instruction, const PlaceBelow& below,
+                       AddressedPlace* place) const {
+    const BuiltInSlotInfo* slot = BuiltInSlotLookup(OperandWord(instruction, OperandKind::Slot));
+    if (!slot || slot->shape != BuiltInShape::New) return nullptr;
+    const BiSymbol* classSymbol = ClassOf(ObjectSymbol(Word(instruction.operands[1].index)));
+    const AddressedPlace* size = below(0);
+    if (!classSymbol || !size || size->constant != classSymbol->kindWords.type.instanceSize)
+      return "a New makes an instance of another size than its class's";
+    place->typeSymbol = classSymbol;
+    return nullptr;
+  }
+
+  // A Type's value is stored whole into a place declared of its own Type:
+  // the store clears and copies the place by the value's Type.
+  const char* StoredTypeProblem(const DecodedInstruction& instruction, const PlaceBelow& below) const {
+    const char* problem = "a Type's value is stored where no value of its Type is";
+    const AddressedPlace* value = below(0);
+    const BiSymbol* type = value ? value->typeSymbol : nullptr;
+    if (!type || type->kind != kSymbolType) return problem;
+    const int32_t member = OperandWord(instruction, OperandKind::MemberOffset);
+    std::vector<FrameValue> values;
+    switch (instruction.info->opcode) {
+      case kOpStoreFrameUserType:
+        values = frame_.ValuesAt(OperandWord(instruction, OperandKind::FrameOffset));
+        break;
+      case kOpStoreModuleUserType: values = ModuleValuesAt(instruction, member); break;
+      case kOpStoreRefUserType: values = ReferencedValuesAt(instruction, member); break;
+      default: {
+        const AddressedPlace* target = below(1);
+        if (!target) return nullptr;  // an address whose place the code does not tell
+        if (!target->declared && target->instanceOffset < 0)
+          return target->valueType == kTypeUserType && member == 0 ? nullptr : problem;
+        values = ValuesAtPlace(target, member);
+      }
+    }
+    for (const FrameValue& held : values) {
+      if (held.valueType == kTypeUserType && !held.reference && TypeOfValue(held) == type)
+        return nullptr;
+    }
+    return problem;
+  }
+
+  // The Type a value of a user Type is declared of.
+  static const BiSymbol* TypeOfValue(const FrameValue& value) {
+    const BiSymbol* declared = value.declared;
+    return declared->kind == kSymbolType ? declared : declared->typeSymbol;
+  }
+
+  static AddressedPlace FirstOf(const std::vector<FrameValue>& values) {
+    return values.empty() ? AddressedPlace{} : AddressedPlace{values[0].declared, values[0].valueType};
+  }
+
+  // The values at the member offset of the variable a by-reference
+  // parameter's slot refers to.
+  std::vector<FrameValue> ReferencedValuesAt(const DecodedInstruction& instruction,
+                                             int32_t member) const {
+    for (const FrameValue& slot :
+         frame_.ValuesAt(OperandWord(instruction, OperandKind::FrameOffset))) {
+      if (slot.reference) return DeclaredValuesAt(slot.declared, member);
+    }
+    return {};
+  }
+
+  // The values at the member offset of the module variable the storage
+  // number names.
+  std::vector<FrameValue> ModuleValuesAt(const DecodedInstruction& instruction,
+                                         int32_t member) const {
+    const BiSymbol* variable =
+        extents_.StorageVariable(OperandWord(instruction, OperandKind::StorageNumber));
+    return variable ? DeclaredValuesAt(variable, member) : std::vector<FrameValue>{};
+  }
+
+  // The values that start where the place leads: inside its declared value,
+  // or inside a member variable of an instance of its class (of any class
+  // where the code does not tell which).
+  std::vector<FrameValue> ValuesAtPlace(const AddressedPlace* place, int32_t offset) const {
+    if (!place) return {};
+    if (place->declared) return DeclaredValuesAt(place->declared, offset);
+    std::vector<FrameValue> found;
+    if (place->instanceOffset < 0) return found;
+    const int64_t start = place->instanceOffset + int64_t{offset};
+    for (const BiSymbol* classSymbol : extents_.Classes()) {
+      if (place->typeSymbol && classSymbol != place->typeSymbol) continue;
+      for (const BiSymbol* variable = classSymbol->kindWords.type.memberVariables; variable;
+           variable = variable->sibling) {
+        const std::vector<FrameValue> inside =
+            DeclaredValuesAt(variable, start - variable->kindWords.variable.offset);
+        found.insert(found.end(), inside.begin(), inside.end());
+      }
+    }
+    return found;
+  }
+
+  // The class of the base part whose reference an instance of the place's
+  // class holds at that offset; NULL where the place is no such reference.
+  static const BiSymbol* BasePartClass(const AddressedPlace* place, int32_t offset) {
+    if (!place || place->instanceOffset < 0 || !place->typeSymbol) return nullptr;
+    for (const BaseClassEntry* base = place->typeSymbol->bases; base; base = base->next) {
+      if (base->offset == place->instanceOffset + int64_t{offset}) return ClassOf(base->baseClass);
+    }
+    return nullptr;
+  }
+
+  // The class an Object variable, member or result declared of that type
+  // holds; NULL for an object of no class the code names.
+  static const BiSymbol* ClassOf(const BiSymbol* type) {
+    if (type && (type->flags & kFlagDeclaredOnly)) type = type->typeSymbol;
+    return IsClassSymbol(type) ? type : nullptr;
+  }
+
+  static const BiSymbol* ObjectClassIn(const std::vector<FrameValue>& values) {
+    for (const FrameValue& value : values) {
+      if (value.valueType == kTypeObject) return ClassOf(value.declared->typeSymbol);
+    }
+    return nullptr;
+  }
+
+  // The element type of the array an element instruction reaches: the one
+  // its location names, or for an array on the stack one whose descriptor
+  // the address below the subscripts leads to.
+  const BiSymbol* ElementTypeOf(const DecodedInstruction& instruction, const PlaceBelow& below) const {
+    const DecodedOperand* location = Operand(instruction, OperandKind::Location);
+    if (!location) return nullptr;
+    const BiSymbol* array = LocatedArray(*location);
+    if (!array && Word(location->index) == 3) {
+      const int32_t subscripts = OperandWord(instruction, OperandKind::SubscriptCount);
+      for (const FrameValue& value : ValuesAtPlace(below(subscripts), 0)) {
+        if (value.descriptor && value.valueType == kTypeArray) array = value.declared;
+        if (array) break;
+      }
+    }
+    return array && array->typeCode == kTypeArray ? array->typeSymbol : nullptr;
+  }
+
+  // The class of the object a typed load of an Object pushes: the declared
+  // class of the variable, member or element it loads from.
+  const BiSymbol* LoadedObjectClass(const DecodedInstruction& instruction,
+                                    const PlaceBelow& below) const {
+    const OpcodeInfo* info = instruction.info;
+    const int32_t member = OperandWord(instruction, OperandKind::MemberOffset);
+    if (info->opcode == kOpLoadElement) {
+      if ((Word(instruction.operands[0].index) & ~kTypeByRefTemp) != kTypeObject) return nullptr;
+      const BiSymbol* element = ElementTypeOf(instruction, below);
+      return element ? ObjectClassIn(DeclaredValuesAt(element, member)) : nullptr;
+    }
+    if (info->opcode == kOpLoadElement1Object) {
+      const BiSymbol* element = ElementTypeOf(instruction, below);
+      return element ? ObjectClassIn(DeclaredValuesAt(element, 0)) : nullptr;
+    }
+    if (info->opcode == kOpLoadFrameObject)
+      return ObjectClassIn(frame_.ValuesAt(OperandWord(instruction, OperandKind::FrameOffset)));
+    if (info->opcode == kOpLoadRefObject)
+      return ObjectClassIn(ReferencedValuesAt(instruction, member));
+    if (info->opcode == kOpLoadModuleObject)
+      return ObjectClassIn(ModuleValuesAt(instruction, member));
+    if (info->opcode == kOpLoadIndirectObject) {
+      const AddressedPlace* place = below(0);
+      if (const BiSymbol* base = BasePartClass(place, member)) return base;
+      return ObjectClassIn(ValuesAtPlace(place, member));
+    }
+    if (info->opcode == kOpMemberObject) {
+      const AddressedPlace* place = below(0);
+      if (Word(instruction.operands[0].index) != 0) return ObjectClassIn(ValuesAtPlace(place, 0));
+      return place ? place->typeSymbol : nullptr;
+    }
+    return nullptr;
+  }
+
+  // An element address with constant bounds moves the address below its
+  // subscripts, which must lead to an array held in place whose elements
+  // are of its element size and which holds as many as its bounds count,
+  // to a value inside the element.
+  const char* ConstantElementPlace(const DecodedInstruction& instruction, const PlaceBelow& below,
+                                   AddressedPlace* place) const {
+    const int32_t subscripts = Word(instruction.operands[0].index);
+    const int32_t elementSize = Word(instruction.operands[1].index);
+    const DecodedOperand& pairs = instruction.operands[2];
+    const int32_t member = OperandWord(instruction, OperandKind::MemberOffset);
+    int64_t elements = 1;
+    for (int32_t i = 1; i < pairs.words; i += 2) {
+      elements *= Word(pairs.index + i);
+      if (elements > INT32_MAX) break;
+    }
+    for (const FrameValue& value : ValuesAtPlace(below(subscripts), 0)) {
+      const BiSymbol* element = value.declared->typeSymbol;
+      if (value.valueType != kTypeArray || value.descriptor || !element) continue;
+      if (element->size != elementSize || elements * elementSize > value.size) continue;
+      const std::vector<FrameValue> inside = DeclaredValuesAt(element, member);
+      if (member >= elementSize || inside.empty()) continue;
+      *place = FirstOf(inside);
+      return nullptr;
+    }
+    return "an element address leads into no array of its bounds";
   }
 
   // Whether the place holds what the reading instruction takes: a value of
@@ -328,7 +574,8 @@ private:
   bool PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffset, int32_t type,
                        const DecodedInstruction& reader) const {
     if (place.instanceOffset >= 0)
-      return InstanceHoldsValue(place.instanceOffset + int64_t{memberOffset}, type, reader);
+      return InstanceHoldsValue(place.instanceOffset + int64_t{memberOffset}, place.typeSymbol,
+                                type, reader);
     if (reader.info->opcode == kOpCallProcedure) {
       if (!place.declared) return place.valueType == type;
       for (const FrameValue& value : DeclaredValuesAt(place.declared, 0)) {
@@ -347,9 +594,11 @@ private:
 
   // Whether the instance of some class holds a value of type t at that
   // offset: a base-class reference, or a value inside a member variable.
-  bool InstanceHoldsValue(int64_t offset, int32_t type, const DecodedInstruction& reader) const {
+  bool InstanceHoldsValue(int64_t offset, const BiSymbol* typeSymbol, int32_t type,
+                          const DecodedInstruction& reader) const {
     const bool call = reader.info->opcode == kOpCallProcedure;
     for (const BiSymbol* classSymbol : extents_.Classes()) {
+      if (typeSymbol && classSymbol != typeSymbol) continue;
       for (const BaseClassEntry* base = classSymbol->bases; base; base = base->next) {
         if (base->offset == offset && type == kTypeObject) return true;
       }
@@ -643,6 +892,20 @@ private:
   const ValueExtents& extents_;
 };
 
+// A class method (a property's accessor included, a constructor not: it
+// makes its object) takes its object by value as its first parameter, an
+// object reference of its class: whoever calls it, the code or the
+// run-time (a destructor, an event), hands it the object there.
+bool TakesItsObject(const BiSymbol* procedure) {
+  const BiSymbol* owner = procedure->parent;
+  if (owner && owner->kind == kSymbolProperty) owner = owner->parent;
+  if (!IsClassSymbol(owner) || owner->kindWords.type.constructor == procedure) return true;
+  const BiSymbol* me = procedure->kindWords.procedure.parameters;
+  if (!me || !(me->flags & kFlagMe)) return true;
+  return me->typeCode == kTypeObject && !(me->flags & (kFlagByRef | kFlagOptional)) &&
+         me->typeSymbol == owner;
+}
+
 }  // namespace
 
 bool VerifyCodeBlock(const CodeBlock* code, int32_t objectNumber, const FrameSlots& frame,
@@ -661,6 +924,10 @@ bool VerifyProcedureCode(const BiSymbol* procedure, const ValueExtents& extents,
   const CodeBlock* code = nullptr;
   if (procedure->kind == kSymbolProcedure) {
     code = procedure->kindWords.procedure.code;
+    if (code && !TakesItsObject(procedure)) {
+      if (failure) *failure = {-1, "a class method does not take an object of its class"};
+      return false;
+    }
   } else if (procedure->kind == kSymbolCodeBlock) {
     code = procedure->kindWords.codeBlock.code;
     frameOwner = procedure->parent;

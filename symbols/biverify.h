@@ -13,7 +13,11 @@
 // depth on every path, within the depth the block records (opcodes.def
 // gives each opcode's effect), every cell an instruction reads must hold
 // the kind of value it takes there and every address it goes through must
-// lead to a value of its type (where the pushing instruction tells), frame
+// lead to a value of its type (where the pushing instruction tells: a
+// frame, module or reference place, an element of an array, a place in an
+// instance of the object's class), a Type's value must be stored over one
+// of its own Type, a New must make an instance of its class's size, a
+// class method must take its object by value as one of its class, frame
 // offsets must name a declared slot of
 // the type the instruction reaches there, member
 // offsets in the module storage they name (elsewhere in the largest value

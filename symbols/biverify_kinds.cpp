@@ -233,18 +233,6 @@ CellKind FamilyResult(FamilyRule rule, int32_t t) {
   }
 }
 
-// The procedure a call by number enters: a property's accessor by the
-// selector, else the symbol itself.
-const BiSymbol* CalledProcedure(const int32_t* code, const DecodedInstruction& instruction) {
-  const BiSymbol* callee = ObjectSymbol(OperandWord(code, instruction, OperandKind::ObjectNumber));
-  if (!callee || callee->kind != kSymbolProperty) return callee;
-  switch (OperandWord(code, instruction, OperandKind::Accessor)) {
-    case 0: return callee->kindWords.property.getAccessor;
-    case 1: return callee->kindWords.property.letAccessor;
-    default: return callee->kindWords.property.setAccessor;
-  }
-}
-
 class Demands {
 public:
   Demands(const int32_t* code, const DecodedInstruction& instruction, int32_t pops,
@@ -454,6 +442,16 @@ private:
 };
 
 }  // namespace
+
+const BiSymbol* CalledProcedure(const int32_t* code, const DecodedInstruction& instruction) {
+  const BiSymbol* callee = ObjectSymbol(OperandWord(code, instruction, OperandKind::ObjectNumber));
+  if (!callee || callee->kind != kSymbolProperty) return callee;
+  switch (OperandWord(code, instruction, OperandKind::Accessor)) {
+    case 0: return callee->kindWords.property.getAccessor;
+    case 1: return callee->kindWords.property.letAccessor;
+    default: return callee->kindWords.property.setAccessor;
+  }
+}
 
 CellKind KindOfType(int32_t typeWord) {
   if (typeWord & kTypeByRef) return CellKind::Address;

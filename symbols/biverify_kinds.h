@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "symbols/bisym.h"
 #include "symbols/opcodes.h"
 
 // What kind of value a cell of the value stack holds, for the stack pass of
@@ -23,6 +24,10 @@ enum class CellKind : uint8_t {
 
 // The kind of a cell of that type word (by-reference bits give an address).
 CellKind KindOfType(int32_t typeWord);
+
+// The procedure a call by number (opcode CallProcedure) enters: a
+// property's accessor by the selector, else the symbol itself.
+const BiSymbol* CalledProcedure(const int32_t* code, const DecodedInstruction& instruction);
 
 // The kind of the one cell the instruction pushes; Unknown when it pushes
 // none or more than one.

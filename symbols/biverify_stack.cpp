@@ -104,9 +104,10 @@ const char* KindText(CellKind wanted) {
 class StackPass {
 public:
   StackPass(const CodeBlock* code, std::span<const VerifiedInstruction> instructions,
-            std::span<const AddressedPlace> places, const PlaceHolds& holds)
-      : code_(code), instructions_(instructions), places_(places), holds_(holds),
-        positions_(code->wordCount, -1), states_(instructions.size()) {
+            const PushedPlace& placeOf, const PlaceHolds& holds)
+      : code_(code), instructions_(instructions), placeOf_(placeOf), holds_(holds),
+        positions_(code->wordCount, -1), states_(instructions.size()),
+        places_(instructions.size()), placed_(instructions.size(), false) {
     for (size_t i = 0; i < instructions.size(); ++i)
       positions_[static_cast<size_t>(instructions[i].start)] = static_cast<int32_t>(i);
   }
@@ -299,15 +300,37 @@ private:
     return KindText(wanted);
   }
 
+  // What the cell that far below the top leads to, as its pusher told.
+  const AddressedPlace* PlaceOfCell(const StackState& state, int32_t below) const {
+    const int32_t pusher = state.PusherBelow(below);
+    return pusher < 0 ? nullptr : &places_[static_cast<size_t>(pusher)];
+  }
+
   // Whether the address in that cell leads to a value of type t at the
   // member offset; true where its pusher does not tell.
   bool Reaches(const StackState& state, int32_t below, int32_t memberOffset, int32_t type,
                const DecodedInstruction& reader) const {
-    const int32_t pusher = state.PusherBelow(below);
-    if (pusher < 0) return true;
-    const AddressedPlace& place = places_[static_cast<size_t>(pusher)];
-    if (!place.declared && !place.valueType && place.instanceOffset < 0) return true;
-    return holds_(place, memberOffset, type, reader);
+    const AddressedPlace* place = PlaceOfCell(state, below);
+    if (!place || (!place->declared && !place->valueType && place->instanceOffset < 0))
+      return true;
+    return holds_(*place, memberOffset, type, reader);
+  }
+
+  // Takes the place the instruction's pushed cell leads to; it must be the
+  // same on every path into the instruction, since what reads the cell
+  // was checked against the first. Whether the instruction may take the
+  // cells it takes is decided with it.
+  const char* Place(int32_t position, const StackState& state) {
+    const DecodedInstruction& instruction = instructions_[static_cast<size_t>(position)].decoded;
+    AddressedPlace place;
+    const PlaceBelow below = [&](int32_t n) { return PlaceOfCell(state, n); };
+    if (const char* problem = placeOf_(instruction, below, &place)) return problem;
+    const size_t at = static_cast<size_t>(position);
+    if (placed_[at] && !(places_[at] == place))
+      return "an address leads to different places on different paths";
+    places_[at] = place;
+    placed_[at] = true;
+    return nullptr;
   }
 
   // The addresses the instruction reads or writes through, or passes for a
@@ -348,6 +371,7 @@ private:
     if (!EffectOf(instruction.decoded, state, &effect)) return Fail(instruction.start, at);
     const char* problem = KindProblem(instruction.decoded, state, effect.pops);
     if (!problem) problem = AddressProblem(instruction.decoded, state);
+    if (!problem) problem = Place(position, state);
     if (problem) {
       problem_ = problem;
       return Fail(instruction.start, at);
@@ -392,10 +416,12 @@ private:
 
   const CodeBlock* code_;
   std::span<const VerifiedInstruction> instructions_;
-  std::span<const AddressedPlace> places_;
+  const PushedPlace& placeOf_;
   const PlaceHolds& holds_;
   std::vector<int32_t> positions_;  // instruction position of each code index
   std::vector<StackState> states_;
+  std::vector<AddressedPlace> places_;  // what each instruction's pushed cell leads to
+  std::vector<bool> placed_;
   std::vector<int32_t> pending_;
   const char* problem_ = nullptr;
 };
@@ -404,7 +430,6 @@ private:
 
 const char* StackEffectProblem(const CodeBlock* code,
                                std::span<const VerifiedInstruction> instructions,
-                               std::span<const AddressedPlace> places, const PlaceHolds& holds,
-                               int32_t* at) {
-  return StackPass(code, instructions, places, holds).Run(at);
+                               const PushedPlace& placeOf, const PlaceHolds& holds, int32_t* at) {
+  return StackPass(code, instructions, placeOf, holds).Run(at);
 }

@@ -19,12 +19,30 @@ struct VerifiedInstruction {
 // What a place an address leads to holds: the declared value there (a
 // variable, member or type), else only its type, else an offset into an
 // object's instance; none where the instruction that pushed the address
-// does not tell.
+// does not tell. For an object reference, the class of its object, and
+// for a Type's value its Type, where the pushing instruction tells; for an
+// integer constant its value.
 struct AddressedPlace {
   const BiSymbol* declared = nullptr;
   int32_t valueType = 0;
-  int32_t instanceOffset = -1;  // an offset into the instance of an object of some class
+  int32_t instanceOffset = -1;  // an offset into the instance of an object of typeSymbol
+  const BiSymbol* typeSymbol = nullptr;  // a class or a Type; NULL where not told
+  int64_t constant = INT64_MIN;  // the number an integer constant pushes; INT64_MIN for none
+
+  bool operator==(const AddressedPlace&) const = default;
 };
+
+// What the cell that far below the top leads to (or the class of the
+// object it holds), as its pushing instruction told; NULL where unknown.
+using PlaceBelow = std::function<const AddressedPlace*(int32_t below)>;
+
+// Asked of every instruction: what the cell it pushes (if one) leads to,
+// from its operands and, for an address moved from one it takes (an
+// element of an array on the stack, an object's instance), from what the
+// cells it takes lead to. NULL when it may take those cells, else the
+// problem.
+using PushedPlace = std::function<const char*(const DecodedInstruction& instruction,
+                                              const PlaceBelow& below, AddressedPlace* place)>;
 
 // Whether the place holds, at that member offset, a value of type t as
 // large as the reading instruction reaches; answered by the caller, which
@@ -39,9 +57,9 @@ using PlaceHolds = std::function<bool(const AddressedPlace& place, int32_t membe
 // 0 (a subroutine runs above the two cells of its GoSub). The instructions
 // are those of the block, in order, already decoded and checked.
 // Every address the code goes through, where the instruction that pushed it
-// tells what it leads to (places[i] for instructions[i]), leads to a value
-// of the type the reading instruction takes there (holds decides).
+// tells what it leads to (placeOf decides, the same on every path), leads
+// to a value of the type the reading instruction takes there (holds
+// decides).
 const char* StackEffectProblem(const CodeBlock* code,
                                std::span<const VerifiedInstruction> instructions,
-                               std::span<const AddressedPlace> places, const PlaceHolds& holds,
-                               int32_t* at);
+                               const PushedPlace& placeOf, const PlaceHolds& holds, int32_t* at);

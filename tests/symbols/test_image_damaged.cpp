@@ -614,7 +614,15 @@ Image ModuleOfProgramFile(const std::string& path) {
 // a String read through a by-reference Integer, a number or a freed cell
 // taken as an object reference, a Variant or a String, a value taken as an
 // address, or an object's address moved off its members. Run, each read or
-// freed a wild pointer or leaked what it held.
+// freed a wild pointer or leaked what it held. Of the later ones, one moves
+// an array's address off the array whose bounds an element address with
+// constant bounds counts, one makes an object smaller than its class, one
+// stores a Type's value over a value of another Type, and one marks a
+// destructor's Me as passed by reference, so that the run-time's call of it
+// takes an address as the object.
+//   string_stored_into_another_class: a program of two classes whose first
+//   String member store names the object variable of the other class, of
+//   no String member and a smaller instance.
 //   member_without_storage: a class's String member without the mark of
 //   storage, so an instance's teardown kept the text it held.
 //   array_local_marked_me: a local dynamic array marked as the local "Me",
@@ -647,6 +655,11 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"object_loaded_at_instance_offset", "an address leads to no value of the type"},
       {"member_without_storage", "the member mOwner does not fit the class Account"},
       {"array_local_marked_me", "the local a of Main is marked as Me"},
+      {"element_address_off_its_array", "an element address leads into no array of its bounds"},
+      {"instance_smaller_than_its_class", "a New makes an instance of another size than its class's"},
+      {"type_stored_over_another_type", "a Type's value is stored where no value of its Type is"},
+      {"method_object_by_reference", "a class method does not take an object of its class"},
+      {"string_stored_into_another_class", "an address leads to no value of the type"},
   };
   for (const auto& image : found) {
     const Image module =
