@@ -48,7 +48,7 @@ private:
   ZynClass* extension_;
 };
 
-class MemberBindingTest : public CallsTest {
+class RegistryMemberBindingTest : public CallsTest {
 protected:
   void SetUp() override {
     CallsTest::SetUp();
@@ -105,7 +105,7 @@ protected:
   std::vector<BiSymbol*> procedures_;
 };
 
-TEST_F(MemberBindingTest, AMemberOnlyAnExtensionClassProvidesIsFoundThere) {
+TEST_F(RegistryMemberBindingTest, AMemberOnlyAnExtensionClassProvidesIsFoundThere) {
   auto* extension = new ZynCodedClass(ZuIntern("Helper"), nullptr, nullptr, nullptr, nullptr, 0,
                                       1, 0);
   extension->AddMember(Method("Shout", nullptr));
@@ -130,7 +130,7 @@ TEST_F(MemberBindingTest, AMemberOnlyAnExtensionClassProvidesIsFoundThere) {
 
 // Without a result a property's name calls the method of that name when
 // the class has one, else the property's setter; with one, the getter.
-TEST_F(MemberBindingTest, APropertyCalledWithoutResultPrefersAMethodThenTheSetter) {
+TEST_F(RegistryMemberBindingTest, APropertyCalledWithoutResultPrefersAMethodThenTheSetter) {
   auto* withMethod = new ZynCodedClass(ZuIntern("Both"), nullptr, nullptr, nullptr, nullptr, 0,
                                        1, 0);
   withMethod->AddMember(Property("Value"));
@@ -166,7 +166,7 @@ TEST_F(MemberBindingTest, APropertyCalledWithoutResultPrefersAMethodThenTheSette
   }
 }
 
-TEST_F(MemberBindingTest, AVariadicFunctionBindsWithCountMinusOne) {
+TEST_F(RegistryMemberBindingTest, AVariadicFunctionBindsWithCountMinusOne) {
   Function("Total", Builtin(ZynSubSignedLong), ZynFunctionVariadic);
   Function("Twice", Builtin(ZynSubSignedLong), 0);
   BiSymbol* none = nullptr;
@@ -186,7 +186,7 @@ TEST_F(MemberBindingTest, AVariadicFunctionBindsWithCountMinusOne) {
 
 // A SignedByte result comes back as an Integer through its SignedShort
 // replacement.
-TEST_F(MemberBindingTest, ASignedByteResultBindsThroughSignedShort) {
+TEST_F(RegistryMemberBindingTest, ASignedByteResultBindsThroughSignedShort) {
   Function("Tiny", Builtin(ZynSubSignedByte), 0);
   BiSymbol* none = nullptr;
   CallCacheEntry* record = Bind(Procedure("Tiny"), &none, kTypeInteger);
