@@ -58,6 +58,16 @@ void CheckObjectClass(const ObjectRef* object, const ParameterBinding& parameter
     RaiseError(kTypeMismatch);
 }
 
+// As CheckObjectClass for an object whose use the cell holds: the use goes
+// with a refused argument.
+void CheckHeldObjectClass(ValueCell* cell, const ParameterBinding& parameter) {
+  ObjectRef* object = cell->object;
+  if (!object || IsClassCompatible(object->classDeclaration, parameter.typeSymbol)) return;
+  cell->object = nullptr;
+  DropUseAtStatementEnd(object);
+  RaiseError(kTypeMismatch);
+}
+
 // The default of a parameter left out, as its value cell.
 void SupplyDefault(ValueCell* cell, const ParameterBinding& parameter) {
   const BiSymbol* symbol = parameter.defaultValue;
@@ -143,7 +153,7 @@ void PrepareByReference(ValueCell* cell, int32_t word, const ParameterBinding& p
   if (type == kTypeObject) {
     if (word != (kTypeByRef | kTypeObject) && word != kObjectHolderByReference) {
       if (BaseType(word) != kTypeObject) RaiseError(kTypeMismatch);
-      CheckObjectClass(cell->object, parameter);
+      CheckHeldObjectClass(cell, parameter);
       PassThroughTemporary(cell, *cell, kTypeObject, made);
       return;
     }
@@ -193,7 +203,7 @@ void PrepareByValue(ValueCell* cell, int32_t word, const ParameterBinding& param
     } else if (source != kTypeObject) {
       RaiseError(kTypeMismatch);
     }
-    CheckObjectClass(cell->object, parameter);
+    CheckHeldObjectClass(cell, parameter);
     return;
   }
   if (!IsConvertible(type)) RaiseError(type == kTypeUserType ? kTypeMismatch : kInternalError);
