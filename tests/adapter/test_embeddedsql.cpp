@@ -81,6 +81,28 @@ protected:
       if (c != ' ' || (!collapsed.empty() && collapsed.back() != ' ')) collapsed += c;
     return collapsed;
   }
+
+  // The procedure "Fill" of the library's object file "mylib.bof", read
+  // back into a program of its own; none, with a failure noted, when the
+  // file or the procedure cannot be read.
+  ZiProcedureDecl* ReadBackFill() {
+    ZuPtrArray images;
+    if (!ReadObjectFileImages(Path("mylib.bof").c_str(), &images, nullptr)) {
+      ADD_FAILURE() << "mylib.bof cannot be read";
+      return nullptr;
+    }
+    std::string failure;
+    ZiProgramDecl* read = Interp()->CreateProgram({ZuString("Copy"), nullptr, images}, &failure);
+    DeleteImages(&images);
+    if (read == nullptr) {
+      ADD_FAILURE() << failure;
+      return nullptr;
+    }
+    ZiProcedureDecl* procedure = nullptr;
+    if (!read->FindProcedure(ZuString("Fill"), &procedure)) procedure = nullptr;
+    if (procedure == nullptr) ADD_FAILURE() << "no procedure Fill";
+    return procedure;
+  }
 };
 
 TEST_F(EmbeddedSqlTest, AModuleWithEmbeddedSqlBuildsItsPackageAndReadsBackBound) {
@@ -98,14 +120,7 @@ TEST_F(EmbeddedSqlTest, AModuleWithEmbeddedSqlBuildsItsPackageAndReadsBackBound)
             "INSERT INTO items (id, note) VALUES (? , ? )|SELECT note FROM items WHERE id = ?");
 
   // The object file's module reads back with the services it calls bound.
-  ZuPtrArray images;
-  ASSERT_TRUE(ReadObjectFileImages(Path("mylib.bof").c_str(), &images, nullptr));
-  std::string failure;
-  ZiProgramDecl* read = Interp()->CreateProgram({ZuString("Copy"), nullptr, images}, &failure);
-  DeleteImages(&images);
-  ASSERT_NE(read, nullptr) << failure;
-  ZiProcedureDecl* procedure = nullptr;
-  EXPECT_TRUE(read->FindProcedure(ZuString("Fill"), &procedure) && procedure != nullptr);
+  EXPECT_NE(ReadBackFill(), nullptr);
 }
 
 TEST_F(EmbeddedSqlTest, PackageNamesStayPerLibraryAndModuleAndAreNeverTakenOver) {
@@ -187,14 +202,8 @@ TEST_F(EmbeddedSqlTest, WhatTheDriverCannotTakeIsACompileErrorOfTheModule) {
 // the call as an address, so the service receives a zero pointer word.
 TEST_F(EmbeddedSqlTest, AMissingIndicatorIsPassedAsAZeroAddress) {
   ASSERT_EQ(Build({{"m.bas", kFill}}, {"Fill"}, "mylib"), 0);
-  ZuPtrArray images;
-  ASSERT_TRUE(ReadObjectFileImages(Path("mylib.bof").c_str(), &images, nullptr));
-  std::string failure;
-  ZiProgramDecl* read = Interp()->CreateProgram({ZuString("Copy"), nullptr, images}, &failure);
-  DeleteImages(&images);
-  ASSERT_NE(read, nullptr) << failure;
-  ZiProcedureDecl* procedure = nullptr;
-  ASSERT_TRUE(read->FindProcedure(ZuString("Fill"), &procedure) && procedure != nullptr);
+  ZiProcedureDecl* procedure = ReadBackFill();
+  ASSERT_NE(procedure, nullptr);
   const std::string listing = DisassembleBlock(procedure->Symbol()->kindWords.procedure.code, nullptr);
   // sqlastlv(2, 0, 496, 4, id, ByVal 0, 0), arguments pushed last first:
   // the indicator is the constant 0 pushed right after the last argument,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "adapter/korvinel.h"
 #include "adapter/spsql.h"
@@ -10,9 +11,9 @@
 #include "dbclient/sqlda.h"
 #include "dbclient/sqlrun.h"
 #include "dbclient/sqlruntime.h"
-#include "foundation/zuengine.h"
 #include "foundation/zunativecallerror.h"
 #include "tests/adapter/adapter_fixture.h"
+#include "tests/foundation/throwing_raise.h"
 #include "values/biarray.h"
 #include "values/bistringvalue.h"
 
@@ -25,22 +26,15 @@ class ServiceBoundaryTest : public AdapterTest {
 protected:
   void SetUp() override {
     AdapterTest::SetUp();
-    ZuEngineServices services = ZuGetEngineServices();
-    services.throwRunTimeError = [](int32_t number) -> int32_t {
-      throw ZuRunTimeErrorThrow{number};
-    };
-    previousServices_ = ZuSetEngineServices(services);
-    previousMode_ = SetEngineMode(EngineModeRun);
+    raise_.emplace();
   }
   void TearDown() override {
-    SetEngineMode(previousMode_);
-    ZuSetEngineServices(previousServices_);
+    raise_.reset();
     AdapterTest::TearDown();
   }
 
 private:
-  ZuEngineServices previousServices_{};
-  int32_t previousMode_ = 0;
+  std::optional<ThrowingRaise> raise_;
 };
 
 // spcparray packs an array too large for a String: it raises 14 inside,

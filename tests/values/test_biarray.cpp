@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "foundation/zualloc.h"
-#include "foundation/zuengine.h"
 #include "foundation/zuexcept.h"
+#include "tests/foundation/throwing_raise.h"
 #include "values/biarray.h"
 
 namespace {
@@ -12,19 +12,6 @@ namespace {
 // Runs each test in run mode with run-time errors thrown as exceptions.
 class ArrayDataTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ZuEngineServices services = ZuGetEngineServices();
-    services.throwRunTimeError = [](int32_t number) -> int32_t {
-      throw ZuRunTimeErrorThrow{number};
-    };
-    previousServices_ = ZuSetEngineServices(services);
-    previousMode_ = SetEngineMode(EngineModeRun);
-  }
-  void TearDown() override {
-    SetEngineMode(previousMode_);
-    ZuSetEngineServices(previousServices_);
-  }
-
   static int32_t RaisedError(void (*call)(ArrayDescriptor*), ArrayDescriptor* descriptor) {
     try {
       call(descriptor);
@@ -35,8 +22,7 @@ protected:
   }
 
 private:
-  ZuEngineServices previousServices_{};
-  int32_t previousMode_ = 0;
+  ThrowingRaise raise_;
 };
 
 ArrayDescriptor DescriptorOf(uint16_t elementSize, uint32_t dataSize) {
