@@ -107,9 +107,14 @@ public:
             const PushedPlace& placeOf, const PlaceHolds& holds)
       : code_(code), instructions_(instructions), placeOf_(placeOf), holds_(holds),
         positions_(code->wordCount, -1), states_(instructions.size()),
-        places_(instructions.size()), placed_(instructions.size(), false) {
+        places_(instructions.size()), placed_(instructions.size(), false),
+        statementStarts_(instructions.size(), false) {
     for (size_t i = 0; i < instructions.size(); ++i)
       positions_[static_cast<size_t>(instructions[i].start)] = static_cast<int32_t>(i);
+    for (int32_t i = 0; i < code->lineCount; ++i) {
+      const int32_t start = positions_[static_cast<size_t>(code->lines[i].codeIndex)];
+      statementStarts_[static_cast<size_t>(start)] = true;
+    }
   }
 
   const char* Run(int32_t* at) {
@@ -367,6 +372,13 @@ private:
     const bool goSub = info->opcode == kOpGoSub || info->opcode == kOpOnGoSub;
     if (info->opcode == kOpGoSubReturn) return nullptr;
     StackState state = states_[static_cast<size_t>(position)];
+    // A statement starts on a stack that holds nothing of the frame's (a
+    // subroutine's relative to its GoSub): what stops a statement frees the
+    // cells that its own code pushed, counted from there.
+    if (statementStarts_[static_cast<size_t>(position)] && state.depth != 0) {
+      problem_ = "a statement starts with values left on the stack";
+      return Fail(instruction.start, at);
+    }
     Effect effect;
     if (!EffectOf(instruction.decoded, state, &effect)) return Fail(instruction.start, at);
     const char* problem = KindProblem(instruction.decoded, state, effect.pops);
@@ -422,6 +434,7 @@ private:
   std::vector<StackState> states_;
   std::vector<AddressedPlace> places_;  // what each instruction's pushed cell leads to
   std::vector<bool> placed_;
+  std::vector<bool> statementStarts_;  // instructions a line record names
   std::vector<int32_t> pending_;
   const char* problem_ = nullptr;
 };

@@ -54,8 +54,10 @@ using PlaceHolds = std::function<bool(const AddressedPlace& place, int32_t membe
 // never goes below zero and never above the block's recorded depth; else
 // the problem, with *at the code index where it shows. A procedure entry,
 // an error handler, a Resume target and a GoSub subroutine start at depth
-// 0 (a subroutine runs above the two cells of its GoSub). The instructions
-// are those of the block, in order, already decoded and checked.
+// 0 (a subroutine runs above the two cells of its GoSub), and every
+// statement (each line record) starts at depth 0. The instructions are
+// those of the block, in order, already decoded and checked (the line
+// records name instruction starts).
 // Every address the code goes through, where the instruction that pushed it
 // tells what it leads to (placeOf decides, the same on every path), leads
 // to a value of the type the reading instruction takes there (holds

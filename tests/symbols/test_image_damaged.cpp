@@ -627,6 +627,14 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   storage, so an instance's teardown kept the text it held.
 //   array_local_marked_me: a local dynamic array marked as the local "Me",
 //   which a return leaves alone, so its data outlived the run.
+//   statement_leaves_cells: a StoreElement changed to a LoadElement leaves
+//   two cells on the stack past its statement; an error that stopped a
+//   later statement freed that statement's values counted from the wrong
+//   base and left a Variant behind.
+//   resumed_statement_takes_cells: a statement that takes cells an earlier
+//   one left; after a trapped error the run goes on with the stack cut
+//   back to the frame, so the statement popped below the stack's start,
+//   over the header of its block, which was then never freed.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -660,6 +668,8 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"type_stored_over_another_type", "a Type's value is stored where no value of its Type is"},
       {"method_object_by_reference", "a class method does not take an object of its class"},
       {"string_stored_into_another_class", "an address leads to no value of the type"},
+      {"statement_leaves_cells", "a statement starts with values left on the stack"},
+      {"resumed_statement_takes_cells", "a statement starts with values left on the stack"},
   };
   for (const auto& image : found) {
     const Image module =
