@@ -1,13 +1,16 @@
 #include <algorithm>
+#include <vector>
 
 #include "symbols/biimage_internal.h"
 #include "symbols/biimage_reader.h"
 #include "symbols/bitypes.h"
+#include "symbols/bivalue_parts.h"
 
 // A procedure's frame: every slot a call fills or clears lies inside it,
 // aligned for its value, and the frame is no larger than its slots need,
 // so that a call neither writes outside its locals nor allocates without
-// bound.
+// bound. Slots lie apart, so that what a return clears in one is never
+// read as another's.
 
 bool HasSlotLayout(const BiSymbol* symbol) {
   switch (symbol->typeCode) {
@@ -73,17 +76,69 @@ int64_t ImageReader::CheckFrameSlot(const BiSymbol* procedure, const BiSymbol* v
   return offset + slot.size;
 }
 
+namespace {
+
+// The bytes one frame slot takes.
+struct SlotSpan {
+  int64_t start;
+  int64_t end;
+  const BiSymbol* variable;
+};
+
+// The bytes a procedure's result takes in its frame: a value of its type; a
+// fixed-length String or a user Type at the procedure's size.
+int64_t ResultBytes(const BiSymbol* procedure) {
+  switch (procedure->typeCode) {
+    case kTypeUserType:
+    case kTypeArray: return StorageLayout(procedure).size;
+    case kTypeString:
+      if (IsFixedLengthString(procedure)) return StorageLayout(procedure).size;
+      return BuiltinTypeLayout(kTypeString).size;
+    default: return BuiltinTypeLayout(procedure->typeCode).size;
+  }
+}
+
+// The first slot that shares bytes with another, or NULL when they all lie
+// apart.
+const BiSymbol* OverlappingSlot(std::vector<SlotSpan>& spans) {
+  std::sort(spans.begin(), spans.end(),
+            [](const SlotSpan& a, const SlotSpan& b) { return a.start < b.start; });
+  int64_t reached = 0;
+  for (const SlotSpan& span : spans) {
+    if (span.start < reached) return span.variable;
+    reached = std::max(reached, span.end);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void ImageReader::CheckFrame(const BiSymbol* procedure) const {
   const ProcedureWords& words = procedure->kindWords.procedure;
-  int64_t needed = 0;
-  for (const BiSymbol* local = words.locals; local; local = local->sibling)
-    needed = std::max(needed, CheckFrameSlot(procedure, local, false));
+  const bool hasResult = HasSlotLayout(procedure);
+  const int64_t resultEnd = hasResult ? words.resultOffset + ResultBytes(procedure) : 0;
+  std::vector<SlotSpan> spans;
+  int64_t needed = hasResult ? words.resultOffset + StorageLayout(procedure).size : 0;
+  if (hasResult && resultEnd > words.resultOffset)
+    spans.push_back({words.resultOffset, resultEnd, procedure});
+  const auto add = [&](const BiSymbol* variable, bool parameter) {
+    const int64_t end = CheckFrameSlot(procedure, variable, parameter);
+    if (end == 0) return;
+    needed = std::max(needed, end);
+    const int64_t start = variable->kindWords.variable.offset;
+    // A constructor's Me is its result: the two name one slot.
+    const bool isResult = hasResult && !parameter && (variable->flags & kFlagMe) &&
+                          start == words.resultOffset && end == resultEnd;
+    if (!isResult && end > start) spans.push_back({start, end, variable});
+  };
+  for (const BiSymbol* local = words.locals; local; local = local->sibling) add(local, false);
   for (const BiSymbol* parameter = words.parameters; parameter; parameter = parameter->sibling)
-    needed = std::max(needed, CheckFrameSlot(procedure, parameter, true));
-  if (HasSlotLayout(procedure))
-    needed = std::max(needed, words.resultOffset + StorageLayout(procedure).size);
+    add(parameter, true);
   if (words.frameSize > needed)
     ImageReadFail("the procedure %s has a frame of %d bytes where its locals need %d",
                   PrintableText(procedure->name), static_cast<int32_t>(words.frameSize),
                   static_cast<int32_t>(needed));
+  if (const BiSymbol* shared = OverlappingSlot(spans))
+    ImageReadFail("the local %s of %s shares its slot with another",
+                  PrintableText(shared->name), PrintableText(procedure->name));
 }

@@ -517,6 +517,12 @@ const std::vector<HandCase>& HandCases() {
        "the local n of S lies outside its frame"},
       {"a misaligned parameter", 1, [](Golden& g) { SubWithFrame(g, {.parameterOffset = 2}); },
        "the local n of S lies outside its frame"},
+      {"a local inside a parameter's slot", 1,
+       [](Golden& g) { SubWithFrame(g, {.localOffset = 2, .frameSize = 4}); },
+       "the local i of S shares its slot with another"},
+      {"a local on a parameter's slot", 1,
+       [](Golden& g) { SubWithFrame(g, {.localOffset = 0, .frameSize = 4}); },
+       "of S shares its slot with another"},
       {"a frame far larger than its locals", 1,
        [](Golden& g) { SubWithFrame(g, {.frameSize = kHuge}); },
        "has a frame of 2147483647 bytes where its locals need 6"},
@@ -635,6 +641,8 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   one left; after a trapped error the run goes on with the stack cut
 //   back to the frame, so the statement popped below the stack's start,
 //   over the header of its block, which was then never freed.
+//   local_on_the_object_slot: a constructor's local moved onto the slot of
+//   the object it makes; its teardown dropped a wild object reference.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -670,6 +678,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"string_stored_into_another_class", "an address leads to no value of the type"},
       {"statement_leaves_cells", "a statement starts with values left on the stack"},
       {"resumed_statement_takes_cells", "a statement starts with values left on the stack"},
+      {"local_on_the_object_slot", "the local Me of _new is marked as Me"},
   };
   for (const auto& image : found) {
     const Image module =
