@@ -34,6 +34,11 @@ void DestroySymbolChain(BiSymbol* first);
 // their parent.
 void DestroySymbolsOfKind(BiSymbol* module, bool onlyVariables);
 
+// Whether the symbol is a name the program imported from the class registry
+// for all its modules (a registry constant or a registry function): the
+// program keeps it past its modules and destroys it with itself.
+bool IsProgramImport(const BiSymbol* symbol, const BiSymbol* program);
+
 // Takes the symbol off the `usedBy` list of every symbol it uses and off
 // the `uses` list of every symbol that uses it, and frees its own lists.
 void RemoveDependencyLinks(BiSymbol* symbol);

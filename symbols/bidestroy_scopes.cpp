@@ -5,16 +5,6 @@
 
 namespace {
 
-// A name the program imported from the class registry for all its modules:
-// a registry constant or a registry function.
-bool IsProgramImport(const BiSymbol* symbol, const BiSymbol* program) {
-  if (symbol->program != program || symbol->parent || symbol->module ||
-      GetSymbolOrigin(symbol->flags) != kOriginOwn || !(symbol->flags & kFlagExternal))
-    return false;
-  return (symbol->kind == kSymbolVariable && symbol->storageClass == kStorageModule) ||
-         (symbol->kind == kSymbolNative && symbol->storageClass == kStorageNone);
-}
-
 // A type of the program's own that no module owns: the fixed-length String
 // types its arrays share, and classes its procedures named before any
 // module declared them. Nothing outside the program can reach them.
@@ -36,6 +26,14 @@ void FreeLabels(ModuleWords& words) {
 }
 
 }  // namespace
+
+bool IsProgramImport(const BiSymbol* symbol, const BiSymbol* program) {
+  if (symbol->program != program || symbol->parent || symbol->module ||
+      GetSymbolOrigin(symbol->flags) != kOriginOwn || !(symbol->flags & kFlagExternal))
+    return false;
+  return (symbol->kind == kSymbolVariable && symbol->storageClass == kStorageModule) ||
+         (symbol->kind == kSymbolNative && symbol->storageClass == kStorageNone);
+}
 
 void DestroySymbolsOfKind(BiSymbol* module, bool onlyVariables) {
   NameTables& tables = SymbolNameTables();

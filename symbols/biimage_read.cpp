@@ -111,7 +111,12 @@ void ImageReader::ReadGlobals() {
   if (count < 0) ImageReadFail("the image counts %d globals", count);
   for (int32_t i = 0; i < count; ++i) {
     BiSymbol* symbol = ReadSymbol(module_, kRecordFull, Place::Global, 0);
-    if (MadeByThisRead(symbol)) EnterTopLevel(symbol, true);
+    if (!MadeByThisRead(symbol)) continue;
+    // Besides types, the program keeps only its registry imports past the
+    // module: anything else would outlive the module it names as parent.
+    if (symbol->kind != kSymbolType && !IsProgramImport(symbol, program_))
+      ImageReadFail("the global %s is no name the program imports", PrintableText(symbol->name));
+    EnterTopLevel(symbol, true);
   }
 }
 

@@ -549,10 +549,13 @@ TEST_F(DamagedImageTest, DamagedRecordsFail) {
     ExpectFailure(HandImage(c.members, c.write), c.reason, c.what);
 }
 
-// A procedure among the globals belongs to no module; its code is checked
-// all the same (here it loads from a frame of no bytes).
-TEST_F(DamagedImageTest, CodeOfAGlobalWithoutParentIsChecked) {
-  const Image image = HandImage(0, nullptr, nullptr, 1, [](Golden& g) {
+// Besides types, a program keeps past its modules only the names it
+// imported from the class registry. Any other global is refused: a
+// procedure (with code that would run unchecked as no module's), or a code
+// block that names the module as its parent, which outlived the module and
+// left a pointer to it behind.
+TEST_F(DamagedImageTest, GlobalsThatAreNoImportsAreRefused) {
+  const Image procedure = HandImage(0, nullptr, nullptr, 1, [](Golden& g) {
     g.Byte(kRecordFull).Text("G").I32(ObjectNo(2)).I32(0).Byte(0);  // no parent
     g.I32(kSymbolProcedure).I32(kTypeNone).I32(0);
     g.Levels(kScopeProgram, kStoragePublic).NoType().NoDimensions().Flags(0, 0, kFlagDefined);
@@ -560,7 +563,14 @@ TEST_F(DamagedImageTest, CodeOfAGlobalWithoutParentIsChecked) {
     const int32_t code[] = {kOpProcedureEntry, 0, ObjectNo(2), kOpLoadFrameLong, 0, kOpReturn};
     g.I32(1).I32(6).I32(6).I32(0).Blob(code, sizeof code).Blob("", 0);
   });
-  ExpectFailure(image, "the code of G fails the load check", "unsound global");
+  ExpectFailure(procedure, "the global G is no name the program imports", "global procedure");
+  const Image codeBlock = HandImage(0, nullptr, nullptr, 1, [](Golden& g) {
+    g.Byte(kRecordFull).Text("").I32(ObjectNo(2)).I32(0).Byte(1);  // the module as parent
+    g.I32(kSymbolCodeBlock).I32(kTypeNone).I32(0);
+    g.Levels(kScopeModule, kStorageNone).NoType().NoDimensions().Flags(0, 0, 0);
+    g.Byte(0).I32(0).Byte(0);  // directive kind 0, no letters, no code
+  });
+  ExpectFailure(codeBlock, "is no name the program imports", "global code block");
 }
 
 // Restoring a _CString constant and removing its module leaves no block.
