@@ -183,7 +183,9 @@ int32_t StepBreakOpcode(int32_t codeIndex) {
 
 // The types of the cells the statement holding the failing instruction
 // pushed before it and did not consume, failing instruction's operands
-// excluded; false when the code cannot be followed.
+// excluded; false when the code cannot be followed. The failing word is
+// any word of the failing instruction: one that failed after reading its
+// inline operands leaves the run past them.
 bool AbandonedTypes(const CallFrame* frame, const int32_t* failing, std::vector<int32_t>* types) {
   const CodeBlock* code = ProcedureCode(frame->procedure);
   if (!code || !code->code || code->lineCount < 1 || !frame->codeBase) return false;
@@ -202,13 +204,12 @@ bool AbandonedTypes(const CallFrame* frame, const int32_t* failing, std::vector<
     if (!DecodeInstruction(frame->codeBase, frame->codeWords, index, &queries, &d)) return false;
     if (!EffectOf(frame->codeBase, d, &effect) || effect.pops < 0) return false;
     if (effect.pops > static_cast<int32_t>(types->size())) return false;
-    if (index == failIndex) break;
+    if (failIndex < index + d.length) break;
     if (d.info->flags & (kOpJumps | kOpEnds)) return false;
     types->resize(types->size() - effect.pops);
     for (int32_t i = 0; i < effect.pushes; ++i)
       types->push_back(i == 0 ? effect.pushedType : kOtherCell);
     index += d.length;
-    if (index > failIndex) return false;
   }
   types->resize(types->size() - effect.pops);
   return true;
