@@ -21,6 +21,8 @@ namespace {
 constexpr int32_t kGoSubMarker = 16;
 constexpr int32_t kMaxDimensions = 63;
 constexpr int32_t kMaxExpressionValue = 16;  // an expression's value is one cell
+// The call kind of a general call that names a Declare'd routine.
+constexpr int32_t kCallKindDeclared = 2;
 
 bool IsPropertyNumber(int32_t number) {
   const BiSymbol* symbol = ObjectSymbol(number);
@@ -341,6 +343,18 @@ private:
         return nullptr;
       }
       case kOpCallBuiltIn: return NewPlace(instruction, below, place);
+      case kOpGeneralCall: {
+        // A Declare'd routine's user-Type result is a value of its Type.
+        const DecodedOperand* target = Operand(instruction, OperandKind::CallTarget);
+        const int32_t result = OperandWord(instruction, OperandKind::TypeWord) & ~kTypeByRefTemp;
+        const BiSymbol* routine =
+            target && Word(target->index) == kCallKindDeclared ? ObjectSymbol(Word(target->index + 1))
+                                                               : nullptr;
+        if (routine && routine->kind == kSymbolRoutine && result == kTypeUserType &&
+            routine->typeCode == kTypeUserType)
+          place->typeSymbol = routine->typeSymbol;
+        return nullptr;
+      }
       case kOpLoadElement:
         if ((Word(instruction.operands[0].index) & ~kTypeByRefTemp) == kTypeUserType) {
           place->typeSymbol = ObjectSymbol(Word(instruction.operands[4].index));
