@@ -13,7 +13,11 @@ using ZynMixinIdList = ZuMixinId* const*;
 
 // Flags words of class members.
 inline constexpr uint32_t ZynMemberReplaces = 0x1;       // replaces a base's member (Overridden)
+inline constexpr uint32_t ZynPropertyExpressionTest = 0x08;  // marked for expression tests
+inline constexpr uint32_t ZynPropertyReadOnly = 0x10;     // no assignment compiles
+inline constexpr uint32_t ZynPropertyWriteOnly = 0x20;    // no read compiles
 inline constexpr uint32_t ZynPropertyDefault = 0x40;     // the class's default member
+inline constexpr uint32_t ZynPropertyIndexed = 0x80;     // takes an index: imported on its own
 inline constexpr uint32_t ZynMemberHidden = 0x1000000;   // not listed, and hides the bases' namesakes
 
 // A class of an object system: its instances are native pointers of that

@@ -17,12 +17,17 @@
 #include "calls/bigeneralcall_internal.h"
 #include "calls/binativeroutine.h"
 #include "calls/zbiinterptypes.h"
+#include "calls/zbimember.h"
 #include "foundation/bimessagenumbers.h"
+#include "foundation/zualloc.h"
 #include "foundation/zuatom.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bibuiltin.h"
 #include "interpreter/bicallcontext.h"
+#include "interpreter/bievsupport.h"
+#include "interpreter/bithread.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/bisym_scope.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/opcodes.h"
 
@@ -36,6 +41,7 @@ constexpr int32_t kCallProcedure = 0;
 constexpr int32_t kCallBuiltIn = 1;
 constexpr int32_t kCallDeclared = 2;
 constexpr int32_t kCallMember = 3;
+constexpr int32_t kCallClass = 4;
 constexpr int32_t kCallDefaultAssignment = 5;
 constexpr int32_t kStateBuiltIn = 1;
 constexpr int32_t kStateForeign = 6;
@@ -44,6 +50,7 @@ constexpr int32_t kStateForeign = 6;
 constexpr uint32_t kBuiltInDescriptorFlags = 288;
 
 // What a broker failure names the target as.
+constexpr int32_t kFailureInConstructor = 1;
 constexpr int32_t kFailureInProcedure = 4;
 constexpr int32_t kFailureInAccessor = 5;
 
@@ -68,8 +75,6 @@ constexpr int32_t kFailureInAccessor = 5;
 [[noreturn]] void RaiseBasicMemberNotCallable(BiSymbol* procedure) {
   RaiseWithName(kMethodNotFound, procedure->name);
 }
-
-[[noreturn]] void RaiseNotAvailable(const char* what) { RaiseWithName(kNotAvailable, what); }
 
 // The procedure a kind-0 call names: a property stands for its accessor
 // whose native entry the call names.
@@ -109,8 +114,47 @@ void ResolveRegistryProcedure(CallTarget& target, int32_t** pc) {
   target.procedureKind = accessor ? kFailureInAccessor : kFailureInProcedure;
 }
 
+// The binding of a class's constructor, made for one call and given back
+// after it.
+struct ConstructorBinding {
+  CallCacheEntry record{};
+  bool bound = false;
+  ConstructorBinding() = default;
+  ConstructorBinding(const ConstructorBinding&) = delete;
+  ConstructorBinding& operator=(const ConstructorBinding&) = delete;
+  ~ConstructorBinding() {
+    if (bound) ZbiUnbindMemberCall(&record);
+  }
+};
+
+// A class named as a procedure (kind 4): its constructor, bound through
+// the registry in the calling module; the new instance is an object of
+// the class.
+void ResolveClassConstructor(CallTarget& target, int32_t** pc, ConstructorBinding& constructor) {
+  BiSymbol* classSymbol = ObjectSymbol(*(*pc)++);
+  if (!classSymbol || classSymbol->kind != kSymbolType) InternalError(-1, __LINE__, "bievcall");
+  BiSymbol* boundClass = classSymbol;
+  if (ZbiBindMemberCall(nullptr, CurrentModule(), kTypeObject, nullptr, &boundClass,
+                        &constructor.record) != 0) {
+    RaiseError(kNoEntryPoint);
+    InternalError(-1, __LINE__, "bievcall");
+  }
+  constructor.bound = true;
+  const CallCacheEntry& record = constructor.record;
+  if (record.callingState == kCallingDataMember || record.callingState == kCallingBasic)
+    RaiseBasicMemberNotCallable(classSymbol);
+  target.symbol = classSymbol;
+  target.name = classSymbol->name;
+  target.entry = record.entry;
+  target.convention = record.callingState;
+  target.declaredResult = record.resultType;
+  target.binding = &constructor.record;
+  target.procedureKind = kFailureInConstructor;
+  target.resultClass = classSymbol;
+}
+
 // Reads the target operands of the kind (pc after the kind word).
-CallTarget ResolveTarget(int32_t kind, int32_t** pc) {
+CallTarget ResolveTarget(int32_t kind, int32_t** pc, ConstructorBinding& constructor) {
   CallTarget target{};
   target.kind = kind;
   switch (kind) {
@@ -144,10 +188,9 @@ CallTarget ResolveTarget(int32_t kind, int32_t** pc) {
     case kCallProcedure:
       ResolveRegistryProcedure(target, pc);
       return target;
-    case 4:
-      // A class name called as a procedure needs the registry's member
-      // binding of its constructor.
-      RaiseNotAvailable("object broker");
+    case kCallClass:
+      ResolveClassConstructor(target, pc, constructor);
+      return target;
     default:
       InternalError(-1, __LINE__, "bievcall");
   }
@@ -167,6 +210,48 @@ void MarkTextWriteBacks(const int32_t* next) {
   }
 }
 
+// The user Type a target's result is a value of, or none.
+BiSymbol* ResultTypeSymbol(const CallTarget& target) {
+  BiSymbol* type = target.symbol ? target.symbol->typeSymbol : nullptr;
+  return type && type->kind == kSymbolType && type->typeCode == kTypeUserType ? type : nullptr;
+}
+
+// Results the call leaves in the cell itself.
+bool IsCellResult(int32_t expected) {
+  switch (expected) {
+    case kTypeNone:
+    case kTypeVariant:
+    case kTypeInteger:
+    case kTypeInt32:
+    case kTypeLong:
+    case kTypeSingle:
+    case kTypeDouble:
+    case kTypeCurrency:
+    case kTypeString:
+    case kTypeCString:
+    case kTypeObject: return true;
+    default: return false;
+  }
+}
+
+// A user Type or _Address result: the callee writes it into a block of
+// the result's size that the frame's temporaries own; the cell names the
+// block and its Type.
+ValueCell ResultBlock(const CallTarget& target, int32_t size) {
+  BiSymbol* type = ResultTypeSymbol(target);
+  void* block = ZuCalloc(1, size > 0 ? static_cast<size_t>(size) : 1);
+  if (!block) RaiseError(kInsufficientMemory);
+  CallFrame* frame = CurrentFrame();
+  if (!frame) InternalError(-1, __LINE__, "bievcall");
+  TemporaryRecord* record = AddTemporary(&frame->temporaries, kTypeUserType);
+  UserTypeCell cell{block, type};
+  std::memcpy(&record->value, &cell, sizeof cell);
+  if (!type) cell.type = target.symbol ? target.symbol->typeSymbol : nullptr;
+  ValueCell result{};
+  std::memcpy(&result, &cell, sizeof cell);
+  return result;
+}
+
 // The descriptor of the target: its arguments as the plan's sources are.
 ZynFunction* MakeDescriptor(const CallTarget& target, const CallArgument* arguments, int32_t n) {
   // A registry target's own function matches the arguments.
@@ -174,13 +259,19 @@ ZynFunction* MakeDescriptor(const CallTarget& target, const CallArgument* argume
     target.binding->function->AddRef();
     return target.binding->function;
   }
-  ZynType* result = target.declaredResult == kTypeNone ? nullptr
-                                                       : ZbiCvtFromInterpType(target.declaredResult);
+  // A user Type comes back by value, laid out as the Type is.
+  BiSymbol* structure = target.declaredResult == kTypeUserType ? ResultTypeSymbol(target) : nullptr;
+  ZynType* made = structure ? ZbiMakeStructForRecord(structure) : nullptr;
+  ZynType* result = made                                  ? made
+                    : target.declaredResult == kTypeNone ? nullptr
+                                                         : ZbiCvtFromInterpType(target.declaredResult);
   const bool builtIn = target.kind == kCallBuiltIn;
   auto* descriptor = new ZynCodedFunction(ZuIntern(target.name), result, false, false,
                                           builtIn ? kBuiltInDescriptorFlags : 0, target.entry,
                                           ZbiCvtFromInterpCallConv(target.convention));
   descriptor->AddRef();
+  // The descriptor holds the structure it adopted.
+  ZynRelease(made);
   if (!builtIn) {
     for (int32_t p = 0; p < target.parameterCount; ++p) {
       const CallArgument* argument = p < n ? &arguments[p] : nullptr;
@@ -232,8 +323,11 @@ void BuildPlan(const CallTarget& target, CallArgument* arguments, int32_t n, Pla
     sources.Append(arguments[p].type);
     flags[p] = arguments[p].flags;
   }
-  ZynType* result = target.declaredResult == kTypeNone ? nullptr
-                                                       : ZbiCvtFromInterpType(target.declaredResult);
+  // The result as the caller takes it: a registry function's converted to
+  // the interpreter's type, anyone else's as the descriptor gives it.
+  ZynType* result = !target.binding                    ? holder.descriptor->Type()
+                    : target.declaredResult == kTypeNone ? nullptr
+                                                         : ZbiCvtFromInterpType(target.declaredResult);
   ZynException* failure = ZynBuildCallPlan(&holder.plan, holder.descriptor, nullptr, &sources,
                                            result, flags.Data(), 0, nullptr, 0);
   if (failure) {
@@ -250,19 +344,17 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   const int32_t kind = *pc++;
   if (kind == kCallMember || kind == kCallDefaultAssignment)
     return CallObjectMember(state, pc, top, n, kind, entry);
-  const CallTarget target = ResolveTarget(kind, &pc);
+  ConstructorBinding constructor;
+  const CallTarget target = ResolveTarget(kind, &pc, constructor);
   const int32_t* typeWords = pc;
   pc += n;
   const int32_t expected = *pc++ & ~kTypeByRefTemp;
-  pc++;  // the result size, for results the callee writes into a block
+  const int32_t resultSize = *pc++;
   CheckResultTypes(target.declaredResult, expected);
   // The cell of the result: the deepest argument's, or the top.
   ValueCell* cells = *top - n;
-  if (expected != kTypeNone && expected != kTypeVariant && expected != kTypeInteger &&
-      expected != kTypeInt32 && expected != kTypeLong && expected != kTypeSingle &&
-      expected != kTypeDouble && expected != kTypeCurrency && expected != kTypeString &&
-      expected != kTypeCString && expected != kTypeObject)
-    RaiseError(kInternalError);
+  const bool blockResult = expected == kTypeUserType || expected == kTypeAddress;
+  if (!blockResult && !IsCellResult(expected)) RaiseError(kInternalError);
 
   CallArray<CallArgument> arguments(static_cast<size_t>(n));
   TakeArguments(arguments.Data(), n, cells, typeWords);
@@ -286,18 +378,22 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   CallArray<void*> values(static_cast<size_t>(n));
   for (int32_t p = 0; p < n; ++p) values[p] = arguments[p].value;
   ValueCell result{};
+  void* resultAddress = target.declaredResult == kTypeNone ? nullptr : &result;
+  if (blockResult) {
+    result = ResultBlock(target, resultSize);
+    resultAddress = result.address;
+  }
   *top = cells;
   ZynException* failure = nullptr;
   {
     CallContext context(state);
-    failure = ZynExecuteCallPlan(holder.plan, nullptr, values.Data(),
-                                 target.declaredResult == kTypeNone ? nullptr : &result, 0);
+    failure = ZynExecuteCallPlan(holder.plan, nullptr, values.Data(), resultAddress, 0);
   }
   // A built-in routine owns the values it was given, even when it failed.
   if (kind == kCallBuiltIn) HandOverArguments(arguments.Data(), n);
   if (failure) RaiseCallFailure(failure, target.procedureKind, target.name);
   WriteBackObjects(arguments.Data(), n);
-  ConvertResult(&result, target.declaredResult, expected);
+  if (!blockResult) ConvertResult(&result, target.declaredResult, expected, target.resultClass);
   if (expected != kTypeNone) *(*top)++ = result;
   return pc;
 }

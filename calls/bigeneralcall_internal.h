@@ -42,7 +42,9 @@ struct CallTarget {
   int32_t parameterCount;
   CallCacheEntry* binding;  // a registry target's bound call (a run-time service's has no
                             // function), else none
-  int32_t procedureKind;    // what a failure names: 4 a registry procedure, 5 an accessor
+  int32_t procedureKind;    // what a failure names: 1 a constructor, 4 a registry procedure,
+                            // 5 an accessor
+  BiSymbol* resultClass;    // the class of an Object result, or none
 };
 
 // One argument: the cell the caller pushed (whose value the call owns until
@@ -81,5 +83,6 @@ void HandOverArguments(CallArgument* arguments, int32_t n);
 // Raises 13 unless the target's result can be converted to the one the
 // call expects.
 void CheckResultTypes(int32_t declared, int32_t expected);
-// The result cell of the declared TypeCode made the expected one.
-void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected);
+// The result cell of the declared TypeCode made the expected one; an
+// Object result becomes a reference of the class.
+void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected, BiSymbol* resultClass);

@@ -26,11 +26,11 @@ void TextResultToString(ValueCell* cell) {
   cell->string = length == 0 ? BiString{SharedEmptyText(), 0, 0} : TemporaryStringOf({text, length});
 }
 
-void ObjectResultToReference(ValueCell* cell) {
+void ObjectResultToReference(ValueCell* cell, BiSymbol* resultClass) {
   const auto handle = reinterpret_cast<uintptr_t>(cell->address);
   *cell = {};
   if (handle == 0) return;
-  ObjectRef* ref = FindOrCreateObjectRef(handle, nullptr);
+  ObjectRef* ref = FindOrCreateObjectRef(handle, resultClass);
   if (!ref) RaiseError(kInsufficientMemory);
   ref->count |= ObjectRefOwnsInstance;
   ObjectRefAddUse(ref);
@@ -56,7 +56,7 @@ void CheckResultTypes(int32_t declared, int32_t expected) {
   if (!addressAndType) RaiseError(kTypeMismatch);
 }
 
-void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected) {
+void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected, BiSymbol* resultClass) {
   switch (declared) {
     case kTypeNone:
       return;
@@ -68,7 +68,7 @@ void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected) {
       if (!cell->string.text) cell->string = {SharedEmptyText(), 0, 0};
       break;
     case kTypeObject:
-      ObjectResultToReference(cell);
+      ObjectResultToReference(cell, resultClass);
       break;
     default:
       break;

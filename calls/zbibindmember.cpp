@@ -49,7 +49,12 @@ ZynClass* ClassOfSymbol(BiSymbol* classSymbol, BiSymbol* module) {
     binding->boundClass->AddRef();
     return binding->boundClass;
   }
-  return static_cast<ZynClass*>(ZbiLookup(DeclOf(module), classSymbol->name, ZbiFilterClasses));
+  // A class imported through its adapter is looked up there.
+  ZiDecl* decl = DeclOf(module);
+  if (classSymbol->registryOwner) ZbiUseRegistryAdapter(decl, classSymbol->registryOwner);
+  auto* cls = static_cast<ZynClass*>(ZbiLookup(decl, classSymbol->name, ZbiFilterClasses));
+  if (classSymbol->registryOwner) ZbiUseRegistryAdapter(decl, nullptr);
+  return cls;
 }
 
 void FollowClass(BiSymbol** classSymbol, ZynClass* found) {

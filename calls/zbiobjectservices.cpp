@@ -6,6 +6,7 @@
 #include "broker/zyntypedvalue.h"
 #include "calls/zbiclassobject.h"
 #include "calls/zbievents.h"
+#include "calls/zbimember.h"
 #include "interpreter/bibuiltin.h"
 #include "symbols/biobjectref.h"
 
@@ -33,6 +34,12 @@ void ReleaseConnection(void* connection) {
   delete binding;
 }
 
+// The extension of the instance's registry class learns that the
+// interpreter let the instance go; its answer is nobody's business here.
+void NotifyExtensionRelease(ObjectRef* ref) {
+  ZbiNotifyExtensionRelease(reinterpret_cast<void*>(ref->handle), ref->classDeclaration);
+}
+
 }  // namespace
 
 void ZbiInstallObjectServices() {
@@ -40,6 +47,7 @@ void ZbiInstallObjectServices() {
   services.registerExposure = RegisterExposure;
   services.unregisterExposure = UnregisterExposure;
   services.releaseConnection = ReleaseConnection;
+  services.notifyExtensionRelease = NotifyExtensionRelease;
   services.freeEventSinks = ZbiFreeEventSinks;
   services.constructRegistryInstance = ZbiConstructRegistryInstance;
   services.destroyRegistryInstance = ZbiDestroyRegistryInstance;

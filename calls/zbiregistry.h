@@ -77,11 +77,25 @@ const char* ZbiNextBaseClassName(BiSymbol* classSymbol, int32_t* index);
 int32_t ZbiImportRegistryFunction(const char* name, ZiDecl* module,
                                   RegistryProcedureDeclarer procedure,
                                   RegistryParameterDeclarer parameter);
+// Declares the registry constant through the callback (the symbol given,
+// else one of the constant's name): 0, or -1 when the search list has none
+// of that name. A constant of a type the interpreter reads only through a
+// replacement raises 13.
+int32_t ZbiImportRegistryConstant(const char* name, ZiDecl* module,
+                                  RegistryConstantDeclarer constant, BiSymbol* symbol);
 // Declares a function with its arguments; the role and the owner are
 // handed to the procedure callback.
 BiSymbol* ZbiImportFunction(ZynFunction* function, RegistryProcedureDeclarer procedure,
                             RegistryParameterDeclarer parameter, int32_t role,
                             BiSymbol* owner);
+// Declares the member of that name of the registry class on the class
+// symbol: a property that has an accessor (with extensions, also one of an
+// extension class, *classSymbol then becoming that class's symbol), with
+// its getter and setter; else the class's method of that name (case
+// ignored). True when it declared one.
+bool ZbiImportClassMember(RegistryBinding* registryClass, const char* name,
+                          const RegistryDeclarers& declarers, BiSymbol** classSymbol,
+                          bool useExtensions);
 // The compiler type symbol of a registry type, or NULL.
 BiSymbol* ZbiImportRegistryType(ZiDecl* module, const char* name);
 // Binds the class symbol to the registry class of that name: 0, or -1 when

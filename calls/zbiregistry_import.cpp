@@ -1,14 +1,24 @@
-// Registry functions, types and classes declared as compiler symbols.
+// Registry functions, constants, types, classes and class members declared
+// as compiler symbols.
 #include "broker/zynadapter.h"
 #include "broker/zynargument.h"
+#include "broker/zynbroker.h"
 #include "broker/zynclass.h"
+#include "broker/zynconstant.h"
 #include "broker/zynfunction.h"
 #include "broker/zynfundamental.h"
+#include "broker/zynproperty.h"
 #include "broker/zyntyperegistry.h"
+#include "calls/zbiheld.h"
 #include "calls/zbiimporttypes.h"
+#include "calls/zbimember.h"
 #include "calls/zbiregistry.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
+#include "foundation/zuerror.h"
 #include "symbols/bipredef.h"
+#include "symbols/biproc.h"
+#include "symbols/biresolveclass.h"
 
 namespace {
 
@@ -55,6 +65,50 @@ void ImportArguments(ZynFunction* function, RegistryParameterDeclarer parameter,
               (flags & ZynArgHidden) != 0 || computed, (flags & ZynArgViaPointer) != 0,
               (flags & kFlagGlue29) != 0, staticValue, procedure);
   }
+}
+
+// Roles of imported accessors.
+constexpr int32_t kRoleGetter = 1;
+constexpr int32_t kRoleSetter = 0;
+
+int32_t FlagOf(uint32_t flags, uint32_t bit) { return (flags & bit) != 0 ? 1 : 0; }
+
+// Declares the property of the class symbol with its accessors; an indexed
+// property gets the index arguments of its getter (else its setter) as its
+// own parameters.
+void ImportProperty(ZynCodedProperty* property, ZynFunction* getter, ZynFunction* setter,
+                    const RegistryDeclarers& declarers, BiSymbol* classSymbol) {
+  const uint32_t flags = property->Flags();
+  const InterpType type = MapType(property->Type());
+  const char* name = property->Name()->Text();
+  BiSymbol* symbol = nullptr;
+  if (flags & ZynPropertyIndexed) {
+    symbol = declarers.indexedProperty(name, type.code, type.name, classSymbol);
+    if (symbol) ImportArguments(getter ? getter : setter, declarers.parameter, symbol);
+  } else {
+    symbol = declarers.property(name, type.code, type.name, FlagOf(flags, ZynPropertyDefault),
+                                FlagOf(flags, ZynPropertyReadOnly),
+                                FlagOf(flags, ZynPropertyWriteOnly),
+                                FlagOf(flags, ZynPropertyExpressionTest), classSymbol);
+  }
+  if (!symbol) return;
+  if (getter) ZbiImportFunction(getter, declarers.procedure, declarers.parameter, kRoleGetter, symbol);
+  if (setter) ZbiImportFunction(setter, declarers.procedure, declarers.parameter, kRoleSetter, symbol);
+  PropertyParameterCounts(symbol);
+}
+
+// The class's function of that name, case ignored, the last one first.
+ZynFunction* FunctionNamed(ZynClass* cls, const char* name) {
+  ZynVector functions = cls->Members(true, ZbiFilterFunctions);
+  ZuAtom* wanted = ZuIntern(name);
+  for (int32_t i = functions.Count() - 1; i >= 0; --i) {
+    auto* function = dynamic_cast<ZynFunction*>(functions.At(i));
+    if (function && ZynNamesMatch(function->Name(), wanted, 1)) {
+      function->AddRef();
+      return function;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -105,6 +159,32 @@ int32_t ZbiImportRegistryFunction(const char* name, ZiDecl* module,
   return 0;
 }
 
+int32_t ZbiImportRegistryConstant(const char* name, ZiDecl* module,
+                                  RegistryConstantDeclarer constant, BiSymbol* symbol) {
+  ZynToplevel* found = ZbiLookup(module, name, ZbiFilterConstants);
+  auto* registryConstant = dynamic_cast<ZynConstant*>(found);
+  if (!registryConstant) {
+    ZynRelease(found);
+    return -1;
+  }
+  ZynType* type = registryConstant->Type();
+  ZynType* replacement = nullptr;
+  const int32_t code = ZbiCvtToInterpType(type, &replacement);
+  if (replacement) {
+    // A constant holds its value as it is: one the interpreter reads only
+    // through another type cannot be declared.
+    ZynRelease(replacement);
+    registryConstant->Release();
+    RaiseError(kTypeMismatch);
+    return -1;
+  }
+  // The adapter keeps the constant, whose value the symbol's storage is.
+  constant(registryConstant->Name()->Text(), code, ZynStripAliases(type)->Name()->Text(),
+           registryConstant, registryConstant->Value().Value(), 0, symbol);
+  registryConstant->Release();
+  return 0;
+}
+
 BiSymbol* ZbiImportRegistryType(ZiDecl* module, const char* name) {
   if (BiSymbol* imported = ZbiImportedType(name)) return imported;
   ZynToplevel* found = ZbiLookup(module, name, ZbiFilterTypes);
@@ -140,4 +220,31 @@ int32_t ZbiImportRegistryClass(ZiDecl* module, const char* name, const RegistryD
   classSymbol->registryOwner = adapter;
   ZynRelease(adapter);
   return 0;
+}
+
+bool ZbiImportClassMember(RegistryBinding* registryClass, const char* name,
+                          const RegistryDeclarers& declarers, BiSymbol** classSymbol,
+                          bool useExtensions) {
+  ZynClass* cls = registryClass ? registryClass->boundClass : nullptr;
+  if (!cls || !name) return false;
+  ZynClass* found = cls;
+  ZbiHeld<ZynCodedProperty> property(ZbiFindProperty(&found, name, nullptr, useExtensions));
+  if (property) {
+    ZbiHeld<ZynFunction> getter(property->Getter());
+    ZbiHeld<ZynFunction> setter(property->Setter());
+    if (getter || setter) {
+      // A property of an extension class belongs to that class's symbol.
+      if (found != cls) {
+        BiSymbol* extension = GetClassByName(found->Name()->Text(), true, true);
+        if (!extension) return false;
+        *classSymbol = extension;
+      }
+      ImportProperty(property.get(), getter.get(), setter.get(), declarers, *classSymbol);
+      return true;
+    }
+  }
+  ZbiHeld<ZynFunction> function(FunctionNamed(cls, name));
+  if (!function) return false;
+  return ZbiImportFunction(function.get(), declarers.procedure, declarers.parameter,
+                           ZbiRoleFunction, *classSymbol) != nullptr;
 }

@@ -21,8 +21,10 @@ const ZbiRegistryServices& RegistryTable() {
     services.isAssignableClass = ZbiIsAssignableClass;
     services.importClass = ZbiImportRegistryClass;
     services.importType = ZbiImportRegistryType;
+    services.importClassMember = ZbiImportClassMember;
     services.nextBaseClassName = ZbiNextBaseClassName;
     services.importFunction = ZbiImportRegistryFunction;
+    services.importConstant = ZbiImportRegistryConstant;
     services.visitAdapter = ZbiVisitRegistryAdapter;
     services.lookupAdapter = ZbiLookupRegistryAdapter;
     services.useAdapter = ZbiUseRegistryAdapter;

@@ -93,8 +93,10 @@ private:
 // already bound. The handler's parameters after the first take the source
 // pointers in turn (one per parameter without flag bit 5; a count that
 // does not match is -285); entry 0 is the object, and an indexed event
-// passes its index as argument 1. The holder variable's module is current
-// until the arguments are released. 0, or -1 (nothing to run).
+// passes its index as argument 1. The module of the variable that holds
+// the object (an automatic form variable first, then any), else the
+// handler's own, is current until the arguments are released. 0, or -1
+// (nothing to run).
 int32_t BuildEventArguments(BiSymbol* handler, ObjectRef* object, bool indexed, int16_t index,
                             std::span<void* const> sources, EventArguments& out);
 

@@ -56,11 +56,22 @@ bool PassSource(const BiSymbol* parameter, void* source, int32_t k, EventArgumen
 int32_t BuildEventArguments(BiSymbol* handler, ObjectRef* object, bool indexed, int16_t index,
                             std::span<void* const> sources, EventArguments& out) {
   if (!handler || !object) return -1;
+  // The handler is bound to this very object, so a holder decides only the
+  // scope (and, for an object that a form holds, that the form stands for
+  // it): an automatic form variable first, then any variable; held by
+  // none, the object runs its handler in the handler's own module.
   uint32_t ownerWord = 0;
   BiSymbol* classDeclaration = nullptr;
-  BiSymbol* holder = FindObjectHolder(&object, &ownerWord, &classDeclaration, kHolderAutoFormOnly);
-  if (!holder || !object) return -1;
-  if (BiSymbol* module = EnclosingModule(holder)) out.EnterScope(module);
+  ObjectRef* held = object;
+  BiSymbol* holder = FindObjectHolder(&held, &ownerWord, &classDeclaration, kHolderAutoFormOnly);
+  if (!holder) {
+    held = object;
+    holder = FindObjectHolder(&held, &ownerWord, &classDeclaration, kHolderAny);
+  }
+  if (holder && held) object = held;
+  BiSymbol* module = holder ? EnclosingModule(holder) : nullptr;
+  if (!module) module = EnclosingModule(handler);
+  if (module) out.EnterScope(module);
   // Reported, yet the broker still calls it.
   if (handler->typeCode != kTypeNone) ReportHandlerNotSub(handler);
 

@@ -1,6 +1,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "symbols/bidestroy_internal.h"
+#include "symbols/bisym_objects.h"
 #include "symbols/bisym_scope.h"
 
 namespace {
@@ -11,6 +12,16 @@ namespace {
 bool IsProgramOwnType(const BiSymbol* type, const BiSymbol* program) {
   return type->program == program && !type->parent && !type->module &&
          GetSymbolOrigin(type->flags) == kOriginOwn && !(type->flags & kFlagExternal);
+}
+
+// A registry class the program bound by name for all its modules: the
+// name tables keep it (the type mapping of the registry remembers it), but
+// the object number that the program's code gave it goes with the program,
+// so that the program's image can be read back under the same numbers.
+bool IsProgramRegistryClass(const BiSymbol* type, const BiSymbol* program) {
+  return type->program == program && !type->parent && !type->module &&
+         GetSymbolOrigin(type->flags) == kOriginOwn && (type->flags & kFlagExternal) &&
+         type->typeCode == kTypeObject;
 }
 
 void FreeLabels(ModuleWords& words) {
@@ -61,6 +72,13 @@ void DestroyProgramContents(BiSymbol* program) {
   } else {
     DestroyPickedSymbols(tables.types,
                          [&](const BiSymbol* type) { return IsProgramOwnType(type, program); });
+    for (BiSymbol* head : tables.types) {
+      for (BiSymbol* type = head; type; type = type->next) {
+        if (!IsProgramRegistryClass(type, program) || !type->objectNumber) continue;
+        ClearObject(type->objectNumber);
+        type->objectNumber = 0;
+      }
+    }
   }
 }
 

@@ -126,9 +126,14 @@ bool DestroyTypeContents(BiSymbol* type) {
   } else if (type->typeCode == kTypeArray) {
     FreeDimensions(type);
   }
+  // The registry's type mapping remembers the types it declared by name;
+  // it must not keep one that goes.
+  const bool remembered = teardown || type->registryClass;
+  if (remembered) {
+    if (auto forget = ZuGetEngineServices().forgetTypeName) forget(type->name);
+  }
   if (teardown) {
     RemoveDependencyLinks(type);
-    if (auto forget = ZuGetEngineServices().forgetTypeName) forget(type->name);
     return true;
   }
   if (PreloadPassActive() && HasOutsideUsers(type)) {

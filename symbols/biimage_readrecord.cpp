@@ -172,7 +172,9 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
     const bool outlivesModule = (symbol->flags & kFlagExternal) && symbol->kind != kSymbolRoutine &&
                                 (place == Place::Member || symbol->kind == kSymbolType);
     if (outlivesModule) {
-      if (symbol->parent == module_) symbol->parent = nullptr;
+      // A global class keeps the module that wrote it as its parent, as a
+      // registry class the compile bound does until its module goes.
+      if (symbol->parent == module_ && place != Place::Global) symbol->parent = nullptr;
       symbol->module = nullptr;
     } else if (place == Place::Member) {
       // The module's types go with it as the children of its symbol.

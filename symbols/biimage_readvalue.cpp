@@ -62,6 +62,8 @@ void ImageReader::ReadVariablePayload(BiSymbol* variable, RecordForm form) {
 void ImageReader::GiveStorage(BiSymbol* variable) {
   VariableWords& words = variable->kindWords.variable;
   if (variable->flags & kFlagExternal) {
+    // A constant imported through its adapter is asked of that adapter.
+    RegistryAdapterScope adapter(variable->registryOwner);
     if (RegistryImportConstant(variable->name, variable) != 0)
       ImageReadFail("the class registry has no constant %s", PrintableText(variable->name));
     return;

@@ -69,11 +69,13 @@ void RecordTypeUse(BiSymbol* type) {
   if (user != nullptr) LinkUse(user, type);
 }
 
-BiSymbol* ResolveTypeContext(BiSymbol* found, const char* name) {
+BiSymbol* ResolveTypeContext(BiSymbol* found, const char* name, ZuRefObject* owner) {
   if (AnswersAsType(found)) {
     if (found->kind != kSymbolKeyword) RecordTypeUse(found);
     return found;
   }
+  // A type qualified by its adapter is asked of that adapter.
+  RegistryAdapterScope adapter(owner);
   BiSymbol* type = FindOrMakeType(name);
   if (type != nullptr) RecordTypeUse(type);
   return type;
@@ -154,7 +156,7 @@ BiSymbol* ResolveIdentifier(const char* name, ZuRefObject* owner, int32_t suffix
                             bool namespaceAllowed, BiSymbol** object) {
   if (skip) return nullptr;
   BiSymbol* found = FindOrDeclareName(name, owner, suffixType, false, false, nullptr);
-  if (typeContext && !namespaceAllowed) return ResolveTypeContext(found, name);
+  if (typeContext && !namespaceAllowed) return ResolveTypeContext(found, name, owner);
   if (found != nullptr && !notInProcedure && !ResolutionState().dependenciesOff)
     RecordDependencies(found);
   if (found != nullptr && found->scopeLevel == kScopeProcedure) return found;

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The call kind of a general call that names a Declare'd routine.
+constexpr int32_t kCallKindDeclared = 2;
+
 // The typed families whose frame offsets address values of their type t.
 struct ValueFamily {
   int32_t base;
@@ -297,6 +300,18 @@ const char* PlaceRules::PushedPlaceOf(const DecodedInstruction& instruction, con
       return nullptr;
     }
     case kOpCallBuiltIn: return NewPlace(instruction, below, place);
+    case kOpGeneralCall: {
+      // A Declare'd routine's user-Type result is a value of its Type.
+      const DecodedOperand* target = Operand(instruction, OperandKind::CallTarget);
+      const int32_t result = OperandWord(instruction, OperandKind::TypeWord) & ~kTypeByRefTemp;
+      const BiSymbol* routine =
+          target && Word(target->index) == kCallKindDeclared ? ObjectSymbol(Word(target->index + 1))
+                                                             : nullptr;
+      if (routine && routine->kind == kSymbolRoutine && result == kTypeUserType &&
+          routine->typeCode == kTypeUserType)
+        place->typeSymbol = routine->typeSymbol;
+      return nullptr;
+    }
     case kOpLoadElement:
       if ((Word(instruction.operands[0].index) & ~kTypeByRefTemp) == kTypeUserType) {
         place->typeSymbol = ObjectSymbol(Word(instruction.operands[4].index));

@@ -12,6 +12,8 @@
 #include "broker/zynproperty.h"
 #include "calls/bicallbinding.h"
 #include "calls/zbimember.h"
+#include "calls/zbiobjectservices.h"
+#include "symbols/biobjectref.h"
 #include "symbols/biresolveclass.h"
 #include "tests/calls/calls_fixture.h"
 
@@ -27,7 +29,14 @@ public:
   ZynClass* const* ExtensionClasses() override { return classes_; }
   ZynObjectBinding* Rebind(ZynClass*, ZynObjectBinding*, ZynClass*) override { return nullptr; }
   void* InstanceOf(ZynObjectBinding*) override { return nullptr; }
-  int32_t Released(void*) override { return 7; }
+  int32_t Released(void* instance) override {
+    ReleasedInstances().push_back(instance);
+    return 7;
+  }
+  static std::vector<void*>& ReleasedInstances() {
+    static std::vector<void*> released;
+    return released;
+  }
 
 private:
   ZynClass* classes_[2];
@@ -126,6 +135,30 @@ TEST_F(RegistryMemberBindingTest, AMemberOnlyAnExtensionClassProvidesIsFoundTher
   cls = base;
   EXPECT_EQ(ZbiFindProperty(&cls, "Shout", nullptr, true), nullptr) << "no property of that name";
   EXPECT_EQ(ZbiNotifyExtensionRelease(nullptr, GetClassByName("Plain", true, true)), 7);
+}
+
+// Letting go of the interpreter's reference to an instance tells the
+// extension of the instance's registry class, once, with the instance.
+TEST_F(RegistryMemberBindingTest, ReleasingAReferenceTellsTheExtensionOfItsClass) {
+  auto* extension = new ZynCodedClass(ZuIntern("Helper"), nullptr, nullptr, nullptr, nullptr, 0,
+                                      1, 0);
+  Publish(calc_, extension);
+  Publish(calc_, new ExtendedClass("Plain", extension));
+  BiSymbol* plain = GetClassByName("Plain", true, true);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(plain->registryBinding, nullptr);
+  ASSERT_TRUE(plain->flags & kFlagExternal);
+
+  const ObjectRefServices previous = GetObjectRefServices();
+  ZbiInstallObjectServices();
+  TestExtension::ReleasedInstances().clear();
+  int32_t instance = 0;
+  ObjectRef* ref = FindOrCreateObjectRef(reinterpret_cast<uintptr_t>(&instance), plain);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_TRUE(TestExtension::ReleasedInstances().empty());
+  ReleaseObjectRef(ref, false);
+  GetObjectRefServices() = previous;
+  EXPECT_EQ(TestExtension::ReleasedInstances(), std::vector<void*>{&instance});
 }
 
 // Without a result a property's name calls the method of that name when

@@ -103,6 +103,7 @@ TEST_F(EngineGlueTest, StartFillsEverySeamTheEngineAnswers) {
       {"registerExposure", objects.registerExposure != nullptr},
       {"unregisterExposure", objects.unregisterExposure != nullptr},
       {"releaseConnection", objects.releaseConnection != nullptr},
+      {"notifyExtensionRelease", objects.notifyExtensionRelease != nullptr},
       {"freeEventSinks", objects.freeEventSinks != nullptr},
       {"constructRegistryInstance", objects.constructRegistryInstance != nullptr},
       {"destroyRegistryInstance", objects.destroyRegistryInstance != nullptr},

@@ -398,6 +398,24 @@ TEST_F(EventDispatchTest, BrokerFormTakesSourcesPerHandlerParameter) {
   EXPECT_EQ(ReportedNumbers(), std::vector<int32_t>{-285});
 }
 
+// A handler bound to the object runs whatever holds the object: a plain
+// variable, or nothing at all (the handler's module is then current).
+TEST_F(EventDispatchTest, BrokerFormRunsForAnObjectOfAnyHolderOrNone) {
+  BiSymbol* handler = Handler("Changed", {Parameter("Value", kTypeLong)});
+  int32_t value = 3;
+  void* sources[] = {&value};
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held by a plain variable" : "held by none");
+    slot_ = held ? &object_ : nullptr;
+    EventArguments built;
+    ASSERT_EQ(BuildEventArguments(handler, &object_, false, 0, sources, built), 0);
+    EXPECT_EQ(*static_cast<ObjectRef**>(built.Pointers()[0]), &object_);
+    EXPECT_EQ(built.Pointers()[1], &value);
+    EXPECT_EQ(SymbolScopeState().currentScope, module_);
+  }
+  EXPECT_TRUE(Reported().empty());
+}
+
 TEST_F(EventDispatchTest, BrokerFormReportsAFunctionAndGoesOn) {
   holder_->flags |= kFlagAutoFormVariable;
   BiSymbol* handler = Handler("Holder_Value", {}, kTypeLong);

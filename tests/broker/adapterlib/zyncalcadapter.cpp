@@ -1,7 +1,8 @@
 // The adapter "Calc" of the test adapter library:
 // - functions: Add(a, b), Scale(x As Double, factor As Float) As Double,
-//   Divide(a, b, remainder out) (the quotient), Sum(count, ...) (variadic)
-//   and LiveCounters() (how many counters exist);
+//   Divide(a, b, remainder out) (the quotient), Sum(count, ...) (variadic),
+//   LiveCounters() (how many counters exist) and ValueOf(counter) (its
+//   value, -1 for none);
 // - the class Counter: constructor Counter(Value), duplicator, destructor,
 //   the default property Value (getter and setter) and the method Add(n),
 //   which adds n and answers the new value;
@@ -47,6 +48,7 @@ int32_t Sum(int32_t count, ...) {
   return sum;
 }
 int32_t LiveCounters() { return liveCounters; }
+int32_t ValueOf(const Counter* counter) { return counter ? counter->value : -1; }
 
 Counter* CounterNew(int32_t value) {
   ++liveCounters;
@@ -140,6 +142,8 @@ void AddFunctions(const CalcBuilder& b, const ZynLibraryServices* s, ZynSimpleAd
             b.With(b.Function("Sum", i32, Entry(&Sum), false, ZynFunctionVariadic), "count", i32),
             system);
   b.Publish(calc, b.Function("LiveCounters", i32, Entry(&LiveCounters), false), system);
+  b.Publish(calc, b.With(b.Function("ValueOf", i32, Entry(&ValueOf), false), "counter", b.Object()),
+            system);
 }
 
 void AddClasses(const CalcBuilder& b, const ZynLibraryServices* s, ZynSimpleAdapter* calc,

@@ -90,3 +90,22 @@ double ct_sum11(int16_t a1, int32_t a2, double a3, float a4, int32_t a5, double 
 
 /* An Object by reference: the address of a word that holds its handle. */
 int32_t ct_object_present(void** object) { return *object != NULL ? 1 : 0; }
+
+/* A BASIC Type {x As Long, y As Long}: small enough to come back in
+   registers. */
+typedef struct {
+  int32_t x;
+  int32_t y;
+} Pair;
+
+Pair ct_pair_make(int32_t x, int32_t y) {
+  Pair pair = {x, y};
+  return pair;
+}
+
+/* A Rec by value: too large for registers, so it comes back through
+   memory the caller gives. */
+Rec ct_rec_make(int16_t n, double d) {
+  Rec rec = {n, n * 1000, d, {'m', 'a', 'd', 'e'}};
+  return rec;
+}
