@@ -5,6 +5,7 @@
 #include "calls/bimemberaccess.h"
 #include "calls/bimemberbinding.h"
 #include "calls/biprepareargs.h"
+#include "calls/biregistrymembercall.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
@@ -59,8 +60,8 @@ int32_t ValueParameterType(const CallCacheEntry* record) {
 
 }  // namespace
 
-int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int32_t n, int32_t kind,
-                          GeneralCallEntry* entry) {
+int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_t* pc,
+                          ValueCell** top, int32_t n, int32_t kind, GeneralCallEntry* entry) {
   const int32_t flag = *pc++;
   BiSymbol* member = kind == kCallMember ? ObjectSymbol(*pc++) : nullptr;
   const int32_t* typeWords = pc;
@@ -78,9 +79,14 @@ int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int3
   BiSymbol* objectClass = ref->classDeclaration;
   if (!objectClass) InternalError(-1, __LINE__, "bievcall");
 
+  if (kind == kCallMember && IsRegistryClass(objectClass)) {
+    // The registry call takes the object's cell over.
+    guard.HandedOn(pc);
+    CallRegistryMember(state, instruction, member, flag, n, typeWords, expected, top);
+    return pc;
+  }
   BoundMember bound;
   if (kind == kCallMember) {
-    if (IsRegistryClass(objectClass)) RaiseRegistryMemberNotJoined();
     if (IsUserType(objectClass))
       return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
     bound = BindMember(objectClass, member, expected);
