@@ -328,7 +328,7 @@ void BuildPlan(const CallTarget& target, CallArgument* arguments, int32_t n, Pla
   ZynType* result = !target.binding                    ? holder.descriptor->Type()
                     : target.declaredResult == kTypeNone ? nullptr
                                                          : ZbiCvtFromInterpType(target.declaredResult);
-  ZynException* failure = ZynBuildCallPlan(&holder.plan, holder.descriptor, nullptr, &sources,
+  ZynException* failure = ZynBuildCallPlan(&holder.plan, holder.descriptor, target.connection, &sources,
                                            result, flags.Data(), 0, nullptr, 0);
   if (failure) {
     holder.plan = nullptr;
@@ -343,13 +343,22 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   const int32_t n = *pc++;
   const int32_t kind = *pc++;
   if (kind == kCallMember || kind == kCallDefaultAssignment)
-    return CallObjectMember(state, pc, top, n, kind, entry);
+    return CallObjectMember(state, instruction, pc, top, n, kind, entry);
   ConstructorBinding constructor;
   const CallTarget target = ResolveTarget(kind, &pc, constructor);
   const int32_t* typeWords = pc;
   pc += n;
   const int32_t expected = *pc++ & ~kTypeByRefTemp;
   const int32_t resultSize = *pc++;
+  const bool runtimeService = target.binding && !target.binding->function;
+  if (kind == kCallDeclared || runtimeService) MarkTextWriteBacks(pc);
+  CallThroughPlan(state, instruction, target, n, typeWords, expected, resultSize, top);
+  return pc;
+}
+
+void CallThroughPlan(ThreadState* state, const int32_t* instruction, const CallTarget& target,
+                     int32_t n, const int32_t* typeWords, int32_t expected, int32_t resultSize,
+                     ValueCell** top) {
   CheckResultTypes(target.declaredResult, expected);
   // The cell of the result: the deepest argument's, or the top.
   ValueCell* cells = *top - n;
@@ -360,19 +369,24 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   TakeArguments(arguments.Data(), n, cells, typeWords);
   ArgumentRelease release{arguments.Data(), n};
   PrepareArguments(target, arguments.Data(), n, typeWords);
-  const bool runtimeService = target.binding && !target.binding->function;
-  if (kind == kCallDeclared || runtimeService) MarkTextWriteBacks(pc);
 
   PlanHolder holder;
   int32_t codeIndex = 0;
   CallPlanCache* cache = CacheOfFrame(instruction, &codeIndex);
-  if (CallPlanEntry* entry = cache ? cache->Find(codeIndex) : nullptr) {
+  CallPlanEntry* entry = cache ? cache->Find(codeIndex) : nullptr;
+  // A plan made for an object of another class is made again.
+  if (entry && entry->objectClass != target.objectClass) {
+    cache->Drop(codeIndex);
+    entry = nullptr;
+  }
+  if (entry) {
     holder.plan = entry->plan;
     holder.descriptor = entry->descriptor;
     holder.cached = true;
   } else {
     BuildPlan(target, arguments.Data(), n, holder);
-    if (cache) holder.cached = cache->Store(codeIndex, {holder.plan, holder.descriptor, nullptr});
+    if (cache)
+      holder.cached = cache->Store(codeIndex, {holder.plan, holder.descriptor, target.objectClass});
   }
 
   CallArray<void*> values(static_cast<size_t>(n));
@@ -387,13 +401,12 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   ZynException* failure = nullptr;
   {
     CallContext context(state);
-    failure = ZynExecuteCallPlan(holder.plan, nullptr, values.Data(), resultAddress, 0);
+    failure = ZynExecuteCallPlan(holder.plan, target.connection, values.Data(), resultAddress, 0);
   }
   // A built-in routine owns the values it was given, even when it failed.
-  if (kind == kCallBuiltIn) HandOverArguments(arguments.Data(), n);
+  if (target.kind == kCallBuiltIn) HandOverArguments(arguments.Data(), n);
   if (failure) RaiseCallFailure(failure, target.procedureKind, target.name);
   WriteBackObjects(arguments.Data(), n);
-  if (!blockResult) ConvertResult(&result, target.declaredResult, expected, target.resultClass);
+  if (!blockResult) ConvertResult(&result, target, expected);
   if (expected != kTypeNone) *(*top)++ = result;
-  return pc;
 }

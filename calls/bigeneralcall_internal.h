@@ -8,7 +8,9 @@ struct BiSymbol;
 struct CallCacheEntry;
 struct NativeParameter;
 struct ObjectRef;
+class ZynObjectBinding;
 class ZynType;
+struct ThreadState;
 
 // What one general call works on, shared by its steps.
 
@@ -45,6 +47,10 @@ struct CallTarget {
   int32_t procedureKind;    // what a failure names: 1 a constructor, 4 a registry procedure,
                             // 5 an accessor
   BiSymbol* resultClass;    // the class of an Object result, or none
+  // A method called on an object: the object's connection to the broker
+  // and its class (a cached plan serves objects of that class only).
+  const ZynObjectBinding* connection;
+  BiSymbol* objectClass;
 };
 
 // One argument: the cell the caller pushed (whose value the call owns until
@@ -63,6 +69,15 @@ struct CallArgument {
 // Passing flags of the call's sources and the descriptor's arguments.
 inline constexpr uint32_t kPassByAddress = 0x2000040;  // the variable's address itself
 inline constexpr uint32_t kPassPointer = 0x40;          // a pointer value
+
+// Calls the target through the instruction's plan (built and, inside a
+// BASIC procedure, kept for the instruction): the n argument cells below
+// *top (typeWords[i] describing cells[i], the first argument on top) are
+// replaced by the result cell of the expected TypeCode (a user Type or an
+// address result goes into a block of resultSize bytes).
+void CallThroughPlan(ThreadState* state, const int32_t* instruction, const CallTarget& target,
+                     int32_t n, const int32_t* typeWords, int32_t expected, int32_t resultSize,
+                     ValueCell** top);
 
 // Takes the n cells below the top into the arguments, first argument first,
 // each with its type word (the word of cell i from the bottom is typeWords[i]).
@@ -83,6 +98,7 @@ void HandOverArguments(CallArgument* arguments, int32_t n);
 // Raises 13 unless the target's result can be converted to the one the
 // call expects.
 void CheckResultTypes(int32_t declared, int32_t expected);
-// The result cell of the declared TypeCode made the expected one; an
-// Object result becomes a reference of the class.
-void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected, BiSymbol* resultClass);
+// The result cell of the target's declared TypeCode made the expected
+// one; an Object result becomes a reference of the target's result class,
+// or of the class a registry function's return type names.
+void ConvertResult(ValueCell* cell, const CallTarget& target, int32_t expected);

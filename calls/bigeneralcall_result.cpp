@@ -1,10 +1,15 @@
 #include <cstring>
 
+#include "broker/zynclass.h"
+#include "calls/bicallbinding.h"
 #include "calls/bigeneralcall_internal.h"
+#include "calls/zbimember.h"
+#include "calls/zbiregistry.h"
 #include "calls/zbiconvert.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/biobjectref.h"
+#include "symbols/biresolveclass.h"
 #include "values/biobjectrecord.h"
 #include "values/bistringvalue.h"
 #include "values/bivariant.h"
@@ -26,8 +31,25 @@ void TextResultToString(ValueCell* cell) {
   cell->string = length == 0 ? BiString{SharedEmptyText(), 0, 0} : TemporaryStringOf({text, length});
 }
 
-void ObjectResultToReference(ValueCell* cell, BiSymbol* resultClass) {
+// The class symbol of an object result: the target's own result class (a
+// constructor's), else for a registry function the class its return type
+// names (the instance's actual class), declared in the program when it was
+// not yet; none for other targets.
+BiSymbol* ResultClass(const CallTarget& target, ValueCell* cell) {
+  if (target.resultClass) return target.resultClass;
+  ZynFunction* function = target.binding ? target.binding->function : nullptr;
+  if (!function) return nullptr;
+  ZynClass* cls = nullptr;
+  const char* name = ZbiReturnClassName(function, nullptr, nullptr, &cell->address, &cls);
+  BiSymbol* symbol = name ? GetClassByName(name, true, true) : nullptr;
+  if (symbol) ZbiAttachRegistryClass(symbol, cls);
+  ZynRelease(cls);
+  return symbol;
+}
+
+void ObjectResultToReference(ValueCell* cell, const CallTarget& target) {
   const auto handle = reinterpret_cast<uintptr_t>(cell->address);
+  BiSymbol* resultClass = handle ? ResultClass(target, cell) : nullptr;
   *cell = {};
   if (handle == 0) return;
   ObjectRef* ref = FindOrCreateObjectRef(handle, resultClass);
@@ -56,7 +78,8 @@ void CheckResultTypes(int32_t declared, int32_t expected) {
   if (!addressAndType) RaiseError(kTypeMismatch);
 }
 
-void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected, BiSymbol* resultClass) {
+void ConvertResult(ValueCell* cell, const CallTarget& target, int32_t expected) {
+  int32_t declared = target.declaredResult;
   switch (declared) {
     case kTypeNone:
       return;
@@ -68,7 +91,7 @@ void ConvertResult(ValueCell* cell, int32_t declared, int32_t expected, BiSymbol
       if (!cell->string.text) cell->string = {SharedEmptyText(), 0, 0};
       break;
     case kTypeObject:
-      ObjectResultToReference(cell, resultClass);
+      ObjectResultToReference(cell, target);
       break;
     default:
       break;

@@ -58,7 +58,7 @@ CallCacheEntry* NewBasicBinding(BiSymbol* procedure, BiSymbol* owningClass, int3
 // (or the member) when the member belongs to a class or property, else 35.
 [[noreturn]] void RaiseBindFailure(const BiSymbol* member);
 
-// A member that a registry class provides: its calls are to be bound
-// through the registry's member binding (BindRegistryMember), which the
-// member call does not reach yet: raises 438.
+// A registry member reached through a BASIC class's base, or a default
+// property assignment on a registry object: not joined to the registry's
+// member binding, raises 438.
 [[noreturn]] void RaiseRegistryMemberNotJoined();

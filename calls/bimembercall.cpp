@@ -5,6 +5,7 @@
 #include "calls/bimemberaccess.h"
 #include "calls/bimemberbinding.h"
 #include "calls/biprepareargs.h"
+#include "calls/biregistrymembercall.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
@@ -59,14 +60,16 @@ int32_t ValueParameterType(const CallCacheEntry* record) {
 
 }  // namespace
 
-int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int32_t n, int32_t kind,
-                          GeneralCallEntry* entry) {
+int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_t* pc,
+                          ValueCell** top, int32_t n, int32_t kind, GeneralCallEntry* entry) {
   const int32_t flag = *pc++;
   BiSymbol* member = kind == kCallMember ? ObjectSymbol(*pc++) : nullptr;
   const int32_t* typeWords = pc;
   pc += n;
   const int32_t expected = *pc++ & ~kTypeByRefTemp;
-  ++pc;  // the result size: a BASIC callee makes its own result block
+  // The result size: a registry callee writes a block of it; a BASIC
+  // callee makes its own result block.
+  const int32_t resultSize = *pc++;
   if (n < 1 || (kind == kCallMember && !member) || (kind != kCallMember && n != 2))
     InternalError(-1, __LINE__, "bievcall");
   ValueCell* cells = *top - n;
@@ -78,9 +81,14 @@ int32_t* CallObjectMember(ThreadState* state, int32_t* pc, ValueCell** top, int3
   BiSymbol* objectClass = ref->classDeclaration;
   if (!objectClass) InternalError(-1, __LINE__, "bievcall");
 
+  if (kind == kCallMember && IsRegistryClass(objectClass)) {
+    // The registry call takes the object's cell over.
+    guard.HandedOn(pc);
+    CallRegistryMember(state, instruction, member, flag, n, typeWords, expected, resultSize, top);
+    return pc;
+  }
   BoundMember bound;
   if (kind == kCallMember) {
-    if (IsRegistryClass(objectClass)) RaiseRegistryMemberNotJoined();
     if (IsUserType(objectClass))
       return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
     bound = BindMember(objectClass, member, expected);

@@ -58,6 +58,10 @@ void ZbiUseRegistryAdapter(ZiDecl* module, ZuRefObject* adapter);
 // Binds a class or Type symbol to the registry class of its name, looked
 // up in its registry owner when it has one; nothing when it is bound.
 void ZbiBindClassSymbol(BiSymbol* symbol);
+// Binds the class symbol to the registry class when it is bound to none
+// or known by name only (the symbol then counts as a registry class bound
+// to that class).
+void ZbiAttachRegistryClass(BiSymbol* symbol, ZynClass* cls);
 // Drops the symbol's binding record. 0.
 int32_t ZbiUnbindSymbol(BiSymbol* symbol);
 

@@ -13,6 +13,7 @@
 #include "calls/zbimember.h"
 #include "calls/zbiregistry.h"
 #include "calls/zbisearchlist.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/bisym_table.h"
@@ -127,6 +128,27 @@ void ZbiBindClassSymbol(BiSymbol* symbol) {
     found = FindClassNamed(type->module ? type->module->decl : nullptr, type->name);
   }
   symbol->registryBinding->boundClass = found;
+}
+
+void ZbiAttachRegistryClass(BiSymbol* symbol, ZynClass* cls) {
+  if (!cls || (BoundClass(symbol) && !(symbol->flags & kFlagDeclaredOnly))) return;
+  if (!symbol->registryBinding) {
+    symbol->registryBinding =
+        static_cast<RegistryBinding*>(ZuCalloc(1, sizeof(RegistryBinding)));
+    if (!symbol->registryBinding) RaiseError(kInsufficientMemory);
+  }
+  if (!BoundClass(symbol)) {
+    cls->AddRef();
+    symbol->registryBinding->boundClass = cls;
+  }
+  // Known by more than its name from now on.
+  symbol->flags = (symbol->flags | kFlagExternal) & ~kFlagDeclaredOnly;
+  // The broker keeps the adapter registered; the symbol names it only.
+  if (!symbol->registryOwner) {
+    ZynAdapter* adapter = cls->Adapter();
+    symbol->registryOwner = adapter;
+    ZynRelease(adapter);
+  }
 }
 
 int32_t ZbiUnbindSymbol(BiSymbol* symbol) {

@@ -1,11 +1,13 @@
 // The adapter "Calc" of the test adapter library:
 // - functions: Add(a, b), Scale(x As Double, factor As Float) As Double,
 //   Divide(a, b, remainder out) (the quotient), Sum(count, ...) (variadic),
-//   LiveCounters() (how many counters exist) and ValueOf(counter) (its
-//   value, -1 for none);
+//   LiveCounters() (how many counters exist), ValueOf(counter) (its value,
+//   -1 for none), and NewCounter(Value) and NewTally(Value), which make
+//   instances of the classes;
 // - the class Counter: constructor Counter(Value), duplicator, destructor,
-//   the default property Value (getter and setter) and the method Add(n),
-//   which adds n and answers the new value;
+//   the default property Value (getter and setter), the method Add(n),
+//   which adds n and answers the new value, and the method Plus(n), which
+//   answers a new Counter of the value plus n;
 // - the class Tally, derived from Counter, with its own constructor and
 //   destructor and no duplicator (so a copy goes through its constructor);
 // - the constant Limit (SignedInt 100);
@@ -13,6 +15,7 @@
 #include "tests/broker/adapterlib/zyncalcadapter.h"
 
 #include <cstdarg>
+#include <string>
 
 #include "broker/zynadapter.h"
 #include "broker/zynargument.h"
@@ -64,6 +67,7 @@ void CounterSet(Counter* self, int32_t value) {
   self->value = value;
   RaiseCounterChanged(self, value);
 }
+Counter* CounterPlus(Counter* self, int32_t n) { return CounterNew(self->value + n); }
 int32_t CounterAdd(Counter* self, int32_t n) {
   self->value += n;
   RaiseCounterChanged(self, self->value);
@@ -157,12 +161,22 @@ void AddClasses(const CalcBuilder& b, const ZynLibraryServices* s, ZynSimpleAdap
   s->release(get);
   s->release(set);
   b.AddTo(counter, b.With(b.Function("Add", i32, Entry(&CounterAdd), true), "n", i32));
+  b.AddTo(counter,
+          b.With(b.Function("Plus", counter->Type(), Entry(&CounterPlus), true), "n", i32));
 
   // Published before Tally takes it as its base, so that the adapter is
   // its parent; the adapter keeps it.
   b.Publish(calc, counter, system);
   AddCalcEvents(s, calc, counter, system);
-  b.Publish(calc, b.Class("Tally", counter, false), system);
+  ZynCodedClass* tally = b.Class("Tally", counter, false);
+  // Free functions that hand out new instances of the classes.
+  for (ZynClass* cls : {static_cast<ZynClass*>(counter), static_cast<ZynClass*>(tally)}) {
+    const std::string name = std::string("New") + cls->Name()->Text();
+    b.Publish(calc, b.With(b.Function(name.c_str(), cls->Type(), Entry(&CounterNew), false),
+                           "Value", i32),
+              system);
+  }
+  b.Publish(calc, tally, system);
 }
 
 }  // namespace
