@@ -1,6 +1,7 @@
 // The registry entries of the engine services.
 #include "broker/zynbase.h"
 #include "broker/zynfunction.h"
+#include "calls/zbievents.h"
 #include "calls/zbiimporttypes.h"
 #include "calls/zbiregistry.h"
 #include "foundation/zuengine.h"
@@ -21,6 +22,7 @@ const ZbiRegistryServices& RegistryTable() {
     services.isAssignableClass = ZbiIsAssignableClass;
     services.importClass = ZbiImportRegistryClass;
     services.importType = ZbiImportRegistryType;
+    services.findEvent = ZbiFindEvent;
     services.nextBaseClassName = ZbiNextBaseClassName;
     services.importFunction = ZbiImportRegistryFunction;
     services.visitAdapter = ZbiVisitRegistryAdapter;
