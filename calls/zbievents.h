@@ -27,6 +27,12 @@ class ZynVector;
 // freed.
 void ZbiBindEvents(ObjectRef* object, BiString eventName, BiSymbol* handler);
 
+// Whether the registry class of the class symbol (the symbol's own, else
+// that of its first registry base) raises an event of the name, case
+// ignored: an event function of an interface its Event mixin lists, or of
+// such an interface's bases.
+bool ZbiFindEvent(BiSymbol* classSymbol, const char* name);
+
 // Disconnects and frees an event-sink array (the object references'
 // freeEventSinks).
 void ZbiFreeEventSinks(void* sinks);

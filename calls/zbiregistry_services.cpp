@@ -1,6 +1,7 @@
 // The registry entries of the engine services.
 #include "broker/zynbase.h"
 #include "broker/zynfunction.h"
+#include "calls/zbievents.h"
 #include "calls/zbiimporttypes.h"
 #include "calls/zbiregistry.h"
 #include "foundation/zuengine.h"
@@ -22,6 +23,7 @@ const ZbiRegistryServices& RegistryTable() {
     services.importClass = ZbiImportRegistryClass;
     services.importType = ZbiImportRegistryType;
     services.importClassMember = ZbiImportClassMember;
+    services.findEvent = ZbiFindEvent;
     services.nextBaseClassName = ZbiNextBaseClassName;
     services.importFunction = ZbiImportRegistryFunction;
     services.importConstant = ZbiImportRegistryConstant;

@@ -125,9 +125,29 @@ BiSymbol* FindMemberInBases(BiSymbol* classSymbol, const char* name) {
   return FindMember(classSymbol, name, true, false, nullptr);
 }
 
+namespace {
+
+// The class itself when it is external, else (with bases) its first
+// external base.
+BiSymbol* ExternalClassOf(BiSymbol* classSymbol, bool searchBases) {
+  if (classSymbol->flags & kFlagExternal) return classSymbol;
+  if (!searchBases) return nullptr;
+  for (BaseClassEntry* entry = classSymbol->bases; entry && entry->baseClass; entry = entry->next)
+    if (entry->baseClass->flags & kFlagExternal) return entry->baseClass;
+  return nullptr;
+}
+
+}  // namespace
+
 BiSymbol* FindEvent(BiSymbol* classSymbol, const char* name, bool searchBases) {
   ClassWalk walk;
-  return SearchClass(classSymbol, name, searchBases, OwnEvent, false, walk, nullptr);
+  if (BiSymbol* event = SearchClass(classSymbol, name, searchBases, OwnEvent, false, walk, nullptr))
+    return event;
+  // An event that the class registry says an external class raises is
+  // declared in it.
+  BiSymbol* external = classSymbol ? ExternalClassOf(classSymbol, searchBases) : nullptr;
+  if (!external || !RegistryFindEvent(external, name)) return nullptr;
+  return DeclareRegistryEvent(name, kTypeNone, external);
 }
 
 BiSymbol* DeclareRegistryProperty(const char* name, int32_t typeCode, const char* typeName,

@@ -21,7 +21,9 @@ BiSymbol* FindMemberThroughDefault(BiSymbol* classSymbol, const char* name, bool
                                    BiSymbol** foundIn);
 BiSymbol* FindMemberInBases(BiSymbol* classSymbol, const char* name);
 
-// The same search over the event lists only; the registry is not asked.
+// The same search over the event lists only. An event the class does not
+// declare but its registry class (the class itself, or with bases its
+// first external base) raises is declared there.
 BiSymbol* FindEvent(BiSymbol* classSymbol, const char* name, bool searchBases);
 
 // The registry's callback for a property of a class: a new property at the

@@ -69,6 +69,11 @@ bool RegistryImportClassMember(BiSymbol** classSymbol, const char* name) {
                                      classSymbol, kUseExtensions);
 }
 
+bool RegistryFindEvent(BiSymbol* classSymbol, const char* name) {
+  const ZbiRegistryServices* registry = Registry();
+  return registry && registry->findEvent && registry->findEvent(classSymbol, name);
+}
+
 const char* RegistryNextBaseClassName(BiSymbol* classSymbol, int32_t* index) {
   const ZbiRegistryServices* registry = Registry();
   return registry && registry->nextBaseClassName

@@ -58,6 +58,8 @@ struct ZbiRegistryServices {
   bool (*importClassMember)(RegistryBinding* registryClass, const char* name,
                             const RegistryDeclarers& declarers, BiSymbol** classSymbol,
                             bool useExtensions);
+  // Whether the registry class of the class symbol raises the event.
+  bool (*findEvent)(BiSymbol* classSymbol, const char* name);
   // The base-class name at the index (the index then moves on), NULL past
   // the end.
   const char* (*nextBaseClassName)(BiSymbol* classSymbol, int32_t* index);
@@ -87,6 +89,7 @@ int32_t RegistryImportClass(const char* name, BiSymbol* classSymbol);
 BiSymbol* RegistryImportType(const char* name);
 // Members of extension classes are imported too.
 bool RegistryImportClassMember(BiSymbol** classSymbol, const char* name);
+bool RegistryFindEvent(BiSymbol* classSymbol, const char* name);
 const char* RegistryNextBaseClassName(BiSymbol* classSymbol, int32_t* index);
 int32_t RegistryObjectConstant(BiSymbol* variable, const char** className, uintptr_t* handle);
 int32_t RegistryImportFunction(const char* name);

@@ -3,12 +3,14 @@
 // object's sink array and receive the object and the event's arguments.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "calls/zbiclassobject.h"
 #include "calls/zbievents.h"
 #include "calls/zbievents_internal.h"
 #include "foundation/bimessagenumbers.h"
+#include "symbols/biclassmember.h"
 #include "symbols/bisym.h"
 #include "tests/broker/adapterlib/zyncalcevents.h"
 #include "tests/calls/calc_fixture.h"
@@ -144,6 +146,40 @@ TEST_F(RegistryEventTest, BindingFailuresRaiseErrors) {
   EXPECT_EQ(RaisedBy([&] { Bind(&empty, "Changed", &onChanged_); }), kObjectNotSet);
   SetValue(refused, 0);
   EXPECT_TRUE(runs().empty());
+}
+
+// The compiler asks the registry for the events of an On Event statement:
+// an event the class raises (any case) is declared in the class once, and
+// then found there, also from a class deriving from it; a name the class
+// does not raise is not declared.
+TEST_F(RegistryEventTest, EventsOfRegistryClassesAreFoundAndDeclared) {
+  struct Case {
+    const char* className;
+    const char* event;
+    bool raised;
+    const char* declaredIn;
+  };
+  const Case cases[] = {{"Counter", "Changed", true, "Counter"},
+                        {"Counter", "EMPTIED", true, "Counter"},
+                        {"Tally", "emptied", true, "Counter"},
+                        {"Counter", "Clicked", false, nullptr},
+                        {"Counter", "Value", false, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.className) + "." + c.event);
+    BiSymbol* cls = ClassSymbol(c.className);
+    EXPECT_EQ(ZbiFindEvent(cls, c.event), c.raised);
+    BiSymbol* event = FindEvent(cls, c.event, true);
+    if (!c.raised) {
+      EXPECT_EQ(event, nullptr);
+      continue;
+    }
+    ASSERT_NE(event, nullptr);
+    EXPECT_TRUE(event->flags & kFlagExternal);
+    EXPECT_TRUE(event->flags & kFlagEventOrParameterList);
+    EXPECT_EQ(event->parent, ClassSymbol(c.declaredIn));
+    EXPECT_EQ(FindEvent(cls, c.event, true), event);
+  }
+  EXPECT_FALSE(ZbiFindEvent(nullptr, "Changed"));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // - the class Counter: constructor Counter(Value), duplicator, destructor,
 //   the default property Value (getter and setter), the method Add(n),
 //   which adds n and answers the new value, and the method Plus(n), which
-//   answers a new Counter of the value plus n;
+//   answers a new Counter of the value plus n, and the method Step(n),
+//   which adds n and answers the counter itself;
 // - the class Tally, derived from Counter, with its own constructor and
 //   destructor and no duplicator (so a copy goes through its constructor);
 // - the constant Limit (SignedInt 100);
@@ -68,6 +69,10 @@ void CounterSet(Counter* self, int32_t value) {
   RaiseCounterChanged(self, value);
 }
 Counter* CounterPlus(Counter* self, int32_t n) { return CounterNew(self->value + n); }
+Counter* CounterStep(Counter* self, int32_t n) {
+  CounterSet(self, self->value + n);
+  return self;
+}
 int32_t CounterAdd(Counter* self, int32_t n) {
   self->value += n;
   RaiseCounterChanged(self, self->value);
@@ -163,6 +168,8 @@ void AddClasses(const CalcBuilder& b, const ZynLibraryServices* s, ZynSimpleAdap
   b.AddTo(counter, b.With(b.Function("Add", i32, Entry(&CounterAdd), true), "n", i32));
   b.AddTo(counter,
           b.With(b.Function("Plus", counter->Type(), Entry(&CounterPlus), true), "n", i32));
+  b.AddTo(counter,
+          b.With(b.Function("Step", counter->Type(), Entry(&CounterStep), true), "n", i32));
 
   // Published before Tally takes it as its base, so that the adapter is
   // its parent; the adapter keeps it.
