@@ -167,54 +167,8 @@ TEST_F(ProcedureServerTest, AReplacedLibraryIsLoadedAgain) {
   EXPECT_EQ(Call(probe_, "pid").text, worker);
 }
 
-// EXEC SQL CALL as compiled code runs it: the procedure's path in the
-// first host variable or its name in the statement, each argument sent
-// and its changed value back in the same variable. A BLOB longer than an
-// SQLVAR's 16-bit length travels whole.
 TEST_F(ProcedureServerTest, AnEmbeddedCallRunsTheProcedureWithItsArgumentsBothWays) {
-  EmbeddedModule m;
-  char path[250];
-  ItemsProgram::Fixed(path, sizeof path, procs_ + "/tq5testprocs!transform");
-  int32_t n = 21, missing = 0;
-  int16_t missingInd = -1;
-  char note[8];
-  ItemsProgram::Fixed(note, sizeof note, "abc");
-  constexpr uint32_t kBlobBytes = 40000;
-  std::vector<char> blob(4 + kBlobBytes), reversed(4 + kBlobBytes);
-  std::memcpy(blob.data(), &kBlobBytes, 4);
-  std::memcpy(reversed.data(), &kBlobBytes, 4);
-  for (uint32_t k = 0; k < kBlobBytes; ++k) blob[4 + k] = reversed[4 + kBlobBytes - 1 - k] = static_cast<char>(k % 251);
-  m.Declare("path", kSqlTypeChar, sizeof path, path);
-  m.Declare("n", kSqlTypeInteger, 4, &n);
-  m.Declare("missing", kSqlTypeInteger, 4, &missing);
-  m.Declare("missingInd", kSqlTypeSmallint, 2, &missingInd);
-  m.Declare("note", kSqlTypeChar, sizeof note, note);
-  m.Declare("blob", kSqlTypeBlob, kBlobBytes, blob.data());
-  ASSERT_EQ(m.Begin("CALLS", "embedded"), 0) << m.ca.sqlerrmc;
-  EmbeddedModule::Statement byPath = m.Compile("CALL :path(:n, :missing :missingInd, :note, :blob)");
-  ASSERT_EQ(byPath.sqlcode, 0) << m.ca.sqlerrmc;
-  EmbeddedModule::Statement byName = m.Compile("CALL " + procs_ + "/tq5testprocs!transform(:n)");
-  ASSERT_EQ(byName.sqlcode, 0) << m.ca.sqlerrmc;
-  EmbeddedModule::Statement nowhere = m.Compile("CALL " + procs_ + "/tq5testprocs!nosuch(:n)");
-  ASSERT_EQ(m.End(true), 0) << m.ca.sqlerrmc;
-
-  StartServer();
-  SetProcedureCallDatabase("embedded");
-  SqlRunBegin("embedded");
-  EXPECT_EQ(m.Run(byPath), "");
-  EXPECT_EQ(m.ca.sqlcode, 0) << m.ca.sqlerrmc;
-  EXPECT_EQ(n, 42);
-  EXPECT_EQ(missing, 7);
-  EXPECT_EQ(missingInd, 0);
-  EXPECT_EQ(std::string(note, sizeof note), "ABC     ");
-  EXPECT_TRUE(blob == reversed);
-  EXPECT_EQ(m.Run(byName), "");
-  EXPECT_EQ(m.ca.sqlcode, 0) << m.ca.sqlerrmc;
-  EXPECT_EQ(n, 84);
-  EXPECT_EQ(m.Run(nowhere), "");
-  EXPECT_LT(m.ca.sqlcode, 0);
-  EXPECT_EQ(n, 84);
-  EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
+  RunEmbeddedCallScenario("embedded");
 }
 
 TEST_F(ProcedureServerTest, ARequestOverTheLimitIsRefusedAndTheServerGoesOn) {
