@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zuerror.h"
 #include "values/bistringvalue.h"
 
 namespace {
@@ -134,8 +136,15 @@ char* PackArrayBlob(const ArrayDescriptor& descriptor, int16_t elementType, uint
   if (dimensions < 1 || dimensions > kArrayBlobMaxDimensions || descriptor.bounds == nullptr)
     return nullptr;
   const uint32_t dataSize = descriptor.data != nullptr ? descriptor.dataSize : 0;
-  const uint32_t total = static_cast<uint32_t>(kRecordLengthBytes + kArrayBlobHeaderSize) + dataSize;
+  // Summed in 64 bits: a record longer than a String can be is refused.
+  const uint64_t size = uint64_t{kRecordLengthBytes + kArrayBlobHeaderSize} + dataSize;
+  if (size > BiStringLengthMask) {
+    RaiseError(kCannotAllocateString);
+    return nullptr;
+  }
+  const auto total = static_cast<uint32_t>(size);
   BiString record = AllocString(total);
+  if (record.length == 0) return nullptr;  // the raise returned
   char* at = record.text;
   std::memset(at, 0, total);
   Store(at, total - static_cast<uint32_t>(kRecordLengthBytes), 4);

@@ -31,6 +31,41 @@ CallCacheEntry* Bind(BiSymbol* symbol, BiSymbol* member, BiSymbol* objectClass,
   return record;
 }
 
+// A native procedure that no registry function stands for but whose entry
+// is known (a run-time service, bound when its module was compiled or
+// read back): called as a foreign routine with the parameters it declares,
+// text as NUL-terminated text.
+CallCacheEntry* BindNativeService(BiSymbol* symbol) {
+  const NativeWords& words = symbol->kindWords.native;
+  if (symbol->kind != kSymbolNative || words.registryFunction || !words.entry) return nullptr;
+  int32_t count = 0;
+  for (const BiSymbol* p = words.parameters; p; p = p->sibling) ++count;
+  auto* record = static_cast<CallCacheEntry*>(ZuCalloc(1, sizeof(CallCacheEntry)));
+  if (!record) return nullptr;
+  if (count > 0) {
+    record->parameters = static_cast<ParameterBinding*>(
+        ZuCalloc(static_cast<uint32_t>(count), sizeof(ParameterBinding)));
+    if (!record->parameters) {
+      ZuFree(record);
+      return nullptr;
+    }
+  }
+  ParameterBinding* parameter = record->parameters;
+  for (const BiSymbol* p = words.parameters; p; p = p->sibling, ++parameter) {
+    const bool text = p->typeCode == kTypeString || p->typeCode == kTypeFixedString;
+    parameter->typeCode = static_cast<uint8_t>(text ? kTypeCString : p->typeCode);
+    if (p->flags & kFlagByRef) parameter->typeCode |= kTypeByRef;
+  }
+  record->parameterCount = count;
+  record->resultType = symbol->typeCode == 0 ? kTypeNone : symbol->typeCode;
+  record->callingState = kCallingForeign;
+  record->entry = words.entry;
+  record->member = symbol;
+  record->next = symbol->callCache;
+  symbol->callCache = record;
+  return record;
+}
+
 bool FitsCall(const CallCacheEntry* record, int32_t wantedResult) {
   switch (record->accessorMode) {
     case kAccessorGet: return wantedResult != kTypeNone;
@@ -47,7 +82,9 @@ CallCacheEntry* BindRegistryCall(BiSymbol* symbol) {
   if (!(symbol->flags & kFlagExternal) ||
       (symbol->kind != kSymbolProcedure && symbol->kind != kSymbolNative))
     return nullptr;
-  return Bind(symbol, symbol, nullptr, symbol->typeCode, nullptr);
+  if (CallCacheEntry* record = Bind(symbol, symbol, nullptr, symbol->typeCode, nullptr))
+    return record;
+  return BindNativeService(symbol);
 }
 
 CallCacheEntry* BindRegistryMember(BiSymbol* member, BiSymbol* objectClass, int32_t wantedResult,

@@ -11,7 +11,9 @@ class ZynObjectBinding;
 
 // Binds a registry procedure (a registry-flagged symbol of kind 6 or 10)
 // once, in its module (else the current one), for its declared result: the
-// record, or none when nothing binds (the list then stays empty).
+// record, or none when nothing binds (the list then stays empty). A native
+// procedure that the registry does not know but whose entry is bound (a
+// run-time service) gets a record of a foreign routine, without function.
 CallCacheEntry* BindRegistryCall(BiSymbol* symbol);
 
 // The record of the member bound for the object class that fits a call

@@ -99,6 +99,8 @@ void ResolveRegistryProcedure(CallTarget& target, int32_t** pc) {
   target.name = accessor ? procedure->parent->name : procedure->name;
   target.entry = record->entry;
   target.convention = record->callingState;
+  // A run-time service is described by its declared parameters.
+  if (!record->function) target.parameterCount = record->parameterCount;
   // A Let accessor that declares an Integer result gives none.
   const bool letAccessor = accessor && procedure->parent->kindWords.property.letAccessor == procedure;
   target.declaredResult =
@@ -168,7 +170,7 @@ void MarkTextWriteBacks(const int32_t* next) {
 // The descriptor of the target: its arguments as the plan's sources are.
 ZynFunction* MakeDescriptor(const CallTarget& target, const CallArgument* arguments, int32_t n) {
   // A registry target's own function matches the arguments.
-  if (target.binding) {
+  if (target.binding && target.binding->function) {
     target.binding->function->AddRef();
     return target.binding->function;
   }
@@ -266,7 +268,8 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   TakeArguments(arguments.Data(), n, cells, typeWords);
   ArgumentRelease release{arguments.Data(), n};
   PrepareArguments(target, arguments.Data(), n, typeWords);
-  if (kind == kCallDeclared) MarkTextWriteBacks(pc);
+  const bool runtimeService = target.binding && !target.binding->function;
+  if (kind == kCallDeclared || runtimeService) MarkTextWriteBacks(pc);
 
   PlanHolder holder;
   int32_t codeIndex = 0;

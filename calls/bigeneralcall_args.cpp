@@ -242,9 +242,16 @@ void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t
                       const int32_t* typeWords) {
   for (int32_t p = 0; p < n; ++p) {
     const int32_t word = typeWords[n - 1 - p];
-    if (const CallCacheEntry* binding = target.binding) {
-      const bool declared = binding->parameterCount >= 0 && p < binding->parameterCount;
+    const CallCacheEntry* binding = target.binding;
+    const bool declared = binding && binding->parameterCount >= 0 && p < binding->parameterCount;
+    if (binding && binding->function) {
       PrepareForRegistry(arguments[p], word, declared ? &binding->parameters[p] : nullptr);
+    } else if (binding) {
+      // A run-time service: a foreign routine whose parameters its binding lists.
+      NativeParameter parameter{};
+      if (declared) parameter = {binding->parameters[p].typeCode & 0x1F,
+                                 (binding->parameters[p].typeCode & kTypeByRef) != 0};
+      PrepareForForeign(arguments[p], word, declared ? &parameter : nullptr);
     } else if (target.parameters == nullptr) {
       PrepareForBuiltIn(arguments[p], word);
     } else {

@@ -40,7 +40,8 @@ struct CallTarget {
   int32_t declaredResult;  // the TypeCode the target produces
   const NativeParameter* parameters;  // a foreign routine's; none for a built-in
   int32_t parameterCount;
-  CallCacheEntry* binding;  // a registry target's bound call, else none
+  CallCacheEntry* binding;  // a registry target's bound call (a run-time service's has no
+                            // function), else none
   int32_t procedureKind;    // what a failure names: 4 a registry procedure, 5 an accessor
 };
 

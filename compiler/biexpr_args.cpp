@@ -217,7 +217,12 @@ ParseNode* MatchArgument(CallMatch& match, BiSymbol* parameter, ParseNode* argum
   argument = MatchType(match, parameter, formal, byReference, argument, &temporary);
   int32_t wanted = argument->type;
   if (byReference && !byVal) {
-    if ((argument->type == kTypeString && match.external) || IsFixedLengthReference(argument))
+    // An untyped parameter gets a fixed-length String's own buffer: the
+    // callee may keep its address and write there later, past the life of
+    // any temporary.
+    const bool ownBuffer = formal == kTypeAny && IsFixedLengthReference(argument);
+    if (!ownBuffer &&
+        ((argument->type == kTypeString && match.external) || IsFixedLengthReference(argument)))
       temporary = kTypeString;
     argument = MakeReferenceNode(argument, nullptr);
     if (temporary) argument = ConvertByReferenceArgument(temporary, argument, nullptr);

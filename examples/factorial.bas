@@ -1,4 +1,5 @@
-' Run by scripts/demo.sh through the console host Tavrun.
+' Run from the top of the checkout by
+' "build/host/Tavrun examples/factorial.bas Main sample".
 Function Factorial(n As Integer) As Double
   If n <= 1 Then
     Factorial = 1

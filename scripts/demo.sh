@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets the project up and runs the main job on an example: the console host
-# Tavrun compiles a BASIC source file and runs its Main procedure, which
-# prints its results on the console.
+# Tavrun compiles a BASIC source file with embedded SQL, precompiling its
+# statements into a package of the embedded database "sample", and runs its
+# Main procedure, which fills a table, lists it with a cursor and shows the
+# results on the console.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-./build/host/Tavrun examples/factorial.bas Main sample
+./build/host/Tavrun examples/orders.bas Main sample </dev/null

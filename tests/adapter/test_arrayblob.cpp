@@ -59,6 +59,26 @@ TEST(ArrayBlob, PackWritesTheRecordFieldByFieldAndUnpackReadsTheAnswerBack) {
   FreeString(cell.text, cell.length);
 }
 
+// An array whose record would not fit a String packs to nothing, also
+// where the raise returns (outside a run) and where the size wraps 32 bits:
+// nothing is written anywhere.
+TEST(ArrayBlob, ARecordTooLongForAStringIsNotPacked) {
+  int32_t element = 0;
+  ArrayBound bound{0, 1};
+  for (uint32_t dataSize : {0x7FFFFFF0u, 0xFFFFFF98u}) {
+    ArrayDescriptor array{};
+    array.dimensionCount = 1;
+    array.elementSize = 4;
+    array.dataSize = dataSize;
+    array.data = &element;
+    array.bounds = &bound;
+    uint32_t length = 7;
+    EXPECT_EQ(PackArrayBlob(array, 496, &length), nullptr) << dataSize;
+    EXPECT_EQ(length, 7u);
+    EXPECT_EQ(SharedEmptyText()[0], '\0');
+  }
+}
+
 TEST(ArrayBlob, EachTagIsReadByItsOwnLayout) {
   struct Case {
     const char* what;

@@ -42,4 +42,21 @@ TEST_F(TavrunSqlTest, EmbeddedSqlIsPrecompiledAgainstTheCommandLineDatabase) {
   DisconnectDatabase(environment, connection);
 }
 
+// The compiled calls reach the run-time SQL services: the run makes the
+// table, inserts the host variable's value and commits at its end.
+TEST_F(TavrunSqlTest, CompiledCodeCallsTheRunTimeSqlServices) {
+  TavrunProcess tavrun;
+  tavrun.WriteFile("x.bas", kProgram);
+  TavrunOutcome outcome = tavrun.Run({"x.bas", "Main", "sample"});
+  ASSERT_TRUE(outcome.exited) << outcome.output;
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_EQ(outcome.output, "Basic Interpreter exits\n");
+
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr);
+  EXPECT_EQ(QueryText(connection, "SELECT n FROM numbers"), "7");
+  DisconnectDatabase(environment, connection);
+}
+
 }  // namespace
