@@ -143,22 +143,30 @@ std::string PrintSqlMessages(const void* area) {
 
 void CompileExecSql(TokenRecord* statement, const BiSourcePosition* position) {
   DriverState& driver = Driver();
-  const char* text = statement->payload.cString ? statement->payload.cString : "";
+  std::string text = statement->payload.cString ? statement->payload.cString : "";
   if (!driver.packageOpen) OpenPackage(statement);
-  driver.callStatement = IsCallStatement(text);
+  driver.callStatement = IsCallStatement(text.c_str());
+  RewriteSqlCall(&text, statement);
+  PairArrayArguments(statement->position);
   RegisterHostVariables(statement);
+  if (!driver.arrayArguments.empty()) {
+    FindSqlca(statement);
+    EmitArrayPacks(ArrayPackMode::kPack, statement->position);
+  }
   sqlca ca{};
   sqla_task* tasks = nullptr;
   int32_t taskCount = 0;
-  if (sqlacmpl(text, statement->position.line, &tasks, &taskCount, &ca) != 0) {
+  if (sqlacmpl(text.c_str(), statement->position.line, &tasks, &taskCount, &ca) != 0) {
     const std::string message = PrintSqlMessages(&ca);
     if (ca.sqlwarn[0] != 'W') PrintSqlError(kEmbeddedSqlError, statement, message.c_str());
   }
   std::vector<sqla_task> list(tasks, tasks + taskCount);
   std::free(tasks);
   driver.statementCompiled = true;
-  EmitStatementTasks(list, statement, text, *position);
+  EmitStatementTasks(list, statement, text.c_str(), *position);
+  EmitArrayPacks(ArrayPackMode::kUnpack, statement->position);
   driver.hostVariables.clear();
+  driver.arrayArguments.clear();
 }
 
 void FinishPrecompile(bool keep) {

@@ -48,6 +48,9 @@ constexpr ServiceDeclaration kServices[] = {
      {Parameter::kInteger, Parameter::kInteger, Parameter::kInteger, Parameter::kInteger, Parameter::kLong},
      5},
     {SqlService::kStop, "sqlastop", {Parameter::kLong}, 1},
+    {SqlService::kGetPath, "_getSPPath", {Parameter::kData, Parameter::kCString}, 2},
+    {SqlService::kPackArray, "spcparray",
+     {Parameter::kData, Parameter::kData, Parameter::kInteger, Parameter::kInteger}, 4},
 };
 
 constexpr const char* kParameterNames[] = {"a1", "a2", "a3", "a4", "a5", "a6", "a7"};
@@ -57,22 +60,6 @@ const ServiceDeclaration& DeclarationOf(SqlService service) {
     if (declaration.service == service) return declaration;
   return kServices[0];
 }
-
-// Declares at module level for as long as it lives: the services are the
-// module's, whichever procedure first needed them.
-class ModuleDeclarationScope {
-public:
-  ModuleDeclarationScope() : saved_(SymbolScopeState()) {
-    SymbolScopeState().currentScope = CurrentModule();
-    SymbolScopeState().declarationLevel = kScopeModule;
-  }
-  ~ModuleDeclarationScope() { SymbolScopeState() = saved_; }
-  ModuleDeclarationScope(const ModuleDeclarationScope&) = delete;
-  ModuleDeclarationScope& operator=(const ModuleDeclarationScope&) = delete;
-
-private:
-  ScopeState saved_;
-};
 
 void DeclareServiceParameter(BiSymbol* procedure, const char* name, Parameter kind) {
   switch (kind) {
@@ -113,6 +100,13 @@ BiSymbol* ServiceProcedure(const ServiceDeclaration& declaration, const BiSource
 }
 
 }  // namespace
+
+ModuleDeclarationScope::ModuleDeclarationScope() : saved_(SymbolScopeState()) {
+  SymbolScopeState().currentScope = CurrentModule();
+  SymbolScopeState().declarationLevel = kScopeModule;
+}
+
+ModuleDeclarationScope::~ModuleDeclarationScope() { SymbolScopeState() = saved_; }
 
 void EmitServiceCall(SqlService service, std::initializer_list<ParseNode*> arguments,
                      const BiSourcePosition& position) {

@@ -5,6 +5,7 @@
 
 #include "dbclient/sqltasks.h"
 #include "foundation/zuengine.h"
+#include "symbols/bisym_scope.h"
 
 struct BiSymbol;
 struct ParseNode;
@@ -16,13 +17,28 @@ struct TokenRecord;
 
 namespace spsql_internal {
 
-// The run-time services that compiled code calls.
-enum class SqlService { kStart, kAllocate, kSetHostVariable, kCall, kStop };
+// The run-time services that compiled code calls, and the adapter's own
+// routines around a procedure call: the look-up of a procedure's location
+// and the packing of array arguments.
+enum class SqlService { kStart, kAllocate, kSetHostVariable, kCall, kStop, kGetPath, kPackArray };
 
 // Appends a statement boundary at the position and the call of the service
 // with the arguments (consumed).
 void EmitServiceCall(SqlService service, std::initializer_list<ParseNode*> arguments,
                      const BiSourcePosition& position);
+
+// Declares at module level for as long as it lives: what embedded SQL
+// declares is the module's, whichever procedure first needed it.
+class ModuleDeclarationScope {
+public:
+  ModuleDeclarationScope();
+  ~ModuleDeclarationScope();
+  ModuleDeclarationScope(const ModuleDeclarationScope&) = delete;
+  ModuleDeclarationScope& operator=(const ModuleDeclarationScope&) = delete;
+
+private:
+  ScopeState saved_;
+};
 
 // The variable "sqlca": a user Type of 136 bytes (-5017 when there is no
 // such variable, -5016 when it is of another type).

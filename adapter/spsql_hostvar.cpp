@@ -123,14 +123,12 @@ HostVariableType HostVariableSqlType(const CapturedHostVariable& captured) {
     case kTypeLong: return {kSqlTypeInteger, size, false};
     case kTypeDouble: return {kSqlTypeFloat, size, false};
     case kTypeString:
+      // The temporary that carries an array argument of a CALL.
+      if (const BiSymbol* array = PairedArray(variable)) return {kSqlTypeBlob, ArrayBlobLength(array), false};
       if (!(variable->flags & kFlagFixedString))
         PrintSqlErrorAt(kSqlVaryingStringHostVariable, captured.position);
       return {kSqlTypeChar, size, false};
     case kTypeUserType: return UserTypeSqlType(captured);
-    case kTypeArray:
-      // An array argument of a procedure call is carried as an array blob.
-      if (!Driver().callStatement) PrintSqlErrorAt(kSqlHostVariableType, captured.position);
-      return {kSqlTypeBlob, ArrayBlobLength(variable), false};
     default: PrintSqlErrorAt(kSqlHostVariableType, captured.position);
   }
 }

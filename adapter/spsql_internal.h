@@ -22,11 +22,18 @@ struct CapturedHostVariable {
   BiSourcePosition position;  // of the name in the source
 };
 
+// An array argument of a CALL and the String temporary that carries it.
+struct ArrayArgument {
+  BiSymbol* temporary;
+  BiSymbol* array;
+};
+
 struct DriverState {
   // The statement being captured and precompiled.
   std::vector<CapturedHostVariable> hostVariables;
   std::vector<int32_t> hostVariableIds;  // the precompiler's id of each, in order
   bool callStatement = false;  // the statement is a CALL: arrays travel as BLOBs
+  std::vector<ArrayArgument> arrayArguments;  // the CALL's, in order
   // The package of the module being compiled.
   bool packageOpen = false;
   bool statementCompiled = false;
@@ -86,5 +93,23 @@ int32_t ArrayBlobLength(const BiSymbol* array);
 
 // Whether the statement text is a CALL (its first word "CALL" or "call").
 bool IsCallStatement(const char* text);
+
+// A CALL of a procedure named in the text becomes a CALL through the path
+// variable "_full_path_", the statement's new first host variable, which a
+// call of _getSPPath emitted here fills with the procedure's location from
+// the catalog; reports -5021 when the new text is too long. Nothing changes
+// for another statement, a CALL through a host variable, or a database
+// that finds procedures by name itself.
+void RewriteSqlCall(std::string* text, TokenRecord* statement);
+
+// Puts a BLOB temporary in the place of each array host variable of a
+// CALL, pairing the two (-5023 for an 11th array).
+void PairArrayArguments(const BiSourcePosition& position);
+// The array that the BLOB temporary carries in this statement, or none.
+const BiSymbol* PairedArray(const BiSymbol* variable);
+// Emits spcparray for each pair: packing the arrays before the call,
+// unpacking the results after it.
+enum class ArrayPackMode : int16_t { kPack = 0, kUnpack = 1 };
+void EmitArrayPacks(ArrayPackMode mode, const BiSourcePosition& position);
 
 }  // namespace spsql_internal

@@ -124,6 +124,21 @@ SQLRETURN ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::string* text, S
 
 }  // namespace
 
+bool IsLobHostVariable(int16_t type) {
+  const int16_t base = static_cast<int16_t>(type & ~1);
+  return base == kSqlTypeBlob || base == kSqlTypeClob || base == kSqlTypeDbclob;
+}
+
+bool IsTextHostVariable(int16_t type, int32_t length) {
+  return length > 0 && IsText(StorageOf(type, length));
+}
+
+std::string HostVariableText(const HostVariable& variable) {
+  const Storage storage = StorageOf(variable.type, variable.length);
+  if (!IsText(storage) || variable.data == nullptr || variable.length <= 0) return {};
+  return InputText(storage, variable);
+}
+
 bool IsHostVariableType(int16_t type, int32_t length) {
   return length > 0 && StorageOf(type, length) != Storage::kNone;
 }

@@ -30,6 +30,17 @@ struct HostVariable {
 // nullability) and length.
 bool IsHostVariableType(int16_t type, int32_t length);
 
+// Whether the SQL type is a LOB (BLOB, CLOB, DBCLOB): a 32-bit length and
+// up to `length` bytes, which only the arguments of a procedure call take.
+bool IsLobHostVariable(int16_t type);
+
+// Whether the services take a variable of the SQL type and length as text.
+bool IsTextHostVariable(int16_t type, int32_t length);
+
+// The text of a variable of a text type, as it is sent: without the
+// padding of a fixed-length one.
+std::string HostVariableText(const HostVariable& variable);
+
 // Where an input value lives until its statement has run.
 struct BoundInput {
   std::string text;

@@ -93,15 +93,24 @@ std::string ConnectionUser(SQLHDBC connection) {
   return reinterpret_cast<char*>(name);
 }
 
+char RoleLetter(HostVariableRole role) {
+  switch (role) {
+    case HostVariableRole::kOutput: return 'O';
+    case HostVariableRole::kIndicator: return 'N';
+    case HostVariableRole::kInputOutput: return 'B';
+    default: return 'I';
+  }
+}
+
 // The host-variable types of a section, for the store and the bind file:
-// per variable its role (I input, O output, N indicator), SQL type and
-// length, blank-separated.
+// per variable its role (I input, O output, B both, N indicator), SQL type
+// and length, blank-separated.
 std::string DescribeVariables(const std::vector<RegisteredVariable>& variables,
                               const std::vector<HostVariableRole>& roles) {
   std::string text;
   for (size_t i = 0; i < variables.size(); ++i) {
     if (!text.empty()) text += ' ';
-    text += roles[i] == HostVariableRole::kOutput ? 'O' : roles[i] == HostVariableRole::kIndicator ? 'N' : 'I';
+    text += RoleLetter(roles[i]);
     text += std::to_string(variables[i].type) + ":" + std::to_string(variables[i].length);
   }
   return text;
@@ -117,15 +126,15 @@ int32_t StoreNewSection(const std::string& sql, const std::string& variables, in
   return 0;
 }
 
-// Appends the allocation of a descriptor and its variables of the role
-// (with their indicators).
+// Appends the allocation of a descriptor and its variables of the role,
+// and those that go both ways (with their indicators).
 void AddDescriptor(std::vector<sqla_task>* tasks, int32_t allocation, HostVariableRole role,
                    const std::vector<RegisteredVariable>& variables,
                    const std::vector<HostVariableRole>& roles) {
   std::vector<sqla_task> entries;
   int32_t count = 0;
   for (size_t i = 0; i < variables.size(); ++i) {
-    if (roles[i] != role) continue;
+    if (roles[i] != role && roles[i] != HostVariableRole::kInputOutput) continue;
     entries.push_back({kSqlaTaskHostVariable, variables[i].id});
     ++count;
     if (i + 1 < variables.size() && roles[i + 1] == HostVariableRole::kIndicator) {
@@ -175,6 +184,15 @@ int32_t Compile(const std::string& text, std::vector<sqla_task>* tasks, sqlca* c
         (variables[i].type & ~1) != kSqlTypeSmallint) {
       return Fail(ca, kSqlcodeHostVariableInvalid, "the indicator " + variables[i].name + " is no Integer");
     }
+    // A BLOB carries an array to a procedure, and comes back from it.
+    if (IsLobHostVariable(variables[i].type) && statement.roles[i] != HostVariableRole::kInputOutput) {
+      return Fail(ca, kSqlcodeHostVariableInvalid,
+                  variables[i].name + " is a BLOB, which only an argument of CALL takes");
+    }
+  }
+  if (statement.kind == SqlStatementKind::kCall && statement.procedure.empty() &&
+      !IsTextHostVariable(variables[0].type, variables[0].length)) {
+    return Fail(ca, kSqlcodeHostVariableInvalid, "the procedure's path in " + variables[0].name + " is no text");
   }
   int section = 0;
   switch (statement.kind) {
@@ -217,10 +235,12 @@ int32_t Compile(const std::string& text, std::vector<sqla_task>* tasks, sqlca* c
       *tasks = ExecutableTasks(0, statement.kind == SqlStatementKind::kCommit ? kSqlaCallCommit : kSqlaCallRollback,
                                variables, statement.roles);
       return 0;
+    case SqlStatementKind::kCall:
     case SqlStatementKind::kSelectInto:
     case SqlStatementKind::kExecute: {
       std::string described = DescribeVariables(variables, statement.roles);
       if (int32_t code = StoreNewSection(statement.sql, described, &section, ca)) return code;
+      // A CALL runs as a statement with both descriptors.
       *tasks = ExecutableTasks(
           section, statement.kind == SqlStatementKind::kSelectInto ? kSqlaCallSelectInto : kSqlaCallExecute,
           variables, statement.roles);
@@ -287,7 +307,7 @@ int32_t sqlaahvr(const char* name, int16_t sqlType, int32_t length, int32_t id, 
   if (!package.active) return Fail(ca, kSqlcodePrecompileNotStarted, "");
   std::string variable = name != nullptr ? name : "";
   if (sqldaFlag != 0) return Fail(ca, kSqlcodeHostVariableInvalid, variable + " is an SQLDA, which only dynamic SQL takes");
-  if (!IsHostVariableType(sqlType, length)) {
+  if (!IsHostVariableType(sqlType, length) && !(IsLobHostVariable(sqlType) && length > 0)) {
     return Fail(ca, kSqlcodeHostVariableInvalid, variable + " has SQL type " + std::to_string(sqlType));
   }
   package.pending.push_back({variable, sqlType, length, id});
@@ -332,4 +352,12 @@ int32_t sqlafini(int16_t commit, sqlca* ca) {
   }
   Close(keep);
   return code;
+}
+
+std::string PrecompileDbmsName() {
+  if (!package.active) return {};
+  SQLCHAR name[129] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(package.connection, SQL_DBMS_NAME, name, sizeof name, &length))) return {};
+  return reinterpret_cast<char*>(name);
 }

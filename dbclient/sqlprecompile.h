@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "dbclient/sqlda.h"
 #include "dbclient/sqltasks.h"
@@ -42,3 +43,7 @@ ZU_EXPORT int32_t sqlacmpl(const char* text, int32_t line, sqla_task** tasks, in
 // asked), 0 drops it; the connection is closed.
 ZU_EXPORT int32_t sqlafini(int16_t commit, sqlca* ca);
 }
+
+// The name the database of the package being precompiled gives itself
+// (its DBMS name); "" when no package is open or the database does not say.
+std::string PrecompileDbmsName();

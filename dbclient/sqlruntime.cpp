@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 #include "dbclient/packagestore.h"
 #include "dbclient/sqlcadiag.h"
 #include "dbclient/sqlcodes.h"
+#include "dbclient/sqleproc.h"
 #include "dbclient/sqlhostvar.h"
 #include "dbclient/sqlrun.h"
 #include "dbclient/sqlstatement.h"
@@ -22,6 +24,8 @@ struct Section {
   SQLHSTMT statement = nullptr;  // prepared once per run
   bool open = false;             // a cursor's result is open
   bool searched = false;         // UPDATE or DELETE: no row touched is "not found"
+  bool call = false;             // CALL of a stored procedure, not prepared
+  std::string procedure;         // CALL: the procedure's name; "" for the first input's
   std::vector<BoundInput> inputs;  // the bound values, kept while a result may read them
 };
 
@@ -115,6 +119,14 @@ Section* FindSection(int16_t number) {
   Section section;
   std::string first = FirstSqlWord(sql);
   section.searched = first == "UPDATE" || first == "DELETE";
+  if (first == "CALL") {
+    // The procedure server runs it: "CALL ?" or "CALL name".
+    section.call = true;
+    const size_t begin = sql.find_first_not_of(' ', 4), end = sql.find_last_not_of(' ');
+    section.procedure = begin == std::string::npos ? "" : sql.substr(begin, end + 1 - begin);
+    if (section.procedure == "?") section.procedure.clear();
+    return &run.package->sections.emplace(number, section).first->second;
+  }
   rc = SQLAllocHandle(SQL_HANDLE_STMT, run.connection, &section.statement);
   if (!SQL_SUCCEEDED(rc)) {
     FailOn(SQL_HANDLE_DBC, run.connection, rc);
@@ -192,9 +204,80 @@ void EndTransaction(SQLSMALLINT completion) {
   if (!SQL_SUCCEEDED(rc)) FailOn(SQL_HANDLE_DBC, run.connection, rc);
 }
 
-void RunSection(int16_t kind, int16_t number, int16_t input) {
+// A descriptor area over host variables: the variables' own storage and
+// indicators. A LOB's length may pass the 16-bit length of an SQLVAR, so an
+// area with one is in the doubled form, whose second half holds each LOB's
+// 32-bit length.
+class CallArea {
+public:
+  // False (the SQLCA filled) when a variable cannot cross.
+  bool Fill(std::vector<HostVariable>::const_iterator first, std::vector<HostVariable>::const_iterator last) {
+    const int count = static_cast<int>(last - first);
+    if (count == 0) return true;
+    const bool doubled = std::any_of(first, last, [](const HostVariable& v) { return IsLobHostVariable(v.type); });
+    const int slots = doubled ? 2 * count : count;
+    words_.assign((SqldaSize(slots) + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
+    sqlda* area = Area();
+    std::memcpy(area->sqldaid, doubled ? "SQLDA 2 " : "SQLDA   ", sizeof area->sqldaid);
+    area->sqldabc = static_cast<int32_t>(SqldaSize(slots));
+    area->sqln = static_cast<int16_t>(slots);
+    area->sqld = static_cast<int16_t>(count);
+    for (int i = 0; i < count; ++i) {
+      const HostVariable& variable = first[i];
+      const bool lob = IsLobHostVariable(variable.type);
+      if (variable.data == nullptr || variable.length <= 0 || (!lob && variable.length > INT16_MAX) ||
+          (!lob && !IsHostVariableType(variable.type, variable.length))) {
+        Fail(kSqlcodeHostVariableInvalid, "argument " + std::to_string(i + 1));
+        return false;
+      }
+      sqlvar& var = area->sqlvar[i];
+      var.sqltype = static_cast<int16_t>((variable.type & ~1) | (variable.indicator != nullptr ? 1 : 0));
+      var.sqllen = lob ? 0 : static_cast<int16_t>(variable.length);
+      var.sqldata = variable.data;
+      var.sqlind = variable.indicator;
+      if (lob) {
+        // A LOB's storage starts with the length of what it holds: no more
+        // crosses either way, however long the variable was declared.
+        uint32_t length = 0;
+        std::memcpy(&length, variable.data, sizeof length);
+        length = std::min(length, static_cast<uint32_t>(variable.length));
+        std::memcpy(&area->sqlvar[count + i], &length, sizeof length);
+      }
+    }
+    return true;
+  }
+  // The area, or none when it has no variables.
+  sqlda* Area() { return words_.empty() ? nullptr : reinterpret_cast<sqlda*>(words_.data()); }
+
+private:
+  std::vector<uint64_t> words_;
+};
+
+// Runs the section's procedure in the procedure server: the input
+// descriptor's variables (after the one holding the procedure's path, if
+// the section has no name) go to it, the output descriptor's come back.
+void CallProcedure(const Section& section, int16_t input, int16_t output) {
+  const std::vector<HostVariable> none;
+  const std::vector<HostVariable>& inputs = input != 0 ? run.descriptors[0] : none;
+  const std::vector<HostVariable>& outputs = output != 0 ? run.descriptors[1] : none;
+  std::string procedure = section.procedure;
+  auto firstArgument = inputs.begin();
+  if (procedure.empty()) {
+    if (inputs.empty()) return Fail(kSqlcodeHostVariableInvalid, "the procedure's path");
+    procedure = HostVariableText(*firstArgument++);
+  }
+  CallArea in, out;
+  if (!in.Fill(firstArgument, inputs.end()) || !out.Fill(outputs.begin(), outputs.end())) return;
+  if (sqleproc_api(procedure.c_str(), nullptr, in.Area(), out.Area(), run.ca) < 0) run.failed = true;
+}
+
+void RunSection(int16_t kind, int16_t number, int16_t input, int16_t output) {
   Section* section = FindSection(number);
   if (section == nullptr) return;
+  if (section->call) {
+    if (kind != kSqlaCallExecute) return Fail(kSqlcodeStatementRefused, "call kind " + std::to_string(kind));
+    return CallProcedure(*section, input, output);
+  }
   SQLHSTMT statement = section->statement;
   switch (kind) {
     case kSqlaCallOpen:
@@ -323,11 +406,11 @@ void sqlasetv(int16_t descriptor, int16_t index, int16_t type, int32_t length, v
   SetVariable(descriptor, index, type, length, data, indicator);
 }
 
-void sqlacall(int16_t kind, int16_t section, int16_t input, int16_t, int32_t) {
+void sqlacall(int16_t kind, int16_t section, int16_t input, int16_t output, int32_t) {
   if (!Going()) return;
   if (kind == kSqlaCallCommit) return EndTransaction(SQL_COMMIT);
   if (kind == kSqlaCallRollback) return EndTransaction(SQL_ROLLBACK);
-  RunSection(kind, section, input);
+  RunSection(kind, section, input, output);
 }
 
 void sqlastop(int32_t) {

@@ -209,6 +209,60 @@ SqlStatement AnalyzeCursorUse(SqlStatementKind kind, const std::vector<Token>& t
   return statement;
 }
 
+bool IsCharacter(const std::string& text, const Token& token, char c) {
+  return token.kind == Token::kOther && text[token.begin] == c;
+}
+
+// CALL procedure [([argument {, argument}])]: the procedure is a host
+// variable that holds its path, or its name; each argument is a host
+// variable, with an indicator after it, which the procedure reads and
+// may change.
+SqlStatement AnalyzeCall(const std::string& text, const std::vector<Token>& tokens,
+                         std::vector<HostVariableRole> roles) {
+  size_t open = 1;
+  while (open < tokens.size() && !IsCharacter(text, tokens[open], '(')) ++open;
+  if (open == 1) return Invalid("CALL needs the procedure");
+  SqlStatement statement;
+  statement.kind = SqlStatementKind::kCall;
+  if (tokens[1].kind == Token::kMarker) {
+    if (open != 2) return Invalid("CALL takes one host variable for the procedure");
+    statement.sql = "CALL ?";
+  } else {
+    for (size_t t = 1; t < open; ++t) {
+      if (tokens[t].kind == Token::kMarker || text[tokens[t].begin] == '\'' ||
+          text[tokens[t].begin] == '"' || (t > 1 && tokens[t].begin != tokens[t - 1].end)) {
+        return Invalid("the procedure's name is one word");
+      }
+    }
+    statement.procedure = text.substr(tokens[1].begin, tokens[open - 1].end - tokens[1].begin);
+    statement.sql = "CALL " + statement.procedure;
+  }
+  if (open < tokens.size()) {
+    // Each argument: a marker and its indicator, then "," or the closing ")".
+    bool expectArgument = true;
+    size_t t = open + 1;
+    for (; t < tokens.size(); ++t) {
+      const Token& token = tokens[t];
+      if (token.kind == Token::kMarker && expectArgument) {
+        roles[MarkerIndex(tokens, t)] = HostVariableRole::kInputOutput;
+        expectArgument = false;
+      } else if (token.kind == Token::kMarker || (token.kind == Token::kWord && token.upper == "INDICATOR" &&
+                                                  !expectArgument)) {
+        continue;  // the indicator, marked as such
+      } else if (IsCharacter(text, token, ',') && !expectArgument) {
+        expectArgument = true;
+      } else if (IsCharacter(text, token, ')') && (!expectArgument || t == open + 1)) {
+        break;
+      } else {
+        return Invalid("the arguments of CALL are host variables");
+      }
+    }
+    if (t + 1 != tokens.size()) return Invalid("CALL ends with its arguments' \")\"");
+  }
+  statement.roles = std::move(roles);
+  return statement;
+}
+
 }  // namespace
 
 std::string FirstSqlWord(const std::string& text) {
@@ -248,10 +302,11 @@ SqlStatement AnalyzeSqlStatement(const std::string& text) {
     return statement;
   }
   if (first == "PREPARE" || first == "EXECUTE" || first == "DESCRIBE" || first == "CONNECT" ||
-      first == "DISCONNECT" || (first == "SET" && word(1) == "CONNECTION") || first == "CALL" ||
+      first == "DISCONNECT" || (first == "SET" && word(1) == "CONNECTION") ||
       (first == "BEGIN" && word(1) == "COMPOUND")) {
     return Refused(first + " is not taken as embedded static SQL");
   }
+  if (first == "CALL") return AnalyzeCall(text, tokens, std::move(roles));
   if (first == "DECLARE") {
     size_t forWord = FindWord(tokens, 1, "FOR");
     if (word(2) != "CURSOR" || tokens[1].kind != Token::kWord || forWord + 1 >= tokens.size() ||

@@ -13,7 +13,9 @@
 #include "dbclient/proccaller.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/sqleproc.h"
+#include "dbclient/sqlrun.h"
 #include "tests/dbclient/dbfixture.h"
+#include "tests/dbclient/sqlservices_scenario.h"
 
 // A procedure server of the test's own, serving the test library from a
 // procedure directory in the test's database directory.
@@ -85,6 +87,57 @@ protected:
     result.code = sqleproc_api(procedure.c_str(), data, in, out, &result.ca);
     result.text = std::string(answer, strnlen(answer, sizeof answer));
     return result;
+  }
+
+  // EXEC SQL CALL as compiled code runs it: the procedure's path in the
+  // first host variable or its name in the statement, each argument sent
+  // and its changed value back in the same variable. A BLOB longer than an
+  // SQLVAR's 16-bit length travels whole.
+  void RunEmbeddedCallScenario(const char* database) {
+    EmbeddedModule m;
+    char path[250];
+    ItemsProgram::Fixed(path, sizeof path, procs_ + "/tq5testprocs!transform");
+    int32_t n = 21, missing = 0;
+    int16_t missingInd = -1;
+    char note[8];
+    ItemsProgram::Fixed(note, sizeof note, "abc");
+    constexpr uint32_t kBlobBytes = 40000;
+    std::vector<char> blob(4 + kBlobBytes), reversed(4 + kBlobBytes);
+    std::memcpy(blob.data(), &kBlobBytes, 4);
+    std::memcpy(reversed.data(), &kBlobBytes, 4);
+    for (uint32_t k = 0; k < kBlobBytes; ++k)
+      blob[4 + k] = reversed[4 + kBlobBytes - 1 - k] = static_cast<char>(k % 251);
+    m.Declare("path", kSqlTypeChar, sizeof path, path);
+    m.Declare("n", kSqlTypeInteger, 4, &n);
+    m.Declare("missing", kSqlTypeInteger, 4, &missing);
+    m.Declare("missingInd", kSqlTypeSmallint, 2, &missingInd);
+    m.Declare("note", kSqlTypeChar, sizeof note, note);
+    m.Declare("blob", kSqlTypeBlob, kBlobBytes, blob.data());
+    ASSERT_EQ(m.Begin("CALLS", database), 0) << m.ca.sqlerrmc;
+    EmbeddedModule::Statement byPath = m.Compile("CALL :path(:n, :missing :missingInd, :note, :blob)");
+    ASSERT_EQ(byPath.sqlcode, 0) << m.ca.sqlerrmc;
+    EmbeddedModule::Statement byName = m.Compile("CALL " + procs_ + "/tq5testprocs!transform(:n)");
+    ASSERT_EQ(byName.sqlcode, 0) << m.ca.sqlerrmc;
+    EmbeddedModule::Statement nowhere = m.Compile("CALL " + procs_ + "/tq5testprocs!nosuch(:n)");
+    ASSERT_EQ(m.End(true), 0) << m.ca.sqlerrmc;
+
+    StartServer();
+    SetProcedureCallDatabase(database);
+    SqlRunBegin(database);
+    EXPECT_EQ(m.Run(byPath), "");
+    EXPECT_EQ(m.ca.sqlcode, 0) << m.ca.sqlerrmc;
+    EXPECT_EQ(n, 42);
+    EXPECT_EQ(missing, 7);
+    EXPECT_EQ(missingInd, 0);
+    EXPECT_EQ(std::string(note, sizeof note), "ABC     ");
+    EXPECT_TRUE(blob == reversed);
+    EXPECT_EQ(m.Run(byName), "");
+    EXPECT_EQ(m.ca.sqlcode, 0) << m.ca.sqlerrmc;
+    EXPECT_EQ(n, 84);
+    EXPECT_EQ(m.Run(nowhere), "");
+    EXPECT_LT(m.ca.sqlcode, 0);
+    EXPECT_EQ(n, 84);
+    EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
   }
 
   std::string procs_;

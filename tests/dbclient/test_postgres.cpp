@@ -171,6 +171,10 @@ TEST_F(PostgresTest, ProcedureCallsRunAgainstTheCallersDatabase) {
   EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr);
 }
 
+TEST_F(PostgresTest, AnEmbeddedCallRunsTheProcedureWithItsArgumentsBothWays) {
+  RunEmbeddedCallScenario("tq5pg");
+}
+
 TEST_F(PostgresTest, ACallerTheServerDoesNotAcceptIsRefused) {
   StartServer("user = nobody\n");
   SetProcedureCallDatabase("tq5pg");

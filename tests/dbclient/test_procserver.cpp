@@ -167,6 +167,10 @@ TEST_F(ProcedureServerTest, AReplacedLibraryIsLoadedAgain) {
   EXPECT_EQ(Call(probe_, "pid").text, worker);
 }
 
+TEST_F(ProcedureServerTest, AnEmbeddedCallRunsTheProcedureWithItsArgumentsBothWays) {
+  RunEmbeddedCallScenario("embedded");
+}
+
 TEST_F(ProcedureServerTest, ARequestOverTheLimitIsRefusedAndTheServerGoesOn) {
   StartServer("request_limit = 4096\n");
   Answer large = Call(probe_, "echo:x", 8000);

@@ -77,7 +77,14 @@ TEST_F(SqlServicesTest, ThePrecompilerRefusesWhatItCannotServe) {
   EXPECT_EQ(sqlacmpl("DELETE FROM t", 1, &tasks, &taskCount, &m.ca), kSqlcodeHostVariableMismatch);
   EXPECT_EQ(tasks, nullptr);
   // Types the services cannot hold.
-  EXPECT_EQ(sqlaahvr("blob", kSqlTypeBlob, 100, 2, 0, &m.ca), kSqlcodeHostVariableInvalid);
+  EXPECT_EQ(sqlaahvr("blob", kSqlTypeBlob, 0, 2, 0, &m.ca), kSqlcodeHostVariableInvalid);
+  // A BLOB is taken only as an argument of CALL.
+  EXPECT_EQ(sqlaahvr("blob", kSqlTypeBlob, 100, 2, 0, &m.ca), 0);
+  EXPECT_EQ(sqlacmpl("DELETE FROM t WHERE a = : ", 1, &tasks, &taskCount, &m.ca), kSqlcodeHostVariableInvalid);
+  // A procedure's path must be text.
+  EXPECT_EQ(sqlaahvr("x", kSqlTypeInteger, 4, 1, 0, &m.ca), 0);
+  EXPECT_EQ(sqlaahvr("x", kSqlTypeInteger, 4, 2, 0, &m.ca), 0);
+  EXPECT_EQ(sqlacmpl("CALL :(: )", 1, &tasks, &taskCount, &m.ca), kSqlcodeHostVariableInvalid);
   EXPECT_EQ(sqlaahvr("da", kSqlTypeChar, 100, 3, 1, &m.ca), kSqlcodeHostVariableInvalid);
   EXPECT_EQ(m.End(true), 0);
 }

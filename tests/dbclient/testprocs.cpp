@@ -122,3 +122,39 @@ extern "C" ZU_EXPORT int probe(void* data, sqlda* in, sqlda* out, sqlca* ca) {
   }
   return 2;
 }
+
+// Answers each argument changed in its output variable: an INTEGER
+// doubled, a character value upper-cased, the bytes of a BLOB reversed; a
+// null INTEGER comes back as 7, no longer null.
+extern "C" ZU_EXPORT int transform(void*, sqlda* in, sqlda* out, sqlca* ca) {
+  for (int i = 0; in != nullptr && out != nullptr && i < in->sqld && i < out->sqld; ++i) {
+    const sqlvar& from = in->sqlvar[i];
+    sqlvar& to = out->sqlvar[i];
+    const bool null = (from.sqltype & 1) != 0 && from.sqlind != nullptr && *from.sqlind < 0;
+    if (to.sqlind != nullptr) *to.sqlind = 0;
+    switch (from.sqltype & ~1) {
+      case kSqlTypeInteger: {
+        int32_t value = 7;
+        if (!null) std::memcpy(&value, from.sqldata, sizeof value), value *= 2;
+        std::memcpy(to.sqldata, &value, sizeof value);
+        break;
+      }
+      case kSqlTypeChar:
+        for (int k = 0; k < static_cast<uint16_t>(from.sqllen) && k < static_cast<uint16_t>(to.sqllen); ++k)
+          to.sqldata[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(from.sqldata[k])));
+        break;
+      case kSqlTypeBlob: {
+        uint32_t length = 0, room = 0;
+        std::memcpy(&length, from.sqldata, sizeof length);
+        std::memcpy(&room, &out->sqlvar[out->sqld + i], sizeof room);
+        if (length > room) length = room;
+        std::memcpy(to.sqldata, &length, sizeof length);
+        for (uint32_t k = 0; k < length; ++k) to.sqldata[4 + k] = from.sqldata[4 + length - 1 - k];
+        break;
+      }
+      default: break;
+    }
+  }
+  if (ca != nullptr) ca->sqlcode = 0;
+  return 2;
+}
