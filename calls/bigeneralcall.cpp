@@ -269,9 +269,10 @@ ZynFunction* MakeDescriptor(const CallTarget& target, const CallArgument* argume
   auto* descriptor = new ZynCodedFunction(ZuIntern(target.name), result, false, false,
                                           builtIn ? kBuiltInDescriptorFlags : 0, target.entry,
                                           ZbiCvtFromInterpCallConv(target.convention));
-  descriptor->AddRef();
   // The descriptor holds the structure it adopted.
   ZynRelease(made);
+  if (!descriptor) RaiseError(kInsufficientMemory);
+  descriptor->AddRef();
   if (!builtIn) {
     for (int32_t p = 0; p < target.parameterCount; ++p) {
       const CallArgument* argument = p < n ? &arguments[p] : nullptr;
