@@ -10,6 +10,7 @@
 #include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/bientryroad.h"
+#include "interpreter/bievshortroad_internal.h"
 #include "interpreter/biframestack.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassmember.h"
@@ -118,29 +119,6 @@ void CheckParameters(const BiSymbol* procedure, const ValueCell* firstArgument) 
   }
 }
 
-// Moves the arguments into the locals: the top argument is the first
-// parameter. A String by value becomes the callee's own text.
-[[gnu::always_inline]] inline void CopyParameters(BiSymbol* procedure, const ValueCell* firstArgument,
-                                                  uint8_t* locals) {
-  int32_t index = 0;
-  for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling, ++index) {
-    const ValueCell* cell = firstArgument - index;
-    uint8_t* slot = locals + p->kindWords.variable.offset;
-    if (p->flags & kFlagByRef) {
-      std::memcpy(slot, &cell->address, sizeof(void*));
-    } else if (p->typeCode == kTypeString) {
-      BiString text = cell->string;
-      if (text.length & BiStringTemporary)
-        text.length &= BiStringLengthMask;
-      else
-        text = CopyString(text.text, text.length & BiStringLengthMask);
-      std::memcpy(slot, &text, sizeof text);
-    } else {
-      std::memcpy(slot, cell, static_cast<size_t>(p->size));
-    }
-  }
-}
-
 int32_t ParameterCount(const BiSymbol* procedure) {
   int32_t count = 0;
   for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling) ++count;
@@ -223,56 +201,4 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
                 state->resultLocation, sizeof(void*));
   *locals = frame->locals;
   return code->code[0] == kOpProcedureEntry ? code->code + 3 : code->code;
-}
-
-bool EnterByShortRoad(ThreadState* state, int32_t** pc, ValueCell** top, uint8_t** locals) {
-  BiSymbol* procedure = ObjectSymbol((*pc)[1]);
-  if (!procedure || procedure->kind != kSymbolProcedure) return false;
-  CodeBlock* code = procedure->kindWords.procedure.code;
-  if (!code) return false;
-  const EntryRoad road = code->entryRoad >= kRoadShort ? static_cast<EntryRoad>(code->entryRoad)
-                                                        : ProcedureEntryRoad(procedure, code);
-  CallFrame* caller = CurrentFrame();
-  const int32_t argumentCount = (*pc)[0];
-  const uint32_t depth = StackDepth(state, *top);
-  // A breakpoint over the header, step breaks in the caller, a count that
-  // does not match and any shortage take the general road, which reports.
-  if (road == kRoadGeneral || !caller || !state->stackBase || code->code[0] != kOpProcedureEntry ||
-      (caller->procedure->classFlags & kClassStepBreaks) || state->frameCount >= kMaxFrames ||
-      argumentCount != procedure->kindWords.procedure.parameterCount ||
-      static_cast<uint32_t>(argumentCount) > depth ||
-      static_cast<uint64_t>(depth) + static_cast<uint32_t>(code->stackDepth) >= kValueStackLimit)
-    return false;
-  CallFrame* frame =
-      PushFrame(state, static_cast<uint32_t>(procedure->kindWords.procedure.frameSize));
-  if (!frame) return false;
-  caller->currentPc = *pc;
-  if (!caller->inHandler) caller->statementPc = *pc;
-  *pc += 2;
-  state->stackTop = *top;
-  ++state->frameCount;
-  frame->caller = caller;
-  frame->procedure = procedure;
-  frame->codeBase = code->code;
-  frame->codeWords = code->wordCount;
-  frame->argumentCount = argumentCount;
-  frame->resultType = procedure->typeCode;
-  frame->statementPc = code->code;
-  frame->currentPc = code->code;
-  frame->returnPc = code->code;
-  frame->frameDepth = depth;
-  frame->entryDepth = depth;
-  frame->entryRoad = road;
-  frame->err = caller->err;
-  frame->lineLabel = caller->lineLabel;
-  frame->erl = caller->erl;
-  caller->returnPc = *pc;
-  caller->depthAtCall = depth;
-  SetCurrentFrame(frame);
-  state->frame = frame;
-  if (procedure->module != caller->procedure->module) MakeModuleCurrent(procedure->module);
-  CopyParameters(procedure, *top - 1, frame->locals);
-  *locals = frame->locals;
-  *pc = code->code + 3;
-  return true;
 }

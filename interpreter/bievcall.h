@@ -26,15 +26,3 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
 // (its result then went to the state's result location). Errors: 19 in an
 // error handler, 13 a result the caller cannot take.
 int32_t* ReturnFromProcedure(ThreadState* state, uint8_t** locals, ValueCell** top, int32_t mode);
-
-// The short road of a call instruction (pc at its operands) to a procedure
-// whose road is short (bientryroad.h): enters it as EnterProcedure would and
-// returns true; false, with nothing changed, when the general road must
-// take the call.
-bool EnterByShortRoad(ThreadState* state, int32_t** pc, ValueCell** top, uint8_t** locals);
-
-// The return of a frame entered by the short road while no step breaks are
-// planted and nothing is pending (no handler running, no temporaries, no
-// write-backs): as ReturnFromProcedure; false, with nothing changed, when
-// the general return must run.
-bool ReturnByShortRoad(ThreadState* state, int32_t** pc, uint8_t** locals, ValueCell** top);

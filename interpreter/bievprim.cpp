@@ -1,5 +1,7 @@
 #include "interpreter/bievprim.h"
 
+#include <initializer_list>
+
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
@@ -8,6 +10,7 @@
 #include "interpreter/bievhot_internal.h"
 #include "interpreter/bievprim_internal.h"
 #include "interpreter/bievservices.h"
+#include "interpreter/bievshortroad_internal.h"
 #include "interpreter/bievsupport.h"
 #include "symbols/opcodes.h"
 #include "values/bivariant.h"
@@ -45,31 +48,111 @@ bool BeginMode(EvalRegisters& r, CallFrame* frame) {
 
 void Jump(EvalRegisters& r, const CallFrame* frame, int32_t label) { r.pc = frame->codeBase + label; }
 
+// Where each instruction the loop runs itself begins: with computed goto
+// (GCC and Clang), a table of handler addresses indexed by the opcode, and
+// every handler ends in its own indirect jump to the next one, so that the
+// processor predicts each jump from the instruction before it; otherwise a
+// plain switch.
+#if defined(__GNUC__)
+#define TQ5_THREADED_DISPATCH 1
+#else
+#define TQ5_THREADED_DISPATCH 0
+#endif
+
+#if TQ5_THREADED_DISPATCH
+struct DispatchEntry {
+  int32_t opcode;
+  void* handler;
+};
+
+// The handler addresses, by opcode: filled at the loop's first run.
+// Every opcode goes to other (index 0 included, where any number outside
+// 1..kOpcodeMax goes) except those with an entry.
+void* g_dispatch[kOpcodeMax + 1];
+
+bool FillDispatchTable(void* other, std::initializer_list<DispatchEntry> entries) {
+  for (void*& handler : g_dispatch) handler = other;
+  for (const DispatchEntry& entry : entries) g_dispatch[entry.opcode] = entry.handler;
+  return true;
+}
+
+inline uint32_t DispatchIndex(int32_t opcode) {
+  return static_cast<uint32_t>(opcode) <= static_cast<uint32_t>(kOpcodeMax) ? static_cast<uint32_t>(opcode) : 0;
+}
+#endif
+
+// The opcodes the loop runs itself, by family: X(opcode) for each.
+#define TQ5_TYPED_MOVES(X, T) \
+  X(kOpLoadFrame##T) X(kOpLoadRef##T) X(kOpLoadModule##T) X(kOpStoreFrame##T) X(kOpStoreRef##T) \
+  X(kOpStoreModule##T) X(kOpConstant##T) X(kOpLoadElement1##T) X(kOpStoreElement1##T) X(kOpSetFrame##T)
+#define TQ5_TYPED_COMPARISONS(X, T) \
+  X(kOpLess##T) X(kOpLessEqual##T) X(kOpGreater##T) X(kOpGreaterEqual##T) X(kOpEqual##T) X(kOpNotEqual##T)
+#define TQ5_TYPED_WHOLE(X, T) \
+  X(kOpAdd##T) X(kOpSubtract##T) X(kOpMultiply##T) X(kOpMod##T) X(kOpNextFrame##T) X(kOpNextStepFrame##T)
+#define TQ5_INLINE_OPCODES(X)                                                                       \
+  X(kOpLineLabel) X(kOpProcedureEntry) X(kOpReturn) X(kOpEndExpression) X(kOpNop) X(kOpCallBuiltIn) \
+  X(kOpGeneralCall) X(kOpCallProcedure) X(kOpReDim) X(kOpErase) X(kOpGoSub) X(kOpGoSubReturn)      \
+  X(kOpOnGoSub) X(kOpOnGoTo) X(kOpOnError) X(kOpError) X(kOpEnd) X(kOpStop) X(kOpSetResumePoint)    \
+  X(kOpForTest) X(kOpMakeTemporary) X(kOpStatementEnd) X(kOpWriteBack) X(kOpCheckNull)             \
+  X(kOpConvertReference) X(kOpConvertElementReference) X(kOpWrapObject) X(kOpUnwrapObject)         \
+  X(kOpExitJump) X(kOpJump) X(kOpJumpIfTrueVariant) X(kOpJumpIfTrueInteger) X(kOpJumpIfTrueLong)   \
+  X(kOpJumpIfFalseVariant) X(kOpJumpIfFalseInteger) X(kOpJumpIfFalseLong) X(kOpAddressFrame)       \
+  X(kOpAddressRef) X(kOpToIntegerFromLong) X(kOpToLongFromInteger) X(kOpIncFrameInteger)           \
+  X(kOpIncFrameLong)                                                                                \
+  TQ5_TYPED_MOVES(X, Integer) TQ5_TYPED_MOVES(X, Long) TQ5_TYPED_MOVES(X, Single)                  \
+  TQ5_TYPED_MOVES(X, Double) TQ5_TYPED_COMPARISONS(X, Integer) TQ5_TYPED_COMPARISONS(X, Long)      \
+  TQ5_TYPED_COMPARISONS(X, Double) TQ5_TYPED_WHOLE(X, Integer) TQ5_TYPED_WHOLE(X, Long)
+
 // The loop proper: leaves (returns) when an instruction ends or suspends
 // the run; errors leave by ZuRunTimeErrorThrow. pc, top, locals, the opcode
 // and the budget live in locals of the loop; they are written back to the
 // registers before every instruction run out of line (and read again after
 // it), so that handlers and the error search see them as they are.
+//
+// Every instruction spends one unit of the budget before it runs; when the
+// budget is spent the break poller is asked first.
 void RunInstructions(EvalRegisters& r) {
   hot::Registers h{r.pc, r.top, r.locals};
   int32_t opcode = r.opcode;
   int32_t budget = r.budget;
 #define TQ5_SAVE() (r.pc = h.pc, r.top = h.top, r.locals = h.locals, r.opcode = opcode, r.budget = budget)
 #define TQ5_LOAD() (h.pc = r.pc, h.top = r.top, h.locals = r.locals, budget = r.budget)
+#if TQ5_THREADED_DISPATCH
+#define TQ5_HANDLER(op) handle_##op:
+#define TQ5_DISPATCH_ENTRY(op) {op, &&handle_##op},
+  static const bool dispatchFilled =
+      FillDispatchTable(&&handle_other, {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)});
+  (void)dispatchFilled;
+#undef TQ5_DISPATCH_ENTRY
+// Fetches the next opcode and jumps to its handler.
+#define TQ5_NEXT()                         \
+  do {                                     \
+    opcode = *h.pc++;                      \
+    if (--budget <= 0) goto poll;          \
+    goto* g_dispatch[DispatchIndex(opcode)]; \
+  } while (0)
+#else
+#define TQ5_HANDLER(op) case op:
+#define TQ5_NEXT() break
+#endif
 // An instruction run out of line: on the registers, which it may change.
 #define TQ5_OUT_OF_LINE(...) \
   TQ5_SAVE();                \
   __VA_ARGS__;               \
   TQ5_LOAD();                \
-  break;
+  TQ5_NEXT();
 // One that may leave the loop: false from the step leaves.
 #define TQ5_OUT_OF_LINE_OR_LEAVE(step) \
   TQ5_SAVE();                          \
   if (!(step)) return;                 \
   TQ5_LOAD();                          \
-  break;
+  TQ5_NEXT();
   for (;;) {
+    // In the threaded form this head runs once; later polls jump in.
     if (--budget <= 0) {
+#if TQ5_THREADED_DISPATCH
+    poll:
+#endif
       budget = kUnitBudget;
       if (PollUserBreak()) {
         TQ5_SAVE();
@@ -80,20 +163,26 @@ void RunInstructions(EvalRegisters& r) {
         }
       }
     }
-    CallFrame* frame = CurrentFrame();
+#if TQ5_THREADED_DISPATCH
+    goto* g_dispatch[DispatchIndex(opcode)];
+    {
+#else
     switch (opcode) {
-      case kOpLineLabel:
+#endif
+      TQ5_HANDLER(kOpLineLabel) {
+        CallFrame* frame = CurrentFrame();
         if (!frame->inHandler) frame->lineLabel = h.pc[0];
         h.pc += 1;
-        break;
-      case kOpProcedureEntry:
+        TQ5_NEXT();
+      }
+      TQ5_HANDLER(kOpProcedureEntry)
         h.pc += 2;
-        break;
-      case kOpReturn: {
+        TQ5_NEXT();
+      TQ5_HANDLER(kOpReturn) {
         TQ5_SAVE();
         if (r.mode == kModeRun && ReturnByShortRoad(r.state, &r.pc, &r.locals, &r.top)) {
           TQ5_LOAD();
-          break;
+          TQ5_NEXT();
         }
         int32_t* next = ReturnFromProcedure(r.state, &r.locals, &r.top, r.mode);
         if (!next) {
@@ -102,236 +191,253 @@ void RunInstructions(EvalRegisters& r) {
         }
         r.pc = next;
         TQ5_LOAD();
-        break;
+        TQ5_NEXT();
       }
-      case kOpEndExpression:
+      TQ5_HANDLER(kOpEndExpression)
         TQ5_SAVE();
         RunEndExpression(r);
         return;
-      case kOpNop:
-        break;
-      case kOpCallBuiltIn:
+      TQ5_HANDLER(kOpNop)
+        TQ5_NEXT();
+      TQ5_HANDLER(kOpCallBuiltIn)
         TQ5_OUT_OF_LINE_OR_LEAVE(RunCallBuiltIn(r))
-      case kOpGeneralCall:
+      TQ5_HANDLER(kOpGeneralCall)
         TQ5_OUT_OF_LINE_OR_LEAVE(RunGeneralCall(r))
-      case kOpCallProcedure:
+      TQ5_HANDLER(kOpCallProcedure)
         TQ5_SAVE();
         if (!(r.mode == kModeRun && EnterByShortRoad(r.state, &r.pc, &r.top, &r.locals)))
           RunCallProcedure(r);
         TQ5_LOAD();
-        break;
-      case kOpReDim:
+        TQ5_NEXT();
+      TQ5_HANDLER(kOpReDim)
         TQ5_OUT_OF_LINE(RunReDim(r))
-      case kOpErase:
+      TQ5_HANDLER(kOpErase)
         TQ5_OUT_OF_LINE(RunErase(r))
-      case kOpGoSub: {
+      TQ5_HANDLER(kOpGoSub) {
         TQ5_SAVE();
+        CallFrame* frame = CurrentFrame();
         int32_t label = r.pc[0];
         int32_t* marker = r.pc + 1;
         r.pc += 2;
         PushGoSub(r, frame, marker);
         Jump(r, frame, label);
         TQ5_LOAD();
-        break;
+        TQ5_NEXT();
       }
-      case kOpGoSubReturn:
+      TQ5_HANDLER(kOpGoSubReturn)
         TQ5_OUT_OF_LINE(RunGoSubReturn(r))
-      case kOpOnGoSub:
+      TQ5_HANDLER(kOpOnGoSub)
         TQ5_OUT_OF_LINE(RunOnGoSub(r))
-      case kOpOnGoTo:
+      TQ5_HANDLER(kOpOnGoTo)
         TQ5_OUT_OF_LINE(RunOnGoTo(r))
-      case kOpOnError: {
+      TQ5_HANDLER(kOpOnError) {
+        CallFrame* frame = CurrentFrame();
         int32_t target = *h.pc++;
         frame->err = 0;
         frame->lineLabel = 0;
         frame->onErrorMode = target == -2 ? -2 : (target == -1 ? 0 : 1);
         frame->handlerIndex = target < 0 ? 0 : target;
-        break;
+        TQ5_NEXT();
       }
-      case kOpError: {
+      TQ5_HANDLER(kOpError) {
         int32_t number = (--h.top)->integer;
         hot::RaiseAt(r, h.pc, h.top, number < 1 ? kInvalidArgument : number);
-        break;
+        TQ5_NEXT();
       }
-      case kOpEnd:
+      TQ5_HANDLER(kOpEnd)
         TQ5_SAVE();
         RunEnd(r);
         return;
-      case kOpStop:
+      TQ5_HANDLER(kOpStop)
         TQ5_SAVE();
         RunStop(r);
         return;
-      case kOpSetResumePoint: {
+      TQ5_HANDLER(kOpSetResumePoint) {
+        CallFrame* frame = CurrentFrame();
         int32_t label = *h.pc++;
         frame->resumeTarget = label ? frame->codeBase + label : nullptr;
-        break;
+        TQ5_NEXT();
       }
-      case kOpForTest:
+      TQ5_HANDLER(kOpForTest)
         TQ5_OUT_OF_LINE(RunForTest(r))
-      case kOpMakeTemporary:
-        if (MakeNumberTemporary(frame, h.top - 1, h.pc[0])) {
+      TQ5_HANDLER(kOpMakeTemporary)
+        if (MakeNumberTemporary(CurrentFrame(), h.top - 1, h.pc[0])) {
           ++h.pc;
-          break;
+          TQ5_NEXT();
         }
         TQ5_OUT_OF_LINE(MakeTemporary(r.top - 1, *r.pc++))
-      case kOpStatementEnd:
+      TQ5_HANDLER(kOpStatementEnd) {
+        CallFrame* frame = CurrentFrame();
         frame->numberTemporaryCount = 0;
-        if (!frame->temporaries) break;
+        if (!frame->temporaries) TQ5_NEXT();
         TQ5_OUT_OF_LINE(FreeTemporaries(frame->temporaries); frame->temporaries = nullptr)
-      case kOpWriteBack:
+      }
+      TQ5_HANDLER(kOpWriteBack)
         TQ5_OUT_OF_LINE(WriteBackArguments(*r.pc++))
-      case kOpCheckNull:
+      TQ5_HANDLER(kOpCheckNull)
         if (h.top[-1].variant.vt == VT_NULL) hot::RaiseAt(r, h.pc, h.top, kInvalidUseOfNull);
-        break;
-      case kOpConvertReference:
+        TQ5_NEXT();
+      TQ5_HANDLER(kOpConvertReference)
         TQ5_OUT_OF_LINE(r.pc = MakeWriteBack(r.pc, r.top - 1, nullptr))
-      case kOpConvertElementReference:
+      TQ5_HANDLER(kOpConvertElementReference)
         TQ5_OUT_OF_LINE(r.pc = MakeWriteBack(r.pc, r.top - 1, &r.state->lastElement))
-      case kOpWrapObject: {
+      TQ5_HANDLER(kOpWrapObject) {
         ObjectRef* object = h.top[-1].object;
         VARIANT& wrapped = h.top[-1].variant;
         VariantInit(&wrapped);
         wrapped.vt = VT_OBJECTREF;
         wrapped.byref = object;
-        break;
+        TQ5_NEXT();
       }
-      case kOpUnwrapObject: {
+      TQ5_HANDLER(kOpUnwrapObject) {
         VARIANT& wrapped = h.top[-1].variant;
         if (wrapped.vt != VT_OBJECTREF) {
           TQ5_SAVE();
           ClearVariant(&wrapped);
           RaiseError(kObjectReferenceNotValid);
-          TQ5_LOAD();
         }
         h.top[-1].object = static_cast<ObjectRef*>(wrapped.byref);
-        break;
+        TQ5_NEXT();
       }
-      case kOpExitJump:
+      TQ5_HANDLER(kOpExitJump) {
+        CallFrame* frame = CurrentFrame();
         if (frame->inHandler) {
           frame->err = 0;
           frame->erl = 0;
         }
         frame->inHandler = false;
         h.pc = frame->codeBase + h.pc[0];
-        break;
-      case kOpJump:
-        h.pc = frame->codeBase + h.pc[0];
-        break;
-      case kOpJumpIfTrueVariant:
+        TQ5_NEXT();
+      }
+      TQ5_HANDLER(kOpJump)
+        h.pc = CurrentFrame()->codeBase + h.pc[0];
+        TQ5_NEXT();
+      TQ5_HANDLER(kOpJumpIfTrueVariant)
         TQ5_OUT_OF_LINE({
           int32_t label = *r.pc++;
-          if (VariantIsTrue(&(--r.top)->variant)) Jump(r, frame, label);
+          if (VariantIsTrue(&(--r.top)->variant)) Jump(r, CurrentFrame(), label);
         })
-      case kOpJumpIfTrueInteger: {
+      TQ5_HANDLER(kOpJumpIfTrueInteger) {
         int32_t label = *h.pc++;
-        if ((--h.top)->integer != 0) h.pc = frame->codeBase + label;
-        break;
+        if ((--h.top)->integer != 0) h.pc = CurrentFrame()->codeBase + label;
+        TQ5_NEXT();
       }
-      case kOpJumpIfTrueLong: {
+      TQ5_HANDLER(kOpJumpIfTrueLong) {
         int32_t label = *h.pc++;
-        if ((--h.top)->longValue != 0) h.pc = frame->codeBase + label;
-        break;
+        if ((--h.top)->longValue != 0) h.pc = CurrentFrame()->codeBase + label;
+        TQ5_NEXT();
       }
-      case kOpJumpIfFalseVariant:
+      TQ5_HANDLER(kOpJumpIfFalseVariant)
         TQ5_OUT_OF_LINE({
           int32_t label = *r.pc++;
-          if (!VariantIsTrue(&(--r.top)->variant)) Jump(r, frame, label);
+          if (!VariantIsTrue(&(--r.top)->variant)) Jump(r, CurrentFrame(), label);
         })
-      case kOpJumpIfFalseInteger: {
+      TQ5_HANDLER(kOpJumpIfFalseInteger) {
         int32_t label = *h.pc++;
-        if ((--h.top)->integer == 0) h.pc = frame->codeBase + label;
-        break;
+        if ((--h.top)->integer == 0) h.pc = CurrentFrame()->codeBase + label;
+        TQ5_NEXT();
       }
-      case kOpJumpIfFalseLong: {
+      TQ5_HANDLER(kOpJumpIfFalseLong) {
         int32_t label = *h.pc++;
-        if ((--h.top)->longValue == 0) h.pc = frame->codeBase + label;
-        break;
+        if ((--h.top)->longValue == 0) h.pc = CurrentFrame()->codeBase + label;
+        TQ5_NEXT();
       }
       // The moves, constants, arithmetic, comparisons and Next that
       // programs spend their time in, inline (see bievhot_internal.h).
-#define TQ5_MOVES(T)                                                                       \
-  case kOpLoadFrame##T: hot::Push<kType##T>(h, hot::FrameAddress(h)); break;              \
-  case kOpLoadRef##T: hot::Push<kType##T>(h, hot::RefAddress(h)); break;                  \
-  case kOpLoadModule##T: hot::Push<kType##T>(h, hot::ModuleAddress(h, r)); break;         \
-  case kOpStoreFrame##T: hot::Pop<kType##T>(h, hot::FrameAddress(h)); break;              \
-  case kOpStoreRef##T: hot::Pop<kType##T>(h, hot::RefAddress(h)); break;                  \
-  case kOpStoreModule##T: hot::Pop<kType##T>(h, hot::ModuleAddress(h, r)); break;         \
-  case kOpConstant##T: hot::PushConstant<kType##T>(h); break;
+#define TQ5_MOVES(T)                                                                                 \
+  TQ5_HANDLER(kOpLoadFrame##T) hot::Push<kType##T>(h, hot::FrameAddress(h)); TQ5_NEXT();            \
+  TQ5_HANDLER(kOpLoadRef##T) hot::Push<kType##T>(h, hot::RefAddress(h)); TQ5_NEXT();                \
+  TQ5_HANDLER(kOpLoadModule##T) hot::Push<kType##T>(h, hot::ModuleAddress(h, r)); TQ5_NEXT();       \
+  TQ5_HANDLER(kOpStoreFrame##T) hot::Pop<kType##T>(h, hot::FrameAddress(h)); TQ5_NEXT();            \
+  TQ5_HANDLER(kOpStoreRef##T) hot::Pop<kType##T>(h, hot::RefAddress(h)); TQ5_NEXT();                \
+  TQ5_HANDLER(kOpStoreModule##T) hot::Pop<kType##T>(h, hot::ModuleAddress(h, r)); TQ5_NEXT();       \
+  TQ5_HANDLER(kOpConstant##T) hot::PushConstant<kType##T>(h); TQ5_NEXT();
       TQ5_MOVES(Integer)
       TQ5_MOVES(Long)
       TQ5_MOVES(Single)
       TQ5_MOVES(Double)
 #undef TQ5_MOVES
-      // The cases that answer false go on to the handler (default below).
-#define TQ5_ELEMENTS(T)                                                                    \
-  case kOpLoadElement1##T:                                                                \
-    if (hot::LoadElement<kType##T>(h)) break;                                             \
-    goto other;                                                                           \
-  case kOpStoreElement1##T:                                                               \
-    if (hot::StoreElement<kType##T>(h)) break;                                            \
-    goto other;                                                                           \
-  case kOpSetFrame##T: hot::SetFrame<kType##T>(h); break;
+      // The cases that answer false go on to the handler (other below).
+#define TQ5_ELEMENTS(T)                                \
+  TQ5_HANDLER(kOpLoadElement1##T)                      \
+    if (hot::LoadElement<kType##T>(h)) TQ5_NEXT();     \
+    goto handle_other;                                 \
+  TQ5_HANDLER(kOpStoreElement1##T)                     \
+    if (hot::StoreElement<kType##T>(h)) TQ5_NEXT();    \
+    goto handle_other;                                 \
+  TQ5_HANDLER(kOpSetFrame##T) hot::SetFrame<kType##T>(h); TQ5_NEXT();
       TQ5_ELEMENTS(Integer)
       TQ5_ELEMENTS(Long)
       TQ5_ELEMENTS(Single)
       TQ5_ELEMENTS(Double)
 #undef TQ5_ELEMENTS
-      case kOpAddressFrame: {
+      TQ5_HANDLER(kOpAddressFrame) {
         uint8_t* address = hot::FrameAddress(h);
         *h.top = {};
         (h.top++)->address = address;
-        break;
+        TQ5_NEXT();
       }
-      case kOpAddressRef: {
+      TQ5_HANDLER(kOpAddressRef) {
         uint8_t* address = hot::RefAddress(h);
         *h.top = {};
         (h.top++)->address = address;
-        break;
+        TQ5_NEXT();
       }
-      case kOpToIntegerFromLong:
-        if (hot::IntegerFromLong(h)) break;
-        goto other;
-      case kOpToLongFromInteger:
+      TQ5_HANDLER(kOpToIntegerFromLong)
+        if (hot::IntegerFromLong(h)) TQ5_NEXT();
+        goto handle_other;
+      TQ5_HANDLER(kOpToLongFromInteger)
         hot::LongFromInteger(h);
-        break;
-      case kOpIncFrameInteger:
-        if (hot::IncrementFrame<int16_t>(h)) break;
-        goto other;
-      case kOpIncFrameLong:
-        if (hot::IncrementFrame<int32_t>(h)) break;
-        goto other;
-#define TQ5_COMPARISONS(T, C)                                                                    \
-  case kOpLess##T: hot::Compare<C, hot::Relation::Less>(h); break;                        \
-  case kOpLessEqual##T: hot::Compare<C, hot::Relation::LessEqual>(h); break;              \
-  case kOpGreater##T: hot::Compare<C, hot::Relation::Greater>(h); break;                  \
-  case kOpGreaterEqual##T: hot::Compare<C, hot::Relation::GreaterEqual>(h); break;        \
-  case kOpEqual##T: hot::Compare<C, hot::Relation::Equal>(h); break;                      \
-  case kOpNotEqual##T: hot::Compare<C, hot::Relation::NotEqual>(h); break;
+        TQ5_NEXT();
+      TQ5_HANDLER(kOpIncFrameInteger)
+        if (hot::IncrementFrame<int16_t>(h)) TQ5_NEXT();
+        goto handle_other;
+      TQ5_HANDLER(kOpIncFrameLong)
+        if (hot::IncrementFrame<int32_t>(h)) TQ5_NEXT();
+        goto handle_other;
+#define TQ5_COMPARISONS(T, C)                                                                        \
+  TQ5_HANDLER(kOpLess##T) hot::Compare<C, hot::Relation::Less>(h); TQ5_NEXT();                       \
+  TQ5_HANDLER(kOpLessEqual##T) hot::Compare<C, hot::Relation::LessEqual>(h); TQ5_NEXT();             \
+  TQ5_HANDLER(kOpGreater##T) hot::Compare<C, hot::Relation::Greater>(h); TQ5_NEXT();                 \
+  TQ5_HANDLER(kOpGreaterEqual##T) hot::Compare<C, hot::Relation::GreaterEqual>(h); TQ5_NEXT();       \
+  TQ5_HANDLER(kOpEqual##T) hot::Compare<C, hot::Relation::Equal>(h); TQ5_NEXT();                     \
+  TQ5_HANDLER(kOpNotEqual##T) hot::Compare<C, hot::Relation::NotEqual>(h); TQ5_NEXT();
       TQ5_COMPARISONS(Integer, int16_t)
       TQ5_COMPARISONS(Long, int32_t)
       TQ5_COMPARISONS(Double, double)
 #undef TQ5_COMPARISONS
-#define TQ5_WHOLE(T, C)                                                                   \
-  case kOpAdd##T: hot::Whole<C, hot::Arith::Add>(h, r); break;                            \
-  case kOpSubtract##T: hot::Whole<C, hot::Arith::Subtract>(h, r); break;                  \
-  case kOpMultiply##T: hot::Whole<C, hot::Arith::Multiply>(h, r); break;                  \
-  case kOpMod##T: hot::WholeMod<C>(h, r); break;                                          \
-  case kOpNextFrame##T: hot::NextFrame<C, false>(h, r, frame->codeBase); break;           \
-  case kOpNextStepFrame##T: hot::NextFrame<C, true>(h, r, frame->codeBase); break;
+#define TQ5_WHOLE(T, C)                                                                              \
+  TQ5_HANDLER(kOpAdd##T) hot::Whole<C, hot::Arith::Add>(h, r); TQ5_NEXT();                           \
+  TQ5_HANDLER(kOpSubtract##T) hot::Whole<C, hot::Arith::Subtract>(h, r); TQ5_NEXT();                 \
+  TQ5_HANDLER(kOpMultiply##T) hot::Whole<C, hot::Arith::Multiply>(h, r); TQ5_NEXT();                 \
+  TQ5_HANDLER(kOpMod##T) hot::WholeMod<C>(h, r); TQ5_NEXT();                                         \
+  TQ5_HANDLER(kOpNextFrame##T) hot::NextFrame<C, false>(h, r, CurrentFrame()->codeBase); TQ5_NEXT(); \
+  TQ5_HANDLER(kOpNextStepFrame##T) hot::NextFrame<C, true>(h, r, CurrentFrame()->codeBase); TQ5_NEXT();
       TQ5_WHOLE(Integer, int16_t)
       TQ5_WHOLE(Long, int32_t)
 #undef TQ5_WHOLE
+#if !TQ5_THREADED_DISPATCH
       default:
-      other:
+#endif
+      handle_other:
         TQ5_OUT_OF_LINE_OR_LEAVE(RunOtherInstruction(r))
     }
+#if !TQ5_THREADED_DISPATCH
     opcode = *h.pc++;
+#endif
   }
 #undef TQ5_OUT_OF_LINE_OR_LEAVE
 #undef TQ5_OUT_OF_LINE
+#undef TQ5_NEXT
+#undef TQ5_HANDLER
 #undef TQ5_LOAD
 #undef TQ5_SAVE
 }
+
+#undef TQ5_INLINE_OPCODES
+#undef TQ5_TYPED_WHOLE
+#undef TQ5_TYPED_COMPARISONS
+#undef TQ5_TYPED_MOVES
 
 int32_t LeaveRun(EvalRegisters& r) {
   r.state->running = false;

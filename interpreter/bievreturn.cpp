@@ -8,6 +8,7 @@
 #include "interpreter/biframestack.h"
 #include "interpreter/bievprim.h"
 #include "interpreter/bievservices.h"
+#include "interpreter/bievshortroad_internal.h"
 #include "interpreter/bievsupport.h"
 #include "symbols/bitypes.h"
 #include "symbols/bivalue.h"
@@ -61,6 +62,8 @@ bool TakeUserTypeResult(ThreadState* state, const CallFrame* frame, ValueCell* r
   return passedOn;
 }
 
+}  // namespace
+
 // Takes the function result out of the locals (the slot left empty),
 // converted to the type the caller expects; false when nothing is passed on.
 bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result) {
@@ -85,6 +88,8 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result) {
   if (expected != type) ConvertValue(result, type, expected);
   return true;
 }
+
+namespace {
 
 // The bottom procedure's value goes to the state's result location; an
 // expected _CString gets its own text, a block of one NUL when empty.
@@ -153,36 +158,4 @@ int32_t* ReturnFromProcedure(ThreadState* state, uint8_t** locals, ValueCell** t
   if (hasResult) *(*top)++ = result;
   *locals = caller->locals;
   return caller->returnPc;
-}
-
-bool ReturnByShortRoad(ThreadState* state, int32_t** pc, uint8_t** locals, ValueCell** top) {
-  CallFrame* frame = CurrentFrame();
-  CallFrame* caller = frame->caller;
-  BiSymbol* procedure = frame->procedure;
-  if (frame->entryRoad < kRoadShort || frame->inHandler || frame->boundary || frame->temporaries ||
-      frame->writeBacks || caller->pendingTemporaries || (procedure->classFlags & kClassStepBreaks))
-    return false;
-  // A number result goes straight from its slot to the caller's stack.
-  ValueCell result;
-  const int32_t type = procedure->typeCode;
-  const bool numberResult = type == kTypeLong || type == kTypeInteger || type == kTypeDouble;
-  const bool hasResult = !numberResult && TakeResult(state, frame, &result);
-  ValueCell* cut = state->stackBase + caller->depthAtCall;
-  if (*top > cut) *top = cut;
-  *top -= frame->argumentCount;
-  if (numberResult)
-    CopyNumber((*top)++, frame->locals + procedure->kindWords.procedure.resultOffset, type);
-  else if (hasResult)
-    *(*top)++ = result;
-  if (frame->entryRoad == kRoadShortClearing) ClearFrameLocals(procedure, frame->locals);
-  caller->err = frame->err;
-  caller->erl = frame->erl;
-  SetCurrentFrame(caller);
-  state->frame = caller;
-  if (procedure->module != caller->procedure->module) MakeModuleCurrent(caller->procedure->module);
-  --state->frameCount;
-  PopFrame(state, frame);
-  *locals = caller->locals;
-  *pc = caller->returnPc;
-  return true;
 }

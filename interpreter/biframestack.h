@@ -28,13 +28,14 @@ inline constexpr uint64_t kFrameBytes = Aligned(sizeof(CallFrame));
 
 inline uint8_t* ChunkData(FrameChunk* chunk) { return reinterpret_cast<uint8_t*>(chunk) + kHeaderBytes; }
 
-// Zero-fills with plain word stores, unrolled: for so few bytes a string
-// instruction (what a memset of them becomes) costs more than the call it
-// serves.
-template <size_t... kWord>
-void ZeroWords(uint8_t* at, std::index_sequence<kWord...>) {
-  static constexpr uint64_t kZero = 0;
-  (std::memcpy(at + 8 * kWord, &kZero, 8), ...);
+// Zero-fills with plain 16-byte stores, unrolled, and one 8-byte store for
+// an odd word: for so few bytes a string instruction (what a memset of them
+// becomes) costs more than the call it serves.
+template <size_t kBytes, size_t... kPair>
+void ZeroWords(uint8_t* at, std::index_sequence<kPair...>) {
+  static constexpr uint8_t kZero[16] = {};
+  (std::memcpy(at + 16 * kPair, kZero, 16), ...);
+  if constexpr (kBytes % 16 != 0) std::memcpy(at + kBytes - 8, kZero, 8);
 }
 
 // A zero-filled frame. The number temporaries are left as they are: a
@@ -42,7 +43,7 @@ void ZeroWords(uint8_t* at, std::index_sequence<kWord...>) {
 inline CallFrame* NewFrameAt(uint8_t* at) {
   constexpr size_t kCleared = offsetof(CallFrame, numberTemporaries);
   static_assert(kCleared % 8 == 0);
-  ZeroWords(at, std::make_index_sequence<kCleared / 8>{});
+  ZeroWords<kCleared>(at, std::make_index_sequence<kCleared / 16>{});
   return std::launder(reinterpret_cast<CallFrame*>(at));
 }
 

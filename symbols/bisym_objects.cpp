@@ -11,14 +11,9 @@ namespace {
 
 constexpr int32_t kGrowthStep = 256;
 
-struct ObjectSlot {
-  void* pointer;
-  ObjectTag tag;
-};
-
-// Slot 0 is never used, so a number is its slot's index.
-ObjectSlot* g_slots = nullptr;
-int32_t g_capacity = 0;
+using objecttable::ObjectSlot;
+using objecttable::g_capacity;
+using objecttable::g_slots;
 
 // Grows the table to hold at least `capacity` slots, rounded up to a
 // multiple of 256, with the new slots empty. Raises error 7 and answers
@@ -76,12 +71,6 @@ bool PlaceObject(int32_t number, ObjectTag tag, void* pointer) {
 
 void ClearObject(int32_t number) {
   if (number > 0 && number < g_capacity) g_slots[number] = {nullptr, kObjectEmpty};
-}
-
-void* ObjectAt(int32_t number, ObjectTag tag) {
-  if (number <= 0 || number >= g_capacity) return nullptr;
-  const ObjectSlot& slot = g_slots[number];
-  return slot.tag == tag ? slot.pointer : nullptr;
 }
 
 int32_t ObjectTableCapacity() { return g_capacity; }

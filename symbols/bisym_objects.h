@@ -37,9 +37,25 @@ bool PlaceObject(int32_t number, ObjectTag tag, void* pointer);
 // Empties the slot of that number (nothing for a number outside the table).
 void ClearObject(int32_t number);
 
+namespace objecttable {
+struct ObjectSlot {
+  void* pointer;
+  ObjectTag tag;
+};
+// Slot 0 is never used, so a number is its slot's index. Inline: every
+// call instruction and module variable access reads it.
+inline ObjectSlot* g_slots = nullptr;
+inline int32_t g_capacity = 0;
+}  // namespace objecttable
+
 // What the slot of that number holds under that tag; NULL for number 0, a
 // number outside the table, an empty slot or a slot of another tag.
-void* ObjectAt(int32_t number, ObjectTag tag);
+inline void* ObjectAt(int32_t number, ObjectTag tag) {
+  using namespace objecttable;
+  if (number <= 0 || number >= g_capacity) return nullptr;
+  const ObjectSlot& slot = g_slots[number];
+  return slot.tag == tag ? slot.pointer : nullptr;
+}
 inline BiSymbol* ObjectSymbol(int32_t number) {
   return static_cast<BiSymbol*>(ObjectAt(number, kObjectSymbol));
 }

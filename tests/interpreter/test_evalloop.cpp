@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -283,10 +284,12 @@ TEST_F(EvalLoop, UnhandledErrorIsReportedAndStopsAtTheInstruction) {
 
 TEST_F(EvalLoop, OpcodeWithoutHandlerRaises51) {
   BiSymbol* main = Procedure("Main");
-  // 28 is no opcode at all; 242 (an internal 32-bit constant, which the loop
-  // leaves to a handler) has its handler removed.
+  // 28 is no opcode at all, nor are the numbers outside 1..kOpcodeMax (the
+  // loop's handler table must not be read past either end); 242 (an
+  // internal 32-bit constant, which the loop leaves to a handler) has its
+  // handler removed.
   SetInstructionHandler(kOpConstantInt32, nullptr);
-  for (int32_t opcode : {28, 242}) {
+  for (int32_t opcode : {28, 242, 0, -1, kOpcodeMax + 1, INT32_MAX, INT32_MIN}) {
     SCOPED_TRACE(opcode);
     std::vector<int32_t> words = {kOpProcedureEntry, 0, main->objectNumber, opcode, 0, kOpReturn};
     main->kindWords.procedure.code = PcodeAssembler::MakeCodeBlock(words, {}, 8);

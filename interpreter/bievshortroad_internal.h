@@ -1,0 +1,147 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "interpreter/bientryroad.h"
+#include "interpreter/bievnumber.h"
+#include "interpreter/bievsupport.h"
+#include "interpreter/biframestack.h"
+#include "interpreter/bithread.h"
+#include "symbols/bisym_objects.h"
+#include "symbols/bivalue.h"
+#include "symbols/codeblock.h"
+#include "symbols/opcodes.h"
+#include "values/bistringvalue.h"
+
+// The short road of calls and returns (bientryroad.h), inline: the
+// evaluation loop runs them for every call instruction and every return of
+// a plain procedure, and a function call of their own would cost as much
+// as a good part of their work.
+
+// Takes the bottom or general result of a frame (bievreturn.cpp).
+bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
+
+// The common widths copied by constant-size moves (a call of memcpy
+// otherwise, for every argument of every call).
+[[gnu::always_inline]] inline void CopyParameterBytes(uint8_t* slot, const ValueCell* cell, int64_t size) {
+  switch (size) {
+    case 2: std::memcpy(slot, cell, 2); break;
+    case 4: std::memcpy(slot, cell, 4); break;
+    case 8: std::memcpy(slot, cell, 8); break;
+    default: std::memcpy(slot, cell, static_cast<size_t>(size));
+  }
+}
+
+// Moves the arguments into the locals: the top argument is the first
+// parameter. A String by value becomes the callee's own text.
+[[gnu::always_inline]] inline void CopyParameters(BiSymbol* procedure, const ValueCell* firstArgument,
+                                                  uint8_t* locals) {
+  int32_t index = 0;
+  for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling, ++index) {
+    const ValueCell* cell = firstArgument - index;
+    uint8_t* slot = locals + p->kindWords.variable.offset;
+    if (p->flags & kFlagByRef) {
+      std::memcpy(slot, &cell->address, sizeof(void*));
+    } else if (p->typeCode == kTypeString) {
+      BiString text = cell->string;
+      if (text.length & BiStringTemporary)
+        text.length &= BiStringLengthMask;
+      else
+        text = CopyString(text.text, text.length & BiStringLengthMask);
+      std::memcpy(slot, &text, sizeof text);
+    } else {
+      CopyParameterBytes(slot, cell, p->size);
+    }
+  }
+}
+
+// The short road of a call instruction (pc at its operands) to a procedure
+// whose road is short: enters it as EnterProcedure would and returns true;
+// false, with nothing changed, when the general road must take the call.
+[[gnu::always_inline]] inline bool EnterByShortRoad(ThreadState* state, int32_t** pc, ValueCell** top, uint8_t** locals) {
+  BiSymbol* procedure = ObjectSymbol((*pc)[1]);
+  if (!procedure || procedure->kind != kSymbolProcedure) return false;
+  CodeBlock* code = procedure->kindWords.procedure.code;
+  if (!code) return false;
+  const EntryRoad road = code->entryRoad >= kRoadShort ? static_cast<EntryRoad>(code->entryRoad)
+                                                        : ProcedureEntryRoad(procedure, code);
+  CallFrame* caller = CurrentFrame();
+  const int32_t argumentCount = (*pc)[0];
+  const uint32_t depth = StackDepth(state, *top);
+  // A breakpoint over the header, step breaks in the caller, a count that
+  // does not match and any shortage take the general road, which reports.
+  if (road == kRoadGeneral || !caller || !state->stackBase || code->code[0] != kOpProcedureEntry ||
+      (caller->procedure->classFlags & kClassStepBreaks) || state->frameCount >= kMaxFrames ||
+      argumentCount != procedure->kindWords.procedure.parameterCount ||
+      static_cast<uint32_t>(argumentCount) > depth ||
+      static_cast<uint64_t>(depth) + static_cast<uint32_t>(code->stackDepth) >= kValueStackLimit)
+    return false;
+  CallFrame* frame =
+      PushFrame(state, static_cast<uint32_t>(procedure->kindWords.procedure.frameSize));
+  if (!frame) return false;
+  caller->currentPc = *pc;
+  if (!caller->inHandler) caller->statementPc = *pc;
+  *pc += 2;
+  state->stackTop = *top;
+  ++state->frameCount;
+  frame->caller = caller;
+  frame->procedure = procedure;
+  frame->codeBase = code->code;
+  frame->codeWords = code->wordCount;
+  frame->argumentCount = argumentCount;
+  frame->resultType = procedure->typeCode;
+  frame->statementPc = code->code;
+  frame->currentPc = code->code;
+  frame->returnPc = code->code;
+  frame->frameDepth = depth;
+  frame->entryDepth = depth;
+  frame->entryRoad = road;
+  frame->err = caller->err;
+  frame->lineLabel = caller->lineLabel;
+  frame->erl = caller->erl;
+  caller->returnPc = *pc;
+  caller->depthAtCall = depth;
+  SetCurrentFrame(frame);
+  state->frame = frame;
+  if (procedure->module != caller->procedure->module) MakeModuleCurrent(procedure->module);
+  CopyParameters(procedure, *top - 1, frame->locals);
+  *locals = frame->locals;
+  *pc = code->code + 3;
+  return true;
+}
+
+// The return of a frame entered by the short road while no step breaks are
+// planted and nothing is pending (no handler running, no temporaries, no
+// write-backs): as ReturnFromProcedure; false, with nothing changed, when
+// the general return must run.
+[[gnu::always_inline]] inline bool ReturnByShortRoad(ThreadState* state, int32_t** pc, uint8_t** locals, ValueCell** top) {
+  CallFrame* frame = CurrentFrame();
+  CallFrame* caller = frame->caller;
+  BiSymbol* procedure = frame->procedure;
+  if (frame->entryRoad < kRoadShort || frame->inHandler || frame->boundary || frame->temporaries ||
+      frame->writeBacks || caller->pendingTemporaries || (procedure->classFlags & kClassStepBreaks))
+    return false;
+  // A number result goes straight from its slot to the caller's stack.
+  ValueCell result;
+  const int32_t type = procedure->typeCode;
+  const bool numberResult = type == kTypeLong || type == kTypeInteger || type == kTypeDouble;
+  const bool hasResult = !numberResult && TakeResult(state, frame, &result);
+  ValueCell* cut = state->stackBase + caller->depthAtCall;
+  if (*top > cut) *top = cut;
+  *top -= frame->argumentCount;
+  if (numberResult)
+    CopyNumber((*top)++, frame->locals + procedure->kindWords.procedure.resultOffset, type);
+  else if (hasResult)
+    *(*top)++ = result;
+  if (frame->entryRoad == kRoadShortClearing) ClearFrameLocals(procedure, frame->locals);
+  caller->err = frame->err;
+  caller->erl = frame->erl;
+  SetCurrentFrame(caller);
+  state->frame = caller;
+  if (procedure->module != caller->procedure->module) MakeModuleCurrent(caller->procedure->module);
+  --state->frameCount;
+  PopFrame(state, frame);
+  *locals = caller->locals;
+  *pc = caller->returnPc;
+  return true;
+}
