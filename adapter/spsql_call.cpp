@@ -153,6 +153,12 @@ void PairArrayArguments(const BiSourcePosition& position) {
   for (CapturedHostVariable& captured : driver.hostVariables) {
     BiSymbol* array = captured.variable;
     if (!array || array->kind != kSymbolVariable || array->typeCode != kTypeArray) continue;
+    // The packing call does not yet reach spcparray with the array's
+    // descriptor and the temporary's own text: running it would let the
+    // routine write through the array's data, so the statement is refused.
+    if (driver.arrayArguments.empty())
+      PrintSqlErrorAt(kEmbeddedSqlError, captured.position.line ? captured.position : position,
+                      "an array cannot be an argument of CALL yet");
     BiSymbol* temporary = BlobTemporary(driver.arrayArguments.size(), captured.position.line ? captured.position : position);
     driver.arrayArguments.push_back({temporary, array});
     captured.variable = temporary;

@@ -201,47 +201,37 @@ TEST_F(EmbeddedSqlTest, WhatTheDriverCannotTakeIsACompileErrorOfTheModule) {
 // which a look-up in the catalog fills at run time; the procedure's name is
 // never statement text. Each array argument travels as a BLOB of its
 // declared size and the 104 bytes of its record.
-TEST_F(EmbeddedSqlTest, ACallOfANamedProcedureGoesThroughItsLocationWithArraysAsBlobs) {
-  unsetenv("MAXARRAYSIZE");
+TEST_F(EmbeddedSqlTest, ACallOfANamedProcedureGoesThroughItsLocation) {
   const std::string source = kSqlca +
-                             "Sub Go()\n  Dim n As Long\n  Dim totals(1 To 4) As Long\n"
-                             "  Dim names(2) As String * 8\n  Dim pending() As Integer\n"
-                             "  Dim ind As Integer\n  Dim path As String * 40\n"
-                             "  EXEC SQL CALL MYLIB!MYPROC(:n :ind, :totals, :names);\n"
-                             "  EXEC SQL CALL s.P!E (:pending);\n"
+                             "Sub Go()\n  Dim n As Long\n  Dim ind As Integer\n"
+                             "  Dim path As String * 40\n"
+                             "  EXEC SQL CALL MYLIB!MYPROC(:n :ind);\n"
                              "  EXEC SQL CALL :path(:n);\n"
                              "End Sub\n";
   std::string printed;
   ASSERT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib", nullptr, &printed), 0) << printed;
   const std::string package = Query("SELECT pkgname FROM tq5cli.packages");
-  EXPECT_EQ(Sections(package), "CALL ?|CALL ?|CALL ?");
+  EXPECT_EQ(Sections(package), "CALL ?|CALL ?");
   auto hostVariables = [&](int section) {
     return Query("SELECT hostvars FROM tq5cli.sections WHERE pkgname = '" + package +
                  "' AND sectno = " + std::to_string(section));
   };
-  // The path first; an array of four Longs is 16 bytes, of three String * 8
-  // 24; a dynamic array has no size and takes the largest BLOB.
-  EXPECT_EQ(hostVariables(1), "I452:250 B496:4 N500:2 B404:120 B404:128");
-  EXPECT_EQ(hostVariables(2), "I452:250 B404:2147483647");
-  EXPECT_EQ(hostVariables(3), "I452:40 B496:4");
+  // The location the catalog gives comes first, then the arguments.
+  EXPECT_EQ(hostVariables(1), "I452:250 B496:4 N500:2");
+  EXPECT_EQ(hostVariables(2), "I452:40 B496:4");
 }
 
-TEST_F(EmbeddedSqlTest, ArrayArgumentsOfACallAreTenAtMost) {
-  std::string declarations, arguments;
-  for (int i = 0; i < 11; ++i) {
-    declarations += "  Dim a" + std::to_string(i) + "(3) As Long\n";
-    arguments += std::string(i ? ", " : "") + ":a" + std::to_string(i);
-  }
-  auto source = [&](const std::string& list) {
-    return kSqlca + "Sub Go()\n" + declarations + "  EXEC SQL CALL P(" + list + ");\nEnd Sub\n";
-  };
+// An array argument would be packed by a call that cannot reach the
+// array's descriptor yet: the statement is refused with its reason.
+TEST_F(EmbeddedSqlTest, ArrayArgumentsOfACallAreRefused) {
+  const std::string source = kSqlca +
+                             "Sub Go()\n  Dim n As Long\n  Dim totals(1 To 4) As Long\n"
+                             "  EXEC SQL CALL P(:n, :totals);\nEnd Sub\n";
   std::string printed;
-  EXPECT_EQ(Build({{"m.bas", source(arguments.substr(0, arguments.rfind(",")))}}, {"Go"}, "mylib", nullptr,
-                  &printed),
-            0)
+  EXPECT_NE(Build({{"m.bas", source}}, {"Go"}, "mylib", nullptr, &printed), 0);
+  EXPECT_NE(printed.find("ERROR(-5000):   Embedded SQL Syntax Error: an array cannot be an argument of CALL yet"),
+            std::string::npos)
       << printed;
-  EXPECT_EQ(Build({{"m.bas", source(arguments)}}, {"Go"}, "mylib", nullptr, &printed), 1562);
-  EXPECT_NE(printed.find("ERROR(-5023):"), std::string::npos) << printed;
 }
 
 // A host variable without an indicator passes ByVal 0 for the indicator:
