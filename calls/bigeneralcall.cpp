@@ -27,6 +27,7 @@
 #include "interpreter/bievsupport.h"
 #include "interpreter/bithread.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/callkinds.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/opcodes.h"
@@ -37,22 +38,11 @@
 
 namespace {
 
-constexpr int32_t kCallProcedure = 0;
-constexpr int32_t kCallBuiltIn = 1;
-constexpr int32_t kCallDeclared = 2;
-constexpr int32_t kCallMember = 3;
-constexpr int32_t kCallClass = 4;
-constexpr int32_t kCallDefaultAssignment = 5;
 constexpr int32_t kStateBuiltIn = 1;
 constexpr int32_t kStateForeign = 6;
 // Descriptor flags of a built-in routine: every value is an extra one of
 // a variadic function, and nothing runs after the call.
 constexpr uint32_t kBuiltInDescriptorFlags = 288;
-
-// What a broker failure names the target as.
-constexpr int32_t kFailureInConstructor = 1;
-constexpr int32_t kFailureInProcedure = 4;
-constexpr int32_t kFailureInAccessor = 5;
 
 [[noreturn]] void RaiseWithName(int32_t number, const char* name) {
   RaiseErrorWithText(number, const_cast<char*>(name), static_cast<uint32_t>(std::strlen(name)));

@@ -53,6 +53,11 @@ struct CallTarget {
   BiSymbol* objectClass;
 };
 
+// What a broker failure names the target as.
+inline constexpr int32_t kFailureInConstructor = 1;
+inline constexpr int32_t kFailureInProcedure = 4;
+inline constexpr int32_t kFailureInAccessor = 5;
+
 // One argument: the cell the caller pushed (whose value the call owns until
 // it hands it on), and what the plan reads.
 struct CallArgument {

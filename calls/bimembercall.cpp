@@ -12,11 +12,10 @@
 #include "symbols/biclass.h"
 #include "symbols/biobjectref.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/callkinds.h"
 #include "values/typecodes.h"
 
 namespace {
-
-constexpr int32_t kCallMember = 3;
 
 bool IsRegistryClass(const BiSymbol* classSymbol) {
   return classSymbol && (classSymbol->flags & kFlagExternal);

@@ -11,14 +11,11 @@
 #include "interpreter/bievobject.h"
 #include "symbols/biobjectref.h"
 #include "symbols/bisym.h"
+#include "symbols/callkinds.h"
 #include "values/typecodes.h"
 
 namespace {
 
-constexpr int32_t kCallMember = 3;
-// What a broker failure names the target as.
-constexpr int32_t kFailureInProcedure = 4;
-constexpr int32_t kFailureInAccessor = 5;
 
 // The use that the object's cell held, given up when the call ends (or
 // fails).

@@ -4,6 +4,7 @@
 
 #include "symbols/biclass.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/callkinds.h"
 #include "symbols/biverify_places.h"
 #include "symbols/biverify_stack.h"
 #include "symbols/builtin_slots.h"
@@ -124,15 +125,15 @@ private:
   bool CheckCallTarget(const DecodedOperand& operand) const {
     int32_t kind = Word(operand.index);
     switch (kind) {
-      case 0:  // a native entry, through the procedure that is bound to it
+      case kCallProcedure:  // a native entry, through the procedure that is bound to it
         return ObjectEntry(Word(operand.index + 1)) && IsCallable(ObjectSymbol(Word(operand.index + 2)));
-      case 1:
+      case kCallBuiltIn:
         return BuiltInSlotLookup(Word(operand.index + 1)) &&
                (operand.words < 3 || ObjectSymbol(Word(operand.index + 2)));
-      case 3:
+      case kCallMember:
         return ObjectSymbol(Word(operand.index + 2)) != nullptr;
-      case 2:
-      case 4:
+      case kCallDeclared:
+      case kCallClass:
         return ObjectSymbol(Word(operand.index + 1)) != nullptr;
       default:
         return true;

@@ -9,12 +9,10 @@
 #include "symbols/bitypes.h"
 #include "symbols/biverify_kinds.h"
 #include "symbols/builtin_slots.h"
+#include "symbols/callkinds.h"
 #include "values/biarray.h"
 
 namespace {
-
-// The call kind of a general call that names a Declare'd routine.
-constexpr int32_t kCallKindDeclared = 2;
 
 // The typed families whose frame offsets address values of their type t.
 struct ValueFamily {
@@ -305,7 +303,7 @@ const char* PlaceRules::PushedPlaceOf(const DecodedInstruction& instruction, con
       const DecodedOperand* target = Operand(instruction, OperandKind::CallTarget);
       const int32_t result = OperandWord(instruction, OperandKind::TypeWord) & ~kTypeByRefTemp;
       const BiSymbol* routine =
-          target && Word(target->index) == kCallKindDeclared ? ObjectSymbol(Word(target->index + 1))
+          target && Word(target->index) == kCallDeclared ? ObjectSymbol(Word(target->index + 1))
                                                              : nullptr;
       if (routine && routine->kind == kSymbolRoutine && result == kTypeUserType &&
           routine->typeCode == kTypeUserType)

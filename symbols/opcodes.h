@@ -66,10 +66,10 @@ enum class OperandKind : uint8_t {
   SourceFixedLength,  // a FixedLength, present when the first operand (source type) is 14
   Immediate,          // an Integer sign-extended to 32 bits, or a Long
   NumberFormat,       // 0 or 10 decimal, -10 with a leading blank, 8 octal, 16 hexadecimal
-  // General call target: call kind k and its words: k 0 runtime entry and
-  // procedure object numbers; k 1 a slot, and the class object number when
-  // the slot's shape is New; k 2 object number; k 3 flag and object number;
-  // k 4 object number; k 5 flag.
+  // General call target: call kind k (symbols/callkinds.h) and its words:
+  // k 0 runtime entry and procedure object numbers; k 1 a slot, and the
+  // class object number when the slot's shape is New; k 2 object number;
+  // k 3 flag and object number; k 4 object number; k 5 flag.
   CallTarget,
   ArgumentTypes,  // one TypeWord per argument, the last argument first
   // Inline constants (layouts in codeblock.h).

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+// The call kinds of a general call's target (its first target word), as
+// the compiler writes them and the evaluator and the load check read them.
+inline constexpr int32_t kCallProcedure = 0;          // a registry procedure bound at load
+inline constexpr int32_t kCallBuiltIn = 1;            // a built-in slot
+inline constexpr int32_t kCallDeclared = 2;           // a Declare'd routine
+inline constexpr int32_t kCallMember = 3;             // a member of the object on top
+inline constexpr int32_t kCallClass = 4;              // a class named as a procedure
+inline constexpr int32_t kCallDefaultAssignment = 5;  // the default member assigned
