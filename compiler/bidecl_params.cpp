@@ -6,6 +6,7 @@
 #include "foundation/zuerror.h"
 #include "symbols/biclass.h"
 #include "symbols/bideftype.h"
+#include "symbols/bidestroy.h"
 #include "symbols/bisym_table.h"
 #include "symbols/bitypes.h"
 #include "values/bistringvalue.h"
@@ -101,12 +102,21 @@ DeclarationRecord* NewParameter(TokenRecord* byVal, TokenRecord* name, bool isAr
       CompileError(kNotInitialized);
     }
   }
-  unsigned char storedValue[16] = {};
+  // The default value is the parameter's once declared; until then it is
+  // freed here, also when the declaration raises.
+  struct StoredDefault {
+    int32_t typeCode;
+    unsigned char value[16] = {};
+    bool handedOver = false;
+    ~StoredDefault() {
+      if (!handedOver) FreeStoredValue(typeCode, value);
+    }
+  } stored{typeCode};
   const bool hasDefault = defaultValue != nullptr;
   if (hasDefault) {
     PointAt(defaultValue);
     if (!IsConstantKind(defaultValue->kind)) CompileError(kNotConstant);
-    if (!StoreConstantValue(defaultValue, typeCode, storedValue)) CompileError(kTypeMismatch);
+    if (!StoreConstantValue(defaultValue, typeCode, stored.value)) CompileError(kTypeMismatch);
     ErrorPositionNode = nullptr;
     FreeNode(defaultValue, true);
   }
@@ -123,9 +133,10 @@ DeclarationRecord* NewParameter(TokenRecord* byVal, TokenRecord* name, bool isAr
   parameter->storageClass = kStorageFrame;
   parameter->scopeLevel = kScopeProcedure;
   if (hasDefault) {
-    std::memcpy(parameter->kindWords.variable.storedValue, storedValue, sizeof storedValue);
+    std::memcpy(parameter->kindWords.variable.storedValue, stored.value, sizeof stored.value);
     parameter->flags |= kFlagStoredValue;
   }
+  stored.handedOver = true;
   return record;
 }
 

@@ -34,6 +34,11 @@ void DestroySymbolChain(BiSymbol* first);
 // their parent.
 void DestroySymbolsOfKind(BiSymbol* module, bool onlyVariables);
 
+// Frees a constant's value, or a variable's stored value, of the TypeCode:
+// a Variant or a String owns what it holds (a _CString value is kept in a
+// String cell); other values are plain.
+void FreeStoredValue(int32_t typeCode, unsigned char* value);
+
 // Whether the symbol is a name the program imported from the class registry
 // for all its modules (a registry constant or a registry function): the
 // program keeps it past its modules and destroys it with itself.

@@ -9,12 +9,7 @@
 #include "values/bistringvalue.h"
 #include "values/bivariant.h"
 
-namespace {
-
-// A constant's value, or a variable's stored value: a Variant or a String
-// owns what it holds (a _CString value is kept in a String cell); other
-// values are plain.
-void FreeConstantValue(int32_t typeCode, unsigned char* value) {
+void FreeStoredValue(int32_t typeCode, unsigned char* value) {
   if (typeCode == kTypeVariant) {
     ClearVariant(reinterpret_cast<VARIANT*>(value));
   } else if (typeCode == kTypeString || typeCode == kTypeCString) {
@@ -23,6 +18,8 @@ void FreeConstantValue(int32_t typeCode, unsigned char* value) {
     *string = {};
   }
 }
+
+namespace {
 
 bool HasModuleStorage(const BiSymbol* variable) {
   return variable->storageClass != kStorageMember && variable->storageClass != kStorageFrame &&
@@ -39,7 +36,7 @@ void DestroyConstantContents(BiSymbol* constant) {
     if (free && PendingConstantExpression(constant)) free(PendingConstantExpression(constant));
     return;
   }
-  FreeConstantValue(constant->typeCode, constant->kindWords.constant.value);
+  FreeStoredValue(constant->typeCode, constant->kindWords.constant.value);
 }
 
 void DestroyVariableContents(BiSymbol* variable) {
@@ -49,7 +46,7 @@ void DestroyVariableContents(BiSymbol* variable) {
   if (module && module->kind == kSymbolModule && module->kindWords.module.formVariable == variable)
     module->kindWords.module.formVariable = nullptr;
   if (variable->flags & kFlagStoredValue) {
-    FreeConstantValue(variable->typeCode, words.storedValue);
+    FreeStoredValue(variable->typeCode, words.storedValue);
   } else {
     if (HasCompiledInitializer(variable)) {
       DestroySymbol(words.initializer);

@@ -150,6 +150,15 @@ TEST_F(CompileTest, AFailedDeclarationFreesWhatItDeclaredOnce) {
   EXPECT_EQ(FindNameInModule(nullptr, "a"), nullptr);
 }
 
+TEST_F(CompileTest, AParameterRefusedAfterItsDefaultFreesTheDefault) {
+  // The second x is a duplicate: its default text was already made.
+  const std::string text = "Sub G(x As String = \"abc\", x As String = \"defg\")\nEnd Sub\n";
+  EXPECT_EQ(CompileInFreshModule(text), kCompileFailed);  // warms the caches up
+  const int64_t blocks = ZuLiveBlockCount();
+  EXPECT_EQ(CompileInFreshModule(text), kCompileFailed);
+  EXPECT_EQ(ZuLiveBlockCount(), blocks);
+}
+
 TEST_F(CompileTest, ASymbolAHookHoldsIsLeftToTheHook) {
   HeldSymbols().clear();
   SetDeclarationHooks(HoldDeclaration, nullptr);
