@@ -106,7 +106,7 @@ DeclarationRecord* NewParameter(TokenRecord* byVal, TokenRecord* name, bool isAr
   // freed here, also when the declaration raises.
   struct StoredDefault {
     int32_t typeCode;
-    unsigned char value[16] = {};
+    alignas(16) unsigned char value[16] = {};
     bool handedOver = false;
     ~StoredDefault() {
       if (!handedOver) FreeStoredValue(typeCode, value);
