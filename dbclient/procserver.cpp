@@ -57,6 +57,9 @@ private:
   std::string socketPath_;
   int listener_ = -1;
   std::vector<Worker> workers_;
+  // The signal mask the server started with: workers start with it, and
+  // the server's wait is the one place a stop signal reaches it.
+  sigset_t startMask_;
 };
 
 bool Server::Listen() {
@@ -135,8 +138,13 @@ bool Server::StartWorker() {
   envp.push_back(nullptr);
   std::string worker = "--worker";
   char* argv[] = {program_.data(), worker.data(), configPath_.data(), nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &startMask_);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  int spawned = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv, envp.data());
+  int spawned = posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(workerEnd);
   if (spawned != 0) {
@@ -190,6 +198,16 @@ int Server::Run() {
   struct sigaction action = {};
   action.sa_handler = Stop;
   sigemptyset(&action.sa_mask);
+  // A stop signal is held back outside the wait: one that came between the
+  // test of `stopping` and the wait would otherwise leave the wait blocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  sigprocmask(SIG_BLOCK, &stopSignals, &startMask_);
+  sigset_t waitMask = startMask_;
+  sigdelset(&waitMask, SIGTERM);
+  sigdelset(&waitMask, SIGINT);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
@@ -197,7 +215,7 @@ int Server::Run() {
     std::vector<struct pollfd> watched;
     watched.push_back({listener_, POLLIN, 0});
     for (const Worker& worker : workers_) watched.push_back({worker.control, POLLIN, 0});
-    if (poll(watched.data(), watched.size(), -1) < 0) continue;
+    if (ppoll(watched.data(), watched.size(), nullptr, &waitMask) < 0) continue;
     // Workers first, from the last, so that erasing keeps the indexes.
     for (size_t i = watched.size() - 1; i >= 1; --i) {
       if (watched[i].revents != 0) WorkerSpoke(i - 1);
