@@ -4,6 +4,13 @@
 # whose directory PG_DIR names; without that server the test is skipped).
 # The output, with the exit status on a last line "exit N", must equal the
 # expected file.
+#
+# A program that calls stored procedures names their BASIC sources in
+# PROCEDURES (a directory), with PROCLIB (the test procedure library, whose
+# entries run them), LIBRARY (its name), ENTRIES, PROCBUILDER
+# (tq5_buildprocs) and PROCSERVER (tq5srv): the sources are built into
+# WORK/procs/LIBRARY.bof beside the library, and a procedure server of the
+# test's own serves that directory while the program runs.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/db)
 set(ENV{TQ5DBDIR} ${WORK}/db)
@@ -26,9 +33,46 @@ else()
 endif()
 get_filename_component(_file ${PROGRAM} NAME)
 configure_file(${PROGRAM} ${WORK}/${_file} COPYONLY)
+
+if(PROCEDURES)
+  set(_procs ${WORK}/procs)
+  file(MAKE_DIRECTORY ${_procs})
+  file(GLOB _sources RELATIVE ${PROCEDURES} ${PROCEDURES}/*.bas)
+  foreach(_source ${_sources})
+    configure_file(${PROCEDURES}/${_source} ${_procs}/${_source} COPYONLY)
+  endforeach()
+  configure_file(${PROCLIB} ${_procs}/lib${LIBRARY}.so COPYONLY)
+  string(JOIN "|" _list ${_sources})
+  string(REPLACE "," ";" _entries "${ENTRIES}")
+  execute_process(COMMAND ${PROCBUILDER} ${_procs} ${LIBRARY} ${_name} ${_list} ${_entries}
+                  WORKING_DIRECTORY ${_procs} INPUT_FILE /dev/null
+                  OUTPUT_VARIABLE _built ERROR_VARIABLE _built RESULT_VARIABLE _result)
+  if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "the procedures do not build:\n${_built}")
+  endif()
+  # The run path of the procedures needs a server directory; the workers
+  # get it, the database settings and the locale (the object file's code
+  # page is the builder's) from the configuration.
+  set(ENV{SPSERVER} ${WORK})
+  file(WRITE ${WORK}/tq5srv.conf "procedure_dir = ${_procs}\nenv = TQ5DBDIR\nenv = ODBCINI\nenv = SPSERVER\n"
+                                 "env = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n")
+  execute_process(COMMAND sh -c "\"$0\" \"$1\" </dev/null >\"$2\" 2>&1 & echo $! >\"$3\""
+                          ${PROCSERVER} ${WORK}/tq5srv.conf ${WORK}/tq5srv.log ${WORK}/tq5srv.pid)
+  # The server is ready once its socket exists (a bounded wait).
+  foreach(_try RANGE 400)
+    if(EXISTS ${WORK}/db/run/tq5srv.sock)
+      break()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.05)
+  endforeach()
+endif()
+
 execute_process(COMMAND ${TAVRUN} ${_file} Main ${_name} WORKING_DIRECTORY ${WORK}
                 INPUT_FILE /dev/null OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
 string(APPEND _output "exit ${_result}\n")
+if(PROCEDURES)
+  execute_process(COMMAND sh -c "kill $(cat \"$0\")" ${WORK}/tq5srv.pid)
+endif()
 file(READ ${EXPECTED} _expected)
 if(NOT _output STREQUAL _expected)
   message(FATAL_ERROR "output differs from ${EXPECTED}:\n--- got\n${_output}--- expected\n${_expected}")
