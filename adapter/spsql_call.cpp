@@ -153,12 +153,6 @@ void PairArrayArguments(const BiSourcePosition& position) {
   for (CapturedHostVariable& captured : driver.hostVariables) {
     BiSymbol* array = captured.variable;
     if (!array || array->kind != kSymbolVariable || array->typeCode != kTypeArray) continue;
-    // The packing call does not yet reach spcparray with the array's
-    // descriptor and the temporary's own text: running it would let the
-    // routine write through the array's data, so the statement is refused.
-    if (driver.arrayArguments.empty())
-      PrintSqlErrorAt(kEmbeddedSqlError, captured.position.line ? captured.position : position,
-                      "an array cannot be an argument of CALL yet");
     BiSymbol* temporary = BlobTemporary(driver.arrayArguments.size(), captured.position.line ? captured.position : position);
     driver.arrayArguments.push_back({temporary, array});
     captured.variable = temporary;
@@ -173,8 +167,10 @@ const BiSymbol* PairedArray(const BiSymbol* variable) {
 
 void EmitArrayPacks(ArrayPackMode mode, const BiSourcePosition& position) {
   for (const ArrayArgument& pair : Driver().arrayArguments) {
+    // The temporary's own String cell, which the packer gives the record
+    // and the unpacker reads it from; the array by its descriptor.
     EmitServiceCall(SqlService::kPackArray,
-                    {NewVariableNode(pair.temporary, &position), NewVariableNode(pair.array, &position),
+                    {OwnCell(pair.temporary, position), NewVariableNode(pair.array, &position),
                      NewIntegerConstant(static_cast<int16_t>(mode), &position),
                      NewIntegerConstant(ElementSqlType(pair.array), &position)},
                     position);

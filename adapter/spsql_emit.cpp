@@ -108,6 +108,16 @@ ModuleDeclarationScope::ModuleDeclarationScope() : saved_(SymbolScopeState()) {
 
 ModuleDeclarationScope::~ModuleDeclarationScope() { SymbolScopeState() = saved_; }
 
+ParseNode* OwnCell(BiSymbol* variable, const BiSourcePosition& position) {
+  return MakeReferenceNode(NewVariableNode(variable, &position), nullptr);
+}
+
+ParseNode* OwnText(BiSymbol* variable, const BiSourcePosition& position) {
+  ParseNode* text = NewVariableNode(variable, &position);
+  text->flags |= kNodeByValArgument;
+  return text;
+}
+
 void EmitServiceCall(SqlService service, std::initializer_list<ParseNode*> arguments,
                      const BiSourcePosition& position) {
   BiSymbol* procedure = ServiceProcedure(DeclarationOf(service), position);

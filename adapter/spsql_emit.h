@@ -27,6 +27,15 @@ enum class SqlService { kStart, kAllocate, kSetHostVariable, kCall, kStop, kGetP
 void EmitServiceCall(SqlService service, std::initializer_list<ParseNode*> arguments,
                      const BiSourcePosition& position);
 
+// A String variable for a service parameter "ByRef As Any": a String
+// would cross as a converted copy, written back after the call. OwnCell
+// passes the address of the variable's own cell (a service that gives the
+// String new text: the packer of array arguments); OwnText passes its text
+// by value, the bytes that the service may keep the address of and write
+// into later (a BLOB host variable, which the SQL call fills).
+ParseNode* OwnCell(BiSymbol* variable, const BiSourcePosition& position);
+ParseNode* OwnText(BiSymbol* variable, const BiSourcePosition& position);
+
 // Declares at module level for as long as it lives: what embedded SQL
 // declares is the module's, whichever procedure first needed it.
 class ModuleDeclarationScope {

@@ -95,7 +95,9 @@ void SetHostVariable(Emission& emission, int32_t id, int32_t indicatorId) {
   EmitServiceCall(SqlService::kSetHostVariable,
                   {Integer(emission.descriptor, emission), Integer(emission.index++, emission),
                    Integer(type.sqlType, emission), Long(type.length, emission),
-                   NewVariableNode(variable.variable, &emission.position), indicator,
+                   PairedArray(variable.variable) ? OwnText(variable.variable, emission.position)
+                                                  : NewVariableNode(variable.variable, &emission.position),
+                   indicator,
                    Long(0, emission)},
                   emission.position);
 }

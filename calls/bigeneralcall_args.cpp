@@ -76,16 +76,19 @@ void PassObjectByReference(CallArgument& argument) {
   argument.flags = kPassByAddress;
 }
 
+// The address the caller pushed, passed as it is: a variable's or an
+// array descriptor's.
+void PassPushedAddress(CallArgument& argument) {
+  argument.value = argument.cell.address;
+  argument.type = ZbiCvtFromInterpType(kTypeAddress);
+  argument.flags = kPassByAddress;
+}
+
 // A built-in routine takes the values as they are, addresses as addresses.
 void PrepareForBuiltIn(CallArgument& argument, int32_t word) {
   if (word == kOmitted) return;
   if (word == kObjectHolderByReference) return PassObjectByReference(argument);
-  if ((word & kTypeByRef) || word == kArrayByDescriptor) {
-    argument.value = argument.cell.address;
-    argument.type = ZbiCvtFromInterpType(kTypeAddress);
-    argument.flags = kPassByAddress;
-    return;
-  }
+  if ((word & kTypeByRef) || word == kArrayByDescriptor) return PassPushedAddress(argument);
   PassAsPushed(argument, word);
 }
 
@@ -246,6 +249,10 @@ void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t
     const bool declared = binding && binding->parameterCount >= 0 && p < binding->parameterCount;
     if (binding && binding->function) {
       PrepareForRegistry(arguments[p], word, declared ? &binding->parameters[p] : nullptr);
+    } else if (binding && word == kArrayByDescriptor) {
+      // A run-time service takes an array as its descriptor: the packer of
+      // array arguments reads the bounds and sizes there.
+      PassPushedAddress(arguments[p]);
     } else if (binding) {
       // A run-time service: a foreign routine whose parameters its binding lists.
       NativeParameter parameter{};

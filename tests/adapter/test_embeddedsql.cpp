@@ -167,6 +167,8 @@ TEST_F(EmbeddedSqlTest, TheCaptureDropsCommentsAndEndsAtEachTerminator) {
 TEST_F(EmbeddedSqlTest, WhatTheDriverCannotTakeIsACompileErrorOfTheModule) {
   std::string manyVariables;
   for (int i = 0; i < 251; ++i) manyVariables += (i ? ", :v" : ":v");
+  std::string elevenArrays;
+  for (int i = 0; i < 11; ++i) elevenArrays += (i ? ", :a" : ":a");
   struct Case {
     const char* what;
     std::string source;
@@ -187,6 +189,8 @@ TEST_F(EmbeddedSqlTest, WhatTheDriverCannotTakeIsACompileErrorOfTheModule) {
        -5000},
       {"a statement the precompiler refuses", kSqlca + "Sub Go()\n  EXEC SQL WHENEVER SQLERROR;\nEnd Sub\n",
        -5000},
+      {"an 11th array argument of a CALL",
+       kSqlca + "Sub Go()\n  Dim a(3) As Long\n  EXEC SQL CALL P(" + elevenArrays + ");\nEnd Sub\n", -5023},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,17 +225,30 @@ TEST_F(EmbeddedSqlTest, ACallOfANamedProcedureGoesThroughItsLocation) {
   EXPECT_EQ(hostVariables(2), "I452:40 B496:4");
 }
 
-// An array argument would be packed by a call that cannot reach the
-// array's descriptor yet: the statement is refused with its reason.
-TEST_F(EmbeddedSqlTest, ArrayArgumentsOfACallAreRefused) {
+// Each array argument of a CALL travels as a BLOB in a String temporary of
+// the module: its length is the array's declared size (else MAXARRAYSIZE,
+// else the largest BLOB) and the 104 bytes of the record, and the same
+// temporaries serve the next CALL.
+TEST_F(EmbeddedSqlTest, ArrayArgumentsOfACallTravelAsBlobTemporaries) {
+  setenv("MAXARRAYSIZE", "64", 1);
   const std::string source = kSqlca +
                              "Sub Go()\n  Dim n As Long\n  Dim totals(1 To 4) As Long\n"
-                             "  EXEC SQL CALL P(:n, :totals);\nEnd Sub\n";
+                             "  Dim rates(2) As Double\n  Dim grow() As Integer\n"
+                             "  EXEC SQL CALL P(:n, :totals, :rates);\n"
+                             "  EXEC SQL CALL P(:grow, :n);\n"
+                             "End Sub\n";
   std::string printed;
-  EXPECT_NE(Build({{"m.bas", source}}, {"Go"}, "mylib", nullptr, &printed), 0);
-  EXPECT_NE(printed.find("ERROR(-5000):   Embedded SQL Syntax Error: an array cannot be an argument of CALL yet"),
-            std::string::npos)
-      << printed;
+  const int built = Build({{"m.bas", source}}, {"Go"}, "mylib", nullptr, &printed);
+  unsetenv("MAXARRAYSIZE");
+  ASSERT_EQ(built, 0) << printed;
+  const std::string package = Query("SELECT pkgname FROM tq5cli.packages");
+  EXPECT_EQ(Sections(package), "CALL ?|CALL ?");
+  auto hostVariables = [&](int section) {
+    return Query("SELECT hostvars FROM tq5cli.sections WHERE pkgname = '" + package +
+                 "' AND sectno = " + std::to_string(section));
+  };
+  EXPECT_EQ(hostVariables(1), "I452:250 B496:4 B404:120 B404:128");
+  EXPECT_EQ(hostVariables(2), "I452:250 B404:168 B496:4");
 }
 
 // A host variable without an indicator passes ByVal 0 for the indicator:

@@ -1,0 +1,51 @@
+' EXEC SQL CALL of a procedure found in the procedure catalog: the arrays
+' travel to it as BLOBs and come back with its results, call after call.
+Type SqlcaRecord
+  sqlcaid As String * 8
+  sqlcabc As Long
+  sqlcode As Long
+  sqlerrml As Integer
+  sqlerrmc As String * 70
+  sqlerrp As String * 8
+  sqlerrd0 As Long
+  sqlerrd1 As Long
+  sqlerrd2 As Long
+  sqlerrd3 As Long
+  sqlerrd4 As Long
+  sqlerrd5 As Long
+  sqlwarn0 As String * 1
+  sqlwarn As String * 10
+  sqlstate As String * 5
+End Type
+Dim sqlca As SqlcaRecord
+
+Sub Main()
+  Dim location As String * 250
+  Dim factor As Long
+  Dim values(1 To 4) As Long
+  Dim weights(0 To 2) As Double
+  Dim i As Integer
+  Dim pass As Integer
+  location = CurDir$ & "/procs/tq5callprocs!Stretch"
+  EXEC SQL DELETE FROM tq5cli.procedures WHERE proc_location = :location;
+  EXEC SQL WHENEVER SQLERROR GOTO failed;
+  EXEC SQL INSERT INTO tq5cli.procedures (procschema, procname, definer, proc_location, language)
+    VALUES ('TESTS', 'Stretch', 'TESTS', :location, 'BASIC');
+  EXEC SQL COMMIT;
+  For i = 1 To 4
+    values(i) = i
+  Next i
+  For i = 0 To 2
+    weights(i) = i + 1
+  Next i
+  For pass = 1 To 2
+    factor = pass + 1
+    EXEC SQL CALL tq5callprocs!Stretch(:factor, :values, :weights);
+    Print "call " & pass & ": factor " & factor
+    Print "values " & values(1) & " " & values(2) & " " & values(3) & " " & values(4)
+    Print "weights " & weights(0) & " " & weights(1) & " " & weights(2)
+  Next pass
+  Exit Sub
+failed:
+  Print "SQL error " & sqlca.sqlcode & ": " & Trim$(sqlca.sqlerrmc)
+End Sub
