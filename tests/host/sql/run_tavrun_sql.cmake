@@ -56,7 +56,9 @@ if(PROCEDURES)
   set(ENV{SPSERVER} ${WORK})
   file(WRITE ${WORK}/tq5srv.conf "procedure_dir = ${_procs}\nenv = TQ5DBDIR\nenv = ODBCINI\nenv = SPSERVER\n"
                                  "env = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n")
-  execute_process(COMMAND sh -c "\"$0\" \"$1\" </dev/null >\"$2\" 2>&1 & echo $! >\"$3\""
+  # Started under a time limit, so that a test cut short leaves no server
+  # behind; the stop at the end goes through the limit to the server.
+  execute_process(COMMAND sh -c "timeout 900 \"$0\" \"$1\" </dev/null >\"$2\" 2>&1 & echo $! >\"$3\""
                           ${PROCSERVER} ${WORK}/tq5srv.conf ${WORK}/tq5srv.log ${WORK}/tq5srv.pid)
   # The server is ready once its socket exists (a bounded wait).
   foreach(_try RANGE 400)
@@ -75,5 +77,10 @@ if(PROCEDURES)
 endif()
 file(READ ${EXPECTED} _expected)
 if(NOT _output STREQUAL _expected)
-  message(FATAL_ERROR "output differs from ${EXPECTED}:\n--- got\n${_output}--- expected\n${_expected}")
+  set(_server)
+  if(PROCEDURES)
+    file(READ ${WORK}/tq5srv.log _server)
+    set(_server "--- the procedure server's output\n${_server}")
+  endif()
+  message(FATAL_ERROR "output differs from ${EXPECTED}:\n--- got\n${_output}--- expected\n${_expected}${_server}")
 endif()
