@@ -9,6 +9,7 @@
 #include "broker/zynexecuteplan.h"
 #include "broker/zynfunction.h"
 #include "broker/zyntype.h"
+#include "calls/bibasepart.h"
 #include "calls/bicallbinding.h"
 #include "calls/bicallbindings.h"
 #include "calls/bicallfailure.h"
@@ -341,6 +342,10 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   pc += n;
   const int32_t expected = *pc++ & ~kTypeByRefTemp;
   const int32_t resultSize = *pc++;
+  // A BASIC object handed to a registry procedure as its first argument
+  // is its part of its registry base class.
+  if (kind == kCallProcedure && n > 0 && typeWords[0] == kTypeObject)
+    ReplaceByRegistryBasePart(*top - 1);
   const bool runtimeService = target.binding && !target.binding->function;
   if (kind == kCallDeclared || runtimeService) MarkTextWriteBacks(pc);
   CallThroughPlan(state, instruction, target, n, typeWords, expected, resultSize, top);

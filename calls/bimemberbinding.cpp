@@ -93,12 +93,17 @@ CallCacheEntry* NewBasicBinding(BiSymbol* procedure, BiSymbol* owningClass, int3
   return record;
 }
 
-BoundMember BindMember(BiSymbol* objectClass, BiSymbol* member, int32_t resultType) {
+BoundMember BindMember(BiSymbol* objectClass, BiSymbol* member, int32_t resultType,
+                       BiSymbol** registryBase) {
   if (!objectClass || !member || !member->name) InternalError(-1, __LINE__, "bievcall");
   if (CallCacheEntry* record = FindRecord(member, objectClass, resultType)) return {record, false};
   BiSymbol* foundIn = nullptr;
   BiSymbol* found = FindMember(objectClass, member->name, true, false, &foundIn);
   if (!found) return {};
+  if (registryBase && foundIn && foundIn != objectClass && (foundIn->flags & kFlagExternal)) {
+    *registryBase = foundIn;
+    return {};
+  }
   if (IsRegistryMember(found, foundIn)) RaiseRegistryMemberNotJoined();
   CallCacheEntry* record = nullptr;
   switch (found->kind) {

@@ -46,8 +46,12 @@ private:
 // otherwise the name is looked up in the class and its bases: a data
 // member gives calling state 0, a BASIC procedure calling state 4 (a
 // property its Let accessor, else its Set accessor, for a call without
-// result, else its Get accessor). Empty when nothing can be bound.
-BoundMember BindMember(BiSymbol* objectClass, BiSymbol* member, int32_t resultType);
+// result, else its Get accessor). Empty when nothing can be bound. A
+// member that a registry base class of the object's class has is no BASIC
+// member: the binding is empty and, when asked for, that base class is
+// given back, so the caller calls it on the object's part of that class.
+BoundMember BindMember(BiSymbol* objectClass, BiSymbol* member, int32_t resultType,
+                       BiSymbol** registryBase = nullptr);
 
 // A BASIC procedure (kind 6) bound as calling state 4 to the class that
 // declares it, with the accessor mode it has for the call; the record
@@ -58,7 +62,7 @@ CallCacheEntry* NewBasicBinding(BiSymbol* procedure, BiSymbol* owningClass, int3
 // (or the member) when the member belongs to a class or property, else 35.
 [[noreturn]] void RaiseBindFailure(const BiSymbol* member);
 
-// A registry member reached through a BASIC class's base, or a default
-// property assignment on a registry object: not joined to the registry's
-// member binding, raises 438.
+// A registry member that no registry class's object is reached for, or
+// a default property assignment on a registry object: not joined to the
+// registry's member binding, raises 438.
 [[noreturn]] void RaiseRegistryMemberNotJoined();

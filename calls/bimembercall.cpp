@@ -90,7 +90,16 @@ int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_
   if (kind == kCallMember) {
     if (IsUserType(objectClass))
       return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
-    bound = BindMember(objectClass, member, expected);
+    BiSymbol* registryBase = nullptr;
+    bound = BindMember(objectClass, member, expected, &registryBase);
+    if (registryBase) {
+      // The registry member is called on the object's part of its class,
+      // with that part's connection.
+      MoveToPart(objectCell, registryBase);
+      guard.HandedOn(pc);
+      CallRegistryMember(state, instruction, member, flag, n, typeWords, expected, resultSize, top);
+      return pc;
+    }
     if (!bound) RaiseBindFailure(member);
     if (bound->callingState == kCallingDataMember)
       return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));

@@ -3,6 +3,7 @@
 #include "broker/zynobjectbinding.h"
 #include "calls/bicallbinding.h"
 #include "calls/bicallbindings.h"
+#include "calls/biextensionpart.h"
 #include "calls/bigeneralcall_internal.h"
 #include "calls/bimemberbinding.h"
 #include "calls/zbiclassobject.h"
@@ -32,14 +33,6 @@ public:
 private:
   ObjectRef* ref_;
 };
-
-void ReleaseConnectionOf(ObjectRef* ref) {
-  auto* connection = static_cast<ZynObjectBinding*>(ref->connection);
-  ref->connection = nullptr;
-  if (!connection) return;
-  connection->Release(false);
-  delete connection;
-}
 
 // The name the registry knows the member by: an accessor's is its
 // property's.
@@ -73,14 +66,11 @@ void CallRegistryMember(ThreadState* state, const int32_t* instruction, BiSymbol
   ObjectRef* ref = held.Get();
   if (!ref || !ref->handle) RaiseError(kObjectNotSet);
   ZynObjectBinding* connection = ObjectConnection(ref);
-  ZynObjectBinding* binding = connection;
-  CallCacheEntry* record = BindRegistryMember(member, ref->classDeclaration, expected, &binding);
-  // An extension that took the instance over is the object's connection
-  // from now on.
-  if (binding != connection) {
-    ReleaseConnectionOf(ref);
-    ref->connection = binding;
-  }
+  ZynObjectBinding* rebound = connection;
+  CallCacheEntry* record = BindRegistryMember(member, ref->classDeclaration, expected, &rebound);
+  // A binding that an extension made is the object's part of the
+  // extension class from now on.
+  ZynObjectBinding* binding = MemberConnection(ref, record, connection, rebound);
   if (!record) RaiseBindFailure(member);
   int32_t declared = record->resultType;
   if (flag == 1 && (declared == kTypeInteger || declared == kTypeLong)) declared = kTypeNone;

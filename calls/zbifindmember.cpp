@@ -86,3 +86,14 @@ ZynFunction* ZbiFindMethod(ZynClass** cls, const char* name, ZynObjectBinding** 
   if (found && !function) found->Release();
   return function;
 }
+
+ZynObjectBinding* ZbiRebindForExtension(ZynObjectBinding* binding, ZynClass* extensionClass) {
+  ZynClass* cls = binding ? binding->Class() : nullptr;
+  ZynExtensionMixin* extension = cls && extensionClass ? ExtensionOf(cls) : nullptr;
+  return extension ? extension->Rebind(cls, binding, extensionClass) : nullptr;
+}
+
+void* ZbiExtensionInstance(ZynClass* cls, ZynObjectBinding* rebound) {
+  ZynExtensionMixin* extension = cls ? ExtensionOf(cls) : nullptr;
+  return extension ? extension->InstanceOf(rebound) : nullptr;
+}

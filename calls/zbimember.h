@@ -23,6 +23,13 @@ ZynCodedProperty* ZbiFindProperty(ZynClass** cls, const char* name, ZynObjectBin
                                   bool useExtensions);
 ZynFunction* ZbiFindMethod(ZynClass** cls, const char* name, ZynObjectBinding** binding);
 
+// What the extension of the binding's class makes of the instance for one
+// of its extension classes: a new binding (the caller's), or none.
+ZynObjectBinding* ZbiRebindForExtension(ZynObjectBinding* binding, ZynClass* extensionClass);
+// The instance that the extension of the class keeps for a binding it
+// made, or none.
+void* ZbiExtensionInstance(ZynClass* cls, ZynObjectBinding* rebound);
+
 // Binds a call of the member (none: the constructor of the class) to its
 // registry function: the class is the class symbol's bound class, else the
 // class of its name; a member of no class is a free function of the search

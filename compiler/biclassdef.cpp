@@ -85,7 +85,7 @@ void AddBases(BiSymbol* classSymbol, TokenRecord* baseNames) {
   for (TokenRecord* token = baseNames; token; token = token->listNext) {
     const char* name = NameOf(token);
     PointAt(token);
-    BiSymbol* base = LookUpBase(name);
+    BiSymbol* base = token->symbol ? token->symbol : LookUpBase(name);
     if (!base || base == classSymbol ||
         (!PreloadPassActive() && (base->flags & kFlagDeclaredOnly)))
       CompileError(kBaseUndefined, name);

@@ -353,7 +353,11 @@ int32_t ClassifyWord(Word& word) {
       ParseContext.declaring = true;
     }
   }
-  if (ParseContext.classHeader && !IsKeyword(symbol, kTokenAs)) symbol = nullptr;
+  // In a class header only a class named through its adapter is known
+  // already; the header's actions look up every other name.
+  if (ParseContext.classHeader && !IsKeyword(symbol, kTokenAs) &&
+      !(ClassCallObject && symbol && symbol->kind == kSymbolType))
+    symbol = nullptr;
   if (!SuffixAgrees(word)) return RefuseToken(token, kDefinitionDuplicate);
 
   if (ParseContext.typeName &&
@@ -427,9 +431,12 @@ int32_t ScanIdentifier(TokenRecord* token, bool bracketed, int32_t first) {
       RenameAmbiguousWord(word);
       ZuRefObject* owner =
           ClassCallObject ? ClassCallObject->kindWords.namespaceName.classLibrary : nullptr;
+      // A base class that a class header names through its adapter is
+      // a type of that adapter.
+      const bool typeContext = ParseContext.typeName || (ParseContext.classHeader && owner);
       word.symbol = ResolveIdentifier(
           Text(), owner, token->declaredType, false, Flags.globalQualifier, ParseContext.declaring,
-          ParseContext.typeName, PeekChar() == '.', &token->implicitObject);
+          typeContext, PeekChar() == '.', &token->implicitObject);
       if (word.symbol == nullptr && Text()[0] == '[')
         return RefuseToken(token, kInvalidObjectReference);
       if (word.symbol != nullptr && word.symbol->kind == kSymbolNamespace && PeekChar() == '.') {

@@ -70,6 +70,7 @@ ParseNode* BasePart(BiSymbol* me, BaseClassEntry* entry, const BiSourcePosition&
 }
 
 ParseNode* ConstructorCall(BiSymbol* classSymbol, const BiSourcePosition& position) {
+  if (classSymbol->flags & kFlagExternal) return NewRegistryObject(classSymbol, nullptr, &position);
   BiSymbol* constructor = classSymbol->kindWords.type.constructor;
   if (constructor)
     return BuildCall(NewVariableNode(constructor, &position), nullptr, false, true, nullptr);
@@ -183,11 +184,14 @@ ParseNode* BuildClassInitializerCall(TokenRecord* classToken, ParseNode* argumen
     if (!classSymbol) ErrorAtToken(classToken, kClassNotDefined, name);
   }
   BiSymbol* constructor = classSymbol->kindWords.type.constructor;
-  if (!constructor) {
+  // A registry base is made through its class object, as New makes one.
+  const bool registry = classSymbol->flags & kFlagExternal;
+  if (!constructor || registry) {
     if (ParseContext.preDeclaration) {
       FreeParseNodeList(arguments);
       return nullptr;
     }
+    if (registry) return NewRegistryObject(classSymbol, arguments, &classToken->position);
     ErrorAtToken(classToken, kNoConstructor, classSymbol->name);
   }
   return BuildCall(NewVariableNode(constructor, &classToken->position), arguments, false, true,

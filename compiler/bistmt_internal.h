@@ -128,6 +128,11 @@ bool IsClassConstructor(const BiSymbol* procedure);
 ParseNode* BuildConstructorPrologue(BiSymbol* procedure, ParseNode* head,
                                     const BiSourcePosition& position);
 
+// A new instance of a registry class: a general call of the class, which
+// its class object constructs with the arguments.
+ParseNode* NewRegistryObject(BiSymbol* classSymbol, ParseNode* arguments,
+                             const BiSourcePosition* position);
+
 // Operands of the file and graphics statements. A numeric operand must be
 // Variant or numeric (an Object is read as a Variant first; else -118) and
 // is converted to the type; a text operand must be String or Variant (an

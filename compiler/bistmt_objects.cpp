@@ -64,10 +64,12 @@ ParseNode* ObjectArgument(ParseNode* argument, BiSymbol* parameter) {
   return argument;
 }
 
+}  // namespace
+
 // A general call of the registry class's constructor, the arguments last
 // first.
-ParseNode* NewRegistryObject(BiSymbol* classSymbol, ParseNode* arguments,
-                             const BiSourcePosition* position) {
+ParseNode* stmt_internal::NewRegistryObject(BiSymbol* classSymbol, ParseNode* arguments,
+                                            const BiSourcePosition* position) {
   const uint32_t count = expr_internal::ChainLength(arguments);
   ParseNode* call = NewNode(kOpGeneralCall, position, count);
   BiSymbol* parameter = ConstructorParameters(classSymbol);
@@ -85,8 +87,6 @@ ParseNode* NewRegistryObject(BiSymbol* classSymbol, ParseNode* arguments,
   call->type = kTypeObject;
   return call;
 }
-
-}  // namespace
 
 ParseNode* BuildNewObject(TokenRecord* classToken, ParseNode* arguments) {
   BiSymbol* classSymbol = classToken->symbol;

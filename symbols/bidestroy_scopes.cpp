@@ -1,3 +1,5 @@
+#include <initializer_list>
+
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "symbols/bidestroy_internal.h"
@@ -22,6 +24,45 @@ bool IsProgramRegistryClass(const BiSymbol* type, const BiSymbol* program) {
   return type->program == program && !type->parent && !type->module &&
          GetSymbolOrigin(type->flags) == kOriginOwn && (type->flags & kFlagExternal) &&
          type->typeCode == kTypeObject;
+}
+
+void ForgetObjectNumber(BiSymbol* symbol);
+
+void ForgetObjectNumbers(BiSymbol* first) {
+  for (; first; first = first->sibling) ForgetObjectNumber(first);
+}
+
+// A kept registry class gives up the object numbers that the program's
+// code gave it and the records it carries (its members, their accessors
+// and parameters), so that a program read back under the same numbers
+// finds them free; a later compile numbers them afresh.
+void ForgetObjectNumber(BiSymbol* symbol) {
+  if (!symbol) return;
+  if (symbol->objectNumber) {
+    ClearObject(symbol->objectNumber);
+    symbol->objectNumber = 0;
+  }
+  switch (symbol->kind) {
+    case kSymbolType: {
+      if (symbol->typeCode != kTypeObject) return;
+      TypeWords& words = symbol->kindWords.type;
+      for (BiSymbol* list : {words.memberVariables, words.properties, words.methods, words.events})
+        ForgetObjectNumbers(list);
+      ForgetObjectNumber(words.constructor);
+      ForgetObjectNumber(words.destructor);
+      return;
+    }
+    case kSymbolProperty: {
+      PropertyWords& words = symbol->kindWords.property;
+      if (symbol->flags & kFlagEventOrParameterList) ForgetObjectNumbers(words.parameters);
+      for (BiSymbol* accessor : {words.letAccessor, words.getAccessor, words.setAccessor})
+        ForgetObjectNumber(accessor);
+      return;
+    }
+    case kSymbolNative: ForgetObjectNumbers(symbol->kindWords.native.parameters); return;
+    case kSymbolProcedure: ForgetObjectNumbers(symbol->kindWords.procedure.parameters); return;
+    default: return;
+  }
 }
 
 void FreeLabels(ModuleWords& words) {
@@ -74,9 +115,7 @@ void DestroyProgramContents(BiSymbol* program) {
                          [&](const BiSymbol* type) { return IsProgramOwnType(type, program); });
     for (BiSymbol* head : tables.types) {
       for (BiSymbol* type = head; type; type = type->next) {
-        if (!IsProgramRegistryClass(type, program) || !type->objectNumber) continue;
-        ClearObject(type->objectNumber);
-        type->objectNumber = 0;
+        if (IsProgramRegistryClass(type, program)) ForgetObjectNumber(type);
       }
     }
   }

@@ -162,7 +162,10 @@ BiSymbol* ImageReader::MakeSymbol(const Head& head, BiSymbol* parent, Place plac
 // after this is settled. A global is the program's too: it keeps the
 // module that wrote it as its parent but has no module, as when it was
 // compiled (a class known only by its name, say), so that writing the
-// program again puts it among the globals once more.
+// program again puts it among the globals once more. So does a class
+// written inside the record that first named it (a registry class first
+// met as the result type of a registry member): writing it again gives
+// the same record.
 void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
   ReadTypeSymbol(symbol, form);
   ReadDimensions(symbol);
@@ -172,9 +175,10 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
     const bool outlivesModule = (symbol->flags & kFlagExternal) && symbol->kind != kSymbolRoutine &&
                                 (place == Place::Member || symbol->kind == kSymbolType);
     if (outlivesModule) {
-      // A global class keeps the module that wrote it as its parent, as a
-      // registry class the compile bound does until its module goes.
-      if (symbol->parent == module_ && place != Place::Global) symbol->parent = nullptr;
+      // A global or inline class keeps the module that wrote it as its
+      // parent, as a registry class the compile bound does until its
+      // module goes.
+      if (symbol->parent == module_ && place == Place::Member) symbol->parent = nullptr;
       symbol->module = nullptr;
     } else if (place == Place::Member) {
       // The module's types go with it as the children of its symbol.

@@ -1,0 +1,13 @@
+' A member of a Tally whose result is a Counter: the program knows the
+' class Counter only as Tally's base and as the type of that result, so
+' the image holds the class inside the member's record.
+Sub Main()
+  Dim t As Calc.Tally, v As Variant
+  Set t = Calc.NewTally(5)
+  Set v = t.Plus(10)
+  Print Calc.ValueOf(v); Calc.ValueOf(t)
+  Print "live"; Calc.LiveCounters()
+  Set v = Nothing
+  Set t = Nothing
+  Print "live"; Calc.LiveCounters()
+End Sub
