@@ -348,7 +348,10 @@ ParseNode* BuildPropertyRead(TokenRecord* token, ParseNode* object, BiSymbol* ob
     call->type = valueType;
   }
   call->symbol = property;
-  if (external) SetCallNativeEntry(call, accessor->kindWords.native.entry);
+  // A member of a bound registry class has no entry of its own: it is
+  // bound to the object's class when the call runs.
+  if (external && accessor->kindWords.native.entry)
+    SetCallNativeEntry(call, accessor->kindWords.native.entry);
   call->flags |= kNodeLateBound;
   return call;
 }
