@@ -361,7 +361,11 @@ ParseNode* TypeLateBoundValue(ParseNode* node, int32_t type) {
   if (!symbol || (symbol->kind != kSymbolNative && symbol->kind != kSymbolProperty)) return node;
   if (!symbol->parent || symbol->parent->kind != kSymbolType) return node;
   bool declaredOnly = symbol->flags & kFlagDeclaredOnly;
-  bool externalObject = (symbol->flags & kFlagExternal) && node->type == kTypeObject;
+  // A member known by name only takes the type the value is wanted in,
+  // whatever an earlier use typed it: what the call gives is seen at run
+  // time.
+  bool externalObject =
+      !declaredOnly && (symbol->flags & kFlagExternal) && node->type == kTypeObject;
   if (!declaredOnly && !externalObject) return node;
   if (externalObject) {
     ParseNode* converted = CoerceNode(type, node, false);
