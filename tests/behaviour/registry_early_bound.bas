@@ -1,7 +1,8 @@
 ' Members of the test adapter's classes called early-bound, on variables
 ' declared with the class: property reads and writes, methods with and
-' without a result used, and the default property Value read and assigned
-' through the object itself.
+' without a result used, and the default property Value, which the class
+' brings along when it is imported, read and assigned through the object
+' itself.
 Sub Main()
   Dim c As Calc.Counter, t As Calc.Tally, n As Long
   Set c = New Calc.Counter(1)
@@ -12,8 +13,9 @@ Sub Main()
   n = c.Add(2)
   Print "Add gives"; n
   Print "default"; c
-  c = 7&
-  Print "assigned"; c.Value
+  c = 7
+  n = c
+  Print "assigned"; c.Value; n
   Set t = New Calc.Tally(2)
   t.Value = 40
   Print "tally"; t.Value; t
