@@ -1,6 +1,7 @@
 #include "calls/bidefaultproperty.h"
 
 #include "calls/bibasepart.h"
+#include "calls/biregistrydefault.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
@@ -70,6 +71,10 @@ BiSymbol* DefaultAssignmentTarget(ValueCell* cell) {
 
 void DefaultPropertyValue(VARIANT* out, ObjectRef* ref) {
   if (!ref || !ref->handle) RaiseError(kObjectNotSet);
+  if (IsRegistryObject(ref)) {
+    RegistryDefaultValue(out, ref);
+    return;
+  }
   ValueCell cell{};
   cell.object = ref;
   ObjectRefAddUse(ref);

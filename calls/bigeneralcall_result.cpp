@@ -2,12 +2,14 @@
 
 #include "broker/zynclass.h"
 #include "calls/bicallbinding.h"
+#include "calls/bidefaultproperty.h"
 #include "calls/bigeneralcall_internal.h"
 #include "calls/zbimember.h"
 #include "calls/zbiregistry.h"
 #include "calls/zbiconvert.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bievobject.h"
 #include "symbols/biobjectref.h"
 #include "symbols/biresolveclass.h"
 #include "values/biobjectrecord.h"
@@ -65,6 +67,18 @@ void DiscardResult(ValueCell* cell, int32_t declared) {
   else if (cell->object) ObjectRefDropUse(cell->object);
 }
 
+// An object where a Variant is wanted stands for the value of its default
+// property.
+void ObjectValue(ValueCell* cell) {
+  // The result's use: an instance the call made goes once it is read.
+  struct Held {
+    ObjectRef* ref;
+    ~Held() { DropObjectUse(ref); }
+  } held{cell->object};
+  *cell = {};
+  DefaultPropertyValue(&cell->variant, held.ref);
+}
+
 }  // namespace
 
 void CheckResultTypes(int32_t declared, int32_t expected) {
@@ -104,6 +118,10 @@ void ConvertResult(ValueCell* cell, const CallTarget& target, int32_t expected) 
     return;
   }
   if (declared == expected) return;
+  if (declared == kTypeObject && expected == kTypeVariant) {
+    ObjectValue(cell);
+    return;
+  }
   ValueCell source = *cell;
   ZbiCvtValue(cell, expected, &source, declared);
   if (declared == kTypeVariant) ClearVariant(&source.variant);

@@ -4,7 +4,9 @@
 #include "calls/bidefaultproperty.h"
 #include "calls/bimemberaccess.h"
 #include "calls/bimemberbinding.h"
+#include "calls/bigeneralcall_internal.h"
 #include "calls/biprepareargs.h"
+#include "calls/biregistrydefault.h"
 #include "calls/biregistrymembercall.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
@@ -48,6 +50,12 @@ public:
 private:
   ValueCell** top_;
   bool handedOn_ = false;
+};
+
+// What the value's cell owns, given up when the assignment ends.
+struct ValueRelease {
+  CallArgument* value;
+  ~ValueRelease() { ReleaseArguments(value, 1); }
 };
 
 int32_t TextAsString(int32_t type) { return type == kTypeCString ? kTypeString : type; }
@@ -104,6 +112,16 @@ int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_
     if (bound->callingState == kCallingDataMember)
       return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
     MoveToPart(objectCell, bound->owningClass);
+  } else if (IsRegistryObject(ref)) {
+    // The registry class names its default property when the call runs.
+    CallArgument value;
+    TakeArguments(&value, 1, cells, typeWords);
+    ValueRelease release{&value};
+    AssignRegistryDefault(ref, &value.cell, typeWords[0] & 0x1F, flag == 1);
+    objectCell->object = nullptr;
+    DropUseAtStatementEnd(ref);
+    *top = cells;
+    return guard.HandedOn(pc);
   } else {
     BiSymbol* let = DefaultAssignmentTarget(objectCell);
     if (!let) RaiseError(kTypeMismatch);

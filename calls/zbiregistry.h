@@ -29,6 +29,7 @@ struct RegistryBinding {
 // Kind filters of the lookups.
 inline constexpr uint8_t ZbiFilterClasses = 0x2F;
 inline constexpr uint8_t ZbiFilterFunctions = 0x3F;
+inline constexpr uint8_t ZbiFilterProperties = 0x4F;
 inline constexpr uint8_t ZbiFilterTypes = 0x5F;
 inline constexpr uint8_t ZbiFilterConstants = 0x6F;
 

@@ -18,6 +18,7 @@
 #include "foundation/zuerror.h"
 #include "symbols/bipredef.h"
 #include "symbols/biproc.h"
+#include "symbols/biprocdecl.h"
 #include "symbols/biresolveclass.h"
 
 namespace {
@@ -95,6 +96,32 @@ void ImportProperty(ZynCodedProperty* property, ZynFunction* getter, ZynFunction
   if (getter) ZbiImportFunction(getter, declarers.procedure, declarers.parameter, kRoleGetter, symbol);
   if (setter) ZbiImportFunction(setter, declarers.procedure, declarers.parameter, kRoleSetter, symbol);
   PropertyParameterCounts(symbol);
+}
+
+// The members a class brings along when it is imported: its default
+// properties (indexed ones are imported one by one), the last first, then
+// its constructor and destructor. They are declared once the class is
+// bound, as its other members are, so that calls bind them to the class
+// of the object they are made on.
+void ImportClassMembers(ZynClass* cls, const RegistryDeclarers& declarers, BiSymbol* classSymbol) {
+  ZynVector properties = cls->Members(true, ZbiFilterProperties);
+  for (int32_t i = properties.Count() - 1; i >= 0; --i) {
+    auto* property = dynamic_cast<ZynCodedProperty*>(properties.At(i));
+    if (!property) continue;
+    const uint32_t flags = property->Flags();
+    if ((flags & ZynPropertyIndexed) || !(flags & ZynPropertyDefault)) continue;
+    ZbiHeld<ZynFunction> getter(property->Getter());
+    ZbiHeld<ZynFunction> setter(property->Setter());
+    ImportProperty(property, getter.get(), setter.get(), declarers, classSymbol);
+  }
+  ZbiHeld<ZynFunction> constructor(cls->Constructor());
+  if (constructor)
+    ZbiImportFunction(constructor.get(), declarers.procedure, declarers.parameter,
+                      kRoleConstructor, classSymbol);
+  ZbiHeld<ZynFunction> destructor(cls->Destructor());
+  if (destructor)
+    ZbiImportFunction(destructor.get(), declarers.procedure, declarers.parameter, kRoleDestructor,
+                      classSymbol);
 }
 
 // The class's function of that name, case ignored, the last one first.
@@ -200,10 +227,12 @@ BiSymbol* ZbiImportRegistryType(ZiDecl* module, const char* name) {
   return symbol;
 }
 
-int32_t ZbiImportRegistryClass(ZiDecl* module, const char* name, const RegistryDeclarers&,
-                               BiSymbol* classSymbol) {
+int32_t ZbiImportRegistryClass(ZiDecl* module, const char* name,
+                               const RegistryDeclarers& declarers, BiSymbol* classSymbol) {
   auto* found = static_cast<ZynClass*>(ZbiLookup(module, name, ZbiFilterClasses));
   if (!found) return -1;
+  const bool firstImport =
+      !classSymbol->registryBinding || !classSymbol->registryBinding->boundClass;
   if (!classSymbol->registryBinding) {
     classSymbol->registryBinding =
         static_cast<RegistryBinding*>(ZuCalloc(1, sizeof(RegistryBinding)));
@@ -219,6 +248,7 @@ int32_t ZbiImportRegistryClass(ZiDecl* module, const char* name, const RegistryD
   ZynAdapter* adapter = found->Adapter();
   classSymbol->registryOwner = adapter;
   ZynRelease(adapter);
+  if (firstImport) ImportClassMembers(found, declarers, classSymbol);
   return 0;
 }
 

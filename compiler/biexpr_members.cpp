@@ -348,7 +348,10 @@ ParseNode* BuildPropertyRead(TokenRecord* token, ParseNode* object, BiSymbol* ob
     call->type = valueType;
   }
   call->symbol = property;
-  if (external) SetCallNativeEntry(call, accessor->kindWords.native.entry);
+  // A member of a bound registry class has no entry of its own: it is
+  // bound to the object's class when the call runs.
+  if (external && accessor->kindWords.native.entry)
+    SetCallNativeEntry(call, accessor->kindWords.native.entry);
   call->flags |= kNodeLateBound;
   return call;
 }
@@ -358,7 +361,11 @@ ParseNode* TypeLateBoundValue(ParseNode* node, int32_t type) {
   if (!symbol || (symbol->kind != kSymbolNative && symbol->kind != kSymbolProperty)) return node;
   if (!symbol->parent || symbol->parent->kind != kSymbolType) return node;
   bool declaredOnly = symbol->flags & kFlagDeclaredOnly;
-  bool externalObject = (symbol->flags & kFlagExternal) && node->type == kTypeObject;
+  // A member known by name only takes the type the value is wanted in,
+  // whatever an earlier use typed it: what the call gives is seen at run
+  // time.
+  bool externalObject =
+      !declaredOnly && (symbol->flags & kFlagExternal) && node->type == kTypeObject;
   if (!declaredOnly && !externalObject) return node;
   if (externalObject) {
     ParseNode* converted = CoerceNode(type, node, false);
