@@ -145,8 +145,9 @@ void ImageReader::EnterType(BiSymbol* type) {
 // number stands behind it; a symbol of the module may not have a twin. A
 // Static local (kept among the module's symbols, it belongs to its
 // procedure) is not declared to the host, as a compile does not declare it;
-// a directive record is when it was declared in the process that wrote it
-// (a compile declares some and not others).
+// a directive record, and a native procedure a module declared for itself,
+// is when it was declared in the process that wrote it (a compile declares
+// some and not others).
 // Types entered their table already.
 void ImageReader::EnterTopLevel(BiSymbol* symbol, bool global) {
   if (symbol->kind == kSymbolType) return;
@@ -163,9 +164,12 @@ void ImageReader::EnterTopLevel(BiSymbol* symbol, bool global) {
   }
   LinkInReadOrder(symbol);
   const bool external = symbol->flags & kFlagExternal;
-  if (symbol->scopeLevel < kScopeProcedure && (!external || symbol->kind == kSymbolRoutine) &&
+  const bool declaredWhenWritten = declaredWhenWritten_.count(symbol) != 0;
+  const bool ownNative = symbol->kind == kSymbolNative && symbol->module && declaredWhenWritten;
+  if (symbol->scopeLevel < kScopeProcedure &&
+      (!external || symbol->kind == kSymbolRoutine || ownNative) &&
       symbol->storageClass != kStorageMember && !(symbol->flags & kFlagLocal) &&
-      (!IsDirectiveRecord(symbol) || declaredWhenWritten_.count(symbol)))
+      (!IsDirectiveRecord(symbol) || declaredWhenWritten))
     reports_.push_back(symbol);
 }
 

@@ -171,8 +171,12 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
   ReadDimensions(symbol);
   ReadFlags(symbol, form);
   if (!Repeating() && place != Place::Module && place != Place::Nested) {
-    // A Declare'd routine is external too, but its module's own.
-    const bool outlivesModule = (symbol->flags & kFlagExternal) && symbol->kind != kSymbolRoutine &&
+    // A Declare'd routine is external too, but its module's own, and so is
+    // a native procedure that the module declared for itself (a run-time
+    // service its embedded SQL calls): each goes with its module, as when
+    // it was compiled, and is written among its module's names again.
+    const bool modulesOwn = symbol->kind == kSymbolRoutine || symbol->kind == kSymbolNative;
+    const bool outlivesModule = (symbol->flags & kFlagExternal) && !modulesOwn &&
                                 (place == Place::Member || symbol->kind == kSymbolType);
     if (outlivesModule) {
       // A global or inline class keeps the module that wrote it as its

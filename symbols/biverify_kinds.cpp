@@ -6,6 +6,7 @@
 
 #include "symbols/bisym_objects.h"
 #include "symbols/builtin_slots.h"
+#include "symbols/callkinds.h"
 
 namespace {
 
@@ -405,7 +406,8 @@ private:
   // One type word per argument, the last argument first. A C text argument
   // may also be a String: the call passes the String's text. An address
   // passed by value may be a number (ByVal 0 for a null pointer): the call
-  // hands the word to the routine and never reads through it.
+  // hands the word to the routine and never reads through it. A whole
+  // array is the address of its descriptor.
   bool GeneralCall() {
     const int32_t count = Word(OperandKind::ArgumentCount);
     const DecodedOperand* types = Operand(instruction_, OperandKind::ArgumentTypes);
@@ -414,6 +416,10 @@ private:
       const int32_t below = count - 1 - i;
       if (type == kTypeCString && Need(below, CellKind::String)) continue;
       if (type == kTypeAddress && Need(below, CellKind::Number)) continue;
+      if (type == kArrayDescriptorArgument) {
+        if (!Need(below, CellKind::Address)) return false;
+        continue;
+      }
       if (!Need(below, KindOfType(type))) return false;
     }
     return true;

@@ -288,6 +288,16 @@ const char* PlaceRules::PushedPlaceOf(const DecodedInstruction& instruction, con
       return nullptr;
     }
     case kOpConstantElementAddress: return ConstantElementPlace(instruction, below, place);
+    case kOpArrayReference: {
+      // A descriptor over the storage of the fixed-size array it names,
+      // when the address it takes leads there.
+      const BiSymbol* array = ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber));
+      for (const FrameValue& value : ValuesAtPlace(below(0), 0)) {
+        if (array && value.declared == array && value.valueType == kTypeArray && !value.descriptor)
+          place->madeDescriptor = true;
+      }
+      return nullptr;
+    }
     case kOpNew:
       place->typeSymbol = ClassOf(ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber)));
       return nullptr;
@@ -505,9 +515,17 @@ const char* PlaceRules::ConstantElementPlace(const DecodedInstruction& instructi
 
 // Whether the place holds what the reading instruction takes: a value of
 // type t at the member offset for a load, store or Next through it, a
-// value of the parameter's type for a call that passes it by reference.
+// value of the parameter's type for a call that passes it by reference,
+// an array's descriptor for a whole array passed to a routine.
 bool PlaceRules::PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffset, int32_t type,
                      const DecodedInstruction& reader) const {
+  if (reader.info->opcode == kOpGeneralCall && type == kTypeArray) {
+    if (place.madeDescriptor) return true;
+    for (const FrameValue& value : ValuesAtPlace(&place, memberOffset)) {
+      if (value.valueType == kTypeArray && value.descriptor && !value.reference) return true;
+    }
+    return false;
+  }
   if (place.instanceOffset >= 0)
     return InstanceHoldsValue(place.instanceOffset + int64_t{memberOffset}, place.typeSymbol,
                               type, reader);

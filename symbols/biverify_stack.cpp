@@ -7,6 +7,7 @@
 #include "symbols/bisym_objects.h"
 #include "symbols/biverify_kinds.h"
 #include "symbols/builtin_slots.h"
+#include "symbols/callkinds.h"
 #include "values/typecodes.h"
 
 namespace {
@@ -339,7 +340,9 @@ private:
   }
 
   // The addresses the instruction reads or writes through, or passes for a
-  // by-reference parameter, lead to values of the type it takes there.
+  // by-reference parameter, lead to values of the type it takes there. A
+  // whole array passed to a routine must be one whose descriptor the code
+  // tells: the call reads the array's data through it.
   const char* AddressProblem(const DecodedInstruction& instruction, const StackState& state) const {
     const OpcodeInfo* info = instruction.info;
     const int32_t member = OperandWord(instruction, OperandKind::MemberOffset);
@@ -348,6 +351,16 @@ private:
       const int32_t t = info->opcode - base;
       if (t <= 0 || t > kTypeObject || !HasPrefix(info->name, name)) continue;
       return Reaches(state, below, member, t, instruction) ? nullptr : mismatch;
+    }
+    if (info->opcode == kOpGeneralCall) {
+      const int32_t count = OperandWord(instruction, OperandKind::ArgumentCount);
+      const DecodedOperand* types = Operand(instruction, OperandKind::ArgumentTypes);
+      for (int32_t i = 0; types && i < count && i < types->words; ++i) {
+        if (Word(types->index + i) != kArrayDescriptorArgument) continue;
+        const AddressedPlace* place = PlaceOfCell(state, count - 1 - i);
+        if (!place || !holds_(*place, 0, kTypeArray, instruction))
+          return "an array argument leads to no array's descriptor";
+      }
     }
     if (info->opcode == kOpCallProcedure) {
       const BiSymbol* callee = ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber));

@@ -28,6 +28,7 @@ struct AddressedPlace {
   int32_t instanceOffset = -1;  // an offset into the instance of an object of typeSymbol
   const BiSymbol* typeSymbol = nullptr;  // a class or a Type; NULL where not told
   int64_t constant = INT64_MIN;  // the number an integer constant pushes; INT64_MIN for none
+  bool madeDescriptor = false;  // a descriptor made over a fixed-size array's own storage
 
   bool operator==(const AddressedPlace&) const = default;
 };

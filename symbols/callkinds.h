@@ -9,3 +9,7 @@ inline constexpr int32_t kCallDeclared = 2;           // a Declare'd routine
 inline constexpr int32_t kCallMember = 3;             // a member of the object on top
 inline constexpr int32_t kCallClass = 4;              // a class named as a procedure
 inline constexpr int32_t kCallDefaultAssignment = 5;  // the default member assigned
+
+// The argument type word of a whole array passed in a general call: the
+// cell holds the address of the array's descriptor.
+inline constexpr int32_t kArrayDescriptorArgument = 23;

@@ -7,10 +7,12 @@
 #include <sstream>
 
 #include "adapter/biobjectfile.h"
+#include "adapter/spsql.h"
 #include "broker/zynbroker.h"
 #include "broker/zynview.h"
 #include "calls/zbiconsoleprint.h"
 #include "calls/zbiregistry.h"
+#include "dbclient/cliconnect.h"
 #include "engine/zimodule.h"
 #include "engine/ziprogram.h"
 #include "engine/zithread.h"
@@ -51,9 +53,12 @@ bool ReadText(const std::string& path, std::string* text) {
 
 // The broker's view and code adapter of a console host, with the console
 // "Print" published on the adapter and the adapter on the search list.
-HostProgram::HostProgram(HostOutput output) : output_(output) {
+HostProgram::HostProgram(HostOutput output, const std::string& database)
+    : output_(output), database_(database) {
   if (output_ == HostOutput::kConsole) {
     RegisterTavrunBuiltIns();
+    InstallEmbeddedSqlServices();
+    SetDatabasePrompting(false);
   } else {
     BuiltInHostRoutines host = RegisterHostBuiltIns({});
     host.msgBox = PrintMsgBox;
@@ -80,6 +85,7 @@ bool HostProgram::Compile(const std::vector<std::string>& files) {
   // Errors set the flag; warnings are reported and the program still runs.
   SetCompileErrorFlag(0);
   if (output_ == HostOutput::kConsole) {
+    SetPrecompileDatabase(database_.c_str());
     CompileHostSources(program_, files);
     return GetCompileErrorFlag() == 0;
   }
@@ -149,9 +155,9 @@ bool HostProgram::BuildFromImage(ZuPtrArray& buffers) {
   return program_ != nullptr;
 }
 
-int HostProgram::Run(const std::string& entry, const std::string& database) {
+int HostProgram::Run(const std::string& entry) {
   if (output_ == HostOutput::kConsole) {
-    int status = RunHostEntry(program_, entry.c_str(), database.c_str());
+    int status = RunHostEntry(program_, entry.c_str(), database_.c_str());
     program_->ResetModules();
     return status;
   }

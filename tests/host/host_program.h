@@ -18,9 +18,12 @@ inline constexpr int kCompileErrorsExit = 2;
 enum class HostOutput { kPlain, kConsole };
 
 // One interpreter with one program, whose MsgBox writes to standard output.
+// With kConsole output, embedded SQL is precompiled against the database
+// and the program runs on it, as Tavrun does with its command line's.
 class HostProgram {
 public:
-  explicit HostProgram(HostOutput output = HostOutput::kPlain);
+  explicit HostProgram(HostOutput output = HostOutput::kPlain,
+                       const std::string& database = "sample");
   ~HostProgram();
   HostProgram(const HostProgram&) = delete;
   HostProgram& operator=(const HostProgram&) = delete;
@@ -37,7 +40,7 @@ public:
   // Runs the procedure of that name (the first in module order) to its end: End's code, 0, or
   // kRunErrorExit after a run-time error; with kConsole output, the
   // console host's status of the run on the database.
-  int Run(const std::string& entry, const std::string& database = "sample");
+  int Run(const std::string& entry);
 
 private:
   // Builds the program from the buffers and deletes them; false, with the
@@ -47,6 +50,7 @@ private:
   void ReportErrors();
 
   HostOutput output_;
+  std::string database_;
   ZiInterp interp_;
   ZiProgramDecl* program_ = nullptr;
   ZynSimpleView* view_ = nullptr;

@@ -8,8 +8,9 @@
 //   tq5_testhost --load-image IMAGE --save-image AGAIN
 //
 // --console shows the run as the console host Tavrun does (its dialogs,
-// compile messages and statuses, the run on the database "sample"), so that
-// a program run from its image prints what Tavrun prints for its source.
+// compile messages and statuses, embedded SQL precompiled against and run
+// on the database "sample", or the one --database names), so that a
+// program run from its image prints what Tavrun prints for its source.
 // --image saves and reads the image in this process; --save-image writes it
 // to a file and --load-image runs it in a fresh one (or, with --save-image,
 // archives what it read again). Exit code: the code
@@ -32,6 +33,7 @@ struct Options {
   std::string entry = "Main";
   std::string saveImage;
   std::string loadImage;
+  std::string database = "sample";
   bool sameProcessImage = false;
   bool console = false;
   std::vector<std::string> files;
@@ -47,6 +49,8 @@ bool ParseArguments(int argc, char** argv, Options* options) {
       options->saveImage = argv[++i];
     } else if (argument == "--load-image" && hasValue) {
       options->loadImage = argv[++i];
+    } else if (argument == "--database" && hasValue) {
+      options->database = argv[++i];
     } else if (argument == "--console") {
       options->console = true;
     } else if (argument == "--image") {
@@ -86,11 +90,12 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseArguments(argc, argv, &options)) {
     fprintf(stderr,
-            "usage: tq5_testhost [--console] [--entry NAME] [--image | --save-image IMAGE] FILE.bas...\n"
-            "       tq5_testhost [--console] [--entry NAME] --load-image IMAGE\n");
+            "usage: tq5_testhost [--console [--database NAME]] [--entry NAME]\n"
+            "                    [--image | --save-image IMAGE] FILE.bas...\n"
+            "       tq5_testhost [--console [--database NAME]] [--entry NAME] --load-image IMAGE\n");
     return kUsage;
   }
-  HostProgram host(options.console ? HostOutput::kConsole : HostOutput::kPlain);
+  HostProgram host(options.console ? HostOutput::kConsole : HostOutput::kPlain, options.database);
   const int status = RunHost(host, options);
   EndProgramOutput();
   return status;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "symbols/biverify.h"
+#include "symbols/callkinds.h"
 #include "tests/interpreter/evalloop_fixture.h"
 
 // The load-time check of code blocks: a sound block passes; each damage an
@@ -252,6 +253,78 @@ TEST_F(VerifyElements, ValuesAndAddressesAndElementTypesMustFit) {
        [&](Block& b) { b.words[load + 1] = kTypeString; }},
       {"member offset inside an element", [&](Block& b) { b.words[load + 4] = 1; }},
       {"member offset past the element", [&](Block& b) { b.words[store + 4] = 2; }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    Block block = sound;
+    damage.apply(block);
+    CodeCheckFailure failure{};
+    EXPECT_FALSE(Passes(block, &failure));
+    EXPECT_NE(failure.problem, nullptr);
+  }
+}
+
+// Whole arrays passed to a Declare'd routine: the call reads the array's
+// data through the descriptor whose address the argument cell holds, so
+// that address must lead to one: a dynamic array's own, or one made over
+// the storage of the fixed-size array it names. Main has the dynamic array
+// a() As Integer and the fixed-size array f(1 To 4) As Long.
+class VerifyArrayArguments : public VerifyElements {
+protected:
+  void SetUp() override {
+    VerifyElements::SetUp();
+    fixed = Keep(NewSymbol("f", kSymbolVariable));
+    fixed->typeCode = kTypeArray;
+    fixed->typeSymbol = Keep(NewSymbol("Long", kSymbolType));
+    fixed->typeSymbol->typeCode = kTypeLong;
+    fixed->typeSymbol->size = sizeof(int32_t);
+    fixed->size = 4 * sizeof(int32_t);
+    fixed->storageClass = kStorageFrame;
+    fixed->flags = kFlagDefined | kFlagArrayInPlace;
+    AllocateFrameSlot(fixed, main, false, false);
+    SymbolObjectNumber(fixed);
+    SymbolObjectNumber(array);
+    routine = Keep(NewSymbol("Native", kSymbolRoutine));
+    routine->typeCode = kTypeNone;
+    SymbolObjectNumber(routine);
+
+    PcodeAssembler code(main->objectNumber);
+    dynamicArgument = code.Here();
+    code.Emit(kOpAddressFrame, {Offset(array)});
+    code.Emit(kOpGeneralCall, {1, kCallDeclared, routine->objectNumber, kArrayDescriptorArgument,
+                               kTypeNone, 0});
+    fixedArgument = code.Here();
+    code.Emit(kOpAddressFrame, {Offset(fixed)});
+    wrap = code.Here();
+    code.Emit(kOpArrayReference, {fixed->objectNumber});
+    code.Emit(kOpGeneralCall, {1, kCallDeclared, routine->objectNumber, kArrayDescriptorArgument,
+                               kTypeNone, 0});
+    code.Emit(kOpReturn);
+    sound = {code.Words(), code.Lines(), 8};
+  }
+
+  BiSymbol* fixed = nullptr;
+  BiSymbol* routine = nullptr;
+  int32_t dynamicArgument = 0, fixedArgument = 0, wrap = 0;
+};
+
+TEST_F(VerifyArrayArguments, SoundBlockPasses) {
+  CodeCheckFailure failure{};
+  EXPECT_TRUE(Passes(sound, &failure)) << failure.problem << " at " << failure.index;
+}
+
+TEST_F(VerifyArrayArguments, TheArgumentMustLeadToAnArraysDescriptor) {
+  const Damage damages[] = {
+      {"a number for the array",
+       [&](Block& b) { b.words[dynamicArgument] = kOpConstantLong; }},
+      {"the address of a Long for the array",
+       [&](Block& b) { b.words[dynamicArgument + 1] = Offset(parameter); }},
+      {"a fixed-size array's storage without a descriptor",
+       [&](Block& b) { b.words[wrap] = b.words[wrap + 1] = kOpNop; }},
+      {"a descriptor made over a Long",
+       [&](Block& b) { b.words[fixedArgument + 1] = Offset(parameter); }},
+      {"a descriptor made over another array's storage",
+       [&](Block& b) { b.words[wrap + 1] = array->objectNumber; }},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.name);

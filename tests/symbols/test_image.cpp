@@ -419,7 +419,9 @@ TEST_F(ImageTest, RoutineWithoutLibraryComesBackUnderExtName) {
 }
 
 // A native procedure is bound through the native run-time services by its
-// name, and its entry registered under its stored number.
+// name, and its entry registered under its stored number. One written among
+// the module's names is the module's own (a service its embedded SQL
+// calls): it goes with the module, as when it was compiled.
 TEST_F(ImageTest, NativeProcedureIsBoundToItsRunTimeService) {
   const auto image = HandImage(1, [](Golden& g) {
     g.Record("NativeBeep", ObjectNo(2), kSymbolNative, kTypeNone, 0, kFlagExternal, 1, 0)
@@ -436,7 +438,7 @@ TEST_F(ImageTest, NativeProcedureIsBoundToItsRunTimeService) {
   EXPECT_EQ(native->kindWords.native.entry, entry);
   EXPECT_EQ(native->kindWords.native.entryNumber, ObjectNo(3));
   EXPECT_EQ(ObjectEntry(ObjectNo(3)), entry);
-  EXPECT_EQ(native->module, nullptr) << "an external symbol belongs to no module";
+  EXPECT_EQ(native->module, module);
   RemoveAll(module);
   EXPECT_EQ(ObjectEntry(ObjectNo(3)), nullptr);
 }

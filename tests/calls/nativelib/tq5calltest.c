@@ -109,3 +109,20 @@ Rec ct_rec_make(int16_t n, double d) {
   Rec rec = {n, n * 1000, d, {'m', 'a', 'd', 'e'}};
   return rec;
 }
+
+/* A BASIC array reaches a native as the address of its first element. */
+int32_t ct_array_sum(const int32_t* element, int32_t count) {
+  int32_t sum = 0;
+  for (int32_t i = 0; i < count; ++i) sum += element[i];
+  return sum;
+}
+
+void ct_array_scale(int32_t* element, int32_t count, int32_t by) {
+  for (int32_t i = 0; i < count; ++i) element[i] *= by;
+}
+
+double ct_double_array_sum(const double* element, int32_t count) {
+  double sum = 0;
+  for (int32_t i = 0; i < count; ++i) sum += element[i];
+  return sum;
+}

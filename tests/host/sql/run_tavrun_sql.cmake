@@ -1,9 +1,14 @@
-# Runs one embedded-SQL program through Tavrun: TAVRUN, PROGRAM, EXPECTED,
-# WORK (a directory made afresh) and DATABASE ("embedded" for the embedded
-# default database, "postgres" for the server of the PostgreSQL fixture,
-# whose directory PG_DIR names; without that server the test is skipped).
-# The output, with the exit status on a last line "exit N", must equal the
-# expected file.
+# Runs one embedded-SQL program: TAVRUN, PROGRAM, EXPECTED, WORK (a
+# directory made afresh) and DATABASE ("embedded" for the embedded default
+# database, "postgres" for the server of the PostgreSQL fixture, whose
+# directory PG_DIR names; without that server the test is skipped). MODE
+# "source" (the default) runs it through Tavrun. With HOST (the test host),
+# MODE "image" saves its image in one process, checks that the image read
+# back archives again to the same bytes, and runs it from the image in a
+# fresh process; MODE "reload" saves it and reads it back in the same
+# process after the compiled program was removed. The output, with the exit
+# status on a last line "exit N", must equal the expected file (in the
+# image mode the save's output, its compile messages, comes first).
 #
 # A program that calls stored procedures names their BASIC sources in
 # PROCEDURES (a directory), with PROCLIB (the test procedure library, whose
@@ -69,12 +74,51 @@ if(PROCEDURES)
   endforeach()
 endif()
 
-execute_process(COMMAND ${TAVRUN} ${_file} Main ${_name} WORKING_DIRECTORY ${WORK}
-                INPUT_FILE /dev/null OUTPUT_VARIABLE _output RESULT_VARIABLE _result)
-string(APPEND _output "exit ${_result}\n")
-if(PROCEDURES)
-  execute_process(COMMAND sh -c "kill $(cat \"$0\")" ${WORK}/tq5srv.pid)
+# Ends the procedure server, if the program has one.
+macro(stop_server)
+  if(PROCEDURES)
+    execute_process(COMMAND sh -c "kill $(cat \"$0\")" ${WORK}/tq5srv.pid)
+  endif()
+endmacro()
+
+macro(fail message)
+  stop_server()
+  message(FATAL_ERROR "${message}")
+endmacro()
+
+macro(run_step)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK} INPUT_FILE /dev/null
+                  OUTPUT_VARIABLE _step RESULT_VARIABLE _result)
+endmacro()
+
+set(_host ${HOST} --console --database ${_name})
+set(_image ${WORK}/program.image)
+if(MODE STREQUAL "image")
+  run_step(${_host} --save-image ${_image} ${_file})
+  set(_output "${_step}")
+  if(NOT _result EQUAL 0)
+    fail("the image of ${PROGRAM} cannot be saved:\n${_output}")
+  endif()
+  run_step(${_host} --load-image ${_image} --save-image ${_image}.again)
+  if(NOT _result EQUAL 0)
+    fail("the image of ${PROGRAM} cannot be archived again:\n${_step}")
+  endif()
+  file(SHA256 ${_image} _written)
+  file(SHA256 ${_image}.again _rewritten)
+  if(NOT _written STREQUAL _rewritten)
+    fail("the image of ${PROGRAM} archives again to other bytes")
+  endif()
+  run_step(${_host} --load-image ${_image})
+  string(APPEND _output "${_step}")
+elseif(MODE STREQUAL "reload")
+  run_step(${_host} --image ${_file})
+  set(_output "${_step}")
+else()
+  run_step(${TAVRUN} ${_file} Main ${_name})
+  set(_output "${_step}")
 endif()
+string(APPEND _output "exit ${_result}\n")
+stop_server()
 file(READ ${EXPECTED} _expected)
 if(NOT _output STREQUAL _expected)
   set(_server)
