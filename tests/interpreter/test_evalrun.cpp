@@ -1,3 +1,5 @@
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "interpreter/bievbreak.h"
@@ -272,6 +274,68 @@ TEST_F(EvalRun, ABreakRunsTheInterruptedInstructionAgain) {
   EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
   EXPECT_EQ(marks, 1);
   FreeThreadState(state);
+}
+
+// Instructions the loop may run together (a constant and the arithmetic
+// or comparison that takes it, a comparison and its jump) still spend a
+// unit each: when the 30000th instruction is one inside such a group, the
+// break comes right before it, and the continued run gives the same value.
+TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, std::vector<int32_t>>> prefix;  // pushes before the group
+    std::vector<std::pair<int32_t, std::vector<int32_t>>> group;   // without the jump's label
+    int32_t expected;  // the Long on top when the run ends, or the branch taken (1 on, 2 jumped)
+  };
+  const std::vector<Case> cases = {
+      {"constant add", {{kOpConstantLong, {40}}}, {{kOpConstantLong, {2}}, {kOpAddLong, {}}}, 42},
+      {"constant mod", {{kOpConstantLong, {47}}}, {{kOpConstantLong, {5}}, {kOpModLong, {}}}, 2},
+      {"compare jump", {{kOpConstantLong, {2}}, {kOpConstantLong, {5}}},
+       {{kOpLessLong, {}}, {kOpJumpIfFalseInteger, {}}}, 1},
+      {"constant compare jump", {{kOpConstantLong, {7}}},
+       {{kOpConstantLong, {5}}, {kOpLessLong, {}}, {kOpJumpIfFalseInteger, {}}}, 2},
+  };
+  static int32_t seen = 0;
+  OnBuiltIn(kPush, [](ValueCell*& top) { seen = (--top)->longValue; });
+  OnBuiltIn(kNested, [](ValueCell*&) { seen = 1; });
+  OnBuiltIn(kMark, [](ValueCell*&) { seen = 2; });
+  for (const Case& c : cases) {
+    for (size_t at = 1; at < c.group.size(); ++at) {
+      SCOPED_TRACE(std::string(c.name) + ", break at " + std::to_string(at));
+      polls = 0;
+      fireAt = 1;
+      seen = 0;
+      BiSymbol* main = Procedure("Main");
+      PcodeAssembler code(main->objectNumber);
+      for (const auto& [opcode, operands] : c.prefix)
+        code.Emit(opcode, {operands.empty() ? AsmOperand(0) : AsmOperand(operands[0])});
+      // The entry is the first instruction; the group's instruction number
+      // at is the 30000th.
+      const int32_t nops = kUnitBudget - 2 - static_cast<int32_t>(c.prefix.size() + at);
+      for (int32_t i = 0; i < nops; ++i) code.Emit(kOpNop);
+      AsmLabel jumped = code.NewLabel();
+      for (const auto& [opcode, operands] : c.group) {
+        if (opcode == kOpJumpIfFalseInteger)
+          code.Emit(opcode, {jumped});
+        else if (operands.empty())
+          code.Emit(opcode);
+        else
+          code.Emit(opcode, {operands[0]});
+      }
+      const bool jumps = c.group.back().first == kOpJumpIfFalseInteger;
+      code.Emit(kOpCallBuiltIn, {jumps ? kNested : kPush}).Emit(kOpReturn);
+      code.Bind(jumped);
+      code.Emit(kOpCallBuiltIn, {kMark}).Emit(kOpReturn);
+      SetCode(main, code);
+      ThreadState* state = Start(main);
+      EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+      EXPECT_EQ(state->pc[0], c.group[at].first);
+      EXPECT_EQ(seen, 0);
+      EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+      EXPECT_EQ(seen, c.expected);
+      FreeThreadState(state);
+    }
+  }
 }
 
 // The default poller answers the process-wide break flag, once.
