@@ -8,7 +8,8 @@
 // Common pairs and triples of instructions that the evaluation loop runs as
 // one when the first of them finds the others right behind it: a typed
 // comparison and the jump that takes its result, arithmetic and the store
-// into a local that takes its result, a Long subscript converted
+// into a local that takes its result, a Next and a load of a local right
+// where the loop goes on (bievprim.cpp), a Long subscript converted
 // to Integer and used at once by an element load or a constant store, a
 // constant and the arithmetic that takes it. The stored code is not
 // changed; a breakpoint planted on a later instruction of the group changes

@@ -173,14 +173,14 @@ void NextFrame(Registers& h, EvalRegisters& r, const int32_t* codeBase) {
 // bounds, out of range, more dimensions, another location).
 inline uint8_t* ElementAt(const Registers& h, const int32_t* operands, int32_t subscript) {
   const int32_t mode = operands[0];
-  if (mode != 0 && mode != 1) return nullptr;
   uint8_t* address = h.locals + operands[1];
-  if (mode == 1) {
+  if (mode != 0) {
+    if (mode != 1) return nullptr;
     uint8_t* referenced;
     std::memcpy(&referenced, static_cast<const void*>(address), sizeof referenced);
+    if (!referenced) return nullptr;
     address = referenced;
   }
-  if (!address) return nullptr;
   const auto* array = reinterpret_cast<const ArrayDescriptor*>(address);
   if (array->dimensionCount != 1 || !array->data || !array->bounds) return nullptr;
   const int64_t index = static_cast<int64_t>(subscript) - array->bounds[0].lower;

@@ -488,15 +488,30 @@ void RunInstructions(EvalRegisters& r) {
     }                                                                                                \
     hot::Whole<C, hot::Arith::Op>(h, r);                                                             \
     TQ5_NEXT();
+      // A loop body (or the code after the loop) that begins by loading a
+      // local of the counter's type has that load run with the Next.
+#define TQ5_LOAD_AFTER_NEXT(T)                                                                       \
+  if (h.pc[0] == kOpLoadFrame##T && budget > 1) {                                                    \
+    --budget;                                                                                        \
+    ++h.pc;                                                                                          \
+    hot::Push<kType##T>(h, hot::FrameAddress(h));                                                    \
+  }
 #define TQ5_WHOLE(T, C)                                                                              \
   TQ5_ARITH(T, C, Add) TQ5_ARITH(T, C, Subtract) TQ5_ARITH(T, C, Multiply)                           \
   TQ5_HANDLER(kOpMod##T) hot::WholeMod<C>(h, r); TQ5_NEXT();                                         \
-  TQ5_HANDLER(kOpNextFrame##T) hot::NextFrame<C, false>(h, r, CurrentFrame()->codeBase); TQ5_NEXT(); \
-  TQ5_HANDLER(kOpNextStepFrame##T) hot::NextFrame<C, true>(h, r, CurrentFrame()->codeBase); TQ5_NEXT();
+  TQ5_HANDLER(kOpNextFrame##T)                                                                       \
+    hot::NextFrame<C, false>(h, r, CurrentFrame()->codeBase);                                        \
+    TQ5_LOAD_AFTER_NEXT(T)                                                                           \
+    TQ5_NEXT();                                                                                      \
+  TQ5_HANDLER(kOpNextStepFrame##T)                                                                   \
+    hot::NextFrame<C, true>(h, r, CurrentFrame()->codeBase);                                         \
+    TQ5_LOAD_AFTER_NEXT(T)                                                                           \
+    TQ5_NEXT();
       TQ5_WHOLE(Integer, int16_t)
       TQ5_WHOLE(Long, int32_t)
 #undef TQ5_WHOLE
 #undef TQ5_ARITH
+#undef TQ5_LOAD_AFTER_NEXT
 #if !TQ5_THREADED_DISPATCH
       default:
 #endif

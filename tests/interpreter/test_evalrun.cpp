@@ -1,5 +1,5 @@
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "interpreter/bievbreak.h"
@@ -277,27 +277,66 @@ TEST_F(EvalRun, ABreakRunsTheInterruptedInstructionAgain) {
 }
 
 // Instructions the loop may run together (a constant and the arithmetic
-// or comparison that takes it, a comparison and its jump) still spend a
-// unit each: when the 30000th instruction is one inside such a group, the
-// break comes right before it, and the continued run gives the same value.
+// or comparison that takes it, a comparison and its jump, arithmetic and
+// its store, a Next and the load that follows it) still spend a unit each:
+// when the 30000th instruction is one inside such a group, the break comes
+// right before it, and the continued run gives the same value.
 TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
+  struct Locals {
+    int32_t counter, limit, value;
+  };
   struct Case {
     const char* name;
-    std::vector<std::pair<int32_t, std::vector<int32_t>>> prefix;  // pushes before the group
-    std::vector<std::pair<int32_t, std::vector<int32_t>>> group;   // without the jump's label
-    int32_t expected;  // the Long on top when the run ends, or the branch taken (1 on, 2 jumped)
+    int32_t prefixLength;         // instructions before the group
+    std::vector<int32_t> group;   // the group's opcodes
+    // Emits the prefix and the group; the group leaves a Long on top, or
+    // jumps to jumped.
+    std::function<void(PcodeAssembler&, const Locals&, AsmLabel jumped)> emit;
+    int32_t expected;  // the Long left on top, or 2 when the group jumped
   };
   const std::vector<Case> cases = {
-      {"constant add", {{kOpConstantLong, {40}}}, {{kOpConstantLong, {2}}, {kOpAddLong, {}}}, 42},
-      {"constant mod", {{kOpConstantLong, {47}}}, {{kOpConstantLong, {5}}, {kOpModLong, {}}}, 2},
-      {"compare jump", {{kOpConstantLong, {2}}, {kOpConstantLong, {5}}},
-       {{kOpLessLong, {}}, {kOpJumpIfFalseInteger, {}}}, 1},
-      {"constant compare jump", {{kOpConstantLong, {7}}},
-       {{kOpConstantLong, {5}}, {kOpLessLong, {}}, {kOpJumpIfFalseInteger, {}}}, 2},
+      {"constant add", 1, {kOpConstantLong, kOpAddLong},
+       [](PcodeAssembler& code, const Locals&, AsmLabel) {
+         code.Emit(kOpConstantLong, {40}).Emit(kOpConstantLong, {2}).Emit(kOpAddLong);
+       },
+       42},
+      {"constant mod", 1, {kOpConstantLong, kOpModLong},
+       [](PcodeAssembler& code, const Locals&, AsmLabel) {
+         code.Emit(kOpConstantLong, {47}).Emit(kOpConstantLong, {5}).Emit(kOpModLong);
+       },
+       2},
+      {"compare jump", 2, {kOpLessLong, kOpJumpIfFalseInteger},
+       [](PcodeAssembler& code, const Locals&, AsmLabel jumped) {
+         code.Emit(kOpConstantLong, {2}).Emit(kOpConstantLong, {5});
+         code.Emit(kOpLessLong).Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       1},
+      {"constant compare jump", 1, {kOpConstantLong, kOpLessLong, kOpJumpIfFalseInteger},
+       [](PcodeAssembler& code, const Locals&, AsmLabel jumped) {
+         code.Emit(kOpConstantLong, {7}).Emit(kOpConstantLong, {5});
+         code.Emit(kOpLessLong).Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       2},
+      {"multiply store", 3, {kOpMultiplyLong, kOpStoreFrameLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpConstantLong, {6}).Emit(kOpConstantLong, {7}).Emit(kOpConstantLong, {9});
+         code.Emit(kOpMultiplyLong).Emit(kOpStoreFrameLong, {at.value});
+         code.Emit(kOpLoadFrameLong, {at.value}).Emit(kOpAddLong);
+       },
+       69},
+      {"next load", 3, {kOpNextFrameLong, kOpLoadFrameLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpSetFrameLong, {at.counter, 1}).Emit(kOpSetFrameLong, {at.limit, 5});
+         code.Emit(kOpSetFrameLong, {at.value, 42});
+         AsmLabel body = code.NewLabel();
+         code.Emit(kOpNextFrameLong, {at.counter, at.limit, body});
+         code.Bind(body);
+         code.Emit(kOpLoadFrameLong, {at.value});
+       },
+       42},
   };
   static int32_t seen = 0;
   OnBuiltIn(kPush, [](ValueCell*& top) { seen = (--top)->longValue; });
-  OnBuiltIn(kNested, [](ValueCell*&) { seen = 1; });
   OnBuiltIn(kMark, [](ValueCell*&) { seen = 2; });
   for (const Case& c : cases) {
     for (size_t at = 1; at < c.group.size(); ++at) {
@@ -306,30 +345,30 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
       fireAt = 1;
       seen = 0;
       BiSymbol* main = Procedure("Main");
+      Locals locals{};
+      for (int32_t* offset : {&locals.counter, &locals.limit, &locals.value}) {
+        BiSymbol* local = Keep(NewSymbol("v", kSymbolVariable));
+        local->typeCode = kTypeLong;
+        local->size = BuiltinTypeLayout(kTypeLong).size;
+        local->storageClass = kStorageFrame;
+        local->flags = kFlagDefined;
+        AllocateFrameSlot(local, main, false, false);
+        *offset = Offset(local);
+      }
       PcodeAssembler code(main->objectNumber);
-      for (const auto& [opcode, operands] : c.prefix)
-        code.Emit(opcode, {operands.empty() ? AsmOperand(0) : AsmOperand(operands[0])});
       // The entry is the first instruction; the group's instruction number
       // at is the 30000th.
-      const int32_t nops = kUnitBudget - 2 - static_cast<int32_t>(c.prefix.size() + at);
+      const int32_t nops = kUnitBudget - 2 - c.prefixLength - static_cast<int32_t>(at);
       for (int32_t i = 0; i < nops; ++i) code.Emit(kOpNop);
       AsmLabel jumped = code.NewLabel();
-      for (const auto& [opcode, operands] : c.group) {
-        if (opcode == kOpJumpIfFalseInteger)
-          code.Emit(opcode, {jumped});
-        else if (operands.empty())
-          code.Emit(opcode);
-        else
-          code.Emit(opcode, {operands[0]});
-      }
-      const bool jumps = c.group.back().first == kOpJumpIfFalseInteger;
-      code.Emit(kOpCallBuiltIn, {jumps ? kNested : kPush}).Emit(kOpReturn);
+      c.emit(code, locals, jumped);
+      code.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpReturn);
       code.Bind(jumped);
       code.Emit(kOpCallBuiltIn, {kMark}).Emit(kOpReturn);
       SetCode(main, code);
       ThreadState* state = Start(main);
       EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
-      EXPECT_EQ(state->pc[0], c.group[at].first);
+      EXPECT_EQ(state->pc[0], c.group[at]);
       EXPECT_EQ(seen, 0);
       EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
       EXPECT_EQ(seen, c.expected);
