@@ -173,9 +173,9 @@ void NextFrame(Registers& h, EvalRegisters& r, const int32_t* codeBase) {
 // bounds, out of range, more dimensions, another location).
 inline uint8_t* ElementAt(const Registers& h, const int32_t* operands, int32_t subscript) {
   const int32_t mode = operands[0];
+  if (mode != 0 && mode != 1) return nullptr;
   uint8_t* address = h.locals + operands[1];
-  if (mode != 0) {
-    if (mode != 1) return nullptr;
+  if (mode == 1) {
     uint8_t* referenced;
     std::memcpy(&referenced, static_cast<const void*>(address), sizeof referenced);
     if (!referenced) return nullptr;
