@@ -87,21 +87,31 @@ void PushConstant(Registers& h) {
 // Integer and Long +, - and *: a result outside the type raises 6.
 enum class Arith { Add, Subtract, Multiply };
 
+// a op b into result; true when the result is outside the type.
+template <typename T, Arith kOp>
+bool WholeOverflows(T a, T b, T* result) {
+  if constexpr (kOp == Arith::Add) return __builtin_add_overflow(a, b, result);
+  if constexpr (kOp == Arith::Subtract) return __builtin_sub_overflow(a, b, result);
+  if constexpr (kOp == Arith::Multiply) return __builtin_mul_overflow(a, b, result);
+}
+
 template <typename T, Arith kOp>
 void Whole(Registers& h, EvalRegisters& r) {
   ValueCell* left = (h.top -= 1) - 1;
   T a, b, result;
   std::memcpy(&a, left, sizeof a);
   std::memcpy(&b, left + 1, sizeof b);
-  bool overflow;
-  if constexpr (kOp == Arith::Add) overflow = __builtin_add_overflow(a, b, &result);
-  if constexpr (kOp == Arith::Subtract) overflow = __builtin_sub_overflow(a, b, &result);
-  if constexpr (kOp == Arith::Multiply) overflow = __builtin_mul_overflow(a, b, &result);
-  if (overflow) RaiseAt(r, h.pc, h.top, kValueAboveRange);
+  if (WholeOverflows<T, kOp>(a, b, &result)) RaiseAt(r, h.pc, h.top, kValueAboveRange);
   std::memcpy(left, &result, sizeof result);
 }
 
 // Whole-number Mod: the remainder with the dividend's sign; -1 gives 0.
+// The caller has ruled out a zero divisor.
+template <typename T>
+T WholeRemainder(T a, T b) {
+  return b == -1 ? T{0} : static_cast<T>(a % b);
+}
+
 template <typename T>
 void WholeMod(Registers& h, EvalRegisters& r) {
   ValueCell* left = (h.top -= 1) - 1;
@@ -109,7 +119,7 @@ void WholeMod(Registers& h, EvalRegisters& r) {
   std::memcpy(&a, left, sizeof a);
   std::memcpy(&b, left + 1, sizeof b);
   if (b == 0) RaiseAt(r, h.pc, h.top, kDivisionByZero);
-  T result = b == -1 ? T{0} : static_cast<T>(a % b);
+  T result = WholeRemainder(a, b);
   std::memcpy(left, &result, sizeof result);
 }
 
@@ -118,18 +128,22 @@ void WholeMod(Registers& h, EvalRegisters& r) {
 enum class Relation { Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
 
 template <typename T, Relation kRelation>
+bool Holds(T a, T b) {
+  if constexpr (kRelation == Relation::Less) return a < b;
+  if constexpr (kRelation == Relation::LessEqual) return a <= b;
+  if constexpr (kRelation == Relation::Greater) return a > b;
+  if constexpr (kRelation == Relation::GreaterEqual) return a >= b;
+  if constexpr (kRelation == Relation::Equal) return a == b;
+  if constexpr (kRelation == Relation::NotEqual) return !(a == b);
+}
+
+template <typename T, Relation kRelation>
 void Compare(Registers& h) {
   ValueCell* left = (h.top -= 1) - 1;
   T a, b;
   std::memcpy(&a, left, sizeof a);
   std::memcpy(&b, left + 1, sizeof b);
-  bool holds;
-  if constexpr (kRelation == Relation::Less) holds = a < b;
-  if constexpr (kRelation == Relation::LessEqual) holds = a <= b;
-  if constexpr (kRelation == Relation::Greater) holds = a > b;
-  if constexpr (kRelation == Relation::GreaterEqual) holds = a >= b;
-  if constexpr (kRelation == Relation::Equal) holds = a == b;
-  if constexpr (kRelation == Relation::NotEqual) holds = !(a == b);
+  const bool holds = Holds<T, kRelation>(a, b);
   *left = {};
   left->integer = holds ? -1 : 0;
 }
@@ -153,23 +167,23 @@ void NextFrame(Registers& h, EvalRegisters& r, const int32_t* codeBase) {
   if (by >= 0 ? value <= limit : value >= limit) h.pc = const_cast<int32_t*>(codeBase) + label;
 }
 
-// Opcode 308 + t or 326 + t on an array in the frame or through a
-// reference in it: the element the subscript (an Integer cell at sub)
-// names, or NULL when the handler must decide (no bounds, out of range,
-// more dimensions, another location).
-inline uint8_t* ElementAt(const Registers& h, const ValueCell* sub) {
-  const int32_t mode = h.pc[0];
+// Opcode 308 + t or 326 + t (operands: the array's location mode and
+// offset) on an array in the frame or through a reference in it: the
+// element the subscript names, or NULL when the handler must decide (no
+// bounds, out of range, more dimensions, another location).
+inline uint8_t* ElementAt(const Registers& h, const int32_t* operands, int32_t subscript) {
+  const int32_t mode = operands[0];
   if (mode != 0 && mode != 1) return nullptr;
-  uint8_t* address = h.locals + h.pc[1];
+  uint8_t* address = h.locals + operands[1];
   if (mode == 1) {
     uint8_t* referenced;
     std::memcpy(&referenced, static_cast<const void*>(address), sizeof referenced);
+    if (!referenced) return nullptr;
     address = referenced;
   }
-  if (!address) return nullptr;
   const auto* array = reinterpret_cast<const ArrayDescriptor*>(address);
   if (array->dimensionCount != 1 || !array->data || !array->bounds) return nullptr;
-  const int64_t index = static_cast<int64_t>(sub->integer) - array->bounds[0].lower;
+  const int64_t index = static_cast<int64_t>(subscript) - array->bounds[0].lower;
   if (index < 0 || index >= array->bounds[0].count) return nullptr;
   return static_cast<uint8_t*>(array->data) + static_cast<size_t>(index) * array->elementSize;
 }
@@ -177,7 +191,7 @@ inline uint8_t* ElementAt(const Registers& h, const ValueCell* sub) {
 template <int32_t kType>
 bool LoadElement(Registers& h) {
   ValueCell* cell = h.top - 1;
-  const uint8_t* element = ElementAt(h, cell);
+  const uint8_t* element = ElementAt(h, h.pc, cell->integer);
   if (!element) return false;
   *cell = {};
   std::memcpy(cell, element, ScalarBytes(kType));
@@ -188,7 +202,7 @@ bool LoadElement(Registers& h) {
 // The value on top, the subscript below it.
 template <int32_t kType>
 bool StoreElement(Registers& h) {
-  uint8_t* element = ElementAt(h, h.top - 2);
+  uint8_t* element = ElementAt(h, h.pc, h.top[-2].integer);
   if (!element) return false;
   std::memcpy(element, h.top - 1, ScalarBytes(kType));
   h.top -= 2;

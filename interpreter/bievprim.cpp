@@ -7,6 +7,7 @@
 #include "foundation/zuexcept.h"
 #include "interpreter/bievbreak.h"
 #include "interpreter/bievcall.h"
+#include "interpreter/bievfused_internal.h"
 #include "interpreter/bievhot_internal.h"
 #include "interpreter/bievprim_internal.h"
 #include "interpreter/bievservices.h"
@@ -131,9 +132,12 @@ void RunInstructions(EvalRegisters& r) {
     if (--budget <= 0) goto poll;          \
     goto* g_dispatch[DispatchIndex(opcode)]; \
   } while (0)
+// From inside a handler's own switch.
+#define TQ5_NEXT_FROM_SWITCH() TQ5_NEXT()
 #else
 #define TQ5_HANDLER(op) case op:
 #define TQ5_NEXT() break
+#define TQ5_NEXT_FROM_SWITCH() goto next_instruction
 #endif
 // An instruction run out of line: on the registers, which it may change.
 #define TQ5_OUT_OF_LINE(...) \
@@ -350,13 +354,56 @@ void RunInstructions(EvalRegisters& r) {
   TQ5_HANDLER(kOpLoadModule##T) hot::Push<kType##T>(h, hot::ModuleAddress(h, r)); TQ5_NEXT();       \
   TQ5_HANDLER(kOpStoreFrame##T) hot::Pop<kType##T>(h, hot::FrameAddress(h)); TQ5_NEXT();            \
   TQ5_HANDLER(kOpStoreRef##T) hot::Pop<kType##T>(h, hot::RefAddress(h)); TQ5_NEXT();                \
-  TQ5_HANDLER(kOpStoreModule##T) hot::Pop<kType##T>(h, hot::ModuleAddress(h, r)); TQ5_NEXT();       \
-  TQ5_HANDLER(kOpConstant##T) hot::PushConstant<kType##T>(h); TQ5_NEXT();
+  TQ5_HANDLER(kOpStoreModule##T) hot::Pop<kType##T>(h, hot::ModuleAddress(h, r)); TQ5_NEXT();
       TQ5_MOVES(Integer)
       TQ5_MOVES(Long)
       TQ5_MOVES(Single)
       TQ5_MOVES(Double)
 #undef TQ5_MOVES
+      // A whole-number constant and the arithmetic right behind it that
+      // takes it, or the comparison and jump if false that take it, run as
+      // one (bievfused_internal.h).
+#define TQ5_FUSED_ARITH(T, C, Op)                                                   \
+  case kOp##Op##T:                                                                 \
+    --budget;                                                                      \
+    hot::WholeWithConstant<C, hot::Arith::Op>(h, r);                               \
+    TQ5_NEXT_FROM_SWITCH();
+#define TQ5_FUSED_TEST(T, C, R)                                                    \
+  case kOp##R##T:                                                                  \
+    if (h.pc[2] != kOpJumpIfFalseInteger || budget <= 2) break;                    \
+    budget -= 2;                                                                   \
+    hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, CurrentFrame()->codeBase); \
+    TQ5_NEXT_FROM_SWITCH();
+#define TQ5_WHOLE_CONSTANT(T, C)                                                   \
+  TQ5_HANDLER(kOpConstant##T)                                                      \
+    if (budget > 1) {                                                              \
+      switch (h.pc[1]) {                                                           \
+        TQ5_FUSED_ARITH(T, C, Add)                                                 \
+        TQ5_FUSED_ARITH(T, C, Subtract)                                            \
+        TQ5_FUSED_ARITH(T, C, Multiply)                                            \
+        case kOpMod##T:                                                            \
+          --budget;                                                                \
+          hot::WholeModConstant<C>(h, r);                                          \
+          TQ5_NEXT_FROM_SWITCH();                                                              \
+        TQ5_FUSED_TEST(T, C, Less)                                                 \
+        TQ5_FUSED_TEST(T, C, LessEqual)                                            \
+        TQ5_FUSED_TEST(T, C, Greater)                                              \
+        TQ5_FUSED_TEST(T, C, GreaterEqual)                                         \
+        TQ5_FUSED_TEST(T, C, Equal)                                                \
+        TQ5_FUSED_TEST(T, C, NotEqual)                                             \
+        default:                                                                   \
+          break;                                                                   \
+      }                                                                            \
+    }                                                                              \
+    hot::PushConstant<kType##T>(h);                                                \
+    TQ5_NEXT();
+      TQ5_WHOLE_CONSTANT(Integer, int16_t)
+      TQ5_WHOLE_CONSTANT(Long, int32_t)
+#undef TQ5_WHOLE_CONSTANT
+#undef TQ5_FUSED_ARITH
+#undef TQ5_FUSED_TEST
+      TQ5_HANDLER(kOpConstantSingle) hot::PushConstant<kTypeSingle>(h); TQ5_NEXT();
+      TQ5_HANDLER(kOpConstantDouble) hot::PushConstant<kTypeDouble>(h); TQ5_NEXT();
       // The cases that answer false go on to the handler (other below).
 #define TQ5_ELEMENTS(T)                                \
   TQ5_HANDLER(kOpLoadElement1##T)                      \
@@ -383,7 +430,22 @@ void RunInstructions(EvalRegisters& r) {
         (h.top++)->address = address;
         TQ5_NEXT();
       }
+      // A Long subscript converted for the element load or constant store
+      // right behind it runs with it as one (bievfused_internal.h).
       TQ5_HANDLER(kOpToIntegerFromLong)
+        if (h.pc[0] == kOpLoadElement1Integer && budget > 1 && hot::LoadElementByLong<kTypeInteger>(h)) {
+          --budget;
+          TQ5_NEXT();
+        }
+        if (h.pc[0] == kOpLoadElement1Long && budget > 1 && hot::LoadElementByLong<kTypeLong>(h)) {
+          --budget;
+          TQ5_NEXT();
+        }
+        if (h.pc[0] == kOpConstantInteger && h.pc[2] == kOpStoreElement1Integer && budget > 2 &&
+            hot::StoreConstantByLong(h)) {
+          budget -= 2;
+          TQ5_NEXT();
+        }
         if (hot::IntegerFromLong(h)) TQ5_NEXT();
         goto handle_other;
       TQ5_HANDLER(kOpToLongFromInteger)
@@ -395,27 +457,61 @@ void RunInstructions(EvalRegisters& r) {
       TQ5_HANDLER(kOpIncFrameLong)
         if (hot::IncrementFrame<int32_t>(h)) TQ5_NEXT();
         goto handle_other;
+      // A comparison whose result a jump if false takes at once runs with
+      // the jump as one (bievfused_internal.h).
+#define TQ5_COMPARE(op, C, R)                                                                        \
+  TQ5_HANDLER(op)                                                                                    \
+    if (h.pc[0] == kOpJumpIfFalseInteger && budget > 1) {                                            \
+      --budget;                                                                                      \
+      hot::CompareAndJumpIfFalse<C, hot::Relation::R>(h, CurrentFrame()->codeBase);                 \
+      TQ5_NEXT();                                                                                    \
+    }                                                                                                \
+    hot::Compare<C, hot::Relation::R>(h);                                                            \
+    TQ5_NEXT();
 #define TQ5_COMPARISONS(T, C)                                                                        \
-  TQ5_HANDLER(kOpLess##T) hot::Compare<C, hot::Relation::Less>(h); TQ5_NEXT();                       \
-  TQ5_HANDLER(kOpLessEqual##T) hot::Compare<C, hot::Relation::LessEqual>(h); TQ5_NEXT();             \
-  TQ5_HANDLER(kOpGreater##T) hot::Compare<C, hot::Relation::Greater>(h); TQ5_NEXT();                 \
-  TQ5_HANDLER(kOpGreaterEqual##T) hot::Compare<C, hot::Relation::GreaterEqual>(h); TQ5_NEXT();       \
-  TQ5_HANDLER(kOpEqual##T) hot::Compare<C, hot::Relation::Equal>(h); TQ5_NEXT();                     \
-  TQ5_HANDLER(kOpNotEqual##T) hot::Compare<C, hot::Relation::NotEqual>(h); TQ5_NEXT();
+  TQ5_COMPARE(kOpLess##T, C, Less) TQ5_COMPARE(kOpLessEqual##T, C, LessEqual)                        \
+  TQ5_COMPARE(kOpGreater##T, C, Greater) TQ5_COMPARE(kOpGreaterEqual##T, C, GreaterEqual)            \
+  TQ5_COMPARE(kOpEqual##T, C, Equal) TQ5_COMPARE(kOpNotEqual##T, C, NotEqual)
       TQ5_COMPARISONS(Integer, int16_t)
       TQ5_COMPARISONS(Long, int32_t)
       TQ5_COMPARISONS(Double, double)
 #undef TQ5_COMPARISONS
+#undef TQ5_COMPARE
+      // Arithmetic whose result a store into a local takes at once runs
+      // with the store as one (bievfused_internal.h).
+#define TQ5_ARITH(T, C, Op)                                                                          \
+  TQ5_HANDLER(kOp##Op##T)                                                                            \
+    if (h.pc[0] == kOpStoreFrame##T && budget > 1) {                                                 \
+      --budget;                                                                                      \
+      hot::WholeIntoFrame<C, hot::Arith::Op>(h, r);                                                  \
+      TQ5_NEXT();                                                                                    \
+    }                                                                                                \
+    hot::Whole<C, hot::Arith::Op>(h, r);                                                             \
+    TQ5_NEXT();
+      // A loop body (or the code after the loop) that begins by loading a
+      // local of the counter's type has that load run with the Next.
+#define TQ5_LOAD_AFTER_NEXT(T)                                                                       \
+  if (h.pc[0] == kOpLoadFrame##T && budget > 1) {                                                    \
+    --budget;                                                                                        \
+    ++h.pc;                                                                                          \
+    hot::Push<kType##T>(h, hot::FrameAddress(h));                                                    \
+  }
 #define TQ5_WHOLE(T, C)                                                                              \
-  TQ5_HANDLER(kOpAdd##T) hot::Whole<C, hot::Arith::Add>(h, r); TQ5_NEXT();                           \
-  TQ5_HANDLER(kOpSubtract##T) hot::Whole<C, hot::Arith::Subtract>(h, r); TQ5_NEXT();                 \
-  TQ5_HANDLER(kOpMultiply##T) hot::Whole<C, hot::Arith::Multiply>(h, r); TQ5_NEXT();                 \
+  TQ5_ARITH(T, C, Add) TQ5_ARITH(T, C, Subtract) TQ5_ARITH(T, C, Multiply)                           \
   TQ5_HANDLER(kOpMod##T) hot::WholeMod<C>(h, r); TQ5_NEXT();                                         \
-  TQ5_HANDLER(kOpNextFrame##T) hot::NextFrame<C, false>(h, r, CurrentFrame()->codeBase); TQ5_NEXT(); \
-  TQ5_HANDLER(kOpNextStepFrame##T) hot::NextFrame<C, true>(h, r, CurrentFrame()->codeBase); TQ5_NEXT();
+  TQ5_HANDLER(kOpNextFrame##T)                                                                       \
+    hot::NextFrame<C, false>(h, r, CurrentFrame()->codeBase);                                        \
+    TQ5_LOAD_AFTER_NEXT(T)                                                                           \
+    TQ5_NEXT();                                                                                      \
+  TQ5_HANDLER(kOpNextStepFrame##T)                                                                   \
+    hot::NextFrame<C, true>(h, r, CurrentFrame()->codeBase);                                         \
+    TQ5_LOAD_AFTER_NEXT(T)                                                                           \
+    TQ5_NEXT();
       TQ5_WHOLE(Integer, int16_t)
       TQ5_WHOLE(Long, int32_t)
 #undef TQ5_WHOLE
+#undef TQ5_ARITH
+#undef TQ5_LOAD_AFTER_NEXT
 #if !TQ5_THREADED_DISPATCH
       default:
 #endif
@@ -423,11 +519,13 @@ void RunInstructions(EvalRegisters& r) {
         TQ5_OUT_OF_LINE_OR_LEAVE(RunOtherInstruction(r))
     }
 #if !TQ5_THREADED_DISPATCH
+  next_instruction:
     opcode = *h.pc++;
 #endif
   }
 #undef TQ5_OUT_OF_LINE_OR_LEAVE
 #undef TQ5_OUT_OF_LINE
+#undef TQ5_NEXT_FROM_SWITCH
 #undef TQ5_NEXT
 #undef TQ5_HANDLER
 #undef TQ5_LOAD

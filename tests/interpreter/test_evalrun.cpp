@@ -1,3 +1,5 @@
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "interpreter/bievbreak.h"
@@ -272,6 +274,107 @@ TEST_F(EvalRun, ABreakRunsTheInterruptedInstructionAgain) {
   EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
   EXPECT_EQ(marks, 1);
   FreeThreadState(state);
+}
+
+// Instructions the loop may run together (a constant and the arithmetic
+// or comparison that takes it, a comparison and its jump, arithmetic and
+// its store, a Next and the load that follows it) still spend a unit each:
+// when the 30000th instruction is one inside such a group, the break comes
+// right before it, and the continued run gives the same value.
+TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
+  struct Locals {
+    int32_t counter, limit, value;
+  };
+  struct Case {
+    const char* name;
+    int32_t prefixLength;         // instructions before the group
+    std::vector<int32_t> group;   // the group's opcodes
+    // Emits the prefix and the group; the group leaves a Long on top, or
+    // jumps to jumped.
+    std::function<void(PcodeAssembler&, const Locals&, AsmLabel jumped)> emit;
+    int32_t expected;  // the Long left on top, or 2 when the group jumped
+  };
+  const std::vector<Case> cases = {
+      {"constant add", 1, {kOpConstantLong, kOpAddLong},
+       [](PcodeAssembler& code, const Locals&, AsmLabel) {
+         code.Emit(kOpConstantLong, {40}).Emit(kOpConstantLong, {2}).Emit(kOpAddLong);
+       },
+       42},
+      {"constant mod", 1, {kOpConstantLong, kOpModLong},
+       [](PcodeAssembler& code, const Locals&, AsmLabel) {
+         code.Emit(kOpConstantLong, {47}).Emit(kOpConstantLong, {5}).Emit(kOpModLong);
+       },
+       2},
+      {"compare jump", 2, {kOpLessLong, kOpJumpIfFalseInteger},
+       [](PcodeAssembler& code, const Locals&, AsmLabel jumped) {
+         code.Emit(kOpConstantLong, {2}).Emit(kOpConstantLong, {5});
+         code.Emit(kOpLessLong).Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       1},
+      {"constant compare jump", 1, {kOpConstantLong, kOpLessLong, kOpJumpIfFalseInteger},
+       [](PcodeAssembler& code, const Locals&, AsmLabel jumped) {
+         code.Emit(kOpConstantLong, {7}).Emit(kOpConstantLong, {5});
+         code.Emit(kOpLessLong).Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       2},
+      {"multiply store", 3, {kOpMultiplyLong, kOpStoreFrameLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpConstantLong, {6}).Emit(kOpConstantLong, {7}).Emit(kOpConstantLong, {9});
+         code.Emit(kOpMultiplyLong).Emit(kOpStoreFrameLong, {at.value});
+         code.Emit(kOpLoadFrameLong, {at.value}).Emit(kOpAddLong);
+       },
+       69},
+      {"next load", 3, {kOpNextFrameLong, kOpLoadFrameLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpSetFrameLong, {at.counter, 1}).Emit(kOpSetFrameLong, {at.limit, 5});
+         code.Emit(kOpSetFrameLong, {at.value, 42});
+         AsmLabel body = code.NewLabel();
+         code.Emit(kOpNextFrameLong, {at.counter, at.limit, body});
+         code.Bind(body);
+         code.Emit(kOpLoadFrameLong, {at.value});
+       },
+       42},
+  };
+  static int32_t seen = 0;
+  OnBuiltIn(kPush, [](ValueCell*& top) { seen = (--top)->longValue; });
+  OnBuiltIn(kMark, [](ValueCell*&) { seen = 2; });
+  for (const Case& c : cases) {
+    for (size_t at = 1; at < c.group.size(); ++at) {
+      SCOPED_TRACE(std::string(c.name) + ", break at " + std::to_string(at));
+      polls = 0;
+      fireAt = 1;
+      seen = 0;
+      BiSymbol* main = Procedure("Main");
+      Locals locals{};
+      for (int32_t* offset : {&locals.counter, &locals.limit, &locals.value}) {
+        BiSymbol* local = Keep(NewSymbol("v", kSymbolVariable));
+        local->typeCode = kTypeLong;
+        local->size = BuiltinTypeLayout(kTypeLong).size;
+        local->storageClass = kStorageFrame;
+        local->flags = kFlagDefined;
+        AllocateFrameSlot(local, main, false, false);
+        *offset = Offset(local);
+      }
+      PcodeAssembler code(main->objectNumber);
+      // The entry is the first instruction; the group's instruction number
+      // at is the 30000th.
+      const int32_t nops = kUnitBudget - 2 - c.prefixLength - static_cast<int32_t>(at);
+      for (int32_t i = 0; i < nops; ++i) code.Emit(kOpNop);
+      AsmLabel jumped = code.NewLabel();
+      c.emit(code, locals, jumped);
+      code.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpReturn);
+      code.Bind(jumped);
+      code.Emit(kOpCallBuiltIn, {kMark}).Emit(kOpReturn);
+      SetCode(main, code);
+      ThreadState* state = Start(main);
+      EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+      EXPECT_EQ(state->pc[0], c.group[at]);
+      EXPECT_EQ(seen, 0);
+      EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+      EXPECT_EQ(seen, c.expected);
+      FreeThreadState(state);
+    }
+  }
 }
 
 // The default poller answers the process-wide break flag, once.
