@@ -24,6 +24,12 @@ bool IsProgramRegistryClass(const BiSymbol* type, const BiSymbol* program) {
          type->typeCode == kTypeObject;
 }
 
+void ReleaseObjectNumber(BiSymbol* symbol) {
+  if (!symbol->objectNumber) return;
+  ClearObject(symbol->objectNumber);
+  symbol->objectNumber = 0;
+}
+
 void FreeLabels(ModuleWords& words) {
   for (intptr_t i = 0; i < words.labelsInUse; ++i) {
     if (LabelRecord* label = words.labels[i]) {
@@ -74,9 +80,11 @@ void DestroyProgramContents(BiSymbol* program) {
                          [&](const BiSymbol* type) { return IsProgramOwnType(type, program); });
     for (BiSymbol* head : tables.types) {
       for (BiSymbol* type = head; type; type = type->next) {
-        if (!IsProgramRegistryClass(type, program) || !type->objectNumber) continue;
-        ClearObject(type->objectNumber);
-        type->objectNumber = 0;
+        if (!IsProgramRegistryClass(type, program)) continue;
+        // The events the program bound on its objects were numbered with it.
+        for (BiSymbol* event = type->kindWords.type.events; event; event = event->sibling)
+          ReleaseObjectNumber(event);
+        ReleaseObjectNumber(type);
       }
     }
   }
