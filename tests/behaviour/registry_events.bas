@@ -1,7 +1,8 @@
 ' On Event for objects of the test adapter's class Counter, which raises
 ' Changed(Value) when its value changes and Emptied() when it becomes 0.
-' Step(n) adds n and answers the counter itself: the instance keeps one
-' object record and is destroyed once.
+' Each bound object connects one sink per event interface. Step(n) adds n
+' and answers the counter itself: the instance keeps one object record and
+' is destroyed once.
 Sub OnChanged(c As Calc.Counter, ByVal value As Long)
   Print "changed"; value; " counter"; Calc.ValueOf(c)
 End Sub
@@ -16,6 +17,7 @@ Sub Main()
   ' Two events of one object; the name's case does not matter.
   On Event Changed From c Call OnChanged
   On Event EMPTIED From c Call OnEmptied
+  Print "sinks"; Calc.ConnectedSinks()
   Set v = c
   Set w = v.Step(2)
   Set w = v.Step(-7)
@@ -24,6 +26,7 @@ Sub Main()
   Set v = d
   Set w = v.Step(1)
   On Event Changed From d Call OnChanged
+  Print "sinks"; Calc.ConnectedSinks()
   Set w = v.Step(1)
   ' Remove stops the calls of that event only.
   On Event Changed From c Remove
@@ -33,9 +36,11 @@ Sub Main()
   Set v = Nothing
   Set w = Nothing
   Print "live"; Calc.LiveCounters()
+  ' An object's sinks are disconnected when its last reference goes.
   Set c = Nothing
+  Print "sinks"; Calc.ConnectedSinks()
   Set d = Nothing
-  Print "live"; Calc.LiveCounters()
+  Print "live"; Calc.LiveCounters(); " sinks"; Calc.ConnectedSinks()
   On Error Resume Next
   Dim e As Calc.Counter
   On Event Changed From e Call OnChanged
