@@ -10,6 +10,7 @@
 #include "interpreter/bievobject.h"
 #include "interpreter/bithread.h"
 #include "symbols/biobjectref.h"
+#include "symbols/callkinds.h"
 #include "values/biarray.h"
 #include "values/bistringvalue.h"
 #include "values/bivariant.h"
@@ -231,6 +232,43 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
   if (!declaredType) argument.type = ZbiCvtFromInterpType(declared);
 }
 
+// The value types BASIC converts among for a parameter.
+bool IsConvertibleValue(int32_t type) {
+  switch (type) {
+    case kTypeInteger:
+    case kTypeLong:
+    case kTypeSingle:
+    case kTypeDouble:
+    case kTypeCurrency:
+    case kTypeString: return true;
+    default: return false;
+  }
+}
+
+// New of a registry class is compiled without its constructor's
+// parameters: a value argument of another type becomes the parameter's type
+// here as BASIC converts a value for a parameter (numeric text read as a
+// number, halves rounded to even, 13 where no conversion exists). The new
+// type word is answered.
+int32_t ConvertForConstructor(CallArgument& argument, int32_t word, const ParameterBinding* parameter) {
+  if (!parameter || word == kOmitted || (word & kTypeByRef)) return word;
+  const int32_t declared = parameter->typeCode & 0x1F;
+  const int32_t held = BaseType(word);
+  if (held == declared || !IsConvertibleValue(held) || !IsConvertibleValue(declared)) return word;
+  // The Variant stays with the argument until it is converted, so that a
+  // failed conversion still frees it.
+  VARIANT value;
+  ValueToVariant(&value, &argument.cell, held);
+  argument.cell = {};
+  argument.cell.variant = value;
+  argument.cellType = kTypeVariant;
+  ValueCell converted{};
+  VariantToValue(&converted, &argument.cell.variant, declared);
+  argument.cell = converted;
+  argument.cellType = OwnedType(declared);
+  return declared;
+}
+
 }  // namespace
 
 void TakeArguments(CallArgument* arguments, int32_t n, ValueCell* cells, const int32_t* typeWords) {
@@ -244,11 +282,13 @@ void TakeArguments(CallArgument* arguments, int32_t n, ValueCell* cells, const i
 void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t n,
                       const int32_t* typeWords) {
   for (int32_t p = 0; p < n; ++p) {
-    const int32_t word = typeWords[n - 1 - p];
+    int32_t word = typeWords[n - 1 - p];
     const CallCacheEntry* binding = target.binding;
     const bool declared = binding && binding->parameterCount >= 0 && p < binding->parameterCount;
     if (binding && binding->function) {
-      PrepareForRegistry(arguments[p], word, declared ? &binding->parameters[p] : nullptr);
+      const ParameterBinding* parameter = declared ? &binding->parameters[p] : nullptr;
+      if (target.kind == kCallClass) word = ConvertForConstructor(arguments[p], word, parameter);
+      PrepareForRegistry(arguments[p], word, parameter);
     } else if (binding && word == kArrayByDescriptor) {
       // A run-time service takes an array as its descriptor: the packer of
       // array arguments reads the bounds and sizes there.

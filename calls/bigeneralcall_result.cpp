@@ -54,7 +54,11 @@ void ObjectResultToReference(ValueCell* cell, const CallTarget& target) {
   BiSymbol* resultClass = handle ? ResultClass(target, cell) : nullptr;
   *cell = {};
   if (handle == 0) return;
-  ObjectRef* ref = FindOrCreateObjectRef(handle, resultClass);
+  // An instance the program holds already (a method that answers its own
+  // object) keeps its one record: a second, of the class the result's type
+  // names, would destroy it a second time.
+  ObjectRef* ref = FindObjectRef(handle, nullptr);
+  if (!ref || ref->handle != handle) ref = FindOrCreateObjectRef(handle, resultClass);
   if (!ref) RaiseError(kInsufficientMemory);
   ref->count |= ObjectRefOwnsInstance;
   ObjectRefAddUse(ref);

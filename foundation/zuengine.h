@@ -105,7 +105,8 @@ struct ZuEngineServices {
   // Interpreter, for name resolution and the object holders: the object
   // reference of a handle and class, made when there is none; the next
   // frame slot of the running thread that holds object references, with its
-  // local (cursor starts NULL; NULL at the end); the object whose instance
+  // local (cursor starts NULL; NULL at the end, else a block the caller
+  // frees with ZuFree when it stops early); the object whose instance
   // data holds the given one, or NULL.
   ObjectRef* (*findOrCreateObjectRef)(uintptr_t handle, BiSymbol* classDeclaration);
   void* (*nextObjectLocal)(void** cursor, BiSymbol** local);

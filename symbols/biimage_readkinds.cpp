@@ -261,7 +261,10 @@ bool ImageReader::ReadClassPayload(BiSymbol* classSymbol, RecordForm form) {
   ReadList(classSymbol, form, stream_.GetInt32(), true, kCallableKinds, &words.methods);
   ReadList(classSymbol, form, stream_.GetInt32(), true, KindBit(kSymbolProperty),
            &words.properties);
-  ReadList(classSymbol, form, stream_.GetInt32(), true, kCallableKinds, &words.events);
+  // A registry class's events are declared as properties: the class
+  // registry raises them, no procedure of the program does.
+  ReadList(classSymbol, form, stream_.GetInt32(), true,
+           kCallableKinds | KindBit(kSymbolProperty), &words.events);
   words.constructor = ReadOptional(classSymbol, form, kCallableKinds);
   words.destructor = ReadOptional(classSymbol, form, kCallableKinds);
   const int32_t baseCount = stream_.GetInt32();

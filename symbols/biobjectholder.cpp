@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
 #include "symbols/bibaseclass.h"
 #include "symbols/biclass.h"
@@ -161,8 +162,13 @@ BiSymbol* FindHoldingVariable(HolderSearch& search, int32_t mode) {
   if (auto next = ZuGetEngineServices().nextObjectLocal) {
     void* cursor = nullptr;
     BiSymbol* local = nullptr;
-    while (void* slot = next(&cursor, &local))
-      if (local != nullptr && Holds(search, local, slot, mode)) return local;
+    while (void* slot = next(&cursor, &local)) {
+      if (local != nullptr && Holds(search, local, slot, mode)) {
+        // A walk stopped before its end leaves its cursor to the caller.
+        ZuFree(cursor);
+        return local;
+      }
+    }
   }
   for (BiSymbol* head : SymbolNameTables().others)
     for (BiSymbol* symbol = head; symbol; symbol = symbol->next)

@@ -140,6 +140,13 @@ private:
     }
   }
 
+  // An event binding without handler (On Event ... Remove) names no symbol.
+  bool RemovesEventBinding(const DecodedInstruction& instruction, int position) const {
+    if (position == 0 || instruction.operands[position - 1].kind != OperandKind::Slot) return false;
+    const BuiltInSlotInfo* info = BuiltInSlotLookup(Word(instruction.operands[position - 1].index));
+    return info && info->shape == BuiltInShape::EventBinding;
+  }
+
   // The header at word 0 is this procedure's; a call names something callable.
   bool CheckObjectNumber(const OpcodeInfo* info, int32_t number) const {
     const BiSymbol* symbol = ObjectSymbol(number);
@@ -183,6 +190,8 @@ private:
       case OperandKind::ObjectNumber:
         return CheckObjectNumber(instruction.info, value);
       case OperandKind::SlotTarget:
+        return ObjectSymbol(value) != nullptr ||
+               (value == 0 && RemovesEventBinding(instruction, position));
       case OperandKind::FormClass:
         return ObjectSymbol(value) != nullptr;
       case OperandKind::StorageNumber:

@@ -2,8 +2,9 @@
 // - functions: Add(a, b), Scale(x As Double, factor As Float) As Double,
 //   Divide(a, b, remainder out) (the quotient), Sum(count, ...) (variadic),
 //   LiveCounters() (how many counters exist), ValueOf(counter) (its value,
-//   -1 for none), and NewCounter(Value) and NewTally(Value), which make
-//   instances of the classes;
+//   -1 for none), NewCounter(Value) and NewTally(Value), which make
+//   instances of the classes, and ConnectedSinks() (how many event sinks
+//   are connected to counters);
 // - the class Counter: constructor Counter(Value), duplicator, destructor,
 //   the default property Value (getter and setter), the method Add(n),
 //   which adds n and answers the new value, and the method Plus(n), which
@@ -153,6 +154,7 @@ void AddFunctions(const CalcBuilder& b, const ZynLibraryServices* s, ZynSimpleAd
   b.Publish(calc, b.Function("LiveCounters", i32, Entry(&LiveCounters), false), system);
   b.Publish(calc, b.With(b.Function("ValueOf", i32, Entry(&ValueOf), false), "counter", b.Object()),
             system);
+  b.Publish(calc, b.Function("ConnectedSinks", i32, Entry(&CalcConnectedSinks), false), system);
 }
 
 void AddClasses(const CalcBuilder& b, const ZynLibraryServices* s, ZynSimpleAdapter* calc,
