@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "interpreter/bientryroad.h"
 #include "interpreter/bievnumber.h"
@@ -55,6 +57,49 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   }
 }
 
+// A frame entered by the short road: every field written once, in place of
+// a clearing of the whole record followed by the fields a call sets (the
+// number temporaries are left as they are, as for any new frame).
+[[gnu::always_inline]] inline CallFrame* StartShortFrame(const CarvedFrame& carved, CallFrame* caller,
+                                                         BiSymbol* procedure, const CodeBlock* code,
+                                                         int32_t argumentCount, uint32_t depth,
+                                                         EntryRoad road) {
+  static_assert(offsetof(CallFrame, numberTemporaryCount) == 168 &&
+                    offsetof(CallFrame, numberTemporaries) == 176,
+                "every field of a frame is written below");
+  auto* frame = std::launder(reinterpret_cast<CallFrame*>(carved.at));
+  frame->caller = caller;
+  frame->onErrorMode = 0;
+  frame->handlerIndex = 0;
+  frame->inHandler = false;
+  frame->handledError = 0;
+  frame->err = caller->err;
+  frame->lineLabel = caller->lineLabel;
+  frame->erl = caller->erl;
+  frame->resumeTarget = nullptr;
+  frame->boundary = false;
+  frame->procedure = procedure;
+  frame->codeBase = code->code;
+  frame->codeWords = code->wordCount;
+  frame->argumentCount = argumentCount;
+  frame->resultType = procedure->typeCode;
+  frame->statementPc = code->code;
+  frame->currentPc = code->code;
+  frame->returnPc = code->code;
+  frame->depthAtCall = 0;
+  frame->frameDepth = depth;
+  frame->entryDepth = depth;
+  frame->locals = carved.locals;
+  frame->temporaries = nullptr;
+  frame->writeBacks = nullptr;
+  frame->pendingTemporaries = 0;
+  frame->enteredFromOutside = false;
+  frame->entryRoad = road;
+  frame->chunk = carved.chunk;
+  frame->numberTemporaryCount = 0;
+  return frame;
+}
+
 // The short road of a call instruction (pc at its operands) to a procedure
 // whose road is short: enters it as EnterProcedure would and returns true;
 // false, with nothing changed, when the general road must take the call.
@@ -76,31 +121,17 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
       static_cast<uint32_t>(argumentCount) > depth ||
       static_cast<uint64_t>(depth) + static_cast<uint32_t>(code->stackDepth) >= kValueStackLimit)
     return false;
-  CallFrame* frame =
-      PushFrame(state, static_cast<uint32_t>(procedure->kindWords.procedure.frameSize));
-  if (!frame) return false;
+  const CarvedFrame carved =
+      CarveFrame(state, static_cast<uint32_t>(procedure->kindWords.procedure.frameSize));
+  if (!carved.at) return false;
   caller->currentPc = *pc;
   if (!caller->inHandler) caller->statementPc = *pc;
   *pc += 2;
   state->stackTop = *top;
   ++state->frameCount;
-  frame->caller = caller;
-  frame->procedure = procedure;
-  frame->codeBase = code->code;
-  frame->codeWords = code->wordCount;
-  frame->argumentCount = argumentCount;
-  frame->resultType = procedure->typeCode;
-  frame->statementPc = code->code;
-  frame->currentPc = code->code;
-  frame->returnPc = code->code;
-  frame->frameDepth = depth;
-  frame->entryDepth = depth;
-  frame->entryRoad = road;
-  frame->err = caller->err;
-  frame->lineLabel = caller->lineLabel;
-  frame->erl = caller->erl;
   caller->returnPc = *pc;
   caller->depthAtCall = depth;
+  CallFrame* frame = StartShortFrame(carved, caller, procedure, code, argumentCount, depth, road);
   SetCurrentFrame(frame);
   state->frame = frame;
   if (procedure->module != caller->procedure->module) MakeModuleCurrent(procedure->module);

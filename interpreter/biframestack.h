@@ -73,24 +73,42 @@ void ShrinkFrameStack(ThreadState* state);
 
 }  // namespace framestack
 
-// A new frame, zero-filled, with a zero-filled locals block of that many
-// bytes after it (locals NULL for 0); NULL when no chunk can be had.
-inline CallFrame* PushFrame(ThreadState* state, uint32_t localsBytes) {
+// Room for a frame with a zero-filled locals block of that many bytes after
+// it, the frame's own bytes left as they are: the frame's address, with its
+// chunk and its locals block (NULL for 0); NULL when no chunk can be had.
+struct CarvedFrame {
+  uint8_t* at;
+  FrameChunk* chunk;
+  uint8_t* locals;
+};
+
+[[gnu::always_inline]] inline CarvedFrame CarveFrame(ThreadState* state, uint32_t localsBytes) {
   using namespace framestack;
   const uint64_t localsRoom = Aligned(localsBytes);
   const uint64_t need = kFrameBytes + localsRoom;
   FrameChunk* chunk = state->frameChunk;
-  if (!chunk || static_cast<uint64_t>(chunk->end - chunk->top) < need) {
+  if (!chunk || static_cast<uint64_t>(chunk->end - chunk->top) < need) [[unlikely]] {
     chunk = GrowFrameStack(state, need);
-    if (!chunk) return nullptr;
+    if (!chunk) return {nullptr, nullptr, nullptr};
   }
-  CallFrame* frame = NewFrameAt(chunk->top);
-  frame->chunk = chunk;
+  uint8_t* at = chunk->top;
+  uint8_t* locals = nullptr;
   if (localsBytes > 0) {
-    frame->locals = chunk->top + kFrameBytes;
-    ZeroLocals(frame->locals, localsRoom);
+    locals = at + kFrameBytes;
+    ZeroLocals(locals, localsRoom);
   }
   chunk->top += need;
+  return {at, chunk, locals};
+}
+
+// A new frame, zero-filled, with a zero-filled locals block of that many
+// bytes after it (locals NULL for 0); NULL when no chunk can be had.
+inline CallFrame* PushFrame(ThreadState* state, uint32_t localsBytes) {
+  const CarvedFrame carved = CarveFrame(state, localsBytes);
+  if (!carved.at) return nullptr;
+  CallFrame* frame = framestack::NewFrameAt(carved.at);
+  frame->chunk = carved.chunk;
+  frame->locals = carved.locals;
   return frame;
 }
 
