@@ -405,8 +405,9 @@ private:
 
   // One type word per argument, the last argument first. A C text argument
   // may also be a String: the call passes the String's text. An address
-  // passed by value may be a number (ByVal 0 for a null pointer): the call
-  // hands the word to the routine and never reads through it. A whole
+  // passed by value may be a number (ByVal 0 for a null pointer) or a
+  // String (ByVal of a String to an untyped parameter passes its text): the
+  // call hands the word to the routine and never reads through it. A whole
   // array is the address of its descriptor.
   bool GeneralCall() {
     const int32_t count = Word(OperandKind::ArgumentCount);
@@ -415,7 +416,9 @@ private:
       const int32_t type = code_[types->index + i];
       const int32_t below = count - 1 - i;
       if (type == kTypeCString && Need(below, CellKind::String)) continue;
-      if (type == kTypeAddress && Need(below, CellKind::Number)) continue;
+      if (type == kTypeAddress &&
+          (Need(below, CellKind::Number) || Need(below, CellKind::String)))
+        continue;
       if (type == kArrayDescriptorArgument) {
         if (!Need(below, CellKind::Address)) return false;
         continue;

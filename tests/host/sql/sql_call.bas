@@ -27,7 +27,8 @@ Sub Main()
   Dim i As Integer
   Dim pass As Integer
   location = CurDir$ & "/procs/tq5callprocs!Stretch"
-  EXEC SQL DELETE FROM tq5cli.procedures WHERE proc_location = :location;
+  ' One catalog row for the name, wherever an earlier run placed it.
+  EXEC SQL DELETE FROM tq5cli.procedures WHERE procschema = 'TESTS' AND procname = 'Stretch';
   EXEC SQL WHENEVER SQLERROR GOTO failed;
   EXEC SQL INSERT INTO tq5cli.procedures (procschema, procname, definer, proc_location, language)
     VALUES ('TESTS', 'Stretch', 'TESTS', :location, 'BASIC');
