@@ -237,9 +237,15 @@ TEST_F(ObjectHolderTest, LocalsOfTheRunningThreadComeFirst) {
   local->typeCode = kTypeObject;
   local->flags |= kFlagAutoFormVariable;
   ZuEngineServices services = ZuGetEngineServices();
+  // As the engine's walk does: the cursor is a block of the walk's, given
+  // back by the walk at its end or by a search that stops before it.
   services.nextObjectLocal = [](void** cursor, BiSymbol** symbol) -> void* {
-    if (*cursor != nullptr) return nullptr;
-    *cursor = &localSlot;
+    if (*cursor != nullptr) {
+      ZuFree(*cursor);
+      *cursor = nullptr;
+      return nullptr;
+    }
+    *cursor = ZuMalloc(8);
     *symbol = local;
     return &localSlot;
   };
