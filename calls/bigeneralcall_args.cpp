@@ -8,6 +8,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievobject.h"
+#include "interpreter/bievsupport.h"
 #include "interpreter/bithread.h"
 #include "symbols/biobjectref.h"
 #include "symbols/callkinds.h"
@@ -57,6 +58,25 @@ void ReleaseCell(ValueCell& cell, int32_t type) {
   else if (type == kTypeString && HoldsTextCopy(cell)) ZuFree(cell.string.text);
   else if (type == kTypeString) FreeTemporaryString(cell.string.text, cell.string.length);
   cell = {};
+}
+
+// A pushed Object value holds a use of its own; the native receives the
+// handle only. A use that others share is given up at once. The last one
+// (a result that nobody else holds) goes to the frame's temporaries, so
+// that the instance outlives the call and is destroyed when the statement
+// ends.
+void HoldObjectUntilStatementEnd(const CallArgument& argument, int32_t word) {
+  ObjectRef* ref = argument.cell.object;
+  if (word != kTypeObject || !ref) return;
+  if (ObjectRefUses(ref) > 1) return ObjectRefDropUse(ref);
+  AddTemporary(&CurrentFrame()->temporaries, kTypeObject)->value.object = ref;
+}
+
+// The cell as the pointer the native takes: an Object's handle, its use
+// staying where it is held.
+void PassObjectHandle(CallArgument& argument, int32_t word) {
+  ZbiCvtValueToPointer(&argument.slot, &argument.cell, BaseType(word), false);
+  argument.value = &argument.slot;
 }
 
 // A value passed as the caller pushed it, the plan reading the cell.
@@ -120,6 +140,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
     return;
   }
   if (IsObjectByReference(word)) return PassObjectByReference(argument);
+  HoldObjectUntilStatementEnd(argument, word);
   if (word == kArrayByDescriptor) {
     argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
     argument.type = ZbiCvtFromInterpType(kTypeArray);
@@ -146,8 +167,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
   }
   switch (declared) {
     case kTypeAddress:
-      ZbiCvtValueToPointer(&argument.slot, &argument.cell, BaseType(word));
-      argument.value = &argument.slot;
+      PassObjectHandle(argument, word);
       argument.flags = kPassPointer;
       return;
     case kTypeCString:
@@ -165,8 +185,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
       argument.flags = kPassByAddress;
       return;
     case kTypeObject:
-      ZbiCvtValueToPointer(&argument.slot, &argument.cell, BaseType(word));
-      argument.value = &argument.slot;
+      PassObjectHandle(argument, word);
       argument.type = ZbiCvtFromInterpType(kTypeAddress);
       argument.flags = kPassPointer;
       return;
@@ -194,6 +213,7 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
   argument.type = declaredType;
   if (word == kOmitted) return;
   if (IsObjectByReference(word)) return PassObjectByReference(argument);
+  HoldObjectUntilStatementEnd(argument, word);
   if (word == kArrayByDescriptor) {
     argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
     argument.type = ZbiCvtFromInterpType(kTypeArray);
@@ -223,9 +243,8 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
     if (declaredType) argument.type = declaredType;
     return;
   }
-  if (declared == kTypeObject) {
-    ZbiCvtValueToPointer(&argument.slot, &argument.cell, BaseType(word));
-    argument.value = &argument.slot;
+  if (declared == kTypeObject || (declared == kTypeAddress && BaseType(word) == kTypeObject)) {
+    PassObjectHandle(argument, word);
     return;
   }
   Convert(argument, declared, word);

@@ -187,13 +187,20 @@ void EmitGeneralCall(ParseNode* call, StackEstimate& stack) {
   int32_t start = BeginInstruction(kOpGeneralCall);
   EmitWord(static_cast<int32_t>(call->childCount));
   EmitCallTarget(call);
-  for (uint32_t i = 0; i < call->childCount; ++i)
-    EmitWord(ArgumentDescriptor(call, call->children[i]));
+  // An Object passed by value (a function's result, say) is held by the
+  // frame's temporaries through the call and goes when the statement ends.
+  bool objectValue = false;
+  for (uint32_t i = 0; i < call->childCount; ++i) {
+    const int32_t descriptor = ArgumentDescriptor(call, call->children[i]);
+    objectValue = objectValue || descriptor == kTypeObject;
+    EmitWord(descriptor);
+  }
   EmitWord(call->type == kTypeString && PassesCText(call) ? kTypeCString : call->type);
   EmitWord(ResultSize(call));
   EndInstruction(start);
   FinishCall(call, stack);
-  if (call->type == kTypeUserType || call->type == kTypeAddress) MarkTemporariesPending();
+  if (call->type == kTypeUserType || call->type == kTypeAddress || objectValue)
+    MarkTemporariesPending();
 }
 
 void EmitBuiltInCall(ParseNode* call, StackEstimate& stack) {

@@ -10,4 +10,11 @@ Sub Main()
   Set v = Nothing
   Set t = Nothing
   Print "live"; Calc.LiveCounters()
+  ' A result handed straight to a function lives through the call and goes
+  ' once the statement is over.
+  Set t = Calc.NewTally(5)
+  Print Calc.ValueOf(t.Plus(10))
+  Print "live"; Calc.LiveCounters()
+  Set t = Nothing
+  Print "live"; Calc.LiveCounters()
 End Sub
