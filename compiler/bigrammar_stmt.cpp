@@ -49,7 +49,10 @@ ParseNode* CaseComparison(int32_t family, ParseNode* value) {
 // ---- Calls ---------------------------------------------------------------------
 
 void CallWithoutCall(ParseNode* reference, ParseNode* arguments) {
-  if (ParseNode* attached = reference->attachedList) {
+  // An element of a member array keeps its object's field address there,
+  // not arguments: the call is refused as any element's is.
+  ParseNode* attached = reference->kind == kOpLoadElement ? nullptr : reference->attachedList;
+  if (attached) {
     // *f(1), 2*: the parenthesised argument kept on the Sub's node leads
     // the list, in the place of the missing argument the comma implied.
     reference->attachedList = nullptr;

@@ -71,6 +71,8 @@ const ErrorCase kErrors[] = {
     {"AsClauseNamesVariable", "Dim s(5), t As S", -245, "Type 'S' not defined", 1, 16, 1},
     {"AsClauseNamesModuleVariable", "Dim g As Integer\nSub Main\n  Dim t As G\nEnd Sub", -245,
      "Type 'G' not defined", 3, 12, 1},
+    {"MemberArrayElementCalled", "Class C\nPrivate a()\nSub S\n  a(3) x\nEnd Sub\nEnd Class",
+     -108, "procedure identifier expected", 4, 3, 1},
     {"ConstantAtStatementStart", "Const LIMIT = 3\nSub Main\n  LIMIT = 5\nEnd Sub", -11,
      "unexpected symbolic constant", 3, 3, 5},
     {"ObjectFunctionAsStatement",
