@@ -104,6 +104,13 @@ bool Redeclarable(BiSymbol* existing, bool isParameter, bool isArray, bool dynam
          DimensionsEqual(existing->dimensions, dimensions);
 }
 
+// A variable that already holds storage keeps the type its storage was
+// made for: another type would read and free that storage as its own.
+bool StorageWouldChange(const BiSymbol* existing, int32_t typeCode, int32_t size) {
+  return existing->kindWords.variable.storage &&
+         (existing->typeCode != typeCode || existing->size != size);
+}
+
 void SetLevel(BiSymbol* symbol, int32_t level) {
   if (symbol->scopeLevel == level) return;
   UnlinkName(symbol);
@@ -152,7 +159,8 @@ DeclarationRecord* DeclareVariable(TokenRecord* name, DimensionNode* dimensions,
   if (!variable) return nullptr;
   const bool reused = !created;
   if (reused) {
-    if (!Redeclarable(variable, isParameter, isArray, dynamic, fixedString, dimensions))
+    if (!Redeclarable(variable, isParameter, isArray, dynamic, fixedString, dimensions) ||
+        StorageWouldChange(variable, isArray ? kTypeArray : type->typeCode, size))
       CompileError(kAlreadyExists, text);
     // A Private module variable the preload pass declared gets its storage
     // from this declaration.
