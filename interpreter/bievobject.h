@@ -18,10 +18,10 @@ struct BiSymbol;
 void DropObjectUse(ObjectRef* ref);
 
 // Gives up a use that a value cell held while the statement may still
-// reach the instance: the last use of a BASIC class instance (a function's
-// object result) goes to the current frame's temporaries, and the instance
-// is destroyed when the statement ends; other uses are given up without
-// destroying.
+// reach the instance: the last use of a BASIC class instance or of a
+// registry instance the program owns (a function's object result) goes to
+// the current frame's temporaries, and the instance is destroyed when the
+// statement ends; other uses are given up without destroying.
 void DropUseAtStatementEnd(ObjectRef* ref);
 
 // Set: the variable takes the new reference with the use that its holder

@@ -235,7 +235,8 @@ bool ObjectAddress(EvalRegisters& r) {
 }  // namespace
 
 void DropUseAtStatementEnd(ObjectRef* ref) {
-  if (ObjectRefUses(ref) == 1 && IsBasicClass(ref->classDeclaration))
+  if (ObjectRefUses(ref) == 1 &&
+      (IsBasicClass(ref->classDeclaration) || (ref->count & ObjectRefOwnsInstance)))
     AddTemporary(&CurrentFrame()->temporaries, kTypeObject)->value.object = ref;
   else
     ObjectRefDropUse(ref);

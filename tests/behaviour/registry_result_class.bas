@@ -17,4 +17,12 @@ Sub Main()
   Print "live"; Calc.LiveCounters()
   Set t = Nothing
   Print "live"; Calc.LiveCounters()
+  ' A result whose member is called at its last use goes as well.
+  Print Calc.ValueOf(Calc.NewTally(5).Plus(10))
+  Print "live"; Calc.LiveCounters()
+  Dim c As Calc.Counter
+  Set c = Calc.NewTally(5).Plus(10)
+  Print "live"; Calc.LiveCounters()
+  Set c = Nothing
+  Print "live"; Calc.LiveCounters()
 End Sub
