@@ -56,6 +56,20 @@ ZynToplevel* ZbiLookup(ZiDecl* module, const char* name, uint8_t filter);
 // lookups ask; NULL takes it off again.
 void ZbiUseRegistryAdapter(ZiDecl* module, ZuRefObject* adapter);
 
+// While it lives, the adapter is asked for names after the adapters on
+// the module's search list (nested scopes count; no restriction).
+class ZbiAdapterAskedLast {
+public:
+  ZbiAdapterAskedLast(ZiDecl* module, ZuRefObject* adapter);
+  ~ZbiAdapterAskedLast();
+  ZbiAdapterAskedLast(const ZbiAdapterAskedLast&) = delete;
+  ZbiAdapterAskedLast& operator=(const ZbiAdapterAskedLast&) = delete;
+
+private:
+  ZbiSearchList* list_ = nullptr;
+  ZynAdapter* adapter_ = nullptr;
+};
+
 // Binds a class or Type symbol to the registry class of its name, looked
 // up in its registry owner when it has one; nothing when it is bound.
 void ZbiBindClassSymbol(BiSymbol* symbol);

@@ -20,6 +20,7 @@
 #include "symbols/biproc.h"
 #include "symbols/biprocdecl.h"
 #include "symbols/biresolveclass.h"
+#include "symbols/bisym_scope.h"
 
 namespace {
 
@@ -257,6 +258,10 @@ bool ZbiImportClassMember(RegistryBinding* registryClass, const char* name,
                           bool useExtensions) {
   ZynClass* cls = registryClass ? registryClass->boundClass : nullptr;
   if (!cls || !name) return false;
+  // The classes the member's types name are its adapter's, which the
+  // program may know only through the qualified name of this class.
+  BiSymbol* module = CurrentModule();
+  ZbiAdapterAskedLast adapter(module ? module->decl : nullptr, (*classSymbol)->registryOwner);
   ZynClass* found = cls;
   ZbiHeld<ZynCodedProperty> property(ZbiFindProperty(&found, name, nullptr, useExtensions));
   if (property) {

@@ -1,6 +1,7 @@
 // Registry names found through the interpreter's search list, and the
 // binding of class symbols to registry classes.
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int32_t kRestrictingKey = -1;
 constexpr int32_t kHostServicesKey = 0;
+constexpr int32_t kAskedLastKey = INT32_MAX;
 constexpr const char* kSourceName = "bicrint";
 constexpr int32_t kUnboundClass = 3491;
 
@@ -107,6 +109,15 @@ void ZbiUseRegistryAdapter(ZiDecl* module, ZuRefObject* adapter) {
   auto* registryAdapter = dynamic_cast<ZynAdapter*>(adapter);
   if (registryAdapter) list->Add(registryAdapter, kRestrictingKey, 0);
   else list->RemoveKey(kRestrictingKey);
+}
+
+ZbiAdapterAskedLast::ZbiAdapterAskedLast(ZiDecl* module, ZuRefObject* adapter)
+    : list_(ZbiSearchListOf(module)), adapter_(dynamic_cast<ZynAdapter*>(adapter)) {
+  if (list_ && adapter_) list_->Add(adapter_, kAskedLastKey, 0);
+}
+
+ZbiAdapterAskedLast::~ZbiAdapterAskedLast() {
+  if (list_ && adapter_) list_->Remove(adapter_, kAskedLastKey);
 }
 
 void ZbiBindClassSymbol(BiSymbol* symbol) {

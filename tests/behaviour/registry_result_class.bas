@@ -25,4 +25,15 @@ Sub Main()
   Print "live"; Calc.LiveCounters()
   Set c = Nothing
   Print "live"; Calc.LiveCounters()
+  ' A member's result set into a variable of the member's own class, the
+  ' class known to the program through its adapter only.
+  Dim d As Calc.Counter
+  Set c = New Calc.Counter(4)
+  Set d = c.Plus(1)
+  Print d.Value; c.Value
+  Set d = c.Step(2)
+  Print d.Value; c.Value; d Is c
+  Set c = Nothing
+  Set d = Nothing
+  Print "live"; Calc.LiveCounters()
 End Sub
