@@ -21,6 +21,10 @@ inline void PointAt(ParseNode* node) { ErrorPositionNode = node; }
 // The name an identifier token holds.
 inline const char* NameOf(const TokenRecord* token) { return token->payload.cString; }
 
+// The type a declared name takes without an As clause: its suffix's, the
+// type of the symbol the name already stands for, else its Def type.
+BiSymbol* TypeOfUntypedName(const TokenRecord* name);
+
 // Where the current scope is.
 BiSymbol* CurrentScope();
 BiSymbol* CurrentProcedure();  // the current scope when it is a procedure (kind 6 or 7)

@@ -88,9 +88,7 @@ DeclarationRecord* NewParameter(TokenRecord* byVal, TokenRecord* name, bool isAr
     PointAt(asClause);
     CompileError(kFixedLengthParameter);
   }
-  const BiSymbol* type = asClause             ? asClause->symbol
-                         : name->declaredType ? BuiltinTypeSymbol(name->declaredType)
-                                              : DefaultTypeForName(NameOf(name));
+  const BiSymbol* type = asClause ? asClause->symbol : TypeOfUntypedName(name);
   const int32_t typeCode = isArray ? static_cast<int32_t>(kTypeArray) : type->typeCode;
   if (IsReferenceOnlyType(typeCode)) {
     if (byVal) {

@@ -40,12 +40,7 @@ DeclaredType TypeOfDeclaration(TokenRecord* name, TokenRecord* asClause) {
     }
     return declared;
   }
-  if (name->declaredType) return {BuiltinTypeSymbol(name->declaredType), 0, nullptr};
-  if (const BiSymbol* known = name->symbol) {
-    BiSymbol* type = known->typeSymbol ? known->typeSymbol : BuiltinTypeSymbol(kTypeVariant);
-    return {type, 0, nullptr};
-  }
-  return {DefaultTypeForName(NameOf(name)), 0, nullptr};
+  return {TypeOfUntypedName(name), 0, nullptr};
 }
 
 // The innermost element type of a type.
@@ -119,6 +114,13 @@ void SetLevel(BiSymbol* symbol, int32_t level) {
 }
 
 }  // namespace
+
+BiSymbol* decl_internal::TypeOfUntypedName(const TokenRecord* name) {
+  if (name->declaredType) return BuiltinTypeSymbol(name->declaredType);
+  if (const BiSymbol* known = name->symbol)
+    return known->typeSymbol ? known->typeSymbol : BuiltinTypeSymbol(kTypeVariant);
+  return DefaultTypeForName(NameOf(name));
+}
 
 DeclarationRecord* DeclareVariable(TokenRecord* name, DimensionNode* dimensions,
                                    TokenRecord* asClause, bool isParameter, int32_t level) {

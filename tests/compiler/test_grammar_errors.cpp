@@ -73,6 +73,11 @@ const ErrorCase kErrors[] = {
      "Type 'G' not defined", 3, 12, 1},
     {"MemberArrayElementCalled", "Class C\nPrivate a()\nSub S\n  a(3) x\nEnd Sub\nEnd Class",
      -108, "procedure identifier expected", 4, 3, 1},
+    // The default value is stored for the type the parameter gets from the
+    // function it is named like, not for its Def type.
+    {"DefaultOfParameterNamedLikeAFunction",
+     "Function Kind() As String\nEnd Function\nSub S(Kind = 5)\nEnd Sub", 13,
+     "Data type does not match", 3, 14, 1},
     {"ConstantAtStatementStart", "Const LIMIT = 3\nSub Main\n  LIMIT = 5\nEnd Sub", -11,
      "unexpected symbolic constant", 3, 3, 5},
     {"ObjectFunctionAsStatement",
