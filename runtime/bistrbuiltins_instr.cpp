@@ -1,9 +1,5 @@
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "platform/codepage.h"
@@ -60,24 +56,7 @@ size_t Find(std::basic_string_view<Char> text, std::basic_string_view<Char> soug
   return 0;
 }
 
-bool IsSurrogate(char16_t unit) { return (unit & 0xF800) == 0xD800; }
-
-bool HasSurrogates(std::u16string_view text) {
-  size_t at = 0;
-#if defined(__SSE2__)
-  // Eight units a step: the units whose top five bits are 11011.
-  const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
-  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-  for (; at + 8 <= text.size(); at += 8) {
-    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate)) != 0) return true;
-  }
-#endif
-  for (; at < text.size(); ++at) {
-    if (IsSurrogate(text[at])) return true;
-  }
-  return false;
-}
+bool HasSurrogates(std::u16string_view text) { return LeadingNonSurrogates(text) < text.size(); }
 
 // Find by characters, looking at surrogates only as far as the answer
 // needs: while no surrogate comes before the start or before the match, a
