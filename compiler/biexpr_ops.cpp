@@ -38,13 +38,18 @@ bool IsArithmetic(int32_t family) {
          family == kOpFamilyIntDivide || family == kOpFamilyDivide || family == kOpFamilyPower;
 }
 
+bool IsTextType(int32_t type) { return type == kTypeString || type == kTypeCString; }
+
 // Object operands become Variant and _CString operands String; a value
-// whose symbol asks for it (flag bit 3) becomes Variant.
-ParseNode* PrepareOperand(ParseNode* operand, bool objectsToVariant) {
+// whose symbol asks for it (flag bit 3) becomes Variant, except a built-in's
+// String result compared with a String: the Variant comparison would order
+// the same texts after a round trip through UTF-16 that loses nothing.
+ParseNode* PrepareOperand(ParseNode* operand, bool objectsToVariant, bool textsCompared) {
   if (operand->type == kTypeObject && objectsToVariant)
     operand = CoerceNode(kTypeVariant, operand, false);
   if (operand->type == kTypeCString) operand = CoerceNode(kTypeString, operand, false);
-  if (AllowsThroughVariant(operand)) operand = CoerceNode(kTypeVariant, operand, false);
+  bool keptString = textsCompared && operand->kind == kOpCallBuiltIn;
+  if (AllowsThroughVariant(operand) && !keptString) operand = CoerceNode(kTypeVariant, operand, false);
   return operand;
 }
 
@@ -196,8 +201,9 @@ bool expr_internal::IsTwoOperandOperator(int32_t kind) {
 
 ParseNode* BuildBinaryOperator(ParseNode* left, int32_t family, ParseNode* right) {
   bool objectsToVariant = family != kOpIs;
-  left = PrepareOperand(left, objectsToVariant);
-  right = PrepareOperand(right, objectsToVariant);
+  bool textsCompared = IsComparison(family) && IsTextType(left->type) && IsTextType(right->type);
+  left = PrepareOperand(left, objectsToVariant, textsCompared);
+  right = PrepareOperand(right, objectsToVariant, textsCompared);
   // & joins Variants: numbers and Strings become Variants, and any other
   // operand is refused.
   if (family == kOpFamilyConcat) {

@@ -56,19 +56,22 @@ size_t Find(std::basic_string_view<Char> text, std::basic_string_view<Char> soug
   return 0;
 }
 
-bool HasSurrogates(std::u16string_view text) {
-  for (char16_t unit : text) {
-    if (unit >= 0xD800 && unit <= 0xDFFF) return true;
-  }
-  return false;
-}
+bool HasSurrogates(std::u16string_view text) { return LeadingNonSurrogates(text) < text.size(); }
 
-// Find over text without surrogate pairs, where a character is a unit.
-size_t FindUnits(std::u16string_view text, std::u16string_view sought, size_t start) {
-  if (start - 1 > text.size()) return 0;
-  if (sought.empty()) return start - 1 < text.size() ? start : 0;
-  size_t found = text.find(sought, start - 1);
-  return found == std::u16string_view::npos ? 0 : found + 1;
+// Find by characters, looking at surrogates only as far as the answer
+// needs: while no surrogate comes before the start or before the match, a
+// character is a unit there, and a match at a character is a match at a
+// unit, so the first match of the units is the answer.
+size_t FindCharacters(std::u16string_view text, std::u16string_view sought, size_t start) {
+  size_t skipped = start - 1;
+  if (HasSurrogates(text.substr(0, skipped))) return Find<char16_t>(text, sought, start, WideCharacterUnits);
+  if (skipped > text.size()) return 0;
+  if (sought.empty()) return skipped < text.size() ? start : 0;
+  size_t found = text.find(sought, skipped);
+  if (found == std::u16string_view::npos) return 0;
+  if (HasSurrogates(text.substr(skipped, found - skipped)))
+    return Find<char16_t>(text, sought, start, WideCharacterUnits);
+  return found + 1;
 }
 
 // A byte folded to lower case: through the page's characters in a
@@ -99,11 +102,7 @@ VARIANT* ZbiBuiltIn_InStr(VARIANT* result, int32_t start, VARIANT text, VARIANT 
     within = foldedWithin;
     wanted = foldedWanted;
   }
-  auto from = static_cast<size_t>(start);
-  size_t position = HasSurrogates(within)
-                        ? Find<char16_t>(within, wanted, from, WideCharacterUnits)
-                        : FindUnits(within, wanted, from);
-  return LongResult(result, position);
+  return LongResult(result, FindCharacters(within, wanted, static_cast<size_t>(start)));
 }
 
 VARIANT* ZbiBuiltIn_InStrB(VARIANT* result, int32_t start, VARIANT text, VARIANT sought,

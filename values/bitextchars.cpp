@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/asciiprefix.h"
 #include "platform/codepage.h"
 
@@ -46,14 +50,30 @@ size_t WideCharacterUnits(std::u16string_view text, size_t i) {
   return high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF ? 2 : 1;
 }
 
-size_t WideCharacterOffset(std::u16string_view text, size_t count) {
+size_t LeadingNonSurrogates(std::u16string_view text) {
   size_t at = 0;
-  for (; count > 0 && at < text.size(); --count) at += WideCharacterUnits(text, at);
+#if defined(__SSE2__)
+  // Eight units a step: a unit whose top five bits are 11011 ends the run.
+  const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  for (; at + 8 <= text.size(); at += 8) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate)) != 0) break;
+  }
+#endif
+  while (at < text.size() && (text[at] & 0xF800) != 0xD800) ++at;
+  return at;
+}
+
+size_t WideCharacterOffset(std::u16string_view text, size_t count) {
+  size_t at = LeadingNonSurrogates(text.substr(0, count));
+  for (count -= at; count > 0 && at < text.size(); --count) at += WideCharacterUnits(text, at);
   return at;
 }
 
 size_t WideCharacterCount(std::u16string_view text) {
-  size_t count = 0;
-  for (size_t at = 0; at < text.size(); ++count) at += WideCharacterUnits(text, at);
+  size_t at = LeadingNonSurrogates(text);
+  size_t count = at;
+  for (; at < text.size(); ++count) at += WideCharacterUnits(text, at);
   return count;
 }

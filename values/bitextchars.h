@@ -17,6 +17,9 @@ uint32_t CharactersFitting(const char* text, uint32_t length, uint32_t limit);
 // Whether the engine's page is single-byte, where characters are bytes.
 bool SingleBytePage();
 
+// Units before the first surrogate unit (all when there is none): as many
+// characters of one unit each.
+size_t LeadingNonSurrogates(std::u16string_view text);
 // Units of the character at unit i of the text (1, or 2 for a pair).
 size_t WideCharacterUnits(std::u16string_view text, size_t i);
 // Units taken by the first count characters (all when there are fewer).

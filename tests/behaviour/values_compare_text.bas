@@ -11,6 +11,7 @@ Sub Main()
   a = "x" & Chr$(0) & "a": b = "X" & Chr$(0) & "b": v = a: w = b
   Print "past a NUL: " & (a = b) & " " & (v = w) & " " & (a < b) & " " & (v < w) & " " & (a > "x") & " " & (v > "x") & " " & (v = "X" & Chr$(0) & "A")
   a = "ab": b = "B"
+  Print "built-in results: " & (Mid$(a, 1, 1) = "A") & " " & (LCase$(b) = "B") & " " & (Left$("abc", 2) < "AC") & " " & (UCase$("m") > "l") & " " & (Mid$(a, 2, 1) <> "B")
   Select Case a
     Case "AB": Print "Select Case ignores case"
     Case Else: Print "never"

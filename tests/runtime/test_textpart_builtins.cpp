@@ -81,6 +81,8 @@ TEST_F(TextPartTest, WholeTextIsTheArgumentItself) {
 // The Variant forms count characters as Len does: a surrogate pair once.
 TEST_F(TextPartTest, VariantFormsCountCharacters) {
   const Sample text = Str(u"a\U0001D11Ebc");
+  const Sample pairLater = Str(u"abcdefghij\U0001D11Eklm");  // the pair is character 11
+  const Sample loneLater = Str(u"abcdefghi\xDC00z");         // a lone half counts once
   struct Case {
     Sample value;
     int32_t a, b;
@@ -95,6 +97,12 @@ TEST_F(TextPartTest, VariantFormsCountCharacters) {
       {text, -1, 1, "error 5", "error 5", "error 5"},
       {text, 1, -1, "String \"a\"", "String \"c\"", "error 5"},
       {I4(12345), 2, 3, "String \"12\"", "String \"45\"", "String \"234\""},
+      {pairLater, 11, 3, "String \"abcdefghij\\u55348\\u56606\"",
+       "String \"defghij\\u55348\\u56606klm\"", "String \"\\u55348\\u56606kl\""},
+      {pairLater, 10, 10, "String \"abcdefghij\"", "String \"efghij\\u55348\\u56606klm\"",
+       "String \"j\\u55348\\u56606klm\""},
+      {loneLater, 10, 2, "String \"abcdefghi\\u56320\"", "String \"bcdefghi\\u56320z\"",
+       "String \"\\u56320z\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.value) + " " + std::to_string(c.a));

@@ -65,6 +65,33 @@ TEST_F(TextSearchTest, InStrCountsCharactersAndInStrBBytes) {
               ZbiBuiltIn_InStrB);
 }
 
+// A surrogate pair before the start, between the start and the match, after
+// the match, or split by the sought text, in texts longer than a few units.
+TEST_F(TextSearchTest, InStrCountsPairsWhereverTheyLie) {
+  const std::u16string pair = u"\U0001D11E";
+  const std::u16string run(20, u'a');
+  const std::u16string pairFirst = pair + u"abcabc";       // characters: pair a b c a b c
+  const std::u16string pairInside = run + pair + u"Za";     // Z is character 22
+  const std::u16string pairAfter = u"Za" + run + pair + u"Za";  // Z at 1 and 24
+  const std::u16string pairThenZ = pair + u"Z";
+  ExpectInStr({{1, Str(pairFirst.c_str()), Str(u"ca"), 0, "Long 4"},
+               {3, Str(pairFirst.c_str()), Str(u"bc"), 0, "Long 3"},
+               {4, Str(pairFirst.c_str()), Str(u"bc"), 0, "Long 6"},
+               {7, Str(pairFirst.c_str()), Str(u""), 0, "Long 7"},
+               {8, Str(pairFirst.c_str()), Str(u""), 0, "Long 0"},
+               {8, Str(pairFirst.c_str()), Str(u"c"), 0, "Long 0"},
+               {1, Str(pairFirst.c_str()), Str(u"\xDD1E"), 0, "Long 0"},
+               {1, Str(pairFirst.c_str()), Str(pair.c_str()), 0, "Long 1"},
+               {1, Str(pairInside.c_str()), Str(u"Za"), 0, "Long 22"},
+               {22, Str(pairInside.c_str()), Str(u"Za"), 0, "Long 22"},
+               {23, Str(pairInside.c_str()), Str(u"Za"), 0, "Long 0"},
+               {21, Str(pairInside.c_str()), Str(pairThenZ.c_str()), 0, "Long 21"},
+               {1, Str(pairAfter.c_str()), Str(u"Za"), 0, "Long 1"},
+               {2, Str(pairAfter.c_str()), Str(u"Za"), 0, "Long 24"},
+               {2, Str(pairAfter.c_str()), Str(u"za"), 1, "Long 24"}},
+              ZbiBuiltIn_InStr);
+}
+
 TEST_F(TextSearchTest, StrCompOrdersTexts) {
   struct Case {
     Sample a, b;
