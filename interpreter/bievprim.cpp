@@ -264,7 +264,12 @@ void RunInstructions(EvalRegisters& r) {
       }
       TQ5_HANDLER(kOpForTest)
         TQ5_OUT_OF_LINE(RunForTest(r))
+      // A number taken at once as an argument of a call holds itself.
       TQ5_HANDLER(kOpMakeTemporary)
+        if (h.pc[1] == kOpCallProcedure && h.pc[2] > 0 && MakeArgumentTemporary(h.top - 1, h.pc[0])) {
+          ++h.pc;
+          TQ5_NEXT();
+        }
         if (MakeNumberTemporary(CurrentFrame(), h.top - 1, h.pc[0])) {
           ++h.pc;
           TQ5_NEXT();
