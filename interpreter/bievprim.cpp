@@ -184,8 +184,8 @@ void RunInstructions(EvalRegisters& r) {
         TQ5_NEXT();
       TQ5_HANDLER(kOpReturn) {
         TQ5_SAVE();
-        if (r.mode == kModeRun && ReturnByShortRoad(r.state, &r.pc, &r.locals, &r.top)) {
-          TQ5_LOAD();
+        if (r.mode == kModeRun && ReturnByShortRoad(r.state, &h.pc, &h.locals, &h.top)) {
+          r.locals = h.locals;
           TQ5_NEXT();
         }
         int32_t* next = ReturnFromProcedure(r.state, &r.locals, &r.top, r.mode);
@@ -209,8 +209,13 @@ void RunInstructions(EvalRegisters& r) {
         TQ5_OUT_OF_LINE_OR_LEAVE(RunGeneralCall(r))
       TQ5_HANDLER(kOpCallProcedure)
         TQ5_SAVE();
-        if (!(r.mode == kModeRun && EnterByShortRoad(r.state, &r.pc, &r.top, &r.locals)))
-          RunCallProcedure(r);
+        // The short road works on the loop's own registers; an error raised
+        // later writes back pc and top (hot::RaiseAt), and locals is kept.
+        if (r.mode == kModeRun && EnterByShortRoad(r.state, &h.pc, &h.top, &h.locals)) {
+          r.locals = h.locals;
+          TQ5_NEXT();
+        }
+        RunCallProcedure(r);
         TQ5_LOAD();
         TQ5_NEXT();
       TQ5_HANDLER(kOpReDim)
