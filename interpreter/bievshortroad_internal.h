@@ -109,14 +109,17 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   if (!procedure || procedure->kind != kSymbolProcedure) return false;
   CodeBlock* code = procedure->kindWords.procedure.code;
   if (!code) return false;
-  const EntryRoad road = code->entryRoad >= kRoadShort ? static_cast<EntryRoad>(code->entryRoad)
-                                                        : ProcedureEntryRoad(procedure, code);
+  EntryRoad road = static_cast<EntryRoad>(code->entryRoad);
+  if (road < kRoadShort) [[unlikely]] {
+    road = ProcedureEntryRoad(procedure, code);
+    if (road == kRoadGeneral) return false;
+  }
   CallFrame* caller = CurrentFrame();
   const int32_t argumentCount = (*pc)[0];
   const uint32_t depth = StackDepth(state, *top);
   // A breakpoint over the header, step breaks in the caller, a count that
   // does not match and any shortage take the general road, which reports.
-  if (road == kRoadGeneral || !caller || !state->stackBase || code->code[0] != kOpProcedureEntry ||
+  if (!caller || !state->stackBase || code->code[0] != kOpProcedureEntry ||
       (caller->procedure->classFlags & kClassStepBreaks) || state->frameCount >= kMaxFrames ||
       argumentCount != procedure->kindWords.procedure.parameterCount ||
       static_cast<uint32_t>(argumentCount) > depth ||
