@@ -184,8 +184,8 @@ void RunInstructions(EvalRegisters& r) {
         TQ5_NEXT();
       TQ5_HANDLER(kOpReturn) {
         TQ5_SAVE();
-        if (r.mode == kModeRun && ReturnByShortRoad(r.state, &r.pc, &r.locals, &r.top)) {
-          TQ5_LOAD();
+        if (r.mode == kModeRun && ReturnByShortRoad(r.state, &h.pc, &h.locals, &h.top)) {
+          r.locals = h.locals;
           TQ5_NEXT();
         }
         int32_t* next = ReturnFromProcedure(r.state, &r.locals, &r.top, r.mode);
@@ -209,8 +209,13 @@ void RunInstructions(EvalRegisters& r) {
         TQ5_OUT_OF_LINE_OR_LEAVE(RunGeneralCall(r))
       TQ5_HANDLER(kOpCallProcedure)
         TQ5_SAVE();
-        if (!(r.mode == kModeRun && EnterByShortRoad(r.state, &r.pc, &r.top, &r.locals)))
-          RunCallProcedure(r);
+        // The short road works on the loop's own registers; an error raised
+        // later writes back pc and top (hot::RaiseAt), and locals is kept.
+        if (r.mode == kModeRun && EnterByShortRoad(r.state, &h.pc, &h.top, &h.locals)) {
+          r.locals = h.locals;
+          TQ5_NEXT();
+        }
+        RunCallProcedure(r);
         TQ5_LOAD();
         TQ5_NEXT();
       TQ5_HANDLER(kOpReDim)
@@ -264,7 +269,12 @@ void RunInstructions(EvalRegisters& r) {
       }
       TQ5_HANDLER(kOpForTest)
         TQ5_OUT_OF_LINE(RunForTest(r))
+      // A number taken at once as an argument of a call holds itself.
       TQ5_HANDLER(kOpMakeTemporary)
+        if (h.pc[1] == kOpCallProcedure && h.pc[2] > 0 && MakeArgumentTemporary(h.top - 1, h.pc[0])) {
+          ++h.pc;
+          TQ5_NEXT();
+        }
         if (MakeNumberTemporary(CurrentFrame(), h.top - 1, h.pc[0])) {
           ++h.pc;
           TQ5_NEXT();

@@ -64,38 +64,39 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
                                                          BiSymbol* procedure, const CodeBlock* code,
                                                          int32_t argumentCount, uint32_t depth,
                                                          EntryRoad road) {
-  static_assert(offsetof(CallFrame, numberTemporaryCount) == 168 &&
-                    offsetof(CallFrame, numberTemporaries) == 176,
+  static_assert(offsetof(CallFrame, onErrorMode) == 96 && offsetof(CallFrame, numberTemporaries) == 152,
                 "every field of a frame is written below");
   auto* frame = std::launder(reinterpret_cast<CallFrame*>(carved.at));
   frame->caller = caller;
-  frame->onErrorMode = 0;
-  frame->handlerIndex = 0;
-  frame->inHandler = false;
-  frame->handledError = 0;
-  frame->err = caller->err;
-  frame->lineLabel = caller->lineLabel;
-  frame->erl = caller->erl;
-  frame->resumeTarget = nullptr;
-  frame->boundary = false;
   frame->procedure = procedure;
   frame->codeBase = code->code;
-  frame->codeWords = code->wordCount;
-  frame->argumentCount = argumentCount;
-  frame->resultType = procedure->typeCode;
   frame->statementPc = code->code;
   frame->currentPc = code->code;
   frame->returnPc = code->code;
-  frame->depthAtCall = 0;
+  frame->codeWords = code->wordCount;
+  frame->resultType = procedure->typeCode;
+  frame->argumentCount = argumentCount;
+  frame->err = caller->err;
+  frame->lineLabel = caller->lineLabel;
+  frame->erl = caller->erl;
   frame->frameDepth = depth;
   frame->entryDepth = depth;
   frame->locals = carved.locals;
+  frame->chunk = carved.chunk;
+  // The fields a new frame starts at zero lie side by side: the compiler
+  // joins these into a few wide stores.
+  frame->onErrorMode = 0;
+  frame->handlerIndex = 0;
+  frame->handledError = 0;
+  frame->depthAtCall = 0;
+  frame->resumeTarget = nullptr;
   frame->temporaries = nullptr;
   frame->writeBacks = nullptr;
   frame->pendingTemporaries = 0;
+  frame->inHandler = false;
+  frame->boundary = false;
   frame->enteredFromOutside = false;
   frame->entryRoad = road;
-  frame->chunk = carved.chunk;
   frame->numberTemporaryCount = 0;
   return frame;
 }
@@ -108,14 +109,17 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   if (!procedure || procedure->kind != kSymbolProcedure) return false;
   CodeBlock* code = procedure->kindWords.procedure.code;
   if (!code) return false;
-  const EntryRoad road = code->entryRoad >= kRoadShort ? static_cast<EntryRoad>(code->entryRoad)
-                                                        : ProcedureEntryRoad(procedure, code);
+  EntryRoad road = static_cast<EntryRoad>(code->entryRoad);
+  if (road < kRoadShort) [[unlikely]] {
+    road = ProcedureEntryRoad(procedure, code);
+    if (road == kRoadGeneral) return false;
+  }
   CallFrame* caller = CurrentFrame();
   const int32_t argumentCount = (*pc)[0];
   const uint32_t depth = StackDepth(state, *top);
   // A breakpoint over the header, step breaks in the caller, a count that
   // does not match and any shortage take the general road, which reports.
-  if (road == kRoadGeneral || !caller || !state->stackBase || code->code[0] != kOpProcedureEntry ||
+  if (!caller || !state->stackBase || code->code[0] != kOpProcedureEntry ||
       (caller->procedure->classFlags & kClassStepBreaks) || state->frameCount >= kMaxFrames ||
       argumentCount != procedure->kindWords.procedure.parameterCount ||
       static_cast<uint32_t>(argumentCount) > depth ||

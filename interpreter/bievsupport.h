@@ -42,6 +42,19 @@ inline bool MakeNumberTemporary(CallFrame* frame, ValueCell* cell, int32_t typeC
   return true;
 }
 
+// MakeTemporary's road for a number that a call of a BASIC procedure takes
+// as an argument: the argument's cell stays where it is until the callee
+// returns, so the number moves to the cell's second half and the first half
+// holds its address; the callee sees a variable like any other, and the
+// frame's number temporaries stay free. False for another type.
+inline bool MakeArgumentTemporary(ValueCell* cell, int32_t typeCode) {
+  typeCode &= ~kTypeByRefTemp;
+  uint8_t* value = cell->bytes + sizeof(ValueCell) / 2;
+  if (typeCode == kTypeInt32 || !CopyNumber(value, cell, typeCode)) return false;
+  cell->address = value;
+  return true;
+}
+
 // By-reference arguments through a converted copy (opcodes 698 and 699).
 // pc is at the operands: source type, target type (bit 0x80 ignored), and
 // for a fixed-length source its length. The cell holds the address of the

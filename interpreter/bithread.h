@@ -44,35 +44,39 @@ struct TemporaryRecord {
   TemporaryRecord* next;
 };
 
+// Grouped for the short road's entry (bievshortroad_internal.h): what the
+// procedure's code gives, what the call gives, then the fields every new
+// frame starts at zero, in one run.
 struct CallFrame {
   CallFrame* caller;          // NULL for the bottom frame
-  int32_t onErrorMode;        // 0 none, 1 jump to the handler, -2 Resume Next
-  int32_t handlerIndex;       // code index of the active handler label
-  bool inHandler;
-  int32_t handledError;       // the error whose handler runs (Resume Next past the end raises it)
-  int32_t err;
-  int32_t lineLabel;          // last BASIC line number passed
-  int32_t erl;
-  int32_t* resumeTarget;      // where Resume Next continues, or NULL
-  bool boundary;              // borrowed by an expression state; unwinding stops here
   BiSymbol* procedure;
   int32_t* codeBase;          // word 0 of the procedure's code
-  int32_t codeWords;          // words from codeBase
-  int32_t argumentCount;      // cells the caller pushed, popped on return
-  int32_t resultType;         // the TypeCode the caller expects (19 none)
   int32_t* statementPc;       // start of the statement being executed
   int32_t* currentPc;         // saved when this frame calls out
   int32_t* returnPc;          // in a caller: where it goes on after the callee returns
-  uint32_t depthAtCall;       // cells in use when this frame made its call
+  int32_t codeWords;          // words from codeBase
+  int32_t resultType;         // the TypeCode the caller expects (19 none)
+  int32_t argumentCount;      // cells the caller pushed, popped on return
+  int32_t err;
+  int32_t lineLabel;          // last BASIC line number passed
+  int32_t erl;
   uint32_t frameDepth;        // cells in use at entry; also the GoSub chain word
   uint32_t entryDepth;        // frameDepth at entry, below which no GoSub record lies
   uint8_t* locals;            // zero-filled locals block, or NULL
+  FrameChunk* chunk;          // the state's frame chunk it lives in, NULL for a heap frame
+  // Zero in a new frame, from here to the number temporaries.
+  int32_t onErrorMode;        // 0 none, 1 jump to the handler, -2 Resume Next
+  int32_t handlerIndex;       // code index of the active handler label
+  int32_t handledError;       // the error whose handler runs (Resume Next past the end raises it)
+  uint32_t depthAtCall;       // cells in use when this frame made its call
+  int32_t* resumeTarget;      // where Resume Next continues, or NULL
   TemporaryRecord* temporaries;
   TemporaryRecord* writeBacks;
   int32_t pendingTemporaries; // records the general call made for a BASIC callee
+  bool inHandler;
+  bool boundary;              // borrowed by an expression state; unwinding stops here
   bool enteredFromOutside;    // entered by an explicit procedure, not a call instruction
   uint8_t entryRoad;          // the road it was entered by (bientryroad.h), 0 the general one
-  FrameChunk* chunk;          // the state's frame chunk it lives in, NULL for a heap frame
   // The first number temporaries of a statement (opcode 175) live here, not
   // in records: they need no release, only room until the statement ends.
   // Last, so that a new frame need not clear them.
