@@ -8,6 +8,7 @@
 #include "interpreter/bievbreak.h"
 #include "interpreter/bievcall.h"
 #include "interpreter/bievfused_internal.h"
+#include "interpreter/bievfusedloops_internal.h"
 #include "interpreter/bievhot_internal.h"
 #include "interpreter/bievprim_internal.h"
 #include "interpreter/bievservices.h"
@@ -496,22 +497,39 @@ void RunInstructions(EvalRegisters& r) {
     ++h.pc;                                                                                          \
     hot::Push<kType##T>(h, hot::FrameAddress(h));                                                    \
   }
+      // A Long loop whose body is a constant element store by the counter
+      // runs its rounds in the Next (bievfusedloops_internal.h).
+#define TQ5_ROUNDS_AFTER_NEXT(T, kStepped)                                                           \
+  if constexpr (kType##T == kTypeLong) {                                                             \
+    if (h.pc + hot::kFillBodyWords == next) {                                                        \
+      const hot::Rounds rounds = hot::FillRounds<kStepped>(h.pc, h.locals, budget, next);            \
+      h.pc = rounds.pc;                                                                              \
+      budget -= rounds.spent;                                                                        \
+    }                                                                                                \
+  }
 #define TQ5_WHOLE(T, C)                                                                              \
   TQ5_ARITH(T, C, Add) TQ5_ARITH(T, C, Subtract) TQ5_ARITH(T, C, Multiply)                           \
   TQ5_HANDLER(kOpMod##T) hot::WholeMod<C>(h, r); TQ5_NEXT();                                         \
-  TQ5_HANDLER(kOpNextFrame##T)                                                                       \
+  TQ5_HANDLER(kOpNextFrame##T) {                                                                     \
+    const int32_t* next = h.pc - 1;                                                                  \
     hot::NextFrame<C, false>(h, r, CurrentFrame()->codeBase);                                        \
+    TQ5_ROUNDS_AFTER_NEXT(T, false)                                                                  \
     TQ5_LOAD_AFTER_NEXT(T)                                                                           \
     TQ5_NEXT();                                                                                      \
-  TQ5_HANDLER(kOpNextStepFrame##T)                                                                   \
+  }                                                                                                  \
+  TQ5_HANDLER(kOpNextStepFrame##T) {                                                                 \
+    const int32_t* next = h.pc - 1;                                                                  \
     hot::NextFrame<C, true>(h, r, CurrentFrame()->codeBase);                                         \
+    TQ5_ROUNDS_AFTER_NEXT(T, true)                                                                   \
     TQ5_LOAD_AFTER_NEXT(T)                                                                           \
-    TQ5_NEXT();
+    TQ5_NEXT();                                                                                      \
+  }
       TQ5_WHOLE(Integer, int16_t)
       TQ5_WHOLE(Long, int32_t)
 #undef TQ5_WHOLE
 #undef TQ5_ARITH
 #undef TQ5_LOAD_AFTER_NEXT
+#undef TQ5_ROUNDS_AFTER_NEXT
 #if !TQ5_THREADED_DISPATCH
       default:
 #endif
