@@ -2,7 +2,9 @@
 ' names, by 1 and by steps up and down, over local, module, parameter and
 ' ReDim'd arrays of every bound; the errors such loops raise (subscripts
 ' below and above the bounds, counters beyond Integer, a counter that
-' overflows, an erased array), each seen by a handler at its line.
+' overflows, an erased array), each seen by a handler at its line;
+' elements compared with constants by If, with the same errors; and
+' arithmetic on two locals with its overflow errors.
 Option Base 1
 
 Dim moduleFlags(-3 To 3) As Integer
@@ -26,10 +28,32 @@ Sub FillParameter(a() As Integer)
     Next i
 End Sub
 
+' How many elements hold each relation with 2: <, <=, >, >=, =, <>.
+Function Relations(a() As Integer) As String
+    Dim i As Long
+    Dim c(6) As Long
+    For i = LBound(a) To UBound(a)
+        If a(i) < 2 Then c(1) = c(1) + 1
+        If a(i) <= 2 Then c(2) = c(2) + 1
+        If a(i) > 2 Then c(3) = c(3) + 1
+        If a(i) >= 2 Then c(4) = c(4) + 1
+        If a(i) = 2 Then c(5) = c(5) + 1
+        If a(i) <> 2 Then c(6) = c(6) + 1
+    Next i
+    Relations = c(1) & c(2) & c(3) & c(4) & c(5) & c(6)
+End Function
+
+Function Sum(ByVal p As Long, ByVal q As Long, ByVal n As Integer, ByVal m As Integer) As String
+    Sum = (p + q) & " " & (p - q) & " " & (p * q) & " " & (n + m) & " " & (n - m) & " " & (n * m)
+End Function
+
 Sub Main()
     Dim i As Long
     Dim r As Long
     Dim by As Long
+    Dim k As Long
+    Dim n As Integer
+    Dim m As Integer
     Dim flags() As Integer
     Dim signed(-5 To 5) As Integer
     Dim based(4) As Integer
@@ -90,6 +114,14 @@ Sub Main()
         edge(i) = 1
     Next i
     Print "edge " & Shown(edge())
+    ReDim flags(-2 To 3)
+    flags(-2) = 1
+    flags(-1) = 2
+    flags(0) = 3
+    flags(1) = 2
+    flags(2) = -4
+    flags(3) = 2
+    Print "relations " & Relations(flags()) & " " & Relations(signed())
 
     On Error GoTo Failed
     ReDim flags(10)
@@ -114,6 +146,32 @@ Sub Main()
         flags(i) = 1
     Next i
     Print "erased: i " & i
+    ReDim flags(3)
+    For i = 2 To 5
+        If flags(i) = 0 Then r = r + 1
+    Next i
+    Print "compared above: i " & i
+    For i = 32766 To 32769
+        If edge(i) <> 0 Then r = r + 1
+    Next i
+    Print "compared beyond Integer: i " & i
+
+    Print "locals " & Sum(40000, 3, 100, 7) & " / " & Sum(-5, 9, -300, 100)
+    k = 2147483000
+    r = 1000
+    k = k + r
+    Print "after add: k " & k
+    k = -2147483000
+    k = k - r
+    Print "after subtract: k " & k
+    k = 65536
+    r = 65536
+    k = k * r
+    Print "after multiply: k " & k
+    n = 300
+    m = 200
+    n = n * m
+    Print "after Integer multiply: n " & n
     Exit Sub
 Failed:
     Print "error " & Err & " at line " & Erl & " i " & i

@@ -291,11 +291,13 @@ std::vector<int32_t> FillRounds(int32_t next) {
 
 // Instructions the loop may run together (a constant and the arithmetic
 // or comparison that takes it, a comparison and its jump, arithmetic and
-// its store, a Next and the load that follows it, the rounds of a loop
-// that stores a constant into the element its counter names) still spend
-// a unit each: when the 30000th instruction is one inside such a group,
-// the break comes right before it, and the continued run gives the same
-// value. The array is the Integer elements 0 to 7 passed by reference.
+// its store, a Next and the load that follows it, two locals and the
+// arithmetic that takes them, an element by a Long subscript compared with
+// a constant and the jump, the rounds of a loop that stores a constant
+// into the element its counter names) still spend a unit each: when the
+// 30000th instruction is one inside such a group, the break comes right
+// before it, and the continued run gives the same value. The array is the
+// Integer elements 0 to 7 passed by reference.
 TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
   struct Locals {
     int32_t counter, limit, value, array;
@@ -364,6 +366,35 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
          code.Emit(kOpLoadFrameLong, {at.value});
        },
        42},
+      // These groups end with the instruction after them, where the break
+      // comes when the group ran as one.
+      {"locals multiply", 2, {kOpLoadFrameLong, kOpLoadFrameLong, kOpMultiplyLong, kOpCallBuiltIn},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpSetFrameLong, {at.counter, 6}).Emit(kOpSetFrameLong, {at.value, 7});
+         code.Emit(kOpLoadFrameLong, {at.counter}).Emit(kOpLoadFrameLong, {at.value});
+         code.Emit(kOpMultiplyLong);
+       },
+       42},
+      {"element compare jump", 2,
+       {kOpToIntegerFromLong, kOpLoadElement1Integer, kOpConstantInteger, kOpEqualInteger,
+        kOpJumpIfFalseInteger, kOpConstantLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel jumped) {
+         code.Emit(kOpSetFrameLong, {at.counter, 2}).Emit(kOpLoadFrameLong, {at.counter});
+         code.Emit(kOpToIntegerFromLong).Emit(kOpLoadElement1Integer, {1, at.array});
+         code.Emit(kOpConstantInteger, {0}).Emit(kOpEqualInteger);
+         code.Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       1},
+      {"element compare jump taken", 2,
+       {kOpToIntegerFromLong, kOpLoadElement1Integer, kOpConstantInteger, kOpGreaterInteger,
+        kOpJumpIfFalseInteger, kOpCallBuiltIn},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel jumped) {
+         code.Emit(kOpSetFrameLong, {at.counter, 7}).Emit(kOpLoadFrameLong, {at.counter});
+         code.Emit(kOpToIntegerFromLong).Emit(kOpLoadElement1Integer, {1, at.array});
+         code.Emit(kOpConstantInteger, {0}).Emit(kOpGreaterInteger);
+         code.Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       2},
       // Rounds for 1, 2 and 3: element 3 (7) plus the counter (4).
       {"fill rounds", 2, FillRounds(kOpNextFrameLong),
        [emitFill](PcodeAssembler& code, const Locals& at, AsmLabel) {
