@@ -169,12 +169,13 @@ void NextFrame(Registers& h, EvalRegisters& r, const int32_t* codeBase) {
 
 // Opcode 308 + t or 326 + t (operands: the array's location mode and
 // offset) on an array in the frame or through a reference in it: its
-// descriptor, or NULL for another location or a null reference.
+// descriptor, or NULL for another location or a null reference. The mode
+// comes first: a module array's code may run with no frame locals.
 inline const ArrayDescriptor* FrameArray(uint8_t* locals, const int32_t* operands) {
   const int32_t mode = operands[0];
+  if (mode != 0 && mode != 1) return nullptr;
   uint8_t* address = locals + operands[1];
   if (mode == 0) return reinterpret_cast<const ArrayDescriptor*>(address);
-  if (mode != 1) return nullptr;
   const ArrayDescriptor* referenced;
   std::memcpy(&referenced, static_cast<const void*>(address), sizeof referenced);
   return referenced;
