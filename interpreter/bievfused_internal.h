@@ -10,8 +10,10 @@
 // comparison and the jump that takes its result, arithmetic and the store
 // into a local that takes its result, a Next and a load of a local right
 // where the loop goes on (bievprim.cpp), a Long subscript converted
-// to Integer and used at once by an element load or a constant store, a
-// constant and the arithmetic that takes it. The stored code is not
+// to Integer and used at once by an element load or a constant store, an
+// element so loaded compared with a constant and the jump that takes the
+// outcome, a constant and the arithmetic that takes it, two locals and
+// the arithmetic that takes them. The stored code is not
 // changed; a breakpoint planted on a later instruction of the group changes
 // its opcode word, so the group no longer matches and each runs alone.
 //
@@ -51,6 +53,22 @@ void WholeIntoFrame(Registers& h, EvalRegisters& r) {
   h.pc += 2;
 }
 
+// Two locals of type T loaded and the Integer or Long arithmetic that takes
+// them (the next two instructions): the result is pushed.
+template <typename T, Arith kOp>
+void WholeOfLocals(Registers& h, EvalRegisters& r) {
+  T a, b, result;
+  std::memcpy(&a, h.locals + h.pc[0], sizeof a);
+  std::memcpy(&b, h.locals + h.pc[2], sizeof b);
+  h.pc += 4;
+  if (WholeOverflows<T, kOp>(a, b, &result)) {
+    std::memcpy(h.top, &a, sizeof a);
+    std::memcpy(h.top + 1, &b, sizeof b);
+    RaiseAt(r, h.pc, h.top + 1, kValueAboveRange);
+  }
+  std::memcpy(h.top++, &result, sizeof result);
+}
+
 // A whole-number constant of type T, a comparison of the top cell with it
 // and a jump if false on the outcome: pops the top cell and jumps when the
 // relation does not hold.
@@ -70,6 +88,27 @@ bool LoadElementByLong(Registers& h) {
   *cell = {};
   std::memcpy(cell, element, ScalarBytes(kType));
   h.pc += 3;
+  return true;
+}
+
+// A Long that fits an Integer, converted and used as the subscript of an
+// Integer element load, the element compared with an Integer constant and
+// a jump if false on the outcome (the next four instructions): the
+// subscript is popped. Inline, as every op here, so that the loop's
+// registers stay in machine registers.
+template <Relation kRelation>
+[[gnu::always_inline]] inline bool ElementByLongCompareAndJumpIfFalse(Registers& h, const int32_t* codeBase) {
+  const int32_t subscript = h.top[-1].longValue;
+  if (subscript < -32768 || subscript > 32767) return false;
+  const uint8_t* element = ElementAt(h, h.pc + 1, subscript);
+  if (!element) return false;
+  int16_t a;
+  std::memcpy(&a, element, sizeof a);
+  const auto b = static_cast<int16_t>(h.pc[4]);
+  h.top -= 1;
+  const int32_t label = h.pc[7];
+  h.pc += 8;
+  if (!Holds<int16_t, kRelation>(a, b)) h.pc = const_cast<int32_t*>(codeBase) + label;
   return true;
 }
 

@@ -168,24 +168,35 @@ void NextFrame(Registers& h, EvalRegisters& r, const int32_t* codeBase) {
 }
 
 // Opcode 308 + t or 326 + t (operands: the array's location mode and
-// offset) on an array in the frame or through a reference in it: the
-// element the subscript names, or NULL when the handler must decide (no
-// bounds, out of range, more dimensions, another location).
-inline uint8_t* ElementAt(const Registers& h, const int32_t* operands, int32_t subscript) {
+// offset) on an array in the frame or through a reference in it: its
+// descriptor, or NULL for another location or a null reference. The mode
+// comes first: a module array's code may run with no frame locals.
+inline const ArrayDescriptor* FrameArray(uint8_t* locals, const int32_t* operands) {
   const int32_t mode = operands[0];
   if (mode != 0 && mode != 1) return nullptr;
-  uint8_t* address = h.locals + operands[1];
-  if (mode == 1) {
-    uint8_t* referenced;
-    std::memcpy(&referenced, static_cast<const void*>(address), sizeof referenced);
-    if (!referenced) return nullptr;
-    address = referenced;
-  }
-  const auto* array = reinterpret_cast<const ArrayDescriptor*>(address);
+  uint8_t* address = locals + operands[1];
+  if (mode == 0) return reinterpret_cast<const ArrayDescriptor*>(address);
+  const ArrayDescriptor* referenced;
+  std::memcpy(&referenced, static_cast<const void*>(address), sizeof referenced);
+  return referenced;
+}
+
+// The element of a one-dimensional array with data that the subscript
+// names, or NULL when the handler must decide (no bounds or data, out of
+// range, more dimensions).
+inline uint8_t* ElementOf(const ArrayDescriptor* array, int32_t subscript) {
   if (array->dimensionCount != 1 || !array->data || !array->bounds) return nullptr;
-  const int64_t index = static_cast<int64_t>(subscript) - array->bounds[0].lower;
-  if (index < 0 || index >= array->bounds[0].count) return nullptr;
+  const ArrayBound bound = array->bounds[0];
+  const int64_t index = static_cast<int64_t>(subscript) - bound.lower;
+  if (index < 0 || index >= bound.count) return nullptr;
   return static_cast<uint8_t*>(array->data) + static_cast<size_t>(index) * array->elementSize;
+}
+
+// The element a frame or referenced array's subscript names, or NULL when
+// the handler must decide.
+inline uint8_t* ElementAt(const Registers& h, const int32_t* operands, int32_t subscript) {
+  const ArrayDescriptor* array = FrameArray(h.locals, operands);
+  return array ? ElementOf(array, subscript) : nullptr;
 }
 
 template <int32_t kType>

@@ -8,6 +8,7 @@
 #include "interpreter/bievbreak.h"
 #include "interpreter/bievcall.h"
 #include "interpreter/bievfused_internal.h"
+#include "interpreter/bievfusedloops_internal.h"
 #include "interpreter/bievhot_internal.h"
 #include "interpreter/bievprim_internal.h"
 #include "interpreter/bievservices.h"
@@ -359,7 +360,6 @@ void RunInstructions(EvalRegisters& r) {
       // The moves, constants, arithmetic, comparisons and Next that
       // programs spend their time in, inline (see bievhot_internal.h).
 #define TQ5_MOVES(T)                                                                                 \
-  TQ5_HANDLER(kOpLoadFrame##T) hot::Push<kType##T>(h, hot::FrameAddress(h)); TQ5_NEXT();            \
   TQ5_HANDLER(kOpLoadRef##T) hot::Push<kType##T>(h, hot::RefAddress(h)); TQ5_NEXT();                \
   TQ5_HANDLER(kOpLoadModule##T) hot::Push<kType##T>(h, hot::ModuleAddress(h, r)); TQ5_NEXT();       \
   TQ5_HANDLER(kOpStoreFrame##T) hot::Pop<kType##T>(h, hot::FrameAddress(h)); TQ5_NEXT();            \
@@ -370,6 +370,32 @@ void RunInstructions(EvalRegisters& r) {
       TQ5_MOVES(Single)
       TQ5_MOVES(Double)
 #undef TQ5_MOVES
+      TQ5_HANDLER(kOpLoadFrameSingle) hot::Push<kTypeSingle>(h, hot::FrameAddress(h)); TQ5_NEXT();
+      TQ5_HANDLER(kOpLoadFrameDouble) hot::Push<kTypeDouble>(h, hot::FrameAddress(h)); TQ5_NEXT();
+      // Two whole-number locals loaded for the arithmetic right behind them
+      // run with it as one (bievfused_internal.h).
+#define TQ5_FUSED_LOCALS(T, C, Op)                                                 \
+  case kOp##Op##T:                                                                 \
+    budget -= 2;                                                                   \
+    hot::WholeOfLocals<C, hot::Arith::Op>(h, r);                                   \
+    TQ5_NEXT_FROM_SWITCH();
+#define TQ5_WHOLE_LOAD(T, C)                                                       \
+  TQ5_HANDLER(kOpLoadFrame##T)                                                     \
+    if (h.pc[1] == kOpLoadFrame##T && budget > 2) {                                \
+      switch (h.pc[3]) {                                                           \
+        TQ5_FUSED_LOCALS(T, C, Add)                                                \
+        TQ5_FUSED_LOCALS(T, C, Subtract)                                           \
+        TQ5_FUSED_LOCALS(T, C, Multiply)                                           \
+        default:                                                                   \
+          break;                                                                   \
+      }                                                                            \
+    }                                                                              \
+    hot::Push<kType##T>(h, hot::FrameAddress(h));                                  \
+    TQ5_NEXT();
+      TQ5_WHOLE_LOAD(Integer, int16_t)
+      TQ5_WHOLE_LOAD(Long, int32_t)
+#undef TQ5_WHOLE_LOAD
+#undef TQ5_FUSED_LOCALS
       // A whole-number constant and the arithmetic right behind it that
       // takes it, or the comparison and jump if false that take it, run as
       // one (bievfused_internal.h).
@@ -441,8 +467,30 @@ void RunInstructions(EvalRegisters& r) {
         TQ5_NEXT();
       }
       // A Long subscript converted for the element load or constant store
-      // right behind it runs with it as one (bievfused_internal.h).
+      // right behind it runs with it as one, and an Integer element so
+      // loaded with the comparison with a constant and the jump if false
+      // behind it (bievfused_internal.h).
+#define TQ5_FUSED_ELEMENT_TEST(R)                                                                    \
+  case kOp##R##Integer:                                                                              \
+    if (!hot::ElementByLongCompareAndJumpIfFalse<hot::Relation::R>(h, CurrentFrame()->codeBase))     \
+      break;                                                                                         \
+    budget -= 4;                                                                                     \
+    TQ5_NEXT_FROM_SWITCH();
       TQ5_HANDLER(kOpToIntegerFromLong)
+        if (h.pc[0] == kOpLoadElement1Integer && h.pc[3] == kOpConstantInteger &&
+            h.pc[6] == kOpJumpIfFalseInteger && budget > 4) {
+          switch (h.pc[5]) {
+            TQ5_FUSED_ELEMENT_TEST(Less)
+            TQ5_FUSED_ELEMENT_TEST(LessEqual)
+            TQ5_FUSED_ELEMENT_TEST(Greater)
+            TQ5_FUSED_ELEMENT_TEST(GreaterEqual)
+            TQ5_FUSED_ELEMENT_TEST(Equal)
+            TQ5_FUSED_ELEMENT_TEST(NotEqual)
+            default:
+              break;
+          }
+        }
+#undef TQ5_FUSED_ELEMENT_TEST
         if (h.pc[0] == kOpLoadElement1Integer && budget > 1 && hot::LoadElementByLong<kTypeInteger>(h)) {
           --budget;
           TQ5_NEXT();
@@ -506,22 +554,39 @@ void RunInstructions(EvalRegisters& r) {
     ++h.pc;                                                                                          \
     hot::Push<kType##T>(h, hot::FrameAddress(h));                                                    \
   }
+      // A Long loop whose body is a constant element store by the counter
+      // runs its rounds in the Next (bievfusedloops_internal.h).
+#define TQ5_ROUNDS_AFTER_NEXT(T, kStepped)                                                           \
+  if constexpr (kType##T == kTypeLong) {                                                             \
+    if (h.pc + hot::kFillBodyWords == next) {                                                        \
+      const hot::Rounds rounds = hot::FillRounds<kStepped>(h.pc, h.locals, budget, next);            \
+      h.pc = rounds.pc;                                                                              \
+      budget -= rounds.spent;                                                                        \
+    }                                                                                                \
+  }
 #define TQ5_WHOLE(T, C)                                                                              \
   TQ5_ARITH(T, C, Add) TQ5_ARITH(T, C, Subtract) TQ5_ARITH(T, C, Multiply)                           \
   TQ5_HANDLER(kOpMod##T) hot::WholeMod<C>(h, r); TQ5_NEXT();                                         \
-  TQ5_HANDLER(kOpNextFrame##T)                                                                       \
+  TQ5_HANDLER(kOpNextFrame##T) {                                                                     \
+    const int32_t* next = h.pc - 1;                                                                  \
     hot::NextFrame<C, false>(h, r, CurrentFrame()->codeBase);                                        \
+    TQ5_ROUNDS_AFTER_NEXT(T, false)                                                                  \
     TQ5_LOAD_AFTER_NEXT(T)                                                                           \
     TQ5_NEXT();                                                                                      \
-  TQ5_HANDLER(kOpNextStepFrame##T)                                                                   \
+  }                                                                                                  \
+  TQ5_HANDLER(kOpNextStepFrame##T) {                                                                 \
+    const int32_t* next = h.pc - 1;                                                                  \
     hot::NextFrame<C, true>(h, r, CurrentFrame()->codeBase);                                         \
+    TQ5_ROUNDS_AFTER_NEXT(T, true)                                                                   \
     TQ5_LOAD_AFTER_NEXT(T)                                                                           \
-    TQ5_NEXT();
+    TQ5_NEXT();                                                                                      \
+  }
       TQ5_WHOLE(Integer, int16_t)
       TQ5_WHOLE(Long, int32_t)
 #undef TQ5_WHOLE
 #undef TQ5_ARITH
 #undef TQ5_LOAD_AFTER_NEXT
+#undef TQ5_ROUNDS_AFTER_NEXT
 #if !TQ5_THREADED_DISPATCH
       default:
 #endif

@@ -1,9 +1,11 @@
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "interpreter/bievbreak.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "values/biarray.h"
 
 // How runs end and pause: End (with and without exit-on-End and host
 // hooks), Stop, the unit budget with its break polls, and the resumption of
@@ -276,14 +278,44 @@ TEST_F(EvalRun, ABreakRunsTheInterruptedInstructionAgain) {
   FreeThreadState(state);
 }
 
+// The opcodes a fill loop of three rounds runs, from its body's first
+// instruction to the one after its Next.
+std::vector<int32_t> FillRounds(int32_t next) {
+  const std::vector<int32_t> round{kOpLoadFrameLong, kOpToIntegerFromLong, kOpConstantInteger,
+                                   kOpStoreElement1Integer, next};
+  std::vector<int32_t> opcodes;
+  for (int i = 0; i < 3; ++i) opcodes.insert(opcodes.end(), round.begin(), round.end());
+  opcodes.push_back(kOpLoadFrameLong);
+  return opcodes;
+}
+
 // Instructions the loop may run together (a constant and the arithmetic
 // or comparison that takes it, a comparison and its jump, arithmetic and
-// its store, a Next and the load that follows it) still spend a unit each:
-// when the 30000th instruction is one inside such a group, the break comes
-// right before it, and the continued run gives the same value.
+// its store, a Next and the load that follows it, two locals and the
+// arithmetic that takes them, an element by a Long subscript compared with
+// a constant and the jump, the rounds of a loop that stores a constant
+// into the element its counter names) still spend a unit each: when the
+// 30000th instruction is one inside such a group, the break comes right
+// before it, and the continued run gives the same value. The array is the
+// Integer elements 0 to 7 passed by reference.
 TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
   struct Locals {
-    int32_t counter, limit, value;
+    int32_t counter, limit, value, array;
+  };
+  // A fill loop, by the step in value when stepped; then the element at
+  // the limit plus the counter.
+  const auto emitFill = [](PcodeAssembler& code, const Locals& at, bool stepped) {
+    AsmLabel body = code.NewLabel();
+    code.Bind(body);
+    code.Emit(kOpLoadFrameLong, {at.counter}).Emit(kOpToIntegerFromLong);
+    code.Emit(kOpConstantInteger, {7}).Emit(kOpStoreElement1Integer, {1, at.array});
+    if (stepped)
+      code.Emit(kOpNextStepFrameLong, {at.counter, at.limit, at.value, body});
+    else
+      code.Emit(kOpNextFrameLong, {at.counter, at.limit, body});
+    code.Emit(kOpLoadFrameLong, {at.limit}).Emit(kOpToIntegerFromLong);
+    code.Emit(kOpLoadElement1Integer, {1, at.array}).Emit(kOpToLongFromInteger);
+    code.Emit(kOpLoadFrameLong, {at.counter}).Emit(kOpAddLong);
   };
   struct Case {
     const char* name;
@@ -334,7 +366,59 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
          code.Emit(kOpLoadFrameLong, {at.value});
        },
        42},
+      // These groups end with the instruction after them, where the break
+      // comes when the group ran as one.
+      {"locals multiply", 2, {kOpLoadFrameLong, kOpLoadFrameLong, kOpMultiplyLong, kOpCallBuiltIn},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpSetFrameLong, {at.counter, 6}).Emit(kOpSetFrameLong, {at.value, 7});
+         code.Emit(kOpLoadFrameLong, {at.counter}).Emit(kOpLoadFrameLong, {at.value});
+         code.Emit(kOpMultiplyLong);
+       },
+       42},
+      {"element compare jump", 2,
+       {kOpToIntegerFromLong, kOpLoadElement1Integer, kOpConstantInteger, kOpEqualInteger,
+        kOpJumpIfFalseInteger, kOpConstantLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel jumped) {
+         code.Emit(kOpSetFrameLong, {at.counter, 2}).Emit(kOpLoadFrameLong, {at.counter});
+         code.Emit(kOpToIntegerFromLong).Emit(kOpLoadElement1Integer, {1, at.array});
+         code.Emit(kOpConstantInteger, {0}).Emit(kOpEqualInteger);
+         code.Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       1},
+      {"element compare jump taken", 2,
+       {kOpToIntegerFromLong, kOpLoadElement1Integer, kOpConstantInteger, kOpGreaterInteger,
+        kOpJumpIfFalseInteger, kOpCallBuiltIn},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel jumped) {
+         code.Emit(kOpSetFrameLong, {at.counter, 7}).Emit(kOpLoadFrameLong, {at.counter});
+         code.Emit(kOpToIntegerFromLong).Emit(kOpLoadElement1Integer, {1, at.array});
+         code.Emit(kOpConstantInteger, {0}).Emit(kOpGreaterInteger);
+         code.Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       2},
+      // Rounds for 1, 2 and 3: element 3 (7) plus the counter (4).
+      {"fill rounds", 2, FillRounds(kOpNextFrameLong),
+       [emitFill](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpSetFrameLong, {at.counter, 1}).Emit(kOpSetFrameLong, {at.limit, 3});
+         emitFill(code, at, false);
+       },
+       11},
+      // By 2 from 1 to 5: element 5 (7) plus the counter (7).
+      {"stepped fill rounds", 3, FillRounds(kOpNextStepFrameLong),
+       [emitFill](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpSetFrameLong, {at.counter, 1}).Emit(kOpSetFrameLong, {at.limit, 5});
+         code.Emit(kOpSetFrameLong, {at.value, 2});
+         emitFill(code, at, true);
+       },
+       14},
   };
+  static int16_t elements[8];
+  ArrayBound bound{0, 8};
+  ArrayDescriptor array{};
+  array.dimensionCount = 1;
+  array.elementSize = sizeof(int16_t);
+  array.dataSize = sizeof elements;
+  array.data = elements;
+  array.bounds = &bound;
   static int32_t seen = 0;
   OnBuiltIn(kPush, [](ValueCell*& top) { seen = (--top)->longValue; });
   OnBuiltIn(kMark, [](ValueCell*&) { seen = 2; });
@@ -344,8 +428,10 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
       polls = 0;
       fireAt = 1;
       seen = 0;
+      std::memset(elements, 0, sizeof elements);
       BiSymbol* main = Procedure("Main");
       Locals locals{};
+      locals.array = Offset(Parameter(main, kTypeInteger, true));
       for (int32_t* offset : {&locals.counter, &locals.limit, &locals.value}) {
         BiSymbol* local = Keep(NewSymbol("v", kSymbolVariable));
         local->typeCode = kTypeLong;
@@ -366,7 +452,7 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
       code.Bind(jumped);
       code.Emit(kOpCallBuiltIn, {kMark}).Emit(kOpReturn);
       SetCode(main, code);
-      ThreadState* state = Start(main);
+      ThreadState* state = Start(main, {&array});
       EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
       EXPECT_EQ(state->pc[0], c.group[at]);
       EXPECT_EQ(seen, 0);
