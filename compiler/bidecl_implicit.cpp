@@ -41,9 +41,11 @@ BiSymbol* TypeForName(const TokenRecord* token) {
 void DeclareImplicitVariable(TokenRecord* token) {
   const char* name = NameOf(token);
   const bool generated = IsGeneratedName(name);
+  // The type first: a type no variable can take (a temporary for a user
+  // Type value) is refused before the variable exists.
+  BiSymbol* type = TypeForName(token);
   BiSymbol* variable = LookupName(name, nullptr, token->declaredType, true, nullptr);
   if (!variable) return;
-  BiSymbol* type = TypeForName(token);
   variable->kind = kSymbolVariable;
   variable->line = token->position.line;
   variable->column = token->position.column;

@@ -78,6 +78,11 @@ const ErrorCase kErrors[] = {
     {"DefaultOfParameterNamedLikeAFunction",
      "Function Kind() As String\nEnd Function\nSub S(Kind = 5)\nEnd Sub", 13,
      "Data type does not match", 3, 14, 1},
+    // The Select's temporary cannot hold a user Type value: refused before
+    // it is declared, so the failed compile leaves no symbol behind.
+    {"SelectCaseOnTypeValue",
+     "Type Inner\n  c As Integer\nEnd Type\nSub Ren(i As Inner)\n  Select Case i\n  End Select\nEnd Sub",
+     13, "Data type does not match", 5, 16, 0},
     {"ConstantAtStatementStart", "Const LIMIT = 3\nSub Main\n  LIMIT = 5\nEnd Sub", -11,
      "unexpected symbolic constant", 3, 3, 5},
     {"ObjectFunctionAsStatement",
