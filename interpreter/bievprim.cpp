@@ -184,11 +184,12 @@ void RunInstructions(EvalRegisters& r) {
         h.pc += 2;
         TQ5_NEXT();
       TQ5_HANDLER(kOpReturn) {
-        TQ5_SAVE();
-        if (r.mode == kModeRun && ReturnByShortRoad(r.state, &h.pc, &h.locals, &h.top)) {
+        if (r.mode == kModeRun &&
+            ReturnByShortRoad(r.state, &h.pc, &h.locals, &h.top, [&] { TQ5_SAVE(); })) {
           r.locals = h.locals;
           TQ5_NEXT();
         }
+        TQ5_SAVE();
         int32_t* next = ReturnFromProcedure(r.state, &r.locals, &r.top, r.mode);
         if (!next) {
           r.result = kRunFinished;

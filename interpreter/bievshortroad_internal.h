@@ -67,18 +67,20 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   static_assert(offsetof(CallFrame, onErrorMode) == 96 && offsetof(CallFrame, numberTemporaries) == 152,
                 "every field of a frame is written below");
   auto* frame = std::launder(reinterpret_cast<CallFrame*>(carved.at));
+  int32_t* const start = code->code;
   frame->caller = caller;
   frame->procedure = procedure;
-  frame->codeBase = code->code;
-  frame->statementPc = code->code;
-  frame->currentPc = code->code;
-  frame->returnPc = code->code;
+  frame->codeBase = start;
+  frame->statementPc = start;
+  frame->currentPc = start;
+  frame->returnPc = start;
   frame->codeWords = code->wordCount;
   frame->resultType = procedure->typeCode;
   frame->argumentCount = argumentCount;
-  frame->err = caller->err;
-  frame->lineLabel = caller->lineLabel;
-  frame->erl = caller->erl;
+  // Err, the line label and Erl lie side by side, as in the caller.
+  static_assert(offsetof(CallFrame, lineLabel) == offsetof(CallFrame, err) + 4 &&
+                offsetof(CallFrame, erl) == offsetof(CallFrame, err) + 8);
+  std::memcpy(&frame->err, &caller->err, 12);
   frame->frameDepth = depth;
   frame->entryDepth = depth;
   frame->locals = carved.locals;
@@ -135,31 +137,43 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   ++state->frameCount;
   caller->returnPc = *pc;
   caller->depthAtCall = depth;
-  CallFrame* frame = StartShortFrame(carved, caller, procedure, code, argumentCount, depth, road);
+  // The road and the count are read again rather than kept across the
+  // checks: a register is scarcer here than a load.
+  CallFrame* frame = StartShortFrame(carved, caller, procedure, code,
+                                     static_cast<int32_t>(procedure->kindWords.procedure.parameterCount), depth,
+                                     static_cast<EntryRoad>(code->entryRoad));
   SetCurrentFrame(frame);
   state->frame = frame;
   if (procedure->module != caller->procedure->module) MakeModuleCurrent(procedure->module);
-  CopyParameters(procedure, *top - 1, frame->locals);
-  *locals = frame->locals;
-  *pc = code->code + 3;
+  CopyParameters(procedure, *top - 1, carved.locals);
+  *locals = carved.locals;
+  *pc = frame->codeBase + 3;
   return true;
 }
 
 // The return of a frame entered by the short road while no step breaks are
 // planted and nothing is pending (no handler running, no temporaries, no
 // write-backs): as ReturnFromProcedure; false, with nothing changed, when
-// the general return must run.
-[[gnu::always_inline]] inline bool ReturnByShortRoad(ThreadState* state, int32_t** pc, uint8_t** locals, ValueCell** top) {
+// the general return must run. saveRegisters writes the loop's registers
+// back before a result is taken or locals cleared, either of which may raise.
+template <typename SaveRegisters>
+[[gnu::always_inline]] inline bool ReturnByShortRoad(ThreadState* state, int32_t** pc, uint8_t** locals, ValueCell** top,
+                                                     SaveRegisters&& saveRegisters) {
   CallFrame* frame = CurrentFrame();
   CallFrame* caller = frame->caller;
   BiSymbol* procedure = frame->procedure;
-  if (frame->entryRoad < kRoadShort || frame->inHandler || frame->boundary || frame->temporaries ||
-      frame->writeBacks || caller->pendingTemporaries || (procedure->classFlags & kClassStepBreaks))
+  // A running handler and a borrowed frame, side by side, in one test.
+  static_assert(offsetof(CallFrame, boundary) == offsetof(CallFrame, inHandler) + 1);
+  uint16_t handlerOrBoundary;
+  std::memcpy(&handlerOrBoundary, &frame->inHandler, sizeof handlerOrBoundary);
+  if (frame->entryRoad < kRoadShort || handlerOrBoundary || frame->temporaries || frame->writeBacks ||
+      caller->pendingTemporaries || (procedure->classFlags & kClassStepBreaks))
     return false;
   // A number result goes straight from its slot to the caller's stack.
   ValueCell result;
   const int32_t type = procedure->typeCode;
   const bool numberResult = type == kTypeLong || type == kTypeInteger || type == kTypeDouble;
+  if (!numberResult || frame->entryRoad == kRoadShortClearing) saveRegisters();
   const bool hasResult = !numberResult && TakeResult(state, frame, &result);
   ValueCell* cut = state->stackBase + caller->depthAtCall;
   if (*top > cut) *top = cut;

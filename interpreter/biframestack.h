@@ -93,11 +93,11 @@ struct CarvedFrame {
   }
   uint8_t* at = chunk->top;
   uint8_t* locals = nullptr;
-  if (localsBytes > 0) {
+  if (need > kFrameBytes) {
     locals = at + kFrameBytes;
-    ZeroLocals(locals, localsRoom);
+    ZeroLocals(locals, need - kFrameBytes);
   }
-  chunk->top += need;
+  chunk->top = at + need;
   return {at, chunk, locals};
 }
 
