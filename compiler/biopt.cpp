@@ -45,21 +45,21 @@ bool ReadsTarget(const ParseNode* operand, const ParseNode* assignment) {
          !operand->memberSymbol;
 }
 
-// x = x + 1 and x = x - (-1) increment, x = x - 1 and x = x + (-1)
-// decrement; any other step becomes an immediate operand.
-void RewriteStep(ParseNode* assignment, ParseNode* arithmetic) {
+bool IsIntegerStep(const ParseNode* value) {
+  return (value->kind == kOpFamilyAdd || value->kind == kOpFamilySubtract) &&
+         (value->type == kTypeInteger || value->type == kTypeLong) && value->childCount == 2 &&
+         value->children[0] && value->children[1] && IsConstantKind(value->children[1]->kind);
+}
+
+// The constant operand of an Integer or Long addition or subtraction
+// becomes the immediate operand of the instruction (an Integer's only when
+// it fits 16 bits).
+void MakeImmediate(ParseNode* arithmetic) {
   ParseNode* constant = arithmetic->children[1];
-  int32_t step = StepOf(constant);
-  bool add = arithmetic->kind == kOpFamilyAdd;
-  if ((step == 1 || step == -1) && assignment->type == arithmetic->type &&
-      ReadsTarget(arithmetic->children[0], assignment)) {
-    assignment->kind = add == (step == 1) ? kNodeIncrement : kNodeDecrement;
-    DropValue(assignment);
-    return;
-  }
-  bool integer = arithmetic->type == kTypeInteger;
+  const int32_t step = StepOf(constant);
+  const bool integer = arithmetic->type == kTypeInteger;
   if (integer && (step < INT16_MIN || step > INT16_MAX)) return;
-  arithmetic->kind = add ? kOpFamilyAddImmediate : kOpFamilySubtractImmediate;
+  arithmetic->kind = arithmetic->kind == kOpFamilyAdd ? kOpFamilyAddImmediate : kOpFamilySubtractImmediate;
   arithmetic->value = ValueCell{};
   if (integer)
     arithmetic->value.integer = static_cast<int16_t>(step);
@@ -70,10 +70,26 @@ void RewriteStep(ParseNode* assignment, ParseNode* arithmetic) {
   FreeNode(constant, true);
 }
 
-bool IsIntegerStep(const ParseNode* value) {
-  return (value->kind == kOpFamilyAdd || value->kind == kOpFamilySubtract) &&
-         (value->type == kTypeInteger || value->type == kTypeLong) && value->childCount == 2 &&
-         value->children[0] && value->children[1] && IsConstantKind(value->children[1]->kind);
+// x = x + 1 and x = x - (-1) increment, x = x - 1 and x = x + (-1)
+// decrement; any other step becomes an immediate operand.
+void RewriteStep(ParseNode* assignment, ParseNode* arithmetic) {
+  const int32_t step = StepOf(arithmetic->children[1]);
+  const bool add = arithmetic->kind == kOpFamilyAdd;
+  if ((step == 1 || step == -1) && assignment->type == arithmetic->type &&
+      ReadsTarget(arithmetic->children[0], assignment)) {
+    assignment->kind = add == (step == 1) ? kNodeIncrement : kNodeDecrement;
+    DropValue(assignment);
+    return;
+  }
+  MakeImmediate(arithmetic);
+}
+
+// Every Integer or Long addition or subtraction of a constant in the
+// expression takes the constant as its immediate operand, innermost first.
+void MakeImmediates(ParseNode* node) {
+  if (!node) return;
+  for (uint32_t i = 0; i < node->childCount; ++i) MakeImmediates(node->children[i]);
+  if (IsIntegerStep(node)) MakeImmediate(node);
 }
 
 void OptimizeAssignment(ParseNode* assignment) {
@@ -95,6 +111,7 @@ void OptimizeAssignment(ParseNode* assignment) {
 ParseNode* OptimizeStatements(ParseNode* first) {
   for (ParseNode* statement = first; statement; statement = statement->next) {
     if (statement->kind == kNodeAssignment) OptimizeAssignment(statement);
+    MakeImmediates(statement);
   }
   return first;
 }

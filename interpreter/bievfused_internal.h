@@ -140,10 +140,13 @@ T WholeConstant(const Registers& h) {
   }
 }
 
-template <typename T, Arith kOp>
+// kWords: the words after the constant's opcode that the pair takes: its
+// value and the arithmetic's opcode, or only the value where the value is
+// the arithmetic's own immediate operand.
+template <typename T, Arith kOp, int kWords = 2>
 void WholeWithConstant(Registers& h, EvalRegisters& r) {
   const T b = WholeConstant<T>(h);
-  h.pc += 2;
+  h.pc += kWords;
   T a, result;
   std::memcpy(&a, h.top - 1, sizeof a);
   if (WholeOverflows<T, kOp>(a, b, &result)) RaiseAt(r, h.pc, h.top, kValueAboveRange);

@@ -10,6 +10,11 @@
 // would wait for that narrow store to reach the cache, where a copy of the
 // same width takes it straight from the store. False for another type.
 inline bool CopyNumber(void* to, const void* from, int32_t typeCode) {
+  // Long, the commonest, is tested first (a switch would search a tree).
+  if (typeCode == kTypeLong) {
+    std::memcpy(to, from, 4);
+    return true;
+  }
   switch (typeCode) {
     case kTypeInteger: std::memcpy(to, from, 2); return true;
     case kTypeLong:

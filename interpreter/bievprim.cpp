@@ -89,8 +89,9 @@ inline uint32_t DispatchIndex(int32_t opcode) {
   X(kOpStoreModule##T) X(kOpConstant##T) X(kOpLoadElement1##T) X(kOpStoreElement1##T) X(kOpSetFrame##T)
 #define TQ5_TYPED_COMPARISONS(X, T) \
   X(kOpLess##T) X(kOpLessEqual##T) X(kOpGreater##T) X(kOpGreaterEqual##T) X(kOpEqual##T) X(kOpNotEqual##T)
-#define TQ5_TYPED_WHOLE(X, T) \
-  X(kOpAdd##T) X(kOpSubtract##T) X(kOpMultiply##T) X(kOpMod##T) X(kOpNextFrame##T) X(kOpNextStepFrame##T)
+#define TQ5_TYPED_WHOLE(X, T)                                                                       \
+  X(kOpAdd##T) X(kOpSubtract##T) X(kOpMultiply##T) X(kOpMod##T) X(kOpNextFrame##T) X(kOpNextStepFrame##T) \
+  X(kOpAddImmediate##T) X(kOpSubtractImmediate##T)
 #define TQ5_INLINE_OPCODES(X)                                                                       \
   X(kOpLineLabel) X(kOpProcedureEntry) X(kOpReturn) X(kOpEndExpression) X(kOpNop) X(kOpCallBuiltIn) \
   X(kOpGeneralCall) X(kOpCallProcedure) X(kOpReDim) X(kOpErase) X(kOpGoSub) X(kOpGoSubReturn)      \
@@ -568,6 +569,9 @@ void RunInstructions(EvalRegisters& r) {
 #define TQ5_WHOLE(T, C)                                                                              \
   TQ5_ARITH(T, C, Add) TQ5_ARITH(T, C, Subtract) TQ5_ARITH(T, C, Multiply)                           \
   TQ5_HANDLER(kOpMod##T) hot::WholeMod<C>(h, r); TQ5_NEXT();                                         \
+  TQ5_HANDLER(kOpAddImmediate##T) hot::WholeWithConstant<C, hot::Arith::Add, 1>(h, r); TQ5_NEXT();   \
+  TQ5_HANDLER(kOpSubtractImmediate##T) hot::WholeWithConstant<C, hot::Arith::Subtract, 1>(h, r);     \
+  TQ5_NEXT();                                                                                        \
   TQ5_HANDLER(kOpNextFrame##T) {                                                                     \
     const int32_t* next = h.pc - 1;                                                                  \
     hot::NextFrame<C, false>(h, r, CurrentFrame()->codeBase);                                        \

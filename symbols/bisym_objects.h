@@ -52,7 +52,9 @@ inline int32_t g_capacity = 0;
 // number outside the table, an empty slot or a slot of another tag.
 inline void* ObjectAt(int32_t number, ObjectTag tag) {
   using namespace objecttable;
-  if (number <= 0 || number >= g_capacity) return nullptr;
+  // One unsigned test for both ends (a negative number is a large one);
+  // slot 0 stays empty, so number 0 fails on the tag.
+  if (static_cast<uint32_t>(number) >= static_cast<uint32_t>(g_capacity)) return nullptr;
   const ObjectSlot& slot = g_slots[number];
   return slot.tag == tag ? slot.pointer : nullptr;
 }

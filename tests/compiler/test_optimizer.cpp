@@ -81,6 +81,24 @@ TEST_F(OptimizerTest, OtherConstantStepsBecomeImmediateOperands) {
             "5: StoreModuleLong 77 0\n");
 }
 
+TEST_F(OptimizerTest, StepsInsideExpressionsTakeImmediateOperandsToo) {
+  // (y + 5) * y and (n - 70000) * n: the step is an operand, not the value.
+  EXPECT_EQ(Optimized(Assign(x_, Node(kOpFamilyMultiply, kTypeInteger,
+                                      {Step(kOpFamilyAdd, Read(y_), Integer(5)), Read(y_)}))),
+            "0: LoadFrameInteger 16\n"
+            "2: AddImmediateInteger 5\n"
+            "4: LoadFrameInteger 16\n"
+            "6: MultiplyInteger\n"
+            "7: StoreFrameInteger 8\n");
+  EXPECT_EQ(Optimized(Assign(n_, Node(kOpFamilyMultiply, kTypeLong,
+                                      {Step(kOpFamilySubtract, Read(n_), Long(70000)), Read(n_)}))),
+            "0: LoadModuleLong 77 0\n"
+            "3: SubtractImmediateLong 70000\n"
+            "5: LoadModuleLong 77 0\n"
+            "8: MultiplyLong\n"
+            "9: StoreModuleLong 77 0\n");
+}
+
 TEST_F(OptimizerTest, MembersReferenceTargetsAndTypesWithoutConstantStoresAreLeftAlone) {
   BiSymbol* parameter = Variable("p", kTypeInteger, kStorageFrame, 0, kFlagByRef);
   BiSymbol* member = Symbol("m", kSymbolTypeMember, kTypeInteger);
@@ -96,7 +114,8 @@ TEST_F(OptimizerTest, MembersReferenceTargetsAndTypesWithoutConstantStoresAreLef
     EXPECT_EQ(statement->kind, kNodeAssignment);
     EXPECT_EQ(statement->childCount, 1u);
   }
-  EXPECT_EQ(toReference->children[0]->kind, kOpFamilyAdd);
+  // The value's step still takes its immediate operand, as in any expression.
+  EXPECT_EQ(toReference->children[0]->kind, kOpFamilyAddImmediate);
 }
 
 TEST_F(OptimizerTest, AStepConstantOfAnotherTypeIsAnInternalError) {
