@@ -17,7 +17,6 @@ inline bool CopyNumber(void* to, const void* from, int32_t typeCode) {
   }
   switch (typeCode) {
     case kTypeInteger: std::memcpy(to, from, 2); return true;
-    case kTypeLong:
     case kTypeInt32:
     case kTypeSingle: std::memcpy(to, from, 4); return true;
     case kTypeDouble:

@@ -93,6 +93,8 @@ struct CarvedFrame {
   }
   uint8_t* at = chunk->top;
   uint8_t* locals = nullptr;
+  // The locals' room tested and sized through need, which the caller's
+  // registers keep anyway.
   if (need > kFrameBytes) {
     locals = at + kFrameBytes;
     ZeroLocals(locals, need - kFrameBytes);
