@@ -163,6 +163,7 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
   CheckParameters(procedure, firstArgument);
   bool userTypeResult = procedure->typeCode == kTypeUserType && caller;
   state->stackTop = *top;
+  const uintptr_t dispatchBias = DispatchBias(code);
   GrowValueStack(state, static_cast<uint32_t>(code->stackDepth) + (userTypeResult ? 1 : 0));
   if (userTypeResult) PushResultBlock(caller, procedure->typeSymbol, top);
   int64_t frameSize = procedure->kind == kSymbolProcedure ? procedure->kindWords.procedure.frameSize : 0;
@@ -175,6 +176,7 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
   frame->procedure = procedure;
   frame->codeBase = code->code;
   frame->codeWords = code->wordCount;
+  frame->dispatchBias = dispatchBias;
   frame->argumentCount = callee.argumentCount;
   frame->resultType = callee.resultType;
   frame->statementPc = code->code;

@@ -43,6 +43,7 @@ int32_t PlantBreakpoint(BiSymbol* procedure, int32_t codeIndex, int32_t kind) {
   record->next = g_breakList;
   g_breakList = record;
   word = kind == kBreakOneShot ? kOpReturnBreak : kOpBreakpoint;
+  RefreshDispatchWord(code, codeIndex);
   return 0;
 }
 

@@ -16,9 +16,12 @@ bool RunBreakpoint(EvalRegisters& r) {
     case kOpBreakpoint:
       GetBreakOpcode(procedure, index);
       return SuspendRun(r, kRunUserBreak);
-    case kOpReturnBreak:
+    case kOpReturnBreak: {
       frame->codeBase[index] = GetBreakOpcode(procedure, index);
+      CodeBlock* code = ProcedureCode(procedure);
+      if (code && code->code == frame->codeBase) RefreshDispatchWord(code, index);
       return SuspendRun(r, kRunUserBreak);
+    }
     default:
       GetStepOpcode(procedure, index);
       return SuspendRun(r, kRunBreak);

@@ -20,6 +20,7 @@ void PlantStepBreakpoints(BiSymbol* procedure, bool everyStatement) {
     int32_t& word = code->code[record.codeIndex];
     record.savedOpcode = word;
     if (!IsBreakpointWord(word)) word = kOpStepBreak;
+    RefreshDispatchWord(code, record.codeIndex);
   }
   procedure->classFlags |= kClassStepBreaks;
 }
@@ -32,6 +33,7 @@ void RemoveStepBreaks(BiSymbol* procedure) {
     const LineRecord& record = code->lines[i];
     int32_t& word = code->code[record.codeIndex];
     if (word == kOpStepBreak) word = record.savedOpcode;
+    RefreshDispatchWord(code, record.codeIndex);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "interpreter/bievprim.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "foundation/bimessagenumbers.h"
@@ -51,10 +53,12 @@ bool BeginMode(EvalRegisters& r, CallFrame* frame) {
 void Jump(EvalRegisters& r, const CallFrame* frame, int32_t label) { r.pc = frame->codeBase + label; }
 
 // Where each instruction the loop runs itself begins: with computed goto
-// (GCC and Clang), a table of handler addresses indexed by the opcode, and
-// every handler ends in its own indirect jump to the next one, so that the
-// processor predicts each jump from the instruction before it; otherwise a
-// plain switch.
+// (GCC and Clang), every handler ends in its own indirect jump to the next
+// one, so that the processor predicts each jump from the instruction
+// before it; otherwise a plain switch. The jump goes through the table
+// beside the code block (bievprim.h), which gives for each word the
+// handler it would have as an opcode, made once from the table by opcode
+// below: no opcode is range-checked or looked up while the block runs.
 #if defined(__GNUC__)
 #define TQ5_THREADED_DISPATCH 1
 #else
@@ -67,7 +71,8 @@ struct DispatchEntry {
   void* handler;
 };
 
-// The handler addresses, by opcode: filled at the loop's first run.
+// The handler addresses, by opcode: filled at the loop's first run (or
+// when a block's table is made before it).
 // Every opcode goes to other (index 0 included, where any number outside
 // 1..kOpcodeMax goes) except those with an entry.
 void* g_dispatch[kOpcodeMax + 1];
@@ -81,7 +86,19 @@ bool FillDispatchTable(void* other, std::initializer_list<DispatchEntry> entries
 inline uint32_t DispatchIndex(int32_t opcode) {
   return static_cast<uint32_t>(opcode) <= static_cast<uint32_t>(kOpcodeMax) ? static_cast<uint32_t>(opcode) : 0;
 }
+
+// The handler entry of the word before pc (the opcode just fetched), by the
+// frame's bias: the table's entries are twice as wide as the words.
+inline void* const* HandlerOfWordBefore(uintptr_t bias, const int32_t* pc) {
+  return reinterpret_cast<void* const*>(bias + 2 * reinterpret_cast<uintptr_t>(pc) - sizeof(void*));
+}
 #endif
+
+// The bias of the code the current frame runs (0 without a frame).
+inline uintptr_t CurrentDispatchBias() {
+  const CallFrame* frame = CurrentFrame();
+  return frame ? frame->dispatchBias : 0;
+}
 
 // The opcodes the loop runs itself, by family: X(opcode) for each.
 #define TQ5_TYPED_MOVES(X, T) \
@@ -114,12 +131,7 @@ inline uint32_t DispatchIndex(int32_t opcode) {
 //
 // Every instruction spends one unit of the budget before it runs; when the
 // budget is spent the break poller is asked first.
-void RunInstructions(EvalRegisters& r) {
-  hot::Registers h{r.pc, r.top, r.locals};
-  int32_t opcode = r.opcode;
-  int32_t budget = r.budget;
-#define TQ5_SAVE() (r.pc = h.pc, r.top = h.top, r.locals = h.locals, r.opcode = opcode, r.budget = budget)
-#define TQ5_LOAD() (h.pc = r.pc, h.top = r.top, h.locals = r.locals, budget = r.budget)
+void RunInstructions(EvalRegisters* registers) {
 #if TQ5_THREADED_DISPATCH
 #define TQ5_HANDLER(op) handle_##op:
 #define TQ5_DISPATCH_ENTRY(op) {op, &&handle_##op},
@@ -127,12 +139,24 @@ void RunInstructions(EvalRegisters& r) {
       FillDispatchTable(&&handle_other, {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)});
   (void)dispatchFilled;
 #undef TQ5_DISPATCH_ENTRY
+#endif
+  // Called without registers only to fill the table.
+  if (!registers) return;
+  EvalRegisters& r = *registers;
+  hot::Registers h{r.pc, r.top, r.locals};
+  int32_t opcode = r.opcode;
+  int32_t budget = r.budget;
+  [[maybe_unused]] uintptr_t bias = CurrentDispatchBias();
+#define TQ5_SAVE() (r.pc = h.pc, r.top = h.top, r.locals = h.locals, r.opcode = opcode, r.budget = budget)
+#define TQ5_LOAD() \
+  (h.pc = r.pc, h.top = r.top, h.locals = r.locals, budget = r.budget, bias = CurrentDispatchBias())
+#if TQ5_THREADED_DISPATCH
 // Fetches the next opcode and jumps to its handler.
-#define TQ5_NEXT()                         \
-  do {                                     \
-    opcode = *h.pc++;                      \
-    if (--budget <= 0) goto poll;          \
-    goto* g_dispatch[DispatchIndex(opcode)]; \
+#define TQ5_NEXT()                                 \
+  do {                                             \
+    opcode = *h.pc++;                              \
+    if (--budget <= 0) goto poll;                  \
+    goto* *HandlerOfWordBefore(bias, h.pc);        \
   } while (0)
 // From inside a handler's own switch.
 #define TQ5_NEXT_FROM_SWITCH() TQ5_NEXT()
@@ -186,7 +210,7 @@ void RunInstructions(EvalRegisters& r) {
         TQ5_NEXT();
       TQ5_HANDLER(kOpReturn) {
         if (r.mode == kModeRun &&
-            ReturnByShortRoad(r.state, &h.pc, &h.locals, &h.top, [&] { TQ5_SAVE(); })) {
+            ReturnByShortRoad(r.state, &h.pc, &h.locals, &h.top, &bias, [&] { TQ5_SAVE(); })) {
           r.locals = h.locals;
           TQ5_NEXT();
         }
@@ -214,7 +238,7 @@ void RunInstructions(EvalRegisters& r) {
         TQ5_SAVE();
         // The short road works on the loop's own registers; an error raised
         // later writes back pc and top (hot::RaiseAt), and locals is kept.
-        if (r.mode == kModeRun && EnterByShortRoad(r.state, &h.pc, &h.top, &h.locals)) {
+        if (r.mode == kModeRun && EnterByShortRoad(r.state, &h.pc, &h.top, &h.locals, &bias)) {
           r.locals = h.locals;
           TQ5_NEXT();
         }
@@ -653,6 +677,43 @@ bool SuspendRun(EvalRegisters& r, int32_t result) {
   return false;
 }
 
+bool PrepareDispatch(CodeBlock* code) {
+#if TQ5_THREADED_DISPATCH
+  if (!code->code) return true;
+  std::atomic_ref<void*> table(code->dispatchWords);
+  if (table.load(std::memory_order_acquire)) return true;
+  RunInstructions(nullptr);
+  // A cache of the block's, as its call plans are: from the C heap, not
+  // the engine's allocator, whose live blocks count a program's values.
+  const size_t count = code->wordCount > 0 ? static_cast<size_t>(code->wordCount) : 1;
+  auto* words = static_cast<void**>(std::malloc(count * sizeof(void*)));
+  if (!words) return false;
+  for (int32_t i = 0; i < code->wordCount; ++i) words[i] = g_dispatch[DispatchIndex(code->code[i])];
+  // Two states may start the block at once: the first table stays.
+  void* none = nullptr;
+  if (!table.compare_exchange_strong(none, words, std::memory_order_acq_rel)) std::free(words);
+#else
+  (void)code;
+#endif
+  return true;
+}
+
+uintptr_t DispatchBias(CodeBlock* code) {
+  if (!code || !code->code) return 0;
+  if (!PrepareDispatch(code)) RaiseError(kInsufficientMemory);
+  return KnownDispatchBias(code);
+}
+
+void RefreshDispatchWord(CodeBlock* code, int32_t index) {
+#if TQ5_THREADED_DISPATCH
+  if (code->dispatchWords)
+    static_cast<void**>(code->dispatchWords)[index] = g_dispatch[DispatchIndex(code->code[index])];
+#else
+  (void)code;
+  (void)index;
+#endif
+}
+
 int32_t EvaluatePcode(ThreadState* state, int32_t mode) {
   if (mode < kModeRun || mode > kModeStepOver) InternalError(-1, __LINE__, __FILE__);
   EvalRegisters r{state, state->pc, state->stackTop, state->locals, 0, kUnitBudget,
@@ -671,7 +732,7 @@ int32_t EvaluatePcode(ThreadState* state, int32_t mode) {
         endRequested = false;
         if (!EndOnRequest(r)) break;
       }
-      RunInstructions(r);
+      RunInstructions(&r);
       break;
     } catch (const ZuRunTimeErrorThrow& error) {
       if (!TakeError(r, error.number)) {

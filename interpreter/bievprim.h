@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "interpreter/bithread.h"
+#include "symbols/codeblock.h"
 
 // The evaluation loop: runs the p-code of a thread state instruction by
 // instruction until the bottom procedure returns, End or an expression's
@@ -38,6 +39,24 @@ struct EvalRegisters {
   int32_t mode;
   bool nativeStackShort;  // a native stack overflow was reported in this run
 };
+
+// The loop finds the handler of the instruction at pc in a table beside its
+// code block, one handler address for each word, made when a frame first
+// runs the block. A frame keeps the bias that leads from a word's address
+// to its entry: entry address = bias + 2 * word address.
+
+// Makes the block's table if it has none; false when there is no memory
+// for it.
+bool PrepareDispatch(CodeBlock* code);
+// The bias of the block's table, made now if the block has none yet
+// (raising 7 when there is no memory for it); 0 for a block without code.
+uintptr_t DispatchBias(CodeBlock* code);
+// The same for a block whose table exists.
+inline uintptr_t KnownDispatchBias(const CodeBlock* code) {
+  return reinterpret_cast<uintptr_t>(code->dispatchWords) - 2 * reinterpret_cast<uintptr_t>(code->code);
+}
+// A planted or lifted breakpoint changed the word: its entry follows.
+void RefreshDispatchWord(CodeBlock* code, int32_t index);
 
 // Runs the state in a continue mode (any other mode is an internal error).
 int32_t EvaluatePcode(ThreadState* state, int32_t mode);

@@ -64,7 +64,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
                                                          BiSymbol* procedure, const CodeBlock* code,
                                                          int32_t argumentCount, uint32_t depth,
                                                          EntryRoad road) {
-  static_assert(offsetof(CallFrame, onErrorMode) == 96 && offsetof(CallFrame, numberTemporaries) == 152,
+  static_assert(offsetof(CallFrame, onErrorMode) == 104 && offsetof(CallFrame, numberTemporaries) == 160,
                 "every field of a frame is written below");
   auto* frame = std::launder(reinterpret_cast<CallFrame*>(carved.at));
   int32_t* const start = code->code;
@@ -85,6 +85,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   frame->entryDepth = depth;
   frame->locals = carved.locals;
   frame->chunk = carved.chunk;
+  frame->dispatchBias = KnownDispatchBias(code);
   // The fields a new frame starts at zero lie side by side: the compiler
   // joins these into a few wide stores.
   frame->onErrorMode = 0;
@@ -106,11 +107,13 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
 // The short road of a call instruction (pc at its operands) to a procedure
 // whose road is short: enters it as EnterProcedure would and returns true;
 // false, with nothing changed, when the general road must take the call.
-[[gnu::always_inline]] inline bool EnterByShortRoad(ThreadState* state, int32_t** pc, ValueCell** top, uint8_t** locals) {
+[[gnu::always_inline]] inline bool EnterByShortRoad(ThreadState* state, int32_t** pc, ValueCell** top, uint8_t** locals,
+                                                    uintptr_t* bias) {
   BiSymbol* procedure = ObjectSymbol((*pc)[1]);
   if (!procedure || procedure->kind != kSymbolProcedure) return false;
   CodeBlock* code = procedure->kindWords.procedure.code;
-  if (!code) return false;
+  // A block that has not run yet has no handler table: the general road makes it.
+  if (!code || !code->dispatchWords) return false;
   EntryRoad road = static_cast<EntryRoad>(code->entryRoad);
   if (road < kRoadShort) [[unlikely]] {
     road = ProcedureEntryRoad(procedure, code);
@@ -147,6 +150,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   if (procedure->module != caller->procedure->module) MakeModuleCurrent(procedure->module);
   CopyParameters(procedure, *top - 1, carved.locals);
   *locals = carved.locals;
+  *bias = frame->dispatchBias;
   *pc = frame->codeBase + 3;
   return true;
 }
@@ -158,7 +162,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
 // back before a result is taken or locals cleared, either of which may raise.
 template <typename SaveRegisters>
 [[gnu::always_inline]] inline bool ReturnByShortRoad(ThreadState* state, int32_t** pc, uint8_t** locals, ValueCell** top,
-                                                     SaveRegisters&& saveRegisters) {
+                                                     uintptr_t* bias, SaveRegisters&& saveRegisters) {
   CallFrame* frame = CurrentFrame();
   CallFrame* caller = frame->caller;
   BiSymbol* procedure = frame->procedure;
@@ -191,6 +195,7 @@ template <typename SaveRegisters>
   --state->frameCount;
   PopFrame(state, frame);
   *locals = caller->locals;
+  *bias = caller->dispatchBias;
   *pc = caller->returnPc;
   return true;
 }

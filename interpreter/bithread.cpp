@@ -5,6 +5,7 @@
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bievprim.h"
 #include "symbols/biobjectref.h"
 #include "symbols/biresolveclass.h"
 #include "symbols/bisym_objects.h"
@@ -161,6 +162,11 @@ int32_t CreateExpressionThreadState(BiSymbol* procedure, void* resultLocation, Z
   CodeBlock* code = ProcedureCode(procedure);
   ThreadState* state = NewState(thread, resultLocation);
   if (!state) return kInsufficientMemory;
+  if (code && !PrepareDispatch(code)) {
+    ZuFree(state);
+    return kInsufficientMemory;
+  }
+  const uintptr_t dispatchBias = code ? KnownDispatchBias(code) : 0;
   state->pc = code ? code->code : nullptr;
   state->module = procedure->module;
   if (parent) {
@@ -177,9 +183,11 @@ int32_t CreateExpressionThreadState(BiSymbol* procedure, void* resultLocation, Z
       state->borrowedCurrentPc = frame->currentPc;
       state->borrowedCodeBase = frame->codeBase;
       state->borrowedCodeWords = frame->codeWords;
+      state->borrowedDispatchBias = frame->dispatchBias;
       frame->boundary = true;
       frame->codeBase = state->pc;
       frame->codeWords = code ? code->wordCount : 0;
+      frame->dispatchBias = dispatchBias;
     }
   } else {
     auto* frame = static_cast<CallFrame*>(ZuCalloc(1, sizeof(CallFrame)));
@@ -191,6 +199,7 @@ int32_t CreateExpressionThreadState(BiSymbol* procedure, void* resultLocation, Z
     frame->resultType = procedure->typeCode;
     frame->codeBase = state->pc;
     frame->codeWords = code ? code->wordCount : 0;
+    frame->dispatchBias = dispatchBias;
     frame->statementPc = state->pc;
     frame->currentPc = state->pc;
     state->frame = frame;

@@ -64,6 +64,7 @@ struct CallFrame {
   uint32_t entryDepth;        // frameDepth at entry, below which no GoSub record lies
   uint8_t* locals;            // zero-filled locals block, or NULL
   FrameChunk* chunk;          // the state's frame chunk it lives in, NULL for a heap frame
+  uintptr_t dispatchBias;     // finds the handler of the word at pc (bievprim.h), 0 without code
   // Zero in a new frame, from here to the number temporaries.
   int32_t onErrorMode;        // 0 none, 1 jump to the handler, -2 Resume Next
   int32_t handlerIndex;       // code index of the active handler label
@@ -105,6 +106,7 @@ struct ThreadState {
   int32_t* borrowedCurrentPc;
   int32_t* borrowedCodeBase;  // the borrowed frame runs this state's code meanwhile
   int32_t borrowedCodeWords;
+  uintptr_t borrowedDispatchBias;
   bool abortRequested;    // set by Stop
   int32_t frameCount;     // at most kMaxFrames
   ElementReference lastElement;  // the element whose address opcode 306 pushed last

@@ -119,6 +119,7 @@ void FreeExpressionState(ThreadState* state) {
     borrowed->currentPc = state->borrowedCurrentPc;
     borrowed->codeBase = state->borrowedCodeBase;
     borrowed->codeWords = state->borrowedCodeWords;
+    borrowed->dispatchBias = state->borrowedDispatchBias;
   }
   if (state->parent) {
     state->parent->stackBase = state->stackBase;

@@ -34,6 +34,10 @@ void DestroySymbolChain(BiSymbol* first);
 // their parent.
 void DestroySymbolsOfKind(BiSymbol* module, bool onlyVariables);
 
+// Frees a code block with what it owns: its words, its line records, its
+// table of locals to clear and the interpreter's table of handlers.
+void FreeCodeBlock(CodeBlock* code);
+
 // Frees a constant's value, or a variable's stored value, of the TypeCode:
 // a Variant or a String owns what it holds (a _CString value is kept in a
 // String cell); other values are plain.

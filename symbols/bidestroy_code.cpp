@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <vector>
 
 #include "foundation/zualloc.h"
@@ -14,13 +15,6 @@ namespace {
 constexpr int32_t kDefTypeLetters = 26;
 
 [[noreturn]] void UnknownDirective(int32_t line) { InternalError(-1, line, "bidestroy"); }
-
-void FreeCodeBlock(CodeBlock* code) {
-  ZuFree(code->lines);
-  ZuFree(code->code);
-  FreeLocalCleanupTable(code);
-  ZuFree(code);
-}
 
 // A program variable that the compiler declared when the procedure used an
 // unknown name, and that nothing else uses.
@@ -67,6 +61,14 @@ void ClearDefTypes(BiSymbol* module, uint32_t letterMask) {
 }
 
 }  // namespace
+
+void FreeCodeBlock(CodeBlock* code) {
+  ZuFree(code->lines);
+  ZuFree(code->code);
+  std::free(code->dispatchWords);
+  FreeLocalCleanupTable(code);
+  ZuFree(code);
+}
 
 void DestroyProcedureContents(BiSymbol* procedure) {
   DestroyCallableContents(procedure);

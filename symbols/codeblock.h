@@ -48,4 +48,5 @@ struct CodeBlock {
   void* callPlanCache;     // resolved general calls, made at first use
   void* localCleanupTable; // locals to clear on exit, NULL when none
   uint8_t entryRoad;       // the interpreter's call road for its procedure, chosen at first call (0 not yet)
+  void* dispatchWords;     // the interpreter's handler for each word, made at first run (NULL not yet)
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/zualloc.h"
+#include "symbols/bidestroy.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/codeblock.h"
 #include "symbols/opcodes.h"
@@ -92,10 +93,7 @@ public:
   }
 
   static void FreeCodeBlock(CodeBlock* block) {
-    if (!block) return;
-    ZuFree(block->code);
-    ZuFree(block->lines);
-    ZuFree(block);
+    if (block) ::FreeCodeBlock(block);
   }
 
   const std::vector<LineRecord>& Lines() const { return lines_; }

@@ -235,6 +235,41 @@ TEST_F(Stepping, ReturnBreakpointIsOneShot) {
   FreeThreadState(state);
 }
 
+// Breakpoints planted in code that has run before (the loop finds each
+// instruction's handler through a table made at the first run) stop there,
+// and a return breakpoint hit gives the return back for the next run.
+TEST_F(Stepping, BreakpointsPlantedAfterTheCodeRanStopThere) {
+  BiSymbol* sub = MakeSub();
+  BiSymbol* main = MakeMain(sub);
+  const auto runToEnd = [&] {
+    trace.clear();
+    ThreadState* state = Start(main);
+    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+    EXPECT_EQ(trace, (std::vector<int32_t>{1, 5, 2}));
+    FreeThreadState(state);
+  };
+  runToEnd();
+
+  CodeBlock* block = main->kindWords.procedure.code;
+  const int32_t at = block->lines[2].codeIndex;  // line 30
+  ASSERT_EQ(PlantBreakpoint(main, at, kBreakPermanent), 0);
+  ASSERT_EQ(PlantReturnBreakpoint(sub), 0);
+  trace.clear();
+  ThreadState* state = Start(main);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+  EXPECT_EQ(Position(state), "Sub 110");
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+  EXPECT_EQ(Position(state), "Main 30");
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+  EXPECT_EQ(trace, (std::vector<int32_t>{1, 5, 2}));
+  FreeThreadState(state);
+
+  RemoveBreakpoints(main);
+  block->code[at] = kOpCallBuiltIn;
+  RefreshDispatchWord(block, at);
+  runToEnd();
+}
+
 // A state asked to end while it runs gets step breakpoints at every
 // statement of its current procedure; a request made by a built-in is seen
 // as soon as the built-in returns.
