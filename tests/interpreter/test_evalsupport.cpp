@@ -355,6 +355,7 @@ TEST_F(EvalSupport, ObjectLocalsAreFoundInTheRunningFrames) {
   main->kindWords.procedure.code->localCleanupTable = &table;
   EXPECT_EQ(Run(main), kRunFinished);
   EXPECT_EQ(found, (std::vector<BiSymbol*>{locals[0], locals[2], locals[3]}));
+  main->kindWords.procedure.code->localCleanupTable = nullptr;  // the test's own, on its stack
 }
 
 struct IntegerTextCase {
