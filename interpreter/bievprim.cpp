@@ -94,12 +94,6 @@ inline void* const* HandlerOfWordBefore(uintptr_t bias, const int32_t* pc) {
 }
 #endif
 
-// The bias of the code the current frame runs (0 without a frame).
-inline uintptr_t CurrentDispatchBias() {
-  const CallFrame* frame = CurrentFrame();
-  return frame ? frame->dispatchBias : 0;
-}
-
 // The opcodes the loop runs itself, by family: X(opcode) for each.
 #define TQ5_TYPED_MOVES(X, T) \
   X(kOpLoadFrame##T) X(kOpLoadRef##T) X(kOpLoadModule##T) X(kOpStoreFrame##T) X(kOpStoreRef##T) \
@@ -146,10 +140,14 @@ void RunInstructions(EvalRegisters* registers) {
   hot::Registers h{r.pc, r.top, r.locals};
   int32_t opcode = r.opcode;
   int32_t budget = r.budget;
-  [[maybe_unused]] uintptr_t bias = CurrentDispatchBias();
+  // The current frame, kept here as the loop changes it (short calls and
+  // returns) and read again after any instruction run out of line.
+  CallFrame* fr = CurrentFrame();
+  [[maybe_unused]] uintptr_t bias = fr ? fr->dispatchBias : 0;
 #define TQ5_SAVE() (r.pc = h.pc, r.top = h.top, r.locals = h.locals, r.opcode = opcode, r.budget = budget)
-#define TQ5_LOAD() \
-  (h.pc = r.pc, h.top = r.top, h.locals = r.locals, budget = r.budget, bias = CurrentDispatchBias())
+#define TQ5_LOAD()                                                                  \
+  (h.pc = r.pc, h.top = r.top, h.locals = r.locals, budget = r.budget, fr = CurrentFrame(), \
+   bias = fr ? fr->dispatchBias : 0)
 #if TQ5_THREADED_DISPATCH
 // Fetches the next opcode and jumps to its handler.
 #define TQ5_NEXT()                                 \
@@ -200,7 +198,7 @@ void RunInstructions(EvalRegisters* registers) {
     switch (opcode) {
 #endif
       TQ5_HANDLER(kOpLineLabel) {
-        CallFrame* frame = CurrentFrame();
+        CallFrame* frame = fr;
         if (!frame->inHandler) frame->lineLabel = h.pc[0];
         h.pc += 1;
         TQ5_NEXT();
@@ -210,7 +208,7 @@ void RunInstructions(EvalRegisters* registers) {
         TQ5_NEXT();
       TQ5_HANDLER(kOpReturn) {
         if (r.mode == kModeRun &&
-            ReturnByShortRoad(r.state, &h.pc, &h.locals, &h.top, &bias, [&] { TQ5_SAVE(); })) {
+            ReturnByShortRoad(r.state, &fr, &h.pc, &h.locals, &h.top, &bias, [&] { TQ5_SAVE(); })) {
           r.locals = h.locals;
           TQ5_NEXT();
         }
@@ -238,7 +236,7 @@ void RunInstructions(EvalRegisters* registers) {
         TQ5_SAVE();
         // The short road works on the loop's own registers; an error raised
         // later writes back pc and top (hot::RaiseAt), and locals is kept.
-        if (r.mode == kModeRun && EnterByShortRoad(r.state, &h.pc, &h.top, &h.locals, &bias)) {
+        if (r.mode == kModeRun && EnterByShortRoad(r.state, &fr, &h.pc, &h.top, &h.locals, &bias)) {
           r.locals = h.locals;
           TQ5_NEXT();
         }
@@ -251,7 +249,7 @@ void RunInstructions(EvalRegisters* registers) {
         TQ5_OUT_OF_LINE(RunErase(r))
       TQ5_HANDLER(kOpGoSub) {
         TQ5_SAVE();
-        CallFrame* frame = CurrentFrame();
+        CallFrame* frame = fr;
         int32_t label = r.pc[0];
         int32_t* marker = r.pc + 1;
         r.pc += 2;
@@ -267,7 +265,7 @@ void RunInstructions(EvalRegisters* registers) {
       TQ5_HANDLER(kOpOnGoTo)
         TQ5_OUT_OF_LINE(RunOnGoTo(r))
       TQ5_HANDLER(kOpOnError) {
-        CallFrame* frame = CurrentFrame();
+        CallFrame* frame = fr;
         int32_t target = *h.pc++;
         frame->err = 0;
         frame->lineLabel = 0;
@@ -289,7 +287,7 @@ void RunInstructions(EvalRegisters* registers) {
         RunStop(r);
         return;
       TQ5_HANDLER(kOpSetResumePoint) {
-        CallFrame* frame = CurrentFrame();
+        CallFrame* frame = fr;
         int32_t label = *h.pc++;
         frame->resumeTarget = label ? frame->codeBase + label : nullptr;
         TQ5_NEXT();
@@ -302,13 +300,13 @@ void RunInstructions(EvalRegisters* registers) {
           ++h.pc;
           TQ5_NEXT();
         }
-        if (MakeNumberTemporary(CurrentFrame(), h.top - 1, h.pc[0])) {
+        if (MakeNumberTemporary(fr, h.top - 1, h.pc[0])) {
           ++h.pc;
           TQ5_NEXT();
         }
         TQ5_OUT_OF_LINE(MakeTemporary(r.top - 1, *r.pc++))
       TQ5_HANDLER(kOpStatementEnd) {
-        CallFrame* frame = CurrentFrame();
+        CallFrame* frame = fr;
         frame->numberTemporaryCount = 0;
         if (!frame->temporaries) TQ5_NEXT();
         TQ5_OUT_OF_LINE(FreeTemporaries(frame->temporaries); frame->temporaries = nullptr)
@@ -341,7 +339,7 @@ void RunInstructions(EvalRegisters* registers) {
         TQ5_NEXT();
       }
       TQ5_HANDLER(kOpExitJump) {
-        CallFrame* frame = CurrentFrame();
+        CallFrame* frame = fr;
         if (frame->inHandler) {
           frame->err = 0;
           frame->erl = 0;
@@ -351,36 +349,36 @@ void RunInstructions(EvalRegisters* registers) {
         TQ5_NEXT();
       }
       TQ5_HANDLER(kOpJump)
-        h.pc = CurrentFrame()->codeBase + h.pc[0];
+        h.pc = fr->codeBase + h.pc[0];
         TQ5_NEXT();
       TQ5_HANDLER(kOpJumpIfTrueVariant)
         TQ5_OUT_OF_LINE({
           int32_t label = *r.pc++;
-          if (VariantIsTrue(&(--r.top)->variant)) Jump(r, CurrentFrame(), label);
+          if (VariantIsTrue(&(--r.top)->variant)) Jump(r, fr, label);
         })
       TQ5_HANDLER(kOpJumpIfTrueInteger) {
         int32_t label = *h.pc++;
-        if ((--h.top)->integer != 0) h.pc = CurrentFrame()->codeBase + label;
+        if ((--h.top)->integer != 0) h.pc = fr->codeBase + label;
         TQ5_NEXT();
       }
       TQ5_HANDLER(kOpJumpIfTrueLong) {
         int32_t label = *h.pc++;
-        if ((--h.top)->longValue != 0) h.pc = CurrentFrame()->codeBase + label;
+        if ((--h.top)->longValue != 0) h.pc = fr->codeBase + label;
         TQ5_NEXT();
       }
       TQ5_HANDLER(kOpJumpIfFalseVariant)
         TQ5_OUT_OF_LINE({
           int32_t label = *r.pc++;
-          if (!VariantIsTrue(&(--r.top)->variant)) Jump(r, CurrentFrame(), label);
+          if (!VariantIsTrue(&(--r.top)->variant)) Jump(r, fr, label);
         })
       TQ5_HANDLER(kOpJumpIfFalseInteger) {
         int32_t label = *h.pc++;
-        if ((--h.top)->integer == 0) h.pc = CurrentFrame()->codeBase + label;
+        if ((--h.top)->integer == 0) h.pc = fr->codeBase + label;
         TQ5_NEXT();
       }
       TQ5_HANDLER(kOpJumpIfFalseLong) {
         int32_t label = *h.pc++;
-        if ((--h.top)->longValue == 0) h.pc = CurrentFrame()->codeBase + label;
+        if ((--h.top)->longValue == 0) h.pc = fr->codeBase + label;
         TQ5_NEXT();
       }
       // The moves, constants, arithmetic, comparisons and Next that
@@ -434,7 +432,7 @@ void RunInstructions(EvalRegisters* registers) {
   case kOp##R##T:                                                                  \
     if (h.pc[2] != kOpJumpIfFalseInteger || budget <= 2) break;                    \
     budget -= 2;                                                                   \
-    hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, CurrentFrame()->codeBase); \
+    hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase); \
     TQ5_NEXT_FROM_SWITCH();
 #define TQ5_WHOLE_CONSTANT(T, C)                                                   \
   TQ5_HANDLER(kOpConstant##T)                                                      \
@@ -498,7 +496,7 @@ void RunInstructions(EvalRegisters* registers) {
       // behind it (bievfused_internal.h).
 #define TQ5_FUSED_ELEMENT_TEST(R)                                                                    \
   case kOp##R##Integer:                                                                              \
-    if (!hot::ElementByLongCompareAndJumpIfFalse<hot::Relation::R>(h, CurrentFrame()->codeBase))     \
+    if (!hot::ElementByLongCompareAndJumpIfFalse<hot::Relation::R>(h, fr->codeBase))     \
       break;                                                                                         \
     budget -= 4;                                                                                     \
     TQ5_NEXT_FROM_SWITCH();
@@ -547,7 +545,7 @@ void RunInstructions(EvalRegisters* registers) {
   TQ5_HANDLER(op)                                                                                    \
     if (h.pc[0] == kOpJumpIfFalseInteger && budget > 1) {                                            \
       --budget;                                                                                      \
-      hot::CompareAndJumpIfFalse<C, hot::Relation::R>(h, CurrentFrame()->codeBase);                 \
+      hot::CompareAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase);                 \
       TQ5_NEXT();                                                                                    \
     }                                                                                                \
     hot::Compare<C, hot::Relation::R>(h);                                                            \
@@ -598,14 +596,14 @@ void RunInstructions(EvalRegisters* registers) {
   TQ5_NEXT();                                                                                        \
   TQ5_HANDLER(kOpNextFrame##T) {                                                                     \
     const int32_t* next = h.pc - 1;                                                                  \
-    hot::NextFrame<C, false>(h, r, CurrentFrame()->codeBase);                                        \
+    hot::NextFrame<C, false>(h, r, fr->codeBase);                                        \
     TQ5_ROUNDS_AFTER_NEXT(T, false)                                                                  \
     TQ5_LOAD_AFTER_NEXT(T)                                                                           \
     TQ5_NEXT();                                                                                      \
   }                                                                                                  \
   TQ5_HANDLER(kOpNextStepFrame##T) {                                                                 \
     const int32_t* next = h.pc - 1;                                                                  \
-    hot::NextFrame<C, true>(h, r, CurrentFrame()->codeBase);                                         \
+    hot::NextFrame<C, true>(h, r, fr->codeBase);                                         \
     TQ5_ROUNDS_AFTER_NEXT(T, true)                                                                   \
     TQ5_LOAD_AFTER_NEXT(T)                                                                           \
     TQ5_NEXT();                                                                                      \

@@ -107,8 +107,8 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
 // The short road of a call instruction (pc at its operands) to a procedure
 // whose road is short: enters it as EnterProcedure would and returns true;
 // false, with nothing changed, when the general road must take the call.
-[[gnu::always_inline]] inline bool EnterByShortRoad(ThreadState* state, int32_t** pc, ValueCell** top, uint8_t** locals,
-                                                    uintptr_t* bias) {
+[[gnu::always_inline]] inline bool EnterByShortRoad(ThreadState* state, CallFrame** current, int32_t** pc, ValueCell** top,
+                                                    uint8_t** locals, uintptr_t* bias) {
   BiSymbol* procedure = ObjectSymbol((*pc)[1]);
   if (!procedure || procedure->kind != kSymbolProcedure) return false;
   CodeBlock* code = procedure->kindWords.procedure.code;
@@ -119,7 +119,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
     road = ProcedureEntryRoad(procedure, code);
     if (road == kRoadGeneral) return false;
   }
-  CallFrame* caller = CurrentFrame();
+  CallFrame* caller = *current;
   const int32_t argumentCount = (*pc)[0];
   const uint32_t depth = StackDepth(state, *top);
   // A breakpoint over the header, step breaks in the caller, a count that
@@ -150,6 +150,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   if (procedure->module != caller->procedure->module) MakeModuleCurrent(procedure->module);
   CopyParameters(procedure, *top - 1, carved.locals);
   *locals = carved.locals;
+  *current = frame;
   *bias = frame->dispatchBias;
   *pc = frame->codeBase + 3;
   return true;
@@ -161,9 +162,9 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
 // the general return must run. saveRegisters writes the loop's registers
 // back before a result is taken or locals cleared, either of which may raise.
 template <typename SaveRegisters>
-[[gnu::always_inline]] inline bool ReturnByShortRoad(ThreadState* state, int32_t** pc, uint8_t** locals, ValueCell** top,
-                                                     uintptr_t* bias, SaveRegisters&& saveRegisters) {
-  CallFrame* frame = CurrentFrame();
+[[gnu::always_inline]] inline bool ReturnByShortRoad(ThreadState* state, CallFrame** current, int32_t** pc, uint8_t** locals,
+                                                     ValueCell** top, uintptr_t* bias, SaveRegisters&& saveRegisters) {
+  CallFrame* frame = *current;
   CallFrame* caller = frame->caller;
   BiSymbol* procedure = frame->procedure;
   // A running handler and a borrowed frame, side by side, in one test.
@@ -195,6 +196,7 @@ template <typename SaveRegisters>
   --state->frameCount;
   PopFrame(state, frame);
   *locals = caller->locals;
+  *current = caller;
   *bias = caller->dispatchBias;
   *pc = caller->returnPc;
   return true;
