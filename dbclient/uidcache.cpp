@@ -91,6 +91,7 @@ bool MergeWorkingList() {
       int32_t larger = persistent.count > working.count ? persistent.count : working.count;
       if (!GrowPersistent(larger + kExtraRecords)) return false;
       to = FindFreeUidRecord(persistent.records, persistent.count, i);
+      if (to == nullptr) return false;
     }
     Store(to, from.database, from.userId, from.password);
   }
