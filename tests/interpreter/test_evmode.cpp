@@ -256,10 +256,10 @@ TEST_F(Stepping, BreakpointsPlantedAfterTheCodeRanStopThere) {
   ASSERT_EQ(PlantReturnBreakpoint(sub), 0);
   trace.clear();
   ThreadState* state = Start(main);
-  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
-  EXPECT_EQ(Position(state), "Sub 110");
-  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
-  EXPECT_EQ(Position(state), "Main 30");
+  for (const char* stop : {"Sub 110", "Main 30"}) {
+    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+    EXPECT_EQ(Position(state), stop);
+  }
   EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
   EXPECT_EQ(trace, (std::vector<int32_t>{1, 5, 2}));
   FreeThreadState(state);
