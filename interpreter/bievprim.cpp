@@ -145,7 +145,7 @@ void RunInstructions(EvalRegisters* registers) {
   CallFrame* fr = CurrentFrame();
   [[maybe_unused]] uintptr_t bias = fr ? fr->dispatchBias : 0;
 #define TQ5_SAVE() (r.pc = h.pc, r.top = h.top, r.locals = h.locals, r.opcode = opcode, r.budget = budget)
-#define TQ5_LOAD()                                                                  \
+#define TQ5_LOAD()                                                                           \
   (h.pc = r.pc, h.top = r.top, h.locals = r.locals, budget = r.budget, fr = CurrentFrame(), \
    bias = fr ? fr->dispatchBias : 0)
 #if TQ5_THREADED_DISPATCH
@@ -432,7 +432,7 @@ void RunInstructions(EvalRegisters* registers) {
   case kOp##R##T:                                                                  \
     if (h.pc[2] != kOpJumpIfFalseInteger || budget <= 2) break;                    \
     budget -= 2;                                                                   \
-    hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase); \
+    hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase);      \
     TQ5_NEXT_FROM_SWITCH();
 #define TQ5_WHOLE_CONSTANT(T, C)                                                   \
   TQ5_HANDLER(kOpConstant##T)                                                      \
@@ -496,7 +496,7 @@ void RunInstructions(EvalRegisters* registers) {
       // behind it (bievfused_internal.h).
 #define TQ5_FUSED_ELEMENT_TEST(R)                                                                    \
   case kOp##R##Integer:                                                                              \
-    if (!hot::ElementByLongCompareAndJumpIfFalse<hot::Relation::R>(h, fr->codeBase))     \
+    if (!hot::ElementByLongCompareAndJumpIfFalse<hot::Relation::R>(h, fr->codeBase))                 \
       break;                                                                                         \
     budget -= 4;                                                                                     \
     TQ5_NEXT_FROM_SWITCH();
@@ -545,7 +545,7 @@ void RunInstructions(EvalRegisters* registers) {
   TQ5_HANDLER(op)                                                                                    \
     if (h.pc[0] == kOpJumpIfFalseInteger && budget > 1) {                                            \
       --budget;                                                                                      \
-      hot::CompareAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase);                 \
+      hot::CompareAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase);                              \
       TQ5_NEXT();                                                                                    \
     }                                                                                                \
     hot::Compare<C, hot::Relation::R>(h);                                                            \
@@ -596,14 +596,14 @@ void RunInstructions(EvalRegisters* registers) {
   TQ5_NEXT();                                                                                        \
   TQ5_HANDLER(kOpNextFrame##T) {                                                                     \
     const int32_t* next = h.pc - 1;                                                                  \
-    hot::NextFrame<C, false>(h, r, fr->codeBase);                                        \
+    hot::NextFrame<C, false>(h, r, fr->codeBase);                                                    \
     TQ5_ROUNDS_AFTER_NEXT(T, false)                                                                  \
     TQ5_LOAD_AFTER_NEXT(T)                                                                           \
     TQ5_NEXT();                                                                                      \
   }                                                                                                  \
   TQ5_HANDLER(kOpNextStepFrame##T) {                                                                 \
     const int32_t* next = h.pc - 1;                                                                  \
-    hot::NextFrame<C, true>(h, r, fr->codeBase);                                         \
+    hot::NextFrame<C, true>(h, r, fr->codeBase);                                                     \
     TQ5_ROUNDS_AFTER_NEXT(T, true)                                                                   \
     TQ5_LOAD_AFTER_NEXT(T)                                                                           \
     TQ5_NEXT();                                                                                      \
