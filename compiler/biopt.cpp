@@ -71,17 +71,16 @@ void MakeImmediate(ParseNode* arithmetic) {
 }
 
 // x = x + 1 and x = x - (-1) increment, x = x - 1 and x = x + (-1)
-// decrement; any other step becomes an immediate operand.
-void RewriteStep(ParseNode* assignment, ParseNode* arithmetic) {
+// decrement; any other step takes an immediate operand as it would
+// anywhere else (MakeImmediates).
+void RewriteIncrement(ParseNode* assignment, ParseNode* arithmetic) {
   const int32_t step = StepOf(arithmetic->children[1]);
   const bool add = arithmetic->kind == kOpFamilyAdd;
   if ((step == 1 || step == -1) && assignment->type == arithmetic->type &&
       ReadsTarget(arithmetic->children[0], assignment)) {
     assignment->kind = add == (step == 1) ? kNodeIncrement : kNodeDecrement;
     DropValue(assignment);
-    return;
   }
-  MakeImmediate(arithmetic);
 }
 
 // Every Integer or Long addition or subtraction of a constant in the
@@ -103,7 +102,7 @@ void OptimizeAssignment(ParseNode* assignment) {
       StoreConstant(assignment);
     return;
   }
-  if (IsIntegerStep(value)) RewriteStep(assignment, value);
+  if (IsIntegerStep(value)) RewriteIncrement(assignment, value);
 }
 
 }  // namespace
