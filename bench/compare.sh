@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the speed programs of bench/programs through the test host and the
 # same work in Lua 5.4 and Python 3 (the peer programs of the shared perf
-# folder, when those interpreters are installed), RUNS times each, and prints
-# the median whole-process times and the ratios host / peer.
+# folder, when those interpreters are installed), RUNS times each, taking
+# turns, and prints the median whole-process times and the ratios host / peer.
 #
 #   bench/compare.sh [PROGRAM...]        default: fib calls loop sieve32k strings
 #
@@ -33,22 +33,33 @@ if [ ! -x "$host" ]; then
   exit 64
 fi
 
-# Runs a command RUNS times; prints "median-seconds output" (output of the
-# last run, lines joined by '/'), or "timeout" / "failed".
-measure() {
-  local times=() output status timing
+# Runs a command once; prints "milliseconds output" (output lines joined by
+# '/'), or "timeout" / "failed".
+run_once() {
+  local output status timing
   timing=$(mktemp)
-  for ((i = 0; i < runs; i++)); do
-    output=$(/usr/bin/time -f '%e %U %S' -o "$timing" timeout "$limit" "$@" 2>/dev/null)
-    status=$?
-    [ $status -eq 124 ] && { rm -f "$timing"; echo "timeout"; return; }
-    [ $status -ne 0 ] && { rm -f "$timing"; echo "failed"; return; }
-    times+=($(awk -v kind="$measure_kind" 'END { printf "%d", 1000 * (kind == "wall" ? $1 : $2 + $3) }' "$timing"))
-  done
+  output=$(/usr/bin/time -f '%e %U %S' -o "$timing" timeout "$limit" "$@" 2>/dev/null)
+  status=$?
+  if [ $status -eq 124 ]; then echo "timeout"
+  elif [ $status -ne 0 ]; then echo "failed"
+  else
+    printf '%s %s\n' "$(awk -v kind="$measure_kind" 'END { printf "%d", 1000 * (kind == "wall" ? $1 : $2 + $3) }' "$timing")" \
+      "$(echo "$output" | paste -sd/)"
+  fi
   rm -f "$timing"
+}
+
+# The median of the milliseconds given, as seconds.
+median_seconds() {
   local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-  printf '%d.%03d %s\n' $((median / 1000)) $((median % 1000)) "$(echo "$output" | paste -sd/)"
+  median=$(printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p")
+  printf '%d.%03d\n' $((median / 1000)) $((median % 1000))
+}
+
+seconds_of() {  # engine: its median, "timeout" / "failed", or "-" when it did not run
+  if [ -n "${stopped[$1]:-}" ]; then echo "${stopped[$1]}"
+  elif [ -n "${times[$1]:-}" ]; then median_seconds ${times[$1]}
+  else echo "-"; fi
 }
 
 ratio() {  # host-seconds peer-seconds (either may be "-", "timeout" or "failed")
@@ -61,14 +72,32 @@ printf '%-10s %10s %10s %10s %10s %10s  %s\n' program host lua5.4 python3 host/l
 for program in "${programs[@]}"; do
   source_file=$root/bench/programs/$program.bas
   [ -f "$source_file" ] || { echo "no program $source_file" >&2; continue; }
-  read -r host_time host_out <<<"$(measure "$host" "$source_file")"
-  lua_time=- py_time=- peer_out=
+  # The engines take turns, run by run, so that a machine whose speed drifts
+  # meanwhile weighs on each of them alike.
+  commands=(host "$host" "$source_file")
   if [ -n "$perf" ] && command -v lua5.4 >/dev/null && [ -f "$perf/$program.lua" ]; then
-    read -r lua_time peer_out <<<"$(measure lua5.4 "$perf/$program.lua")"
+    commands+=(lua lua5.4 "$perf/$program.lua")
   fi
   if [ -n "$perf" ] && command -v python3 >/dev/null && [ -f "$perf/$program.py" ]; then
-    read -r py_time peer_out <<<"$(measure python3 "$perf/$program.py")"
+    commands+=(py python3 "$perf/$program.py")
   fi
+  declare -A times=() outputs=() stopped=()
+  for ((i = 0; i < runs; i++)); do
+    for ((c = 0; c < ${#commands[@]}; c += 3)); do
+      engine=${commands[c]}
+      [ -n "${stopped[$engine]:-}" ] && continue
+      read -r milliseconds output <<<"$(run_once "${commands[c + 1]}" "${commands[c + 2]}")"
+      if [[ $milliseconds =~ ^[0-9]+$ ]]; then
+        times[$engine]+=" $milliseconds"
+        outputs[$engine]=$output
+      else
+        stopped[$engine]=$milliseconds
+      fi
+    done
+  done
+  host_time=$(seconds_of host) lua_time=$(seconds_of lua) py_time=$(seconds_of py)
+  host_out=${outputs[host]:-$host_time}
+  peer_out=${outputs[py]:-${outputs[lua]:-}}
   note=$host_out
   [ -n "$peer_out" ] && [ "$host_out" != "$peer_out" ] && note="$host_out (peers: $peer_out)"
   printf '%-10s %10s %10s %10s %10s %10s  %s\n' "$program" "$host_time" "$lua_time" "$py_time" \
