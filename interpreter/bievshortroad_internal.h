@@ -71,9 +71,10 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   frame->caller = caller;
   frame->procedure = procedure;
   frame->codeBase = start;
-  frame->statementPc = start;
+  // The statement and return positions are written before they are read
+  // (by a call out and the error search); the position an abandoned frame's
+  // values are freed from may be read at any time.
   frame->currentPc = start;
-  frame->returnPc = start;
   frame->codeWords = code->wordCount;
   frame->resultType = procedure->typeCode;
   frame->argumentCount = argumentCount;
@@ -167,11 +168,17 @@ template <typename SaveRegisters>
   CallFrame* frame = *current;
   CallFrame* caller = frame->caller;
   BiSymbol* procedure = frame->procedure;
-  // A running handler and a borrowed frame, side by side, in one test.
-  static_assert(offsetof(CallFrame, boundary) == offsetof(CallFrame, inHandler) + 1);
-  uint16_t handlerOrBoundary;
-  std::memcpy(&handlerOrBoundary, &frame->inHandler, sizeof handlerOrBoundary);
-  if (frame->entryRoad < kRoadShort || handlerOrBoundary || frame->temporaries || frame->writeBacks ||
+  // The road, a running handler and a borrowed frame, side by side, in one
+  // test: no handler, not borrowed, and a short road (a frame entered from
+  // outside came by the general road).
+  static_assert(offsetof(CallFrame, boundary) == offsetof(CallFrame, inHandler) + 1 &&
+                offsetof(CallFrame, enteredFromOutside) == offsetof(CallFrame, inHandler) + 2 &&
+                offsetof(CallFrame, entryRoad) == offsetof(CallFrame, inHandler) + 3);
+  static_assert(kRoadShortClearing == (kRoadShort | 1));
+  uint32_t roadAndState;
+  std::memcpy(&roadAndState, &frame->inHandler, sizeof roadAndState);
+  if ((roadAndState | 1u << 24) != uint32_t{kRoadShortClearing} << 24 ||
+      (reinterpret_cast<uintptr_t>(frame->temporaries) | reinterpret_cast<uintptr_t>(frame->writeBacks)) ||
       caller->pendingTemporaries || (procedure->classFlags & kClassStepBreaks))
     return false;
   // A number result goes straight from its slot to the caller's stack.
