@@ -1,8 +1,10 @@
 #include "interpreter/bievprim.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
@@ -71,20 +73,54 @@ struct DispatchEntry {
   void* handler;
 };
 
-// The handler addresses, by opcode: filled at the loop's first run (or
-// when a block's table is made before it).
+// A whole-number constant and the instruction right behind it that takes
+// it (arithmetic, or a comparison with the jump if false behind that) run
+// as one, by a handler of their own that the block's table gives the
+// constant's word (HandlerOfWord).
+struct ConstantGroup {
+  int32_t constant;  // kOpConstantInteger or kOpConstantLong
+  int32_t taker;     // the instruction after the constant's operand word
+  bool jumpBehind;   // a comparison, with the jump if false right after it
+  void* handler;
+};
+// The words a group reaches past its constant's word: operand, taker, jump.
+inline constexpr int32_t kConstantGroupReach = 3;
+
+// The handler addresses, by opcode, and the constant groups: filled at the
+// loop's first run (or when a block's table is made before it).
 // Every opcode goes to other (index 0 included, where any number outside
 // 1..kOpcodeMax goes) except those with an entry.
 void* g_dispatch[kOpcodeMax + 1];
+ConstantGroup g_constantGroups[20];
+size_t g_constantGroupCount;
 
-bool FillDispatchTable(void* other, std::initializer_list<DispatchEntry> entries) {
+bool FillDispatchTable(void* other, std::initializer_list<DispatchEntry> entries,
+                       std::initializer_list<ConstantGroup> groups) {
   for (void*& handler : g_dispatch) handler = other;
   for (const DispatchEntry& entry : entries) g_dispatch[entry.opcode] = entry.handler;
+  if (groups.size() > std::size(g_constantGroups)) InternalError(-1, __LINE__, __FILE__);
+  for (const ConstantGroup& group : groups) g_constantGroups[g_constantGroupCount++] = group;
   return true;
 }
 
 inline uint32_t DispatchIndex(int32_t opcode) {
   return static_cast<uint32_t>(opcode) <= static_cast<uint32_t>(kOpcodeMax) ? static_cast<uint32_t>(opcode) : 0;
+}
+
+// The handler of a block's word: its opcode's, or, for a constant with the
+// rest of a group behind it, the group's. (A word inside an instruction
+// gets one too, never used.)
+void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
+  const int32_t opcode = code[index];
+  if ((opcode == kOpConstantInteger || opcode == kOpConstantLong) && index + 2 < wordCount) {
+    for (size_t i = 0; i < g_constantGroupCount; ++i) {
+      const ConstantGroup& group = g_constantGroups[i];
+      if (group.constant == opcode && group.taker == code[index + 2] &&
+          (!group.jumpBehind || (index + 3 < wordCount && code[index + 3] == kOpJumpIfFalseInteger)))
+        return group.handler;
+    }
+  }
+  return g_dispatch[DispatchIndex(opcode)];
 }
 
 // The handler entry of the word before pc (the opcode just fetched), by the
@@ -129,9 +165,18 @@ void RunInstructions(EvalRegisters* registers) {
 #if TQ5_THREADED_DISPATCH
 #define TQ5_HANDLER(op) handle_##op:
 #define TQ5_DISPATCH_ENTRY(op) {op, &&handle_##op},
+#define TQ5_GROUP_ENTRY(T, taker, jumpBehind) {kOpConstant##T, kOp##taker##T, jumpBehind, &&group_##T##_##taker},
+#define TQ5_GROUP_ENTRIES(T)                                                                        \
+  TQ5_GROUP_ENTRY(T, Add, false) TQ5_GROUP_ENTRY(T, Subtract, false) TQ5_GROUP_ENTRY(T, Multiply, false) \
+  TQ5_GROUP_ENTRY(T, Mod, false) TQ5_GROUP_ENTRY(T, Less, true) TQ5_GROUP_ENTRY(T, LessEqual, true)     \
+  TQ5_GROUP_ENTRY(T, Greater, true) TQ5_GROUP_ENTRY(T, GreaterEqual, true)                             \
+  TQ5_GROUP_ENTRY(T, Equal, true) TQ5_GROUP_ENTRY(T, NotEqual, true)
   static const bool dispatchFilled =
-      FillDispatchTable(&&handle_other, {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)});
+      FillDispatchTable(&&handle_other, {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)},
+                        {TQ5_GROUP_ENTRIES(Integer) TQ5_GROUP_ENTRIES(Long)});
   (void)dispatchFilled;
+#undef TQ5_GROUP_ENTRIES
+#undef TQ5_GROUP_ENTRY
 #undef TQ5_DISPATCH_ENTRY
 #endif
   // Called without registers only to fill the table.
@@ -420,48 +465,36 @@ void RunInstructions(EvalRegisters* registers) {
       TQ5_WHOLE_LOAD(Long, int32_t)
 #undef TQ5_WHOLE_LOAD
 #undef TQ5_FUSED_LOCALS
-      // A whole-number constant and the arithmetic right behind it that
-      // takes it, or the comparison and jump if false that take it, run as
-      // one (bievfused_internal.h).
-#define TQ5_FUSED_ARITH(T, C, Op)                                                   \
-  case kOp##Op##T:                                                                 \
-    --budget;                                                                      \
-    hot::WholeWithConstant<C, hot::Arith::Op>(h, r);                               \
-    TQ5_NEXT_FROM_SWITCH();
-#define TQ5_FUSED_TEST(T, C, R)                                                    \
-  case kOp##R##T:                                                                  \
-    if (h.pc[2] != kOpJumpIfFalseInteger || budget <= 2) break;                    \
-    budget -= 2;                                                                   \
-    hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase);      \
-    TQ5_NEXT_FROM_SWITCH();
-#define TQ5_WHOLE_CONSTANT(T, C)                                                   \
-  TQ5_HANDLER(kOpConstant##T)                                                      \
-    if (budget > 1) {                                                              \
-      switch (h.pc[1]) {                                                           \
-        TQ5_FUSED_ARITH(T, C, Add)                                                 \
-        TQ5_FUSED_ARITH(T, C, Subtract)                                            \
-        TQ5_FUSED_ARITH(T, C, Multiply)                                            \
-        case kOpMod##T:                                                            \
-          --budget;                                                                \
-          hot::WholeModConstant<C>(h, r);                                          \
-          TQ5_NEXT_FROM_SWITCH();                                                              \
-        TQ5_FUSED_TEST(T, C, Less)                                                 \
-        TQ5_FUSED_TEST(T, C, LessEqual)                                            \
-        TQ5_FUSED_TEST(T, C, Greater)                                              \
-        TQ5_FUSED_TEST(T, C, GreaterEqual)                                         \
-        TQ5_FUSED_TEST(T, C, Equal)                                                \
-        TQ5_FUSED_TEST(T, C, NotEqual)                                             \
-        default:                                                                   \
-          break;                                                                   \
-      }                                                                            \
-    }                                                                              \
-    hot::PushConstant<kType##T>(h);                                                \
+      TQ5_HANDLER(kOpConstantInteger) hot::PushConstant<kTypeInteger>(h); TQ5_NEXT();
+      TQ5_HANDLER(kOpConstantLong) hot::PushConstant<kTypeLong>(h); TQ5_NEXT();
+#if TQ5_THREADED_DISPATCH
+      // The constant groups (ConstantGroup above; bievfused_internal.h),
+      // which run as one while the budget has a unit for each instruction
+      // and are otherwise the constant alone.
+#define TQ5_CONSTANT_GROUP(T, taker, units, ...)  \
+  group_##T##_##taker:                            \
+    if (budget <= (units)) {                      \
+      hot::PushConstant<kType##T>(h);             \
+      TQ5_NEXT();                                 \
+    }                                             \
+    budget -= (units);                            \
+    __VA_ARGS__;                                  \
     TQ5_NEXT();
-      TQ5_WHOLE_CONSTANT(Integer, int16_t)
-      TQ5_WHOLE_CONSTANT(Long, int32_t)
-#undef TQ5_WHOLE_CONSTANT
-#undef TQ5_FUSED_ARITH
-#undef TQ5_FUSED_TEST
+#define TQ5_CONSTANT_ARITH(T, C, Op) TQ5_CONSTANT_GROUP(T, Op, 1, hot::WholeWithConstant<C, hot::Arith::Op>(h, r))
+#define TQ5_CONSTANT_TEST(T, C, R) \
+  TQ5_CONSTANT_GROUP(T, R, 2, hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase))
+#define TQ5_CONSTANT_GROUPS(T, C)                                                                   \
+  TQ5_CONSTANT_ARITH(T, C, Add) TQ5_CONSTANT_ARITH(T, C, Subtract) TQ5_CONSTANT_ARITH(T, C, Multiply) \
+  TQ5_CONSTANT_GROUP(T, Mod, 1, hot::WholeModConstant<C>(h, r))                                     \
+  TQ5_CONSTANT_TEST(T, C, Less) TQ5_CONSTANT_TEST(T, C, LessEqual) TQ5_CONSTANT_TEST(T, C, Greater) \
+  TQ5_CONSTANT_TEST(T, C, GreaterEqual) TQ5_CONSTANT_TEST(T, C, Equal) TQ5_CONSTANT_TEST(T, C, NotEqual)
+      TQ5_CONSTANT_GROUPS(Integer, int16_t)
+      TQ5_CONSTANT_GROUPS(Long, int32_t)
+#undef TQ5_CONSTANT_GROUPS
+#undef TQ5_CONSTANT_TEST
+#undef TQ5_CONSTANT_ARITH
+#undef TQ5_CONSTANT_GROUP
+#endif
       TQ5_HANDLER(kOpConstantSingle) hot::PushConstant<kTypeSingle>(h); TQ5_NEXT();
       TQ5_HANDLER(kOpConstantDouble) hot::PushConstant<kTypeDouble>(h); TQ5_NEXT();
       // The cases that answer false go on to the handler (other below).
@@ -686,7 +719,7 @@ bool PrepareDispatch(CodeBlock* code) {
   const size_t count = code->wordCount > 0 ? static_cast<size_t>(code->wordCount) : 1;
   auto* words = static_cast<void**>(std::malloc(count * sizeof(void*)));
   if (!words) return false;
-  for (int32_t i = 0; i < code->wordCount; ++i) words[i] = g_dispatch[DispatchIndex(code->code[i])];
+  for (int32_t i = 0; i < code->wordCount; ++i) words[i] = HandlerOfWord(code->code, code->wordCount, i);
   // Two states may start the block at once: the first table stays.
   void* none = nullptr;
   if (!table.compare_exchange_strong(none, words, std::memory_order_acq_rel)) std::free(words);
@@ -704,8 +737,11 @@ uintptr_t DispatchBias(CodeBlock* code) {
 
 void RefreshDispatchWord(CodeBlock* code, int32_t index) {
 #if TQ5_THREADED_DISPATCH
-  if (code->dispatchWords)
-    static_cast<void**>(code->dispatchWords)[index] = g_dispatch[DispatchIndex(code->code[index])];
+  if (!code->dispatchWords) return;
+  // The word, and the constants before it whose group it may be part of.
+  auto* words = static_cast<void**>(code->dispatchWords);
+  for (int32_t at = index > kConstantGroupReach ? index - kConstantGroupReach : 0; at <= index; ++at)
+    words[at] = HandlerOfWord(code->code, code->wordCount, at);
 #else
   (void)code;
   (void)index;

@@ -270,6 +270,54 @@ TEST_F(Stepping, BreakpointsPlantedAfterTheCodeRanStopThere) {
   runToEnd();
 }
 
+// The table made at a block's first run gives a constant with the
+// comparison and the jump if false behind it one handler for the three; a
+// breakpoint planted later on the comparison or on the jump still stops
+// there, and lifted, the three run as one again.
+TEST_F(Stepping, ABreakpointPlantedInsideAConstantGroupStopsThere) {
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  AsmLabel skipped = code.NewLabel();
+  code.Line(10);
+  code.Emit(kOpConstantLong, {7}).Emit(kOpConstantLong, {5});
+  code.Line(20);
+  code.Emit(kOpLessLong);
+  code.Line(30);
+  code.Emit(kOpJumpIfFalseInteger, {skipped});
+  Mark(code, 1);
+  code.Bind(skipped);
+  Mark(code, 2);
+  code.Emit(kOpReturn);
+  SetCode(main, code);
+  const auto runToEnd = [&] {
+    trace.clear();
+    ThreadState* state = Start(main);
+    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+    EXPECT_EQ(trace, std::vector<int32_t>{2});
+    FreeThreadState(state);
+  };
+  runToEnd();
+
+  CodeBlock* block = main->kindWords.procedure.code;
+  for (int32_t line : {1, 2}) {
+    SCOPED_TRACE(line);
+    const int32_t at = block->lines[line].codeIndex;
+    const int32_t opcode = block->code[at];
+    ASSERT_EQ(PlantBreakpoint(main, at, kBreakPermanent), 0);
+    trace.clear();
+    ThreadState* state = Start(main);
+    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+    EXPECT_EQ(Position(state), line == 1 ? "Main 20" : "Main 30");
+    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+    EXPECT_EQ(trace, std::vector<int32_t>{2});
+    FreeThreadState(state);
+    RemoveBreakpoints(main);
+    block->code[at] = opcode;
+    RefreshDispatchWord(block, at);
+    runToEnd();
+  }
+}
+
 // A state asked to end while it runs gets step breakpoints at every
 // statement of its current procedure; a request made by a built-in is seen
 // as soon as the built-in returns.
