@@ -1,5 +1,6 @@
 #include "interpreter/bievprim.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -83,8 +84,18 @@ struct ConstantGroup {
   bool jumpBehind;   // a comparison, with the jump if false right after it
   void* handler;
 };
-// The words a group reaches past its constant's word: operand, taker, jump.
-inline constexpr int32_t kConstantGroupReach = 3;
+// A number made a temporary for the call right behind it, which takes the
+// cell as a by-reference argument: the number holds itself in the upper
+// half of its own cell (MakeArgumentTemporary). The table gives the word a
+// handler for the number's type, which need not look behind it.
+struct ArgumentTemporary {
+  int32_t typeCode;
+  void* handler;
+};
+
+// The words a group reaches past its first word: a constant's operand, its
+// taker and the jump; a temporary's type, the call and its argument count.
+inline constexpr int32_t kGroupReach = 3;
 
 // The handler addresses, by opcode, and the constant groups: filled at the
 // loop's first run (or when a block's table is made before it).
@@ -93,13 +104,17 @@ inline constexpr int32_t kConstantGroupReach = 3;
 void* g_dispatch[kOpcodeMax + 1];
 ConstantGroup g_constantGroups[20];
 size_t g_constantGroupCount;
+ArgumentTemporary g_argumentTemporaries[3];
 
 bool FillDispatchTable(void* other, std::initializer_list<DispatchEntry> entries,
-                       std::initializer_list<ConstantGroup> groups) {
+                       std::initializer_list<ConstantGroup> groups,
+                       std::initializer_list<ArgumentTemporary> temporaries) {
   for (void*& handler : g_dispatch) handler = other;
   for (const DispatchEntry& entry : entries) g_dispatch[entry.opcode] = entry.handler;
-  if (groups.size() > std::size(g_constantGroups)) InternalError(-1, __LINE__, __FILE__);
+  if (groups.size() > std::size(g_constantGroups) || temporaries.size() != std::size(g_argumentTemporaries))
+    InternalError(-1, __LINE__, __FILE__);
   for (const ConstantGroup& group : groups) g_constantGroups[g_constantGroupCount++] = group;
+  std::copy(temporaries.begin(), temporaries.end(), g_argumentTemporaries);
   return true;
 }
 
@@ -108,8 +123,9 @@ inline uint32_t DispatchIndex(int32_t opcode) {
 }
 
 // The handler of a block's word: its opcode's, or, for a constant with the
-// rest of a group behind it, the group's. (A word inside an instruction
-// gets one too, never used.)
+// rest of a group behind it, the group's, and for a number temporary made
+// for the call behind it, its type's. (A word inside an instruction gets
+// one too, never used.)
 void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
   const int32_t opcode = code[index];
   if ((opcode == kOpConstantInteger || opcode == kOpConstantLong) && index + 2 < wordCount) {
@@ -119,6 +135,11 @@ void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
           (!group.jumpBehind || (index + 3 < wordCount && code[index + 3] == kOpJumpIfFalseInteger)))
         return group.handler;
     }
+  }
+  if (opcode == kOpMakeTemporary && index + 3 < wordCount && code[index + 2] == kOpCallProcedure &&
+      code[index + 3] > 0) {
+    for (const ArgumentTemporary& temporary : g_argumentTemporaries)
+      if (temporary.typeCode == (code[index + 1] & ~kTypeByRefTemp)) return temporary.handler;
   }
   return g_dispatch[DispatchIndex(opcode)];
 }
@@ -173,7 +194,9 @@ void RunInstructions(EvalRegisters* registers) {
   TQ5_GROUP_ENTRY(T, Equal, true) TQ5_GROUP_ENTRY(T, NotEqual, true)
   static const bool dispatchFilled =
       FillDispatchTable(&&handle_other, {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)},
-                        {TQ5_GROUP_ENTRIES(Integer) TQ5_GROUP_ENTRIES(Long)});
+                        {TQ5_GROUP_ENTRIES(Integer) TQ5_GROUP_ENTRIES(Long)},
+                        {{kTypeInteger, &&temporary_Integer}, {kTypeLong, &&temporary_Long},
+                         {kTypeDouble, &&temporary_Double}});
   (void)dispatchFilled;
 #undef TQ5_GROUP_ENTRIES
 #undef TQ5_GROUP_ENTRY
@@ -494,6 +517,16 @@ void RunInstructions(EvalRegisters* registers) {
 #undef TQ5_CONSTANT_TEST
 #undef TQ5_CONSTANT_ARITH
 #undef TQ5_CONSTANT_GROUP
+      // The number temporaries made for the call behind them (ArgumentTemporary above).
+#define TQ5_ARGUMENT_TEMPORARY(T)                             \
+  temporary_##T:                                              \
+    MakeArgumentTemporary(h.top - 1, kType##T);               \
+    ++h.pc;                                                   \
+    TQ5_NEXT();
+      TQ5_ARGUMENT_TEMPORARY(Integer)
+      TQ5_ARGUMENT_TEMPORARY(Long)
+      TQ5_ARGUMENT_TEMPORARY(Double)
+#undef TQ5_ARGUMENT_TEMPORARY
 #endif
       TQ5_HANDLER(kOpConstantSingle) hot::PushConstant<kTypeSingle>(h); TQ5_NEXT();
       TQ5_HANDLER(kOpConstantDouble) hot::PushConstant<kTypeDouble>(h); TQ5_NEXT();
@@ -738,9 +771,9 @@ uintptr_t DispatchBias(CodeBlock* code) {
 void RefreshDispatchWord(CodeBlock* code, int32_t index) {
 #if TQ5_THREADED_DISPATCH
   if (!code->dispatchWords) return;
-  // The word, and the constants before it whose group it may be part of.
+  // The word, and the words before it whose group it may be part of.
   auto* words = static_cast<void**>(code->dispatchWords);
-  for (int32_t at = index > kConstantGroupReach ? index - kConstantGroupReach : 0; at <= index; ++at)
+  for (int32_t at = index > kGroupReach ? index - kGroupReach : 0; at <= index; ++at)
     words[at] = HandlerOfWord(code->code, code->wordCount, at);
 #else
   (void)code;
