@@ -178,7 +178,10 @@ inline void* const* HandlerOfWordBefore(uintptr_t bias, const int32_t* pc) {
 // the run; errors leave by ZuRunTimeErrorThrow. pc, top, locals, the opcode
 // and the budget live in locals of the loop; they are written back to the
 // registers before every instruction run out of line (and read again after
-// it), so that handlers and the error search see them as they are.
+// it), so that handlers and the error search see them as they are. The
+// opcode goes only to the general handler, which looks it up: the others
+// each serve one opcode (or a group beginning with it), and with computed
+// goto the poll and the general handler alone read it from the code.
 //
 // Every instruction spends one unit of the budget before it runs; when the
 // budget is spent the break poller is asked first.
@@ -212,16 +215,20 @@ void RunInstructions(EvalRegisters* registers) {
   // returns) and read again after any instruction run out of line.
   CallFrame* fr = CurrentFrame();
   [[maybe_unused]] uintptr_t bias = fr ? fr->dispatchBias : 0;
-#define TQ5_SAVE() (r.pc = h.pc, r.top = h.top, r.locals = h.locals, r.opcode = opcode, r.budget = budget)
+#define TQ5_SAVE() (r.pc = h.pc, r.top = h.top, r.locals = h.locals, r.budget = budget)
 #define TQ5_LOAD()                                                                           \
   (h.pc = r.pc, h.top = r.top, h.locals = r.locals, budget = r.budget, fr = CurrentFrame(), \
    bias = fr ? fr->dispatchBias : 0)
 #if TQ5_THREADED_DISPATCH
-// Fetches the next opcode and jumps to its handler.
+// Steps over the next opcode and jumps to its handler, which knows it;
+// the poll and the instructions run by RunOtherInstruction read it.
 #define TQ5_NEXT()                                 \
   do {                                             \
-    opcode = *h.pc++;                              \
-    if (--budget <= 0) goto poll;                  \
+    ++h.pc;                                        \
+    if (--budget <= 0) {                           \
+      opcode = h.pc[-1];                           \
+      goto poll;                                   \
+    }                                              \
     goto* *HandlerOfWordBefore(bias, h.pc);        \
   } while (0)
 // From inside a handler's own switch.
@@ -243,6 +250,13 @@ void RunInstructions(EvalRegisters* registers) {
   if (!(step)) return;                 \
   TQ5_LOAD();                          \
   TQ5_NEXT();
+// An instruction whose handler finds it needs the general one (other
+// below), which looks the opcode up.
+#define TQ5_TO_OTHER(op) \
+  do {                   \
+    opcode = (op);       \
+    goto other_known;    \
+  } while (0)
   for (;;) {
     // In the threaded form this head runs once; later polls jump in.
     if (--budget <= 0) {
@@ -260,6 +274,8 @@ void RunInstructions(EvalRegisters* registers) {
       }
     }
 #if TQ5_THREADED_DISPATCH
+    // The opcode here may be the one under a breakpoint, not the word.
+    if (g_dispatch[DispatchIndex(opcode)] == &&handle_other) goto other_known;
     goto* g_dispatch[DispatchIndex(opcode)];
     {
 #else
@@ -534,10 +550,10 @@ void RunInstructions(EvalRegisters* registers) {
 #define TQ5_ELEMENTS(T)                                \
   TQ5_HANDLER(kOpLoadElement1##T)                      \
     if (hot::LoadElement<kType##T>(h)) TQ5_NEXT();     \
-    goto handle_other;                                 \
+    TQ5_TO_OTHER(kOpLoadElement1##T);                  \
   TQ5_HANDLER(kOpStoreElement1##T)                     \
     if (hot::StoreElement<kType##T>(h)) TQ5_NEXT();    \
-    goto handle_other;                                 \
+    TQ5_TO_OTHER(kOpStoreElement1##T);                 \
   TQ5_HANDLER(kOpSetFrame##T) hot::SetFrame<kType##T>(h); TQ5_NEXT();
       TQ5_ELEMENTS(Integer)
       TQ5_ELEMENTS(Long)
@@ -595,16 +611,16 @@ void RunInstructions(EvalRegisters* registers) {
           TQ5_NEXT();
         }
         if (hot::IntegerFromLong(h)) TQ5_NEXT();
-        goto handle_other;
+        TQ5_TO_OTHER(kOpToIntegerFromLong);
       TQ5_HANDLER(kOpToLongFromInteger)
         hot::LongFromInteger(h);
         TQ5_NEXT();
       TQ5_HANDLER(kOpIncFrameInteger)
         if (hot::IncrementFrame<int16_t>(h)) TQ5_NEXT();
-        goto handle_other;
+        TQ5_TO_OTHER(kOpIncFrameInteger);
       TQ5_HANDLER(kOpIncFrameLong)
         if (hot::IncrementFrame<int32_t>(h)) TQ5_NEXT();
-        goto handle_other;
+        TQ5_TO_OTHER(kOpIncFrameLong);
       // A comparison whose result a jump if false takes at once runs with
       // the jump as one (bievfused_internal.h).
 #define TQ5_COMPARE(op, C, R)                                                                        \
@@ -684,6 +700,11 @@ void RunInstructions(EvalRegisters* registers) {
       default:
 #endif
       handle_other:
+#if TQ5_THREADED_DISPATCH
+        opcode = h.pc[-1];
+#endif
+      other_known:
+        r.opcode = opcode;
         TQ5_OUT_OF_LINE_OR_LEAVE(RunOtherInstruction(r))
     }
 #if !TQ5_THREADED_DISPATCH
@@ -691,6 +712,7 @@ void RunInstructions(EvalRegisters* registers) {
     opcode = *h.pc++;
 #endif
   }
+#undef TQ5_TO_OTHER
 #undef TQ5_OUT_OF_LINE_OR_LEAVE
 #undef TQ5_OUT_OF_LINE
 #undef TQ5_NEXT_FROM_SWITCH

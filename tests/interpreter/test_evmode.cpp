@@ -318,6 +318,30 @@ TEST_F(Stepping, ABreakpointPlantedInsideAConstantGroupStopsThere) {
   }
 }
 
+// A run that starts on a breakpoint over an instruction the general
+// handler runs (one that takes its type from its opcode) runs that
+// instruction, not the breakpoint again.
+TEST_F(Stepping, ARunStartingOnABreakpointOverAGeneralInstructionRunsIt) {
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Line(10);
+  Mark(code, 1);
+  code.Line(20);
+  code.Emit(kOpConstantInt32, {7}).Emit(kOpDiscard, {kTypeInt32});
+  code.Line(30);
+  Mark(code, 2);
+  code.Emit(kOpReturn);
+  SetCode(main, code);
+  ASSERT_EQ(PlantBreakpoint(main, main->kindWords.procedure.code->lines[1].codeIndex, kBreakPermanent), 0);
+  ThreadState* state = Start(main);
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+  EXPECT_EQ(Position(state), "Main 20");
+  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+  EXPECT_EQ(trace, (std::vector<int32_t>{1, 2}));
+  FreeThreadState(state);
+  RemoveBreakpoints(main);
+}
+
 // A state asked to end while it runs gets step breakpoints at every
 // statement of its current procedure; a request made by a built-in is seen
 // as soon as the built-in returns.
