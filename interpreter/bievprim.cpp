@@ -1,17 +1,13 @@
 #include "interpreter/bievprim.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cstddef>
-#include <cstdlib>
 #include <initializer_list>
-#include <iterator>
 
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
 #include "interpreter/bievbreak.h"
 #include "interpreter/bievcall.h"
+#include "interpreter/bievdispatch_internal.h"
 #include "interpreter/bievfused_internal.h"
 #include "interpreter/bievfusedloops_internal.h"
 #include "interpreter/bievhot_internal.h"
@@ -55,101 +51,10 @@ bool BeginMode(EvalRegisters& r, CallFrame* frame) {
 
 void Jump(EvalRegisters& r, const CallFrame* frame, int32_t label) { r.pc = frame->codeBase + label; }
 
-// Where each instruction the loop runs itself begins: with computed goto
-// (GCC and Clang), every handler ends in its own indirect jump to the next
-// one, so that the processor predicts each jump from the instruction
-// before it; otherwise a plain switch. The jump goes through the table
-// beside the code block (bievprim.h), which gives for each word the
-// handler it would have as an opcode, made once from the table by opcode
-// below: no opcode is range-checked or looked up while the block runs.
-#if defined(__GNUC__)
-#define TQ5_THREADED_DISPATCH 1
-#else
-#define TQ5_THREADED_DISPATCH 0
-#endif
-
-#if TQ5_THREADED_DISPATCH
-struct DispatchEntry {
-  int32_t opcode;
-  void* handler;
-};
-
-// A whole-number constant and the instruction right behind it that takes
-// it (arithmetic, or a comparison with the jump if false behind that) run
-// as one, by a handler of their own that the block's table gives the
-// constant's word (HandlerOfWord).
-struct ConstantGroup {
-  int32_t constant;  // kOpConstantInteger or kOpConstantLong
-  int32_t taker;     // the instruction after the constant's operand word
-  bool jumpBehind;   // a comparison, with the jump if false right after it
-  void* handler;
-};
-// A number made a temporary for the call right behind it, which takes the
-// cell as a by-reference argument: the number holds itself in the upper
-// half of its own cell (MakeArgumentTemporary). The table gives the word a
-// handler for the number's type, which need not look behind it.
-struct ArgumentTemporary {
-  int32_t typeCode;
-  void* handler;
-};
-
-// The words a group reaches past its first word: a constant's operand, its
-// taker and the jump; a temporary's type, the call and its argument count.
-inline constexpr int32_t kGroupReach = 3;
-
-// The handler addresses, by opcode, and the constant groups: filled at the
-// loop's first run (or when a block's table is made before it).
-// Every opcode goes to other (index 0 included, where any number outside
-// 1..kOpcodeMax goes) except those with an entry.
-void* g_dispatch[kOpcodeMax + 1];
-ConstantGroup g_constantGroups[20];
-size_t g_constantGroupCount;
-ArgumentTemporary g_argumentTemporaries[3];
-
-bool FillDispatchTable(void* other, std::initializer_list<DispatchEntry> entries,
-                       std::initializer_list<ConstantGroup> groups,
-                       std::initializer_list<ArgumentTemporary> temporaries) {
-  for (void*& handler : g_dispatch) handler = other;
-  for (const DispatchEntry& entry : entries) g_dispatch[entry.opcode] = entry.handler;
-  if (groups.size() > std::size(g_constantGroups) || temporaries.size() != std::size(g_argumentTemporaries))
-    InternalError(-1, __LINE__, __FILE__);
-  for (const ConstantGroup& group : groups) g_constantGroups[g_constantGroupCount++] = group;
-  std::copy(temporaries.begin(), temporaries.end(), g_argumentTemporaries);
-  return true;
-}
-
-inline uint32_t DispatchIndex(int32_t opcode) {
-  return static_cast<uint32_t>(opcode) <= static_cast<uint32_t>(kOpcodeMax) ? static_cast<uint32_t>(opcode) : 0;
-}
-
-// The handler of a block's word: its opcode's, or, for a constant with the
-// rest of a group behind it, the group's, and for a number temporary made
-// for the call behind it, its type's. (A word inside an instruction gets
-// one too, never used.)
-void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
-  const int32_t opcode = code[index];
-  if ((opcode == kOpConstantInteger || opcode == kOpConstantLong) && index + 2 < wordCount) {
-    for (size_t i = 0; i < g_constantGroupCount; ++i) {
-      const ConstantGroup& group = g_constantGroups[i];
-      if (group.constant == opcode && group.taker == code[index + 2] &&
-          (!group.jumpBehind || (index + 3 < wordCount && code[index + 3] == kOpJumpIfFalseInteger)))
-        return group.handler;
-    }
-  }
-  if (opcode == kOpMakeTemporary && index + 3 < wordCount && code[index + 2] == kOpCallProcedure &&
-      code[index + 3] > 0) {
-    for (const ArgumentTemporary& temporary : g_argumentTemporaries)
-      if (temporary.typeCode == (code[index + 1] & ~kTypeByRefTemp)) return temporary.handler;
-  }
-  return g_dispatch[DispatchIndex(opcode)];
-}
-
-// The handler entry of the word before pc (the opcode just fetched), by the
-// frame's bias: the table's entries are twice as wide as the words.
-inline void* const* HandlerOfWordBefore(uintptr_t bias, const int32_t* pc) {
-  return reinterpret_cast<void* const*>(bias + 2 * reinterpret_cast<uintptr_t>(pc) - sizeof(void*));
-}
-#endif
+// The handler of each instruction the loop runs itself begins with its
+// label; the block's table (bievdispatch_internal.h) leads from each word
+// to its handler, or to the handler of the group of instructions the word
+// begins: no opcode is range-checked or looked up while a block runs.
 
 // The opcodes the loop runs itself, by family: X(opcode) for each.
 #define TQ5_TYPED_MOVES(X, T) \
@@ -189,20 +94,47 @@ void RunInstructions(EvalRegisters* registers) {
 #if TQ5_THREADED_DISPATCH
 #define TQ5_HANDLER(op) handle_##op:
 #define TQ5_DISPATCH_ENTRY(op) {op, &&handle_##op},
-#define TQ5_GROUP_ENTRY(T, taker, jumpBehind) {kOpConstant##T, kOp##taker##T, jumpBehind, &&group_##T##_##taker},
-#define TQ5_GROUP_ENTRIES(T)                                                                        \
-  TQ5_GROUP_ENTRY(T, Add, false) TQ5_GROUP_ENTRY(T, Subtract, false) TQ5_GROUP_ENTRY(T, Multiply, false) \
-  TQ5_GROUP_ENTRY(T, Mod, false) TQ5_GROUP_ENTRY(T, Less, true) TQ5_GROUP_ENTRY(T, LessEqual, true)     \
-  TQ5_GROUP_ENTRY(T, Greater, true) TQ5_GROUP_ENTRY(T, GreaterEqual, true)                             \
-  TQ5_GROUP_ENTRY(T, Equal, true) TQ5_GROUP_ENTRY(T, NotEqual, true)
+  // The groups (handlers below), by kind: each with the distances and
+  // opcodes of the instructions behind its first.
+#define TQ5_GROUP(label, first, behind1, behind2) {first, {behind1, behind2}, &&label},
+#define TQ5_NONE {0, 0}
+#define TQ5_FOR_RELATIONS(X, ...)                                                                   \
+  X(Less, __VA_ARGS__) X(LessEqual, __VA_ARGS__) X(Greater, __VA_ARGS__) X(GreaterEqual, __VA_ARGS__) \
+  X(Equal, __VA_ARGS__) X(NotEqual, __VA_ARGS__)
+#define TQ5_FOR_ARITH(X, ...) X(Add, __VA_ARGS__) X(Subtract, __VA_ARGS__) X(Multiply, __VA_ARGS__)
+#define TQ5_CONSTANT_ARITH_GROUP(Op, T) \
+  TQ5_GROUP(constant_##Op##T, kOpConstant##T, (WordGroup::Behind{2, kOp##Op##T}), TQ5_NONE)
+#define TQ5_CONSTANT_TEST_GROUP(R, T)                                                         \
+  TQ5_GROUP(constant_##R##T, kOpConstant##T, (WordGroup::Behind{2, kOp##R##T}),             \
+            (WordGroup::Behind{3, kOpJumpIfFalseInteger}))
+#define TQ5_TEST_GROUP(R, T) \
+  TQ5_GROUP(jump_##R##T, kOp##R##T, (WordGroup::Behind{1, kOpJumpIfFalseInteger}), TQ5_NONE)
+#define TQ5_STORE_GROUP(Op, T) \
+  TQ5_GROUP(store_##Op##T, kOp##Op##T, (WordGroup::Behind{1, kOpStoreFrame##T}), TQ5_NONE)
+#define TQ5_LOCALS_GROUP(Op, T)                                                               \
+  TQ5_GROUP(locals_##Op##T, kOpLoadFrame##T, (WordGroup::Behind{2, kOpLoadFrame##T}),       \
+            (WordGroup::Behind{4, kOp##Op##T}))
+#define TQ5_WHOLE_GROUPS(T)                                                                   \
+  TQ5_FOR_ARITH(TQ5_CONSTANT_ARITH_GROUP, T) TQ5_CONSTANT_ARITH_GROUP(Mod, T)                 \
+  TQ5_FOR_RELATIONS(TQ5_CONSTANT_TEST_GROUP, T) TQ5_FOR_RELATIONS(TQ5_TEST_GROUP, T)          \
+  TQ5_FOR_ARITH(TQ5_STORE_GROUP, T) TQ5_FOR_ARITH(TQ5_LOCALS_GROUP, T)
+  using dispatch::WordGroup;
   static const bool dispatchFilled =
-      FillDispatchTable(&&handle_other, {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)},
-                        {TQ5_GROUP_ENTRIES(Integer) TQ5_GROUP_ENTRIES(Long)},
-                        {{kTypeInteger, &&temporary_Integer}, {kTypeLong, &&temporary_Long},
-                         {kTypeDouble, &&temporary_Double}});
+      (dispatch::FillHandlers(&&handle_other, {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)},
+                              {TQ5_WHOLE_GROUPS(Integer) TQ5_WHOLE_GROUPS(Long)
+                                   TQ5_FOR_RELATIONS(TQ5_TEST_GROUP, Double)},
+                              {{kTypeInteger, &&temporary_Integer}, {kTypeLong, &&temporary_Long},
+                               {kTypeDouble, &&temporary_Double}}),
+       true);
   (void)dispatchFilled;
-#undef TQ5_GROUP_ENTRIES
-#undef TQ5_GROUP_ENTRY
+#undef TQ5_WHOLE_GROUPS
+#undef TQ5_LOCALS_GROUP
+#undef TQ5_STORE_GROUP
+#undef TQ5_TEST_GROUP
+#undef TQ5_CONSTANT_TEST_GROUP
+#undef TQ5_CONSTANT_ARITH_GROUP
+#undef TQ5_GROUP
+#undef TQ5_NONE
 #undef TQ5_DISPATCH_ENTRY
 #endif
   // Called without registers only to fill the table.
@@ -229,7 +161,7 @@ void RunInstructions(EvalRegisters* registers) {
       opcode = h.pc[-1];                           \
       goto poll;                                   \
     }                                              \
-    goto* *HandlerOfWordBefore(bias, h.pc);        \
+    goto* *dispatch::HandlerOfWordBefore(bias, h.pc); \
   } while (0)
 // From inside a handler's own switch.
 #define TQ5_NEXT_FROM_SWITCH() TQ5_NEXT()
@@ -275,8 +207,8 @@ void RunInstructions(EvalRegisters* registers) {
     }
 #if TQ5_THREADED_DISPATCH
     // The opcode here may be the one under a breakpoint, not the word.
-    if (g_dispatch[DispatchIndex(opcode)] == &&handle_other) goto other_known;
-    goto* g_dispatch[DispatchIndex(opcode)];
+    if (dispatch::g_byOpcode[dispatch::DispatchIndex(opcode)] == &&handle_other) goto other_known;
+    goto* dispatch::g_byOpcode[dispatch::DispatchIndex(opcode)];
     {
 #else
     switch (opcode) {
@@ -480,59 +412,47 @@ void RunInstructions(EvalRegisters* registers) {
 #undef TQ5_MOVES
       TQ5_HANDLER(kOpLoadFrameSingle) hot::Push<kTypeSingle>(h, hot::FrameAddress(h)); TQ5_NEXT();
       TQ5_HANDLER(kOpLoadFrameDouble) hot::Push<kTypeDouble>(h, hot::FrameAddress(h)); TQ5_NEXT();
-      // Two whole-number locals loaded for the arithmetic right behind them
-      // run with it as one (bievfused_internal.h).
-#define TQ5_FUSED_LOCALS(T, C, Op)                                                 \
-  case kOp##Op##T:                                                                 \
-    budget -= 2;                                                                   \
-    hot::WholeOfLocals<C, hot::Arith::Op>(h, r);                                   \
-    TQ5_NEXT_FROM_SWITCH();
-#define TQ5_WHOLE_LOAD(T, C)                                                       \
-  TQ5_HANDLER(kOpLoadFrame##T)                                                     \
-    if (h.pc[1] == kOpLoadFrame##T && budget > 2) {                                \
-      switch (h.pc[3]) {                                                           \
-        TQ5_FUSED_LOCALS(T, C, Add)                                                \
-        TQ5_FUSED_LOCALS(T, C, Subtract)                                           \
-        TQ5_FUSED_LOCALS(T, C, Multiply)                                           \
-        default:                                                                   \
-          break;                                                                   \
-      }                                                                            \
-    }                                                                              \
-    hot::Push<kType##T>(h, hot::FrameAddress(h));                                  \
-    TQ5_NEXT();
-      TQ5_WHOLE_LOAD(Integer, int16_t)
-      TQ5_WHOLE_LOAD(Long, int32_t)
-#undef TQ5_WHOLE_LOAD
-#undef TQ5_FUSED_LOCALS
+      TQ5_HANDLER(kOpLoadFrameInteger) hot::Push<kTypeInteger>(h, hot::FrameAddress(h)); TQ5_NEXT();
+      TQ5_HANDLER(kOpLoadFrameLong) hot::Push<kTypeLong>(h, hot::FrameAddress(h)); TQ5_NEXT();
       TQ5_HANDLER(kOpConstantInteger) hot::PushConstant<kTypeInteger>(h); TQ5_NEXT();
       TQ5_HANDLER(kOpConstantLong) hot::PushConstant<kTypeLong>(h); TQ5_NEXT();
 #if TQ5_THREADED_DISPATCH
-      // The constant groups (ConstantGroup above; bievfused_internal.h),
-      // which run as one while the budget has a unit for each instruction
-      // and are otherwise the constant alone.
-#define TQ5_CONSTANT_GROUP(T, taker, units, ...)  \
-  group_##T##_##taker:                            \
-    if (budget <= (units)) {                      \
-      hot::PushConstant<kType##T>(h);             \
-      TQ5_NEXT();                                 \
-    }                                             \
-    budget -= (units);                            \
-    __VA_ARGS__;                                  \
+      // The groups the block's table gives their first word (the list
+      // above; bievfused_internal.h). Each runs as one while the budget has
+      // a unit for each of its instructions, and is otherwise its first
+      // instruction alone.
+#define TQ5_GROUP_HANDLER(label, first, units, ...) \
+  label:                                            \
+    if (budget <= (units)) goto handle_##first;     \
+    budget -= (units);                              \
+    __VA_ARGS__;                                    \
     TQ5_NEXT();
-#define TQ5_CONSTANT_ARITH(T, C, Op) TQ5_CONSTANT_GROUP(T, Op, 1, hot::WholeWithConstant<C, hot::Arith::Op>(h, r))
-#define TQ5_CONSTANT_TEST(T, C, R) \
-  TQ5_CONSTANT_GROUP(T, R, 2, hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase))
-#define TQ5_CONSTANT_GROUPS(T, C)                                                                   \
-  TQ5_CONSTANT_ARITH(T, C, Add) TQ5_CONSTANT_ARITH(T, C, Subtract) TQ5_CONSTANT_ARITH(T, C, Multiply) \
-  TQ5_CONSTANT_GROUP(T, Mod, 1, hot::WholeModConstant<C>(h, r))                                     \
-  TQ5_CONSTANT_TEST(T, C, Less) TQ5_CONSTANT_TEST(T, C, LessEqual) TQ5_CONSTANT_TEST(T, C, Greater) \
-  TQ5_CONSTANT_TEST(T, C, GreaterEqual) TQ5_CONSTANT_TEST(T, C, Equal) TQ5_CONSTANT_TEST(T, C, NotEqual)
-      TQ5_CONSTANT_GROUPS(Integer, int16_t)
-      TQ5_CONSTANT_GROUPS(Long, int32_t)
-#undef TQ5_CONSTANT_GROUPS
+#define TQ5_CONSTANT_ARITH(Op, T, C) \
+  TQ5_GROUP_HANDLER(constant_##Op##T, kOpConstant##T, 1, hot::WholeWithConstant<C, hot::Arith::Op>(h, r))
+#define TQ5_CONSTANT_TEST(R, T, C)                 \
+  TQ5_GROUP_HANDLER(constant_##R##T, kOpConstant##T, 2, \
+                    hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase))
+#define TQ5_TEST(R, T, C) \
+  TQ5_GROUP_HANDLER(jump_##R##T, kOp##R##T, 1, hot::CompareAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase))
+#define TQ5_STORE(Op, T, C) \
+  TQ5_GROUP_HANDLER(store_##Op##T, kOp##Op##T, 1, hot::WholeIntoFrame<C, hot::Arith::Op>(h, r))
+#define TQ5_LOCALS(Op, T, C) \
+  TQ5_GROUP_HANDLER(locals_##Op##T, kOpLoadFrame##T, 2, hot::WholeOfLocals<C, hot::Arith::Op>(h, r))
+#define TQ5_WHOLE_GROUP_HANDLERS(T, C)                                                          \
+  TQ5_FOR_ARITH(TQ5_CONSTANT_ARITH, T, C)                                                       \
+  TQ5_GROUP_HANDLER(constant_Mod##T, kOpConstant##T, 1, hot::WholeModConstant<C>(h, r))         \
+  TQ5_FOR_RELATIONS(TQ5_CONSTANT_TEST, T, C) TQ5_FOR_RELATIONS(TQ5_TEST, T, C)                  \
+  TQ5_FOR_ARITH(TQ5_STORE, T, C) TQ5_FOR_ARITH(TQ5_LOCALS, T, C)
+      TQ5_WHOLE_GROUP_HANDLERS(Integer, int16_t)
+      TQ5_WHOLE_GROUP_HANDLERS(Long, int32_t)
+      TQ5_FOR_RELATIONS(TQ5_TEST, Double, double)
+#undef TQ5_WHOLE_GROUP_HANDLERS
+#undef TQ5_LOCALS
+#undef TQ5_STORE
+#undef TQ5_TEST
 #undef TQ5_CONSTANT_TEST
 #undef TQ5_CONSTANT_ARITH
-#undef TQ5_CONSTANT_GROUP
+#undef TQ5_GROUP_HANDLER
       // The number temporaries made for the call behind them (ArgumentTemporary above).
 #define TQ5_ARGUMENT_TEMPORARY(T)                             \
   temporary_##T:                                              \
@@ -621,16 +541,9 @@ void RunInstructions(EvalRegisters* registers) {
       TQ5_HANDLER(kOpIncFrameLong)
         if (hot::IncrementFrame<int32_t>(h)) TQ5_NEXT();
         TQ5_TO_OTHER(kOpIncFrameLong);
-      // A comparison whose result a jump if false takes at once runs with
-      // the jump as one (bievfused_internal.h).
-#define TQ5_COMPARE(op, C, R)                                                                        \
-  TQ5_HANDLER(op)                                                                                    \
-    if (h.pc[0] == kOpJumpIfFalseInteger && budget > 1) {                                            \
-      --budget;                                                                                      \
-      hot::CompareAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase);                              \
-      TQ5_NEXT();                                                                                    \
-    }                                                                                                \
-    hot::Compare<C, hot::Relation::R>(h);                                                            \
+#define TQ5_COMPARE(op, C, R)            \
+  TQ5_HANDLER(op)                        \
+    hot::Compare<C, hot::Relation::R>(h); \
     TQ5_NEXT();
 #define TQ5_COMPARISONS(T, C)                                                                        \
   TQ5_COMPARE(kOpLess##T, C, Less) TQ5_COMPARE(kOpLessEqual##T, C, LessEqual)                        \
@@ -641,16 +554,9 @@ void RunInstructions(EvalRegisters* registers) {
       TQ5_COMPARISONS(Double, double)
 #undef TQ5_COMPARISONS
 #undef TQ5_COMPARE
-      // Arithmetic whose result a store into a local takes at once runs
-      // with the store as one (bievfused_internal.h).
-#define TQ5_ARITH(T, C, Op)                                                                          \
-  TQ5_HANDLER(kOp##Op##T)                                                                            \
-    if (h.pc[0] == kOpStoreFrame##T && budget > 1) {                                                 \
-      --budget;                                                                                      \
-      hot::WholeIntoFrame<C, hot::Arith::Op>(h, r);                                                  \
-      TQ5_NEXT();                                                                                    \
-    }                                                                                                \
-    hot::Whole<C, hot::Arith::Op>(h, r);                                                             \
+#define TQ5_ARITH(T, C, Op)                  \
+  TQ5_HANDLER(kOp##Op##T)                    \
+    hot::Whole<C, hot::Arith::Op>(h, r);     \
     TQ5_NEXT();
       // A loop body (or the code after the loop) that begins by loading a
       // local of the counter's type has that load run with the Next.
@@ -712,6 +618,8 @@ void RunInstructions(EvalRegisters* registers) {
     opcode = *h.pc++;
 #endif
   }
+#undef TQ5_FOR_ARITH
+#undef TQ5_FOR_RELATIONS
 #undef TQ5_TO_OTHER
 #undef TQ5_OUT_OF_LINE_OR_LEAVE
 #undef TQ5_OUT_OF_LINE
@@ -744,6 +652,10 @@ bool TakeError(EvalRegisters& r, int32_t error) {
 
 }  // namespace
 
+#if TQ5_THREADED_DISPATCH
+void dispatch::EnsureHandlers() { RunInstructions(nullptr); }
+#endif
+
 void SaveFramePc(CallFrame* frame, int32_t* pc) {
   frame->currentPc = pc;
   if (!frame->inHandler) frame->statementPc = pc;
@@ -761,46 +673,6 @@ bool SuspendRun(EvalRegisters& r, int32_t result) {
   r.result = result;
   SaveRegisters(r);
   return false;
-}
-
-bool PrepareDispatch(CodeBlock* code) {
-#if TQ5_THREADED_DISPATCH
-  if (!code->code) return true;
-  std::atomic_ref<void*> table(code->dispatchWords);
-  if (table.load(std::memory_order_acquire)) return true;
-  RunInstructions(nullptr);
-  // A cache of the block's, as its call plans are: from the C heap, not
-  // the engine's allocator, whose live blocks count a program's values.
-  const size_t count = code->wordCount > 0 ? static_cast<size_t>(code->wordCount) : 1;
-  auto* words = static_cast<void**>(std::malloc(count * sizeof(void*)));
-  if (!words) return false;
-  for (int32_t i = 0; i < code->wordCount; ++i) words[i] = HandlerOfWord(code->code, code->wordCount, i);
-  // Two states may start the block at once: the first table stays.
-  void* none = nullptr;
-  if (!table.compare_exchange_strong(none, words, std::memory_order_acq_rel)) std::free(words);
-#else
-  (void)code;
-#endif
-  return true;
-}
-
-uintptr_t DispatchBias(CodeBlock* code) {
-  if (!code || !code->code) return 0;
-  if (!PrepareDispatch(code)) RaiseError(kInsufficientMemory);
-  return KnownDispatchBias(code);
-}
-
-void RefreshDispatchWord(CodeBlock* code, int32_t index) {
-#if TQ5_THREADED_DISPATCH
-  if (!code->dispatchWords) return;
-  // The word, and the words before it whose group it may be part of.
-  auto* words = static_cast<void**>(code->dispatchWords);
-  for (int32_t at = index > kGroupReach ? index - kGroupReach : 0; at <= index; ++at)
-    words[at] = HandlerOfWord(code->code, code->wordCount, at);
-#else
-  (void)code;
-  (void)index;
-#endif
 }
 
 int32_t EvaluatePcode(ThreadState* state, int32_t mode) {

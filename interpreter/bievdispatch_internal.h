@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+
+#include "symbols/opcodes.h"
+
+// The handlers the evaluation loop jumps to (bievprim.cpp) and the tables
+// beside code blocks that give each word its handler (bievprim.h).
+//
+// With computed goto (GCC and Clang) every handler ends in its own indirect
+// jump to the next one, so that the processor predicts each jump from the
+// instruction before it; otherwise the loop is a plain switch and blocks
+// have no tables.
+#if defined(__GNUC__)
+#define TQ5_THREADED_DISPATCH 1
+#else
+#define TQ5_THREADED_DISPATCH 0
+#endif
+
+#if TQ5_THREADED_DISPATCH
+namespace dispatch {
+
+struct OpcodeHandler {
+  int32_t opcode;
+  void* handler;
+};
+
+// An instruction with others right behind it in the stored code, run as one
+// by a handler of their own, which the table gives the first instruction's
+// word. Each instruction behind is named by its word's distance from the
+// first word and its opcode (distance 0: none).
+struct WordGroup {
+  int32_t first;
+  struct Behind {
+    int32_t distance;
+    int32_t opcode;
+  } behind[2];
+  void* handler;
+};
+// The farthest word a group looks at, from its first.
+inline constexpr int32_t kGroupReach = 4;
+
+// A number made a temporary for the call right behind it, which takes the
+// cell as a by-reference argument: the number holds itself in the upper
+// half of its own cell. The table gives the word a handler for the number's
+// type, which need not look behind it.
+struct ArgumentTemporary {
+  int32_t typeCode;
+  void* handler;
+};
+
+// The handler of each opcode, indexed by DispatchIndex: other (the general
+// handler) for any opcode without an entry, and for any number outside
+// 1..kOpcodeMax (index 0).
+extern void* g_byOpcode[kOpcodeMax + 1];
+
+inline uint32_t DispatchIndex(int32_t opcode) {
+  return static_cast<uint32_t>(opcode) <= static_cast<uint32_t>(kOpcodeMax) ? static_cast<uint32_t>(opcode) : 0;
+}
+
+// Filled once, by the loop, which alone knows its handlers' addresses.
+void FillHandlers(void* other, std::initializer_list<OpcodeHandler> handlers,
+                  std::initializer_list<WordGroup> groups, std::initializer_list<ArgumentTemporary> temporaries);
+// Has the loop fill the handlers if it has not yet (bievprim.cpp).
+void EnsureHandlers();
+
+// The handler entry of the word before pc (the opcode just stepped over),
+// by the frame's bias: the table's entries are twice as wide as the words.
+inline void* const* HandlerOfWordBefore(uintptr_t bias, const int32_t* pc) {
+  return reinterpret_cast<void* const*>(bias + 2 * reinterpret_cast<uintptr_t>(pc) - sizeof(void*));
+}
+
+}  // namespace dispatch
+#endif
