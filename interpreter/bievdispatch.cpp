@@ -51,8 +51,8 @@ void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
 
 }  // namespace
 
-void FillHandlers(void* other, std::initializer_list<OpcodeHandler> handlers,
-                  std::initializer_list<WordGroup> groups, std::initializer_list<ArgumentTemporary> temporaries) {
+void FillHandlers(void* other, std::span<const OpcodeHandler> handlers, std::span<const WordGroup> groups,
+                  std::span<const ArgumentTemporary> temporaries) {
   if (groups.size() > std::size(g_groups) || temporaries.size() != std::size(g_temporaries))
     InternalError(-1, __LINE__, __FILE__);
   for (void*& handler : g_byOpcode) handler = other;

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 
 #include "symbols/opcodes.h"
 
@@ -59,8 +59,8 @@ inline uint32_t DispatchIndex(int32_t opcode) {
 }
 
 // Filled once, by the loop, which alone knows its handlers' addresses.
-void FillHandlers(void* other, std::initializer_list<OpcodeHandler> handlers,
-                  std::initializer_list<WordGroup> groups, std::initializer_list<ArgumentTemporary> temporaries);
+void FillHandlers(void* other, std::span<const OpcodeHandler> handlers, std::span<const WordGroup> groups,
+                  std::span<const ArgumentTemporary> temporaries);
 // Has the loop fill the handlers if it has not yet (bievprim.cpp).
 void EnsureHandlers();
 

@@ -1,7 +1,5 @@
 #include "interpreter/bievprim.h"
 
-#include <initializer_list>
-
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
@@ -119,13 +117,13 @@ void RunInstructions(EvalRegisters* registers) {
   TQ5_FOR_RELATIONS(TQ5_CONSTANT_TEST_GROUP, T) TQ5_FOR_RELATIONS(TQ5_TEST_GROUP, T)          \
   TQ5_FOR_ARITH(TQ5_STORE_GROUP, T) TQ5_FOR_ARITH(TQ5_LOCALS_GROUP, T)
   using dispatch::WordGroup;
-  static const bool dispatchFilled =
-      (dispatch::FillHandlers(&&handle_other, {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)},
-                              {TQ5_WHOLE_GROUPS(Integer) TQ5_WHOLE_GROUPS(Long)
-                                   TQ5_FOR_RELATIONS(TQ5_TEST_GROUP, Double)},
-                              {{kTypeInteger, &&temporary_Integer}, {kTypeLong, &&temporary_Long},
-                               {kTypeDouble, &&temporary_Double}}),
-       true);
+  // Static, so that the lists take no room in the loop's own frame.
+  static const dispatch::OpcodeHandler kHandlers[] = {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)};
+  static const WordGroup kGroups[] = {TQ5_WHOLE_GROUPS(Integer) TQ5_WHOLE_GROUPS(Long)
+                                         TQ5_FOR_RELATIONS(TQ5_TEST_GROUP, Double)};
+  static const dispatch::ArgumentTemporary kTemporaries[] = {
+      {kTypeInteger, &&temporary_Integer}, {kTypeLong, &&temporary_Long}, {kTypeDouble, &&temporary_Double}};
+  static const bool dispatchFilled = (dispatch::FillHandlers(&&handle_other, kHandlers, kGroups, kTemporaries), true);
   (void)dispatchFilled;
 #undef TQ5_WHOLE_GROUPS
 #undef TQ5_LOCALS_GROUP
