@@ -1,8 +1,6 @@
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
-#include <iterator>
 
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
@@ -14,13 +12,12 @@
 namespace dispatch {
 
 void* g_byOpcode[kOpcodeMax + 1];
-
-namespace {
-
-WordGroup g_groups[64];
+WordGroup g_groups[96];
 size_t g_groupCount;
 bool g_firstOfGroup[kOpcodeMax + 1];
 ArgumentTemporary g_temporaries[3];
+
+namespace {
 
 bool Matches(const WordGroup& group, const int32_t* code, int32_t wordCount, int32_t index) {
   if (group.first != code[index]) return false;
@@ -50,19 +47,6 @@ void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
 }
 
 }  // namespace
-
-void FillHandlers(void* other, std::span<const OpcodeHandler> handlers, std::span<const WordGroup> groups,
-                  std::span<const ArgumentTemporary> temporaries) {
-  if (groups.size() > std::size(g_groups) || temporaries.size() != std::size(g_temporaries))
-    InternalError(-1, __LINE__, __FILE__);
-  for (void*& handler : g_byOpcode) handler = other;
-  for (const OpcodeHandler& entry : handlers) g_byOpcode[entry.opcode] = entry.handler;
-  for (const WordGroup& group : groups) {
-    g_groups[g_groupCount++] = group;
-    g_firstOfGroup[DispatchIndex(group.first)] = true;
-  }
-  std::copy(temporaries.begin(), temporaries.end(), g_temporaries);
-}
 
 }  // namespace dispatch
 #endif

@@ -1,6 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
+
+#include "foundation/zuerror.h"
 
 #include "symbols/opcodes.h"
 
@@ -34,11 +38,11 @@ struct WordGroup {
   struct Behind {
     int32_t distance;
     int32_t opcode;
-  } behind[2];
+  } behind[3];
   void* handler;
 };
 // The farthest word a group looks at, from its first.
-inline constexpr int32_t kGroupReach = 4;
+inline constexpr int32_t kGroupReach = 6;
 
 // A number made a temporary for the call right behind it, which takes the
 // cell as a by-reference argument: the number holds itself in the upper
@@ -51,16 +55,34 @@ struct ArgumentTemporary {
 
 // The handler of each opcode, indexed by DispatchIndex: other (the general
 // handler) for any opcode without an entry, and for any number outside
-// 1..kOpcodeMax (index 0).
+// 1..kOpcodeMax (index 0). Then the groups, with a mark for each opcode
+// that begins one, and the temporaries' handlers.
 extern void* g_byOpcode[kOpcodeMax + 1];
+extern WordGroup g_groups[96];
+extern size_t g_groupCount;
+extern bool g_firstOfGroup[kOpcodeMax + 1];
+extern ArgumentTemporary g_temporaries[3];
 
 inline uint32_t DispatchIndex(int32_t opcode) {
   return static_cast<uint32_t>(opcode) <= static_cast<uint32_t>(kOpcodeMax) ? static_cast<uint32_t>(opcode) : 0;
 }
 
 // Filled once, by the loop, which alone knows its handlers' addresses.
-void FillHandlers(void* other, std::span<const OpcodeHandler> handlers, std::span<const WordGroup> groups,
-                  std::span<const ArgumentTemporary> temporaries);
+// Inline, in the loop's own file: handing the lists of its labels to a
+// function the compiler cannot see would cost the loop a register (the
+// compiler then keeps a frame pointer).
+inline void FillHandlers(void* other, std::span<const OpcodeHandler> handlers, std::span<const WordGroup> groups,
+                         std::span<const ArgumentTemporary> temporaries) {
+  if (groups.size() > std::size(g_groups) || temporaries.size() != std::size(g_temporaries))
+    InternalError(-1, __LINE__, __FILE__);
+  for (void*& handler : g_byOpcode) handler = other;
+  for (const OpcodeHandler& entry : handlers) g_byOpcode[entry.opcode] = entry.handler;
+  for (const WordGroup& group : groups) {
+    g_groups[g_groupCount++] = group;
+    g_firstOfGroup[DispatchIndex(group.first)] = true;
+  }
+  for (size_t i = 0; i < temporaries.size(); ++i) g_temporaries[i] = temporaries[i];
+}
 // Has the loop fill the handlers if it has not yet (bievprim.cpp).
 void EnsureHandlers();
 

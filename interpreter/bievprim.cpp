@@ -94,28 +94,33 @@ void RunInstructions(EvalRegisters* registers) {
 #define TQ5_DISPATCH_ENTRY(op) {op, &&handle_##op},
   // The groups (handlers below), by kind: each with the distances and
   // opcodes of the instructions behind its first.
-#define TQ5_GROUP(label, first, behind1, behind2) {first, {behind1, behind2}, &&label},
-#define TQ5_NONE {0, 0}
+#define TQ5_GROUP(label, first, ...) {first, {__VA_ARGS__}, &&label},
+#define TQ5_BEHIND(distance, opcode) (WordGroup::Behind{distance, opcode})
 #define TQ5_FOR_RELATIONS(X, ...)                                                                   \
   X(Less, __VA_ARGS__) X(LessEqual, __VA_ARGS__) X(Greater, __VA_ARGS__) X(GreaterEqual, __VA_ARGS__) \
   X(Equal, __VA_ARGS__) X(NotEqual, __VA_ARGS__)
 #define TQ5_FOR_ARITH(X, ...) X(Add, __VA_ARGS__) X(Subtract, __VA_ARGS__) X(Multiply, __VA_ARGS__)
-#define TQ5_CONSTANT_ARITH_GROUP(Op, T) \
-  TQ5_GROUP(constant_##Op##T, kOpConstant##T, (WordGroup::Behind{2, kOp##Op##T}), TQ5_NONE)
-#define TQ5_CONSTANT_TEST_GROUP(R, T)                                                         \
-  TQ5_GROUP(constant_##R##T, kOpConstant##T, (WordGroup::Behind{2, kOp##R##T}),             \
-            (WordGroup::Behind{3, kOpJumpIfFalseInteger}))
-#define TQ5_TEST_GROUP(R, T) \
-  TQ5_GROUP(jump_##R##T, kOp##R##T, (WordGroup::Behind{1, kOpJumpIfFalseInteger}), TQ5_NONE)
-#define TQ5_STORE_GROUP(Op, T) \
-  TQ5_GROUP(store_##Op##T, kOp##Op##T, (WordGroup::Behind{1, kOpStoreFrame##T}), TQ5_NONE)
-#define TQ5_LOCALS_GROUP(Op, T)                                                               \
-  TQ5_GROUP(locals_##Op##T, kOpLoadFrame##T, (WordGroup::Behind{2, kOpLoadFrame##T}),       \
-            (WordGroup::Behind{4, kOp##Op##T}))
+#define TQ5_CONSTANT_ARITH_GROUP(Op, T) TQ5_GROUP(constant_##Op##T, kOpConstant##T, TQ5_BEHIND(2, kOp##Op##T))
+#define TQ5_CONSTANT_TEST_GROUP(R, T) \
+  TQ5_GROUP(constant_##R##T, kOpConstant##T, TQ5_BEHIND(2, kOp##R##T), TQ5_BEHIND(3, kOpJumpIfFalseInteger))
+#define TQ5_TEST_GROUP(R, T) TQ5_GROUP(jump_##R##T, kOp##R##T, TQ5_BEHIND(1, kOpJumpIfFalseInteger))
+#define TQ5_STORE_GROUP(Op, T) TQ5_GROUP(store_##Op##T, kOp##Op##T, TQ5_BEHIND(1, kOpStoreFrame##T))
+#define TQ5_LOCALS_GROUP(Op, T) \
+  TQ5_GROUP(locals_##Op##T, kOpLoadFrame##T, TQ5_BEHIND(2, kOpLoadFrame##T), TQ5_BEHIND(4, kOp##Op##T))
+  // A local or a by-reference parameter (operands 1 and 2 words) with a
+  // step by a constant, or a constant comparison and jump, behind it.
+#define TQ5_LOADED_STEP_GROUPS(Where, T, operands)                                                     \
+  TQ5_GROUP(Where##_Add##T, kOpLoad##Where##T, TQ5_BEHIND(operands + 1, kOpAddImmediate##T))           \
+  TQ5_GROUP(Where##_Subtract##T, kOpLoad##Where##T, TQ5_BEHIND(operands + 1, kOpSubtractImmediate##T))
+#define TQ5_LOADED_TEST_GROUP(R, Where, T, operands)                                                   \
+  TQ5_GROUP(Where##_##R##T, kOpLoad##Where##T, TQ5_BEHIND(operands + 1, kOpConstant##T),              \
+            TQ5_BEHIND(operands + 3, kOp##R##T), TQ5_BEHIND(operands + 4, kOpJumpIfFalseInteger))
 #define TQ5_WHOLE_GROUPS(T)                                                                   \
   TQ5_FOR_ARITH(TQ5_CONSTANT_ARITH_GROUP, T) TQ5_CONSTANT_ARITH_GROUP(Mod, T)                 \
   TQ5_FOR_RELATIONS(TQ5_CONSTANT_TEST_GROUP, T) TQ5_FOR_RELATIONS(TQ5_TEST_GROUP, T)          \
-  TQ5_FOR_ARITH(TQ5_STORE_GROUP, T) TQ5_FOR_ARITH(TQ5_LOCALS_GROUP, T)
+  TQ5_FOR_ARITH(TQ5_STORE_GROUP, T) TQ5_FOR_ARITH(TQ5_LOCALS_GROUP, T)                        \
+  TQ5_LOADED_STEP_GROUPS(Frame, T, 1) TQ5_LOADED_STEP_GROUPS(Ref, T, 2)                       \
+  TQ5_FOR_RELATIONS(TQ5_LOADED_TEST_GROUP, Frame, T, 1) TQ5_FOR_RELATIONS(TQ5_LOADED_TEST_GROUP, Ref, T, 2)
   using dispatch::WordGroup;
   // Static, so that the lists take no room in the loop's own frame.
   static const dispatch::OpcodeHandler kHandlers[] = {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)};
@@ -126,13 +131,15 @@ void RunInstructions(EvalRegisters* registers) {
   static const bool dispatchFilled = (dispatch::FillHandlers(&&handle_other, kHandlers, kGroups, kTemporaries), true);
   (void)dispatchFilled;
 #undef TQ5_WHOLE_GROUPS
+#undef TQ5_LOADED_TEST_GROUP
+#undef TQ5_LOADED_STEP_GROUPS
 #undef TQ5_LOCALS_GROUP
 #undef TQ5_STORE_GROUP
 #undef TQ5_TEST_GROUP
 #undef TQ5_CONSTANT_TEST_GROUP
 #undef TQ5_CONSTANT_ARITH_GROUP
 #undef TQ5_GROUP
-#undef TQ5_NONE
+#undef TQ5_BEHIND
 #undef TQ5_DISPATCH_ENTRY
 #endif
   // Called without registers only to fill the table.
@@ -419,32 +426,52 @@ void RunInstructions(EvalRegisters* registers) {
       // above; bievfused_internal.h). Each runs as one while the budget has
       // a unit for each of its instructions, and is otherwise its first
       // instruction alone.
-#define TQ5_GROUP_HANDLER(label, first, units, ...) \
-  label:                                            \
-    if (budget <= (units)) goto handle_##first;     \
-    budget -= (units);                              \
-    __VA_ARGS__;                                    \
+#define TQ5_GROUP_HANDLER(label, units, alone, together) \
+  label:                                                 \
+    if (budget <= (units)) {                             \
+      alone;                                             \
+    } else {                                             \
+      budget -= (units);                                 \
+      together;                                          \
+    }                                                    \
     TQ5_NEXT();
-#define TQ5_CONSTANT_ARITH(Op, T, C) \
-  TQ5_GROUP_HANDLER(constant_##Op##T, kOpConstant##T, 1, hot::WholeWithConstant<C, hot::Arith::Op>(h, r))
-#define TQ5_CONSTANT_TEST(R, T, C)                 \
-  TQ5_GROUP_HANDLER(constant_##R##T, kOpConstant##T, 2, \
-                    hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase))
-#define TQ5_TEST(R, T, C) \
-  TQ5_GROUP_HANDLER(jump_##R##T, kOp##R##T, 1, hot::CompareAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase))
-#define TQ5_STORE(Op, T, C) \
-  TQ5_GROUP_HANDLER(store_##Op##T, kOp##Op##T, 1, hot::WholeIntoFrame<C, hot::Arith::Op>(h, r))
-#define TQ5_LOCALS(Op, T, C) \
-  TQ5_GROUP_HANDLER(locals_##Op##T, kOpLoadFrame##T, 2, hot::WholeOfLocals<C, hot::Arith::Op>(h, r))
+#define TQ5_CONSTANT_ARITH(Op, T, C)                                                      \
+  TQ5_GROUP_HANDLER(constant_##Op##T, 1, hot::PushConstant<kType##T>(h),                 \
+                    (hot::WholeWithConstant<C, hot::Arith::Op>(h, r)))
+#define TQ5_CONSTANT_TEST(R, T, C)                                                        \
+  TQ5_GROUP_HANDLER(constant_##R##T, 2, hot::PushConstant<kType##T>(h),                  \
+                    (hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase)))
+#define TQ5_TEST(R, T, C)                                                                 \
+  TQ5_GROUP_HANDLER(jump_##R##T, 1, (hot::Compare<C, hot::Relation::R>(h)),               \
+                    (hot::CompareAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase)))
+#define TQ5_STORE(Op, T, C)                                                               \
+  TQ5_GROUP_HANDLER(store_##Op##T, 1, (hot::Whole<C, hot::Arith::Op>(h, r)),              \
+                    (hot::WholeIntoFrame<C, hot::Arith::Op>(h, r)))
+#define TQ5_LOCALS(Op, T, C)                                                              \
+  TQ5_GROUP_HANDLER(locals_##Op##T, 2, hot::Push<kType##T>(h, hot::FrameAddress(h)),     \
+                    (hot::WholeOfLocals<C, hot::Arith::Op>(h, r)))
+#define TQ5_LOADED_STEP(Op, Where, T, C)                                                  \
+  TQ5_GROUP_HANDLER(Where##_##Op##T, 1, hot::Push<kType##T>(h, hot::Where##Address(h)),  \
+                    (hot::Push<kType##T>(h, hot::Where##Address(h)), ++h.pc,              \
+                     hot::WholeWithConstant<C, hot::Arith::Op, 1>(h, r)))
+#define TQ5_LOADED_TEST(R, Where, T, C)                                                   \
+  TQ5_GROUP_HANDLER(Where##_##R##T, 3, hot::Push<kType##T>(h, hot::Where##Address(h)),   \
+                    (hot::Push<kType##T>(h, hot::Where##Address(h)), ++h.pc,              \
+                     hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase)))
 #define TQ5_WHOLE_GROUP_HANDLERS(T, C)                                                          \
   TQ5_FOR_ARITH(TQ5_CONSTANT_ARITH, T, C)                                                       \
-  TQ5_GROUP_HANDLER(constant_Mod##T, kOpConstant##T, 1, hot::WholeModConstant<C>(h, r))         \
+  TQ5_GROUP_HANDLER(constant_Mod##T, 1, hot::PushConstant<kType##T>(h), hot::WholeModConstant<C>(h, r)) \
   TQ5_FOR_RELATIONS(TQ5_CONSTANT_TEST, T, C) TQ5_FOR_RELATIONS(TQ5_TEST, T, C)                  \
-  TQ5_FOR_ARITH(TQ5_STORE, T, C) TQ5_FOR_ARITH(TQ5_LOCALS, T, C)
+  TQ5_FOR_ARITH(TQ5_STORE, T, C) TQ5_FOR_ARITH(TQ5_LOCALS, T, C)                                \
+  TQ5_LOADED_STEP(Add, Frame, T, C) TQ5_LOADED_STEP(Subtract, Frame, T, C)                      \
+  TQ5_LOADED_STEP(Add, Ref, T, C) TQ5_LOADED_STEP(Subtract, Ref, T, C)                          \
+  TQ5_FOR_RELATIONS(TQ5_LOADED_TEST, Frame, T, C) TQ5_FOR_RELATIONS(TQ5_LOADED_TEST, Ref, T, C)
       TQ5_WHOLE_GROUP_HANDLERS(Integer, int16_t)
       TQ5_WHOLE_GROUP_HANDLERS(Long, int32_t)
       TQ5_FOR_RELATIONS(TQ5_TEST, Double, double)
 #undef TQ5_WHOLE_GROUP_HANDLERS
+#undef TQ5_LOADED_TEST
+#undef TQ5_LOADED_STEP
 #undef TQ5_LOCALS
 #undef TQ5_STORE
 #undef TQ5_TEST

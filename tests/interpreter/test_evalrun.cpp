@@ -292,15 +292,17 @@ std::vector<int32_t> FillRounds(int32_t next) {
 // Instructions the loop may run together (a constant and the arithmetic
 // or comparison that takes it, a comparison and its jump, arithmetic and
 // its store, a Next and the load that follows it, two locals and the
-// arithmetic that takes them, an element by a Long subscript compared with
-// a constant and the jump, the rounds of a loop that stores a constant
-// into the element its counter names) still spend a unit each: when the
-// 30000th instruction is one inside such a group, the break comes right
-// before it, and the continued run gives the same value. The array is the
-// Integer elements 0 to 7 passed by reference.
+// arithmetic that takes them, a local or a by-reference parameter with a
+// step by a constant or a constant comparison and jump behind it, an
+// element by a Long subscript compared with a constant and the jump, the
+// rounds of a loop that stores a constant into the element its counter
+// names) still spend a unit each: when the 30000th instruction is one
+// inside such a group, the break comes right before it, and the continued
+// run gives the same value. The array is the Integer elements 0 to 7
+// passed by reference, and a Long 45 follows it by reference.
 TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
   struct Locals {
-    int32_t counter, limit, value, array;
+    int32_t counter, limit, value, array, reference;
   };
   // A fill loop, by the step in value when stepped; then the element at
   // the limit plus the counter.
@@ -366,6 +368,32 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
          code.Emit(kOpLoadFrameLong, {at.value});
        },
        42},
+      {"local step", 1, {kOpLoadFrameLong, kOpSubtractImmediateLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpSetFrameLong, {at.value, 45}).Emit(kOpLoadFrameLong, {at.value});
+         code.Emit(kOpSubtractImmediateLong, {3});
+       },
+       42},
+      {"reference step", 0, {kOpLoadRefLong, kOpAddImmediateLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpLoadRefLong, {at.reference, 0}).Emit(kOpAddImmediateLong, {4});
+       },
+       49},
+      {"local constant compare jump", 1,
+       {kOpLoadFrameLong, kOpConstantLong, kOpLessLong, kOpJumpIfFalseInteger},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel jumped) {
+         code.Emit(kOpSetFrameLong, {at.value, 7}).Emit(kOpLoadFrameLong, {at.value});
+         code.Emit(kOpConstantLong, {5}).Emit(kOpLessLong);
+         code.Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       2},
+      {"reference constant compare jump", 0,
+       {kOpLoadRefLong, kOpConstantLong, kOpGreaterLong, kOpJumpIfFalseInteger},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel jumped) {
+         code.Emit(kOpLoadRefLong, {at.reference, 0}).Emit(kOpConstantLong, {5}).Emit(kOpGreaterLong);
+         code.Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
+       },
+       1},
       // These groups end with the instruction after them, where the break
       // comes when the group ran as one.
       {"locals multiply", 2, {kOpLoadFrameLong, kOpLoadFrameLong, kOpMultiplyLong, kOpCallBuiltIn},
@@ -420,6 +448,7 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
   array.data = elements;
   array.bounds = &bound;
   static int32_t seen = 0;
+  static int32_t referenced;
   OnBuiltIn(kPush, [](ValueCell*& top) { seen = (--top)->longValue; });
   OnBuiltIn(kMark, [](ValueCell*&) { seen = 2; });
   for (const Case& c : cases) {
@@ -432,6 +461,8 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
       BiSymbol* main = Procedure("Main");
       Locals locals{};
       locals.array = Offset(Parameter(main, kTypeInteger, true));
+      locals.reference = Offset(Parameter(main, kTypeLong, true));
+      referenced = 45;
       for (int32_t* offset : {&locals.counter, &locals.limit, &locals.value}) {
         BiSymbol* local = Keep(NewSymbol("v", kSymbolVariable));
         local->typeCode = kTypeLong;
@@ -452,7 +483,7 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
       code.Bind(jumped);
       code.Emit(kOpCallBuiltIn, {kMark}).Emit(kOpReturn);
       SetCode(main, code);
-      ThreadState* state = Start(main, {&array});
+      ThreadState* state = Start(main, {&array, &referenced});
       EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
       EXPECT_EQ(state->pc[0], c.group[at]);
       EXPECT_EQ(seen, 0);
