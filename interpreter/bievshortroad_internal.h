@@ -125,7 +125,8 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   const uint32_t depth = StackDepth(state, *top);
   // A breakpoint over the header, step breaks in the caller, a count that
   // does not match and any shortage take the general road, which reports.
-  if (!caller || !state->stackBase || code->code[0] != kOpProcedureEntry ||
+  // (A running loop has a value stack: its top points into it.)
+  if (!caller || code->code[0] != kOpProcedureEntry ||
       (caller->procedure->classFlags & kClassStepBreaks) || state->frameCount >= kMaxFrames ||
       argumentCount != procedure->kindWords.procedure.parameterCount ||
       static_cast<uint32_t>(argumentCount) > depth ||
@@ -134,8 +135,9 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   const CarvedFrame carved =
       CarveFrame(state, static_cast<uint32_t>(procedure->kindWords.procedure.frameSize));
   if (!carved.at) return false;
+  // Where the caller stands (its statement position is read only while it
+  // runs a handler, and the error search that starts one writes it first).
   caller->currentPc = *pc;
-  if (!caller->inHandler) caller->statementPc = *pc;
   *pc += 2;
   state->stackTop = *top;
   ++state->frameCount;
