@@ -172,7 +172,8 @@ template <typename SaveRegisters>
   BiSymbol* procedure = frame->procedure;
   // The road, a running handler and a borrowed frame, side by side, in one
   // test: no handler, not borrowed, and a short road (a frame entered from
-  // outside came by the general road).
+  // outside came by the general road, as did the callee of a general call,
+  // the only call that leaves records pending on its caller).
   static_assert(offsetof(CallFrame, boundary) == offsetof(CallFrame, inHandler) + 1 &&
                 offsetof(CallFrame, enteredFromOutside) == offsetof(CallFrame, inHandler) + 2 &&
                 offsetof(CallFrame, entryRoad) == offsetof(CallFrame, inHandler) + 3);
@@ -181,7 +182,7 @@ template <typename SaveRegisters>
   std::memcpy(&roadAndState, &frame->inHandler, sizeof roadAndState);
   if ((roadAndState | 1u << 24) != uint32_t{kRoadShortClearing} << 24 ||
       (reinterpret_cast<uintptr_t>(frame->temporaries) | reinterpret_cast<uintptr_t>(frame->writeBacks)) ||
-      caller->pendingTemporaries || (procedure->classFlags & kClassStepBreaks))
+      (procedure->classFlags & kClassStepBreaks))
     return false;
   // A number result goes straight from its slot to the caller's stack.
   ValueCell result;
