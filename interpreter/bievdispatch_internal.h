@@ -5,7 +5,6 @@
 #include <span>
 
 #include "foundation/zuerror.h"
-
 #include "symbols/opcodes.h"
 
 // The handlers the evaluation loop jumps to (bievprim.cpp) and the tables
