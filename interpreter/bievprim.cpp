@@ -627,12 +627,11 @@ void RunInstructions(EvalRegisters* registers) {
 #undef TQ5_ARITH
 #undef TQ5_LOAD_AFTER_NEXT
 #undef TQ5_ROUNDS_AFTER_NEXT
-#if !TQ5_THREADED_DISPATCH
-      default:
-#endif
-      handle_other:
 #if TQ5_THREADED_DISPATCH
+      handle_other:
         opcode = h.pc[-1];
+#else
+      default:
 #endif
       other_known:
         r.opcode = opcode;
