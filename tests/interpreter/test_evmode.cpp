@@ -68,6 +68,26 @@ protected:
     return std::string(frame->procedure->name) + " " + std::to_string(line);
   }
 
+  // Runs the procedure from its start to its end: the marks it passed.
+  static void ExpectRunToEnd(BiSymbol* procedure, const std::vector<int32_t>& marks) {
+    trace.clear();
+    ThreadState* state = Start(procedure);
+    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+    EXPECT_EQ(trace, marks);
+    FreeThreadState(state);
+  }
+
+  // The same through a break at stop ("procedure line").
+  static void ExpectBreakThenEnd(BiSymbol* procedure, const char* stop, const std::vector<int32_t>& marks) {
+    trace.clear();
+    ThreadState* state = Start(procedure);
+    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
+    EXPECT_EQ(Position(state), stop);
+    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
+    EXPECT_EQ(trace, marks);
+    FreeThreadState(state);
+  }
+
   static inline std::vector<int32_t> trace;
 };
 
@@ -241,14 +261,7 @@ TEST_F(Stepping, ReturnBreakpointIsOneShot) {
 TEST_F(Stepping, BreakpointsPlantedAfterTheCodeRanStopThere) {
   BiSymbol* sub = MakeSub();
   BiSymbol* main = MakeMain(sub);
-  const auto runToEnd = [&] {
-    trace.clear();
-    ThreadState* state = Start(main);
-    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
-    EXPECT_EQ(trace, (std::vector<int32_t>{1, 5, 2}));
-    FreeThreadState(state);
-  };
-  runToEnd();
+  ExpectRunToEnd(main, {1, 5, 2});
 
   CodeBlock* block = main->kindWords.procedure.code;
   const int32_t at = block->lines[2].codeIndex;  // line 30
@@ -267,7 +280,7 @@ TEST_F(Stepping, BreakpointsPlantedAfterTheCodeRanStopThere) {
   RemoveBreakpoints(main);
   block->code[at] = kOpCallBuiltIn;
   RefreshDispatchWord(block, at);
-  runToEnd();
+  ExpectRunToEnd(main, {1, 5, 2});
 }
 
 // The table made at a block's first run gives a constant with the
@@ -289,14 +302,7 @@ TEST_F(Stepping, ABreakpointPlantedInsideAConstantGroupStopsThere) {
   Mark(code, 2);
   code.Emit(kOpReturn);
   SetCode(main, code);
-  const auto runToEnd = [&] {
-    trace.clear();
-    ThreadState* state = Start(main);
-    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
-    EXPECT_EQ(trace, std::vector<int32_t>{2});
-    FreeThreadState(state);
-  };
-  runToEnd();
+  ExpectRunToEnd(main, {2});
 
   CodeBlock* block = main->kindWords.procedure.code;
   for (int32_t line : {1, 2}) {
@@ -304,17 +310,11 @@ TEST_F(Stepping, ABreakpointPlantedInsideAConstantGroupStopsThere) {
     const int32_t at = block->lines[line].codeIndex;
     const int32_t opcode = block->code[at];
     ASSERT_EQ(PlantBreakpoint(main, at, kBreakPermanent), 0);
-    trace.clear();
-    ThreadState* state = Start(main);
-    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
-    EXPECT_EQ(Position(state), line == 1 ? "Main 20" : "Main 30");
-    EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
-    EXPECT_EQ(trace, std::vector<int32_t>{2});
-    FreeThreadState(state);
+    ExpectBreakThenEnd(main, line == 1 ? "Main 20" : "Main 30", {2});
     RemoveBreakpoints(main);
     block->code[at] = opcode;
     RefreshDispatchWord(block, at);
-    runToEnd();
+    ExpectRunToEnd(main, {2});
   }
 }
 
@@ -333,12 +333,7 @@ TEST_F(Stepping, ARunStartingOnABreakpointOverAGeneralInstructionRunsIt) {
   code.Emit(kOpReturn);
   SetCode(main, code);
   ASSERT_EQ(PlantBreakpoint(main, main->kindWords.procedure.code->lines[1].codeIndex, kBreakPermanent), 0);
-  ThreadState* state = Start(main);
-  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunUserBreak);
-  EXPECT_EQ(Position(state), "Main 20");
-  EXPECT_EQ(ContinueThreadState(state, kModeRun), kRunFinished);
-  EXPECT_EQ(trace, (std::vector<int32_t>{1, 2}));
-  FreeThreadState(state);
+  ExpectBreakThenEnd(main, "Main 20", {1, 2});
   RemoveBreakpoints(main);
 }
 
