@@ -12,10 +12,10 @@
 namespace dispatch {
 
 void* g_byOpcode[kOpcodeMax + 1];
-WordGroup g_groups[96];
+WordGroup g_groups[kMaxGroups];
 size_t g_groupCount;
 bool g_firstOfGroup[kOpcodeMax + 1];
-ArgumentTemporary g_temporaries[3];
+ArgumentTemporary g_temporaries[kTemporaryTypes];
 
 namespace {
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <span>
 
 #include "foundation/zuerror.h"
@@ -56,11 +55,13 @@ struct ArgumentTemporary {
 // handler) for any opcode without an entry, and for any number outside
 // 1..kOpcodeMax (index 0). Then the groups, with a mark for each opcode
 // that begins one, and the temporaries' handlers.
+inline constexpr size_t kMaxGroups = 96;
+inline constexpr size_t kTemporaryTypes = 3;  // Integer, Long, Double
 extern void* g_byOpcode[kOpcodeMax + 1];
-extern WordGroup g_groups[96];
+extern WordGroup g_groups[kMaxGroups];
 extern size_t g_groupCount;
 extern bool g_firstOfGroup[kOpcodeMax + 1];
-extern ArgumentTemporary g_temporaries[3];
+extern ArgumentTemporary g_temporaries[kTemporaryTypes];
 
 inline uint32_t DispatchIndex(int32_t opcode) {
   return static_cast<uint32_t>(opcode) <= static_cast<uint32_t>(kOpcodeMax) ? static_cast<uint32_t>(opcode) : 0;
@@ -72,7 +73,7 @@ inline uint32_t DispatchIndex(int32_t opcode) {
 // compiler then keeps a frame pointer).
 inline void FillHandlers(void* other, std::span<const OpcodeHandler> handlers, std::span<const WordGroup> groups,
                          std::span<const ArgumentTemporary> temporaries) {
-  if (groups.size() > std::size(g_groups) || temporaries.size() != std::size(g_temporaries))
+  if (groups.size() > kMaxGroups || temporaries.size() != kTemporaryTypes)
     InternalError(-1, __LINE__, __FILE__);
   for (void*& handler : g_byOpcode) handler = other;
   for (const OpcodeHandler& entry : handlers) g_byOpcode[entry.opcode] = entry.handler;
