@@ -16,6 +16,7 @@ WordGroup g_groups[kMaxGroups];
 size_t g_groupCount;
 bool g_firstOfGroup[kOpcodeMax + 1];
 ArgumentTemporary g_temporaries[kTemporaryTypes];
+void* g_jumpToReturn;
 
 namespace {
 
@@ -30,7 +31,8 @@ bool Matches(const WordGroup& group, const int32_t* code, int32_t wordCount, int
 
 // The handler of a block's word: its opcode's, or that of the group it
 // begins, or for a number temporary made for the call behind it, its
-// type's. (A word inside an instruction gets one too, never used.)
+// type's, or for a jump to a Return, the jump into the return's. (A word
+// inside an instruction gets one too, never used.)
 void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
   const int32_t opcode = code[index];
   const uint32_t slot = DispatchIndex(opcode);
@@ -42,6 +44,10 @@ void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
       code[index + 3] > 0) {
     for (const ArgumentTemporary& temporary : g_temporaries)
       if (temporary.typeCode == (code[index + 1] & ~kTypeByRefTemp)) return temporary.handler;
+  }
+  if (opcode == kOpJump && index + 1 < wordCount) {
+    const int32_t target = code[index + 1];
+    if (target >= 0 && target < wordCount && code[target] == kOpReturn) return g_jumpToReturn;
   }
   return g_byOpcode[slot];
 }

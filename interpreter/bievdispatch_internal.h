@@ -51,17 +51,22 @@ struct ArgumentTemporary {
   void* handler;
 };
 
+// A jump to a Return goes on into the return (the handler checks the
+// target's word as it runs: a breakpoint planted there is far from the
+// jump, whose word is not chosen again).
+
 // The handler of each opcode, indexed by DispatchIndex: other (the general
 // handler) for any opcode without an entry, and for any number outside
 // 1..kOpcodeMax (index 0). Then the groups, with a mark for each opcode
-// that begins one, and the temporaries' handlers.
-inline constexpr size_t kMaxGroups = 96;
+// that begins one, the temporaries' handlers and the jump to a Return's.
+inline constexpr size_t kMaxGroups = 128;
 inline constexpr size_t kTemporaryTypes = 3;  // Integer, Long, Double
 extern void* g_byOpcode[kOpcodeMax + 1];
 extern WordGroup g_groups[kMaxGroups];
 extern size_t g_groupCount;
 extern bool g_firstOfGroup[kOpcodeMax + 1];
 extern ArgumentTemporary g_temporaries[kTemporaryTypes];
+extern void* g_jumpToReturn;
 
 inline uint32_t DispatchIndex(int32_t opcode) {
   return static_cast<uint32_t>(opcode) <= static_cast<uint32_t>(kOpcodeMax) ? static_cast<uint32_t>(opcode) : 0;
@@ -72,7 +77,7 @@ inline uint32_t DispatchIndex(int32_t opcode) {
 // function the compiler cannot see would cost the loop a register (the
 // compiler then keeps a frame pointer).
 inline void FillHandlers(void* other, std::span<const OpcodeHandler> handlers, std::span<const WordGroup> groups,
-                         std::span<const ArgumentTemporary> temporaries) {
+                         std::span<const ArgumentTemporary> temporaries, void* jumpToReturn) {
   if (groups.size() > kMaxGroups || temporaries.size() != kTemporaryTypes)
     InternalError(-1, __LINE__, __FILE__);
   for (void*& handler : g_byOpcode) handler = other;
@@ -82,6 +87,7 @@ inline void FillHandlers(void* other, std::span<const OpcodeHandler> handlers, s
     g_firstOfGroup[DispatchIndex(group.first)] = true;
   }
   for (size_t i = 0; i < temporaries.size(); ++i) g_temporaries[i] = temporaries[i];
+  g_jumpToReturn = jumpToReturn;
 }
 // Has the loop fill the handlers if it has not yet (bievprim.cpp).
 void EnsureHandlers();

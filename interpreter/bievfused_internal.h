@@ -13,7 +13,8 @@
 // to Integer and used at once by an element load or a constant store, an
 // element so loaded compared with a constant and the jump that takes the
 // outcome, a constant and the arithmetic that takes it, two locals and
-// the arithmetic that takes them. The stored code is not
+// the arithmetic that takes them, a load and the store into a local that
+// takes the value. The stored code is not
 // changed; a breakpoint planted on a later instruction of the group changes
 // its opcode word, so the group no longer matches and each runs alone.
 //
@@ -38,6 +39,15 @@ void CompareAndJumpIfFalse(Registers& h, const int32_t* codeBase) {
   const int32_t label = h.pc[1];
   h.pc += 2;
   if (!Holds<T, kRelation>(a, b)) h.pc = const_cast<int32_t*>(codeBase) + label;
+}
+
+// A value loaded (from, with pc past the load's operands) and stored at
+// once into a local of the same type by the next instruction: no cell of
+// the stack between them.
+template <int32_t kType>
+void CopyIntoFrame(Registers& h, const uint8_t* from) {
+  ++h.pc;
+  std::memmove(FrameAddress(h), from, ScalarBytes(kType));
 }
 
 // Integer or Long arithmetic on the two top cells whose result the next

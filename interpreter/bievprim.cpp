@@ -115,6 +115,10 @@ void RunInstructions(EvalRegisters* registers) {
 #define TQ5_LOADED_TEST_GROUP(R, Where, T, operands)                                                   \
   TQ5_GROUP(Where##_##R##T, kOpLoad##Where##T, TQ5_BEHIND(operands + 1, kOpConstant##T),              \
             TQ5_BEHIND(operands + 3, kOp##R##T), TQ5_BEHIND(operands + 4, kOpJumpIfFalseInteger))
+  // A local or a by-reference parameter stored at once into a local.
+#define TQ5_COPY_GROUPS(T)                                                                             \
+  TQ5_GROUP(Frame_Copy##T, kOpLoadFrame##T, TQ5_BEHIND(2, kOpStoreFrame##T))                          \
+  TQ5_GROUP(Ref_Copy##T, kOpLoadRef##T, TQ5_BEHIND(3, kOpStoreFrame##T))
 #define TQ5_WHOLE_GROUPS(T)                                                                   \
   TQ5_FOR_ARITH(TQ5_CONSTANT_ARITH_GROUP, T) TQ5_CONSTANT_ARITH_GROUP(Mod, T)                 \
   TQ5_FOR_RELATIONS(TQ5_CONSTANT_TEST_GROUP, T) TQ5_FOR_RELATIONS(TQ5_TEST_GROUP, T)          \
@@ -124,13 +128,17 @@ void RunInstructions(EvalRegisters* registers) {
   using dispatch::WordGroup;
   // Static, so that the lists take no room in the loop's own frame.
   static const dispatch::OpcodeHandler kHandlers[] = {TQ5_INLINE_OPCODES(TQ5_DISPATCH_ENTRY)};
-  static const WordGroup kGroups[] = {TQ5_WHOLE_GROUPS(Integer) TQ5_WHOLE_GROUPS(Long)
-                                         TQ5_FOR_RELATIONS(TQ5_TEST_GROUP, Double)};
+  static const WordGroup kGroups[] = {
+      TQ5_WHOLE_GROUPS(Integer) TQ5_WHOLE_GROUPS(Long) TQ5_FOR_RELATIONS(TQ5_TEST_GROUP, Double)
+      TQ5_COPY_GROUPS(Integer) TQ5_COPY_GROUPS(Long) TQ5_COPY_GROUPS(Single) TQ5_COPY_GROUPS(Double)
+      TQ5_GROUP(statement_end_Return, kOpStatementEnd, TQ5_BEHIND(1, kOpReturn))};
   static const dispatch::ArgumentTemporary kTemporaries[] = {
       {kTypeInteger, &&temporary_Integer}, {kTypeLong, &&temporary_Long}, {kTypeDouble, &&temporary_Double}};
-  static const bool dispatchFilled = (dispatch::FillHandlers(&&handle_other, kHandlers, kGroups, kTemporaries), true);
+  static const bool dispatchFilled =
+      (dispatch::FillHandlers(&&handle_other, kHandlers, kGroups, kTemporaries, &&jump_Return), true);
   (void)dispatchFilled;
 #undef TQ5_WHOLE_GROUPS
+#undef TQ5_COPY_GROUPS
 #undef TQ5_LOADED_TEST_GROUP
 #undef TQ5_LOADED_STEP_GROUPS
 #undef TQ5_LOCALS_GROUP
@@ -372,6 +380,19 @@ void RunInstructions(EvalRegisters* registers) {
       TQ5_HANDLER(kOpJump)
         h.pc = fr->codeBase + h.pc[0];
         TQ5_NEXT();
+#if TQ5_THREADED_DISPATCH
+      // A jump to a Return (bievdispatch_internal.h): one unit for each.
+      jump_Return: {
+        int32_t* target = fr->codeBase + h.pc[0];
+        if (budget <= 1 || *target != kOpReturn) {
+          h.pc = target;
+          TQ5_NEXT();
+        }
+        --budget;
+        h.pc = target + 1;
+        goto handle_kOpReturn;
+      }
+#endif
       TQ5_HANDLER(kOpJumpIfTrueVariant)
         TQ5_OUT_OF_LINE({
           int32_t label = *r.pc++;
@@ -458,6 +479,10 @@ void RunInstructions(EvalRegisters* registers) {
   TQ5_GROUP_HANDLER(Where##_##R##T, 3, hot::Push<kType##T>(h, hot::Where##Address(h)),   \
                     (hot::Push<kType##T>(h, hot::Where##Address(h)), ++h.pc,              \
                      hot::CompareConstantAndJumpIfFalse<C, hot::Relation::R>(h, fr->codeBase)))
+#define TQ5_COPY(Where, T)                                                                \
+  TQ5_GROUP_HANDLER(Where##_Copy##T, 1, hot::Push<kType##T>(h, hot::Where##Address(h)),  \
+                    hot::CopyIntoFrame<kType##T>(h, hot::Where##Address(h)))
+#define TQ5_COPIES(T) TQ5_COPY(Frame, T) TQ5_COPY(Ref, T)
 #define TQ5_WHOLE_GROUP_HANDLERS(T, C)                                                          \
   TQ5_FOR_ARITH(TQ5_CONSTANT_ARITH, T, C)                                                       \
   TQ5_GROUP_HANDLER(constant_Mod##T, 1, hot::PushConstant<kType##T>(h), hot::WholeModConstant<C>(h, r)) \
@@ -469,7 +494,21 @@ void RunInstructions(EvalRegisters* registers) {
       TQ5_WHOLE_GROUP_HANDLERS(Integer, int16_t)
       TQ5_WHOLE_GROUP_HANDLERS(Long, int32_t)
       TQ5_FOR_RELATIONS(TQ5_TEST, Double, double)
+      TQ5_COPIES(Integer)
+      TQ5_COPIES(Long)
+      TQ5_COPIES(Single)
+      TQ5_COPIES(Double)
+      // The end of a statement that made temporaries, right before the
+      // return: with none left to free, the return runs at once.
+      statement_end_Return:
+        if (budget <= 1 || fr->temporaries) goto handle_kOpStatementEnd;
+        --budget;
+        fr->numberTemporaryCount = 0;
+        ++h.pc;
+        goto handle_kOpReturn;
 #undef TQ5_WHOLE_GROUP_HANDLERS
+#undef TQ5_COPIES
+#undef TQ5_COPY
 #undef TQ5_LOADED_TEST
 #undef TQ5_LOADED_STEP
 #undef TQ5_LOCALS

@@ -394,6 +394,30 @@ TEST_F(EvalRun, ABreakInsideAGroupOfInstructionsComesAtItsInstruction) {
          code.Emit(kOpJumpIfFalseInteger, {jumped}).Emit(kOpConstantLong, {1});
        },
        1},
+      {"local copy", 1, {kOpLoadFrameLong, kOpStoreFrameLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpSetFrameLong, {at.value, 42}).Emit(kOpLoadFrameLong, {at.value});
+         code.Emit(kOpStoreFrameLong, {at.counter}).Emit(kOpLoadFrameLong, {at.counter});
+       },
+       42},
+      {"reference copy", 0, {kOpLoadRefLong, kOpStoreFrameLong},
+       [](PcodeAssembler& code, const Locals& at, AsmLabel) {
+         code.Emit(kOpLoadRefLong, {at.reference, 0}).Emit(kOpStoreFrameLong, {at.value});
+         code.Emit(kOpLoadFrameLong, {at.value});
+       },
+       45},
+      // These return before the value the others leave is taken.
+      {"jump to return", 0, {kOpJump, kOpReturn},
+       [](PcodeAssembler& code, const Locals&, AsmLabel) {
+         AsmLabel end = code.NewLabel();
+         code.Emit(kOpJump, {end}).Emit(kOpNop);
+         code.Bind(end);
+         code.Emit(kOpReturn);
+       },
+       0},
+      {"statement end return", 0, {kOpStatementEnd, kOpReturn},
+       [](PcodeAssembler& code, const Locals&, AsmLabel) { code.Emit(kOpStatementEnd).Emit(kOpReturn); },
+       0},
       // These groups end with the instruction after them, where the break
       // comes when the group ran as one.
       {"locals multiply", 2, {kOpLoadFrameLong, kOpLoadFrameLong, kOpMultiplyLong, kOpCallBuiltIn},

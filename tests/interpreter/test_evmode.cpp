@@ -318,6 +318,37 @@ TEST_F(Stepping, ABreakpointPlantedInsideAConstantGroupStopsThere) {
   }
 }
 
+// A breakpoint planted on a Return that a jump goes to, or that ends a
+// statement's temporaries, stops there once the block has run (its table
+// then runs such a jump or statement end on into the return; the jump may
+// lie far from the Return, whose breakpoint does not choose its entry again).
+TEST_F(Stepping, ABreakpointPlantedOnAReturnAfterAJumpOrAStatementEndStopsThere) {
+  for (const bool jump : {true, false}) {
+    SCOPED_TRACE(jump ? "jump" : "statement end");
+    BiSymbol* procedure = Procedure(jump ? "Jumps" : "Ends");
+    PcodeAssembler code(procedure->objectNumber);
+    AsmLabel end = code.NewLabel();
+    code.Line(10);
+    Mark(code, 1);
+    if (jump) {
+      // Farther from the Return than any group reaches.
+      code.Emit(kOpJump, {end});
+      Mark(code, 2);
+      for (int i = 0; i < 8; ++i) code.Emit(kOpNop);
+    } else {
+      code.Emit(kOpStatementEnd);
+    }
+    code.Bind(end);
+    code.Line(20);
+    code.Emit(kOpReturn);
+    SetCode(procedure, code);
+    ExpectRunToEnd(procedure, {1});
+    ASSERT_EQ(PlantBreakpoint(procedure, procedure->kindWords.procedure.code->lines[1].codeIndex, kBreakPermanent), 0);
+    ExpectBreakThenEnd(procedure, jump ? "Jumps 20" : "Ends 20", {1});
+    RemoveBreakpoints(procedure);
+  }
+}
+
 // A run that starts on a breakpoint over an instruction the general
 // handler runs (one that takes its type from its opcode) runs that
 // instruction, not the breakpoint again.
