@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "interpreter/bievprim.h"
 #include "symbols/biclass.h"
 #include "symbols/bitypes.h"
 #include "symbols/codeblock.h"
@@ -32,11 +33,15 @@ bool SlotFits(int64_t offset, int64_t size, int64_t frameSize) {
   return offset >= 0 && size >= 0 && offset + size <= frameSize;
 }
 
-EntryRoad ChooseRoad(const BiSymbol* procedure, const CodeBlock* code) {
+EntryRoad ChooseRoad(const BiSymbol* procedure, CodeBlock* code) {
   const ProcedureWords& words = procedure->kindWords.procedure;
   const int64_t frameSize = words.frameSize;
   if (IsClassSymbol(procedure->parent) || frameSize < 0 || frameSize > INT32_MAX) return kRoadGeneral;
-  if (!code->code || code->wordCount < 3 || code->code[2] != procedure->objectNumber)
+  // The short road enters behind the header, and finds the handlers of
+  // the block in its table: a breakpoint over the header, or a block
+  // without a table, takes the general road.
+  if (!code->code || code->wordCount < 3 || code->code[0] != kOpProcedureEntry ||
+      code->code[2] != procedure->objectNumber || !PrepareDispatch(code) || !code->dispatchWords)
     return kRoadGeneral;
   const int32_t result = procedure->typeCode;
   if (!ShortResult(result)) return kRoadGeneral;

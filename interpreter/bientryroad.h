@@ -9,8 +9,10 @@
 // and a result that is a scalar, a String or a Variant. Their calls and
 // returns take a short road that does only what such a procedure needs;
 // everything else, and every call while the debugger steps, takes the
-// general road. The choice depends only on the procedure's declaration, so
-// it is made once, at its first call, and kept on its code block.
+// general road. The choice depends on the procedure's declaration and on
+// its block's header word (a breakpoint there sends calls by the general
+// road), so it is made at its first call and kept on its code block, and
+// made again when a breakpoint over the header is planted or lifted.
 enum EntryRoad : uint8_t {
   kRoadUndecided = 0,
   kRoadGeneral = 1,

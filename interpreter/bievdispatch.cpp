@@ -4,6 +4,7 @@
 
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bientryroad.h"
 #include "interpreter/bievdispatch_internal.h"
 #include "interpreter/bievprim.h"
 #include "values/typecodes.h"
@@ -54,6 +55,14 @@ void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
 
 }  // namespace
 
+BiSymbol* LookUpCallTarget(void** entries, int32_t number) {
+  BiSymbol* procedure = ObjectSymbol(number);
+  if (!procedure || procedure->kind != kSymbolProcedure) return nullptr;
+  entries[0] = procedure;
+  entries[1] = ChangesStamp();
+  return procedure;
+}
+
 }  // namespace dispatch
 #endif
 
@@ -85,6 +94,9 @@ uintptr_t DispatchBias(CodeBlock* code) {
 }
 
 void RefreshDispatchWord(CodeBlock* code, int32_t index) {
+  // A breakpoint over the header sends calls by the general road, which
+  // stops there: the road is chosen again at the next call.
+  if (index == 0) code->entryRoad = kRoadUndecided;
 #if TQ5_THREADED_DISPATCH
   if (!code->dispatchWords) return;
   // The word, and the words before it whose group it may be part of.

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "foundation/zuerror.h"
+#include "symbols/bisym_objects.h"
 #include "symbols/opcodes.h"
 
 // The handlers the evaluation loop jumps to (bievprim.cpp) and the tables
@@ -91,6 +92,20 @@ inline void FillHandlers(void* other, std::span<const OpcodeHandler> handlers, s
 }
 // Has the loop fill the handlers if it has not yet (bievprim.cpp).
 void EnsureHandlers();
+
+// A call instruction's target is kept in its block's table, in the entries
+// of its two operand words, which no handler uses: the procedure's symbol,
+// and the object table's change count when its number was looked up,
+// inverted. An entry that a breakpoint's refresh overwrote holds a
+// handler's address, which no inverted count can equal (a count would have
+// to pass 2^63), so the number is then looked up again.
+inline void** OperandEntries(uintptr_t bias, const int32_t* operands) {
+  return reinterpret_cast<void**>(bias + 2 * reinterpret_cast<uintptr_t>(operands));
+}
+inline void* ChangesStamp() { return reinterpret_cast<void*>(~objecttable::g_changes); }
+// Looks the procedure up and keeps it; NULL, nothing kept, when the number
+// names no procedure.
+BiSymbol* LookUpCallTarget(void** entries, int32_t number);
 
 // The handler entry of the word before pc (the opcode just stepped over),
 // by the frame's bias: the table's entries are twice as wide as the words.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "interpreter/bientryroad.h"
+#include "interpreter/bievdispatch_internal.h"
 #include "interpreter/bievnumber.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/biframestack.h"
@@ -105,16 +106,34 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   return frame;
 }
 
+// The procedure a call instruction names (operands at its operand words),
+// or NULL when it names none: found in the block's table after the first
+// look-up (bievdispatch_internal.h).
+[[gnu::always_inline]] inline BiSymbol* CallTarget(uintptr_t bias, const int32_t* operands) {
+#if TQ5_THREADED_DISPATCH
+  void** entries = dispatch::OperandEntries(bias, operands);
+  if (entries[1] == dispatch::ChangesStamp()) [[likely]]
+    return static_cast<BiSymbol*>(entries[0]);
+  return dispatch::LookUpCallTarget(entries, operands[1]);
+#else
+  (void)bias;
+  BiSymbol* procedure = ObjectSymbol(operands[1]);
+  return procedure && procedure->kind == kSymbolProcedure ? procedure : nullptr;
+#endif
+}
+
 // The short road of a call instruction (pc at its operands) to a procedure
 // whose road is short: enters it as EnterProcedure would and returns true;
 // false, with nothing changed, when the general road must take the call.
 [[gnu::always_inline]] inline bool EnterByShortRoad(ThreadState* state, CallFrame** current, int32_t** pc, ValueCell** top,
                                                     uint8_t** locals, uintptr_t* bias) {
-  BiSymbol* procedure = ObjectSymbol((*pc)[1]);
-  if (!procedure || procedure->kind != kSymbolProcedure) return false;
+  // The call that starts a state runs outside any frame and block table.
+  if (!*bias) return false;
+  BiSymbol* procedure = CallTarget(*bias, *pc);
+  if (!procedure) return false;
   CodeBlock* code = procedure->kindWords.procedure.code;
-  // A block that has not run yet has no handler table: the general road makes it.
-  if (!code || !code->dispatchWords) return false;
+  if (!code) return false;
+  // A short road implies the block's handler table and its header.
   EntryRoad road = static_cast<EntryRoad>(code->entryRoad);
   if (road < kRoadShort) [[unlikely]] {
     road = ProcedureEntryRoad(procedure, code);
@@ -122,12 +141,11 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   }
   CallFrame* caller = *current;
   const int32_t argumentCount = (*pc)[0];
-  const uint32_t depth = StackDepth(state, *top);
-  // A breakpoint over the header, step breaks in the caller, a count that
-  // does not match and any shortage take the general road, which reports.
-  // (A running loop has a value stack: its top points into it.)
-  if (!caller || code->code[0] != kOpProcedureEntry ||
-      (caller->procedure->classFlags & kClassStepBreaks) || state->frameCount >= kMaxFrames ||
+  // A running loop has a value stack: its top points into it.
+  const auto depth = static_cast<uint32_t>(*top - state->stackBase);
+  // Step breaks in the caller, a count that does not match and any
+  // shortage take the general road, which reports.
+  if ((caller->procedure->classFlags & kClassStepBreaks) || state->frameCount >= kMaxFrames ||
       argumentCount != procedure->kindWords.procedure.parameterCount ||
       static_cast<uint32_t>(argumentCount) > depth ||
       static_cast<uint64_t>(depth) + static_cast<uint32_t>(code->stackDepth) >= kValueStackLimit)

@@ -66,11 +66,15 @@ bool PlaceObject(int32_t number, ObjectTag tag, void* pointer) {
   ObjectSlot& slot = g_slots[number];
   if (slot.tag != kObjectEmpty && slot.tag != tag) return false;
   slot = {pointer, pointer == nullptr ? kObjectEmpty : tag};
+  ++objecttable::g_changes;
   return true;
 }
 
 void ClearObject(int32_t number) {
-  if (number > 0 && number < g_capacity) g_slots[number] = {nullptr, kObjectEmpty};
+  if (number > 0 && number < g_capacity) {
+    g_slots[number] = {nullptr, kObjectEmpty};
+    ++objecttable::g_changes;
+  }
 }
 
 int32_t ObjectTableCapacity() { return g_capacity; }

@@ -46,6 +46,10 @@ struct ObjectSlot {
 // call instruction and module variable access reads it.
 inline ObjectSlot* g_slots = nullptr;
 inline int32_t g_capacity = 0;
+// Counts, from 1, the slots placed or emptied (an empty slot filled by
+// ObjectNumber need not count): what a number was found to hold is still
+// what it holds while the count is the same.
+inline uintptr_t g_changes = 1;
 }  // namespace objecttable
 
 // What the slot of that number holds under that tag; NULL for number 0, a

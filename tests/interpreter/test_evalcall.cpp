@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "symbols/biobjectref.h"
+#include "symbols/bisym_objects.h"
 #include "tests/interpreter/evalloop_fixture.h"
 #include "values/bistringvalue.h"
 #include "values/bivariant.h"
@@ -234,6 +235,33 @@ TEST_F(EvalCall, CallOfAProcedureWithoutCodeRaises35AndForeignHeader51) {
     SetCode(main, code);
     EXPECT_EQ(Run(main), error);
   }
+}
+
+// A call instruction keeps the procedure its number named at its first
+// run; once the number is emptied the call raises as for any number that
+// names nothing, and placed again, it reaches the procedure again.
+TEST_F(EvalCall, ACallFollowsTheObjectTableWhenItsNumberChanges) {
+  static int32_t calls;
+  calls = 0;
+  OnBuiltIn(kPush, [](ValueCell*&) { ++calls; });
+  BiSymbol* callee = Procedure("Callee");
+  PcodeAssembler calleeCode(callee->objectNumber);
+  calleeCode.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpReturn);
+  SetCode(callee, calleeCode);
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpCallProcedure, {0, callee->objectNumber}).Emit(kOpReturn);
+  SetCode(main, code);
+  EXPECT_EQ(Run(main), kRunFinished);
+  EXPECT_EQ(calls, 1);
+
+  const int32_t number = callee->objectNumber;
+  ClearObject(number);
+  EXPECT_EQ(Run(main), 51);
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(PlaceObject(number, kObjectSymbol, callee));
+  EXPECT_EQ(Run(main), kRunFinished);
+  EXPECT_EQ(calls, 2);
 }
 
 // A function's String result comes back as a temporary the caller owns; a

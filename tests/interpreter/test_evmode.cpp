@@ -283,6 +283,23 @@ TEST_F(Stepping, BreakpointsPlantedAfterTheCodeRanStopThere) {
   ExpectRunToEnd(main, {1, 5, 2});
 }
 
+// A breakpoint planted over the header of a procedure that calls have
+// already entered (a call then skips the header) stops there, and lifted,
+// the calls go on as before.
+TEST_F(Stepping, ABreakpointPlantedOverAHeaderAfterCallsStopsThere) {
+  BiSymbol* sub = MakeSub();
+  BiSymbol* main = MakeMain(sub);
+  ExpectRunToEnd(main, {1, 5, 2});
+
+  CodeBlock* block = sub->kindWords.procedure.code;
+  ASSERT_EQ(PlantBreakpoint(sub, 0, kBreakPermanent), 0);
+  ExpectBreakThenEnd(main, "Sub -1", {1, 5, 2});  // the header has no line
+  RemoveBreakpoints(sub);
+  block->code[0] = kOpProcedureEntry;
+  RefreshDispatchWord(block, 0);
+  ExpectRunToEnd(main, {1, 5, 2});
+}
+
 // The table made at a block's first run gives a constant with the
 // comparison and the jump if false behind it one handler for the three; a
 // breakpoint planted later on the comparison or on the jump still stops
