@@ -49,15 +49,20 @@ EntryRoad ChooseRoad(const BiSymbol* procedure, CodeBlock* code) {
     return kRoadGeneral;
   bool clearing = false;
   int64_t count = 0;
+  const int64_t firstOffset = words.parameters ? words.parameters->kindWords.variable.offset : 0;
+  bool referenceRun = true;
   for (const BiSymbol* p = words.parameters; p; p = p->sibling, ++count) {
     const bool byReference = p->flags & kFlagByRef;
+    const int64_t offset = p->kindWords.variable.offset;
     const int64_t size = byReference ? static_cast<int64_t>(sizeof(void*)) : p->size;
-    if (p->typeCode == kTypeObject || !SlotFits(p->kindWords.variable.offset, size, frameSize) ||
+    if (p->typeCode == kTypeObject || !SlotFits(offset, size, frameSize) ||
         static_cast<size_t>(size) > sizeof(ValueCell))
       return kRoadGeneral;
     if (!byReference && p->storageClass == kStorageFrame && !PlainNumber(p->typeCode)) clearing = true;
+    if (!byReference || offset != firstOffset + count * static_cast<int64_t>(sizeof(void*))) referenceRun = false;
   }
   if (count != words.parameterCount) return kRoadGeneral;
+  code->referenceRun = referenceRun && count > 0 ? static_cast<int32_t>(firstOffset) + 1 : 0;
   for (const BiSymbol* local = words.locals; local; local = local->sibling) {
     if (local->kind == kSymbolVariable && local->storageClass == kStorageFrame &&
         !(local->flags & kFlagMe) && !PlainNumber(local->typeCode))

@@ -58,6 +58,17 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   }
 }
 
+// The same for one or more parameters all by reference, in slots 8 bytes
+// apart from the first: each takes its argument's address.
+[[gnu::always_inline]] inline void CopyReferences(const ValueCell* argument, uint8_t* slot, int32_t count) {
+  uint8_t* const end = slot + static_cast<size_t>(count) * sizeof(void*);
+  do {
+    std::memcpy(slot, &argument->address, sizeof(void*));
+    slot += sizeof(void*);
+    --argument;
+  } while (slot != end);
+}
+
 // A frame entered by the short road: every field written once, in place of
 // a clearing of the whole record followed by the fields a call sets (the
 // number temporaries are left as they are, as for any new frame).
@@ -169,7 +180,10 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   SetCurrentFrame(frame);
   state->frame = frame;
   if (procedure->module != caller->procedure->module) MakeModuleCurrent(procedure->module);
-  CopyParameters(procedure, *top - 1, carved.locals);
+  if (const int32_t run = code->referenceRun)
+    CopyReferences(*top - 1, carved.locals + (run - 1), frame->argumentCount);
+  else
+    CopyParameters(procedure, *top - 1, carved.locals);
   *locals = carved.locals;
   *current = frame;
   *bias = frame->dispatchBias;

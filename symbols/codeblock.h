@@ -38,7 +38,7 @@ struct LineRecord {
 static_assert(sizeof(LineRecord) == 16, "line records are stored in images");
 
 // Owned by the procedure symbol that holds it; made zero-filled. Images store
-// the first five fields; the last two are built in memory.
+// the first five fields; the others are built in memory.
 struct CodeBlock {
   int32_t* code;           // wordCount words
   int32_t wordCount;
@@ -48,5 +48,7 @@ struct CodeBlock {
   void* callPlanCache;     // resolved general calls, made at first use
   void* localCleanupTable; // locals to clear on exit, NULL when none
   uint8_t entryRoad;       // the interpreter's call road for its procedure, chosen at first call (0 not yet)
+  int32_t referenceRun;    // chosen with it: 1 + the frame offset of the first parameter when there
+                           // are some, all by reference, each 8 bytes after the one before; else 0
   void* dispatchWords;     // the interpreter's handler for each word, made at first run (NULL not yet)
 };

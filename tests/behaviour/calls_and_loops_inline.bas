@@ -27,6 +27,21 @@ Function AsVariant(n As Long) As Variant
     AsVariant = n + 0.5
 End Function
 
+' By-reference parameters after one by value, and two that change the
+' caller's own variables.
+Function Mixed(a As Long, ByVal b As Long, c As Long) As Long
+    b = b + 1
+    c = c + 1
+    Mixed = a * 100 + b * 10 + c
+End Function
+
+Sub Exchange(a As Long, b As Long)
+    Dim t As Long
+    t = a
+    a = b
+    b = t
+End Sub
+
 Function Overflows(n As Long) As Long
     Overflows = n * 100000
 End Function
@@ -53,6 +68,14 @@ Sub Main()
     Print "join " & Join3(m - 3, m - 2, m - 1)
     Print Label(7) & " " & AsVariant(2)
     Print "depth " & Depth(50)
+    Dim x As Long
+    Dim y As Long
+    x = 1
+    y = 2
+    m = Mixed(x, y, y)
+    Print "mixed " & m & " x " & x & " y " & y
+    Exchange x, y
+    Print "exchanged x " & x & " y " & y
 
     For i = 0 To 5
         flags(i) = i * 2
