@@ -54,7 +54,7 @@ int32_t* ResumeNextTarget(int32_t* pc) {
 }
 
 bool RunResume(EvalRegisters& r) {
-  CallFrame* frame = CurrentFrame();
+  CallFrame* frame = WithErrorFields(CurrentFrame());
   int32_t target = *r.pc++;
   if (!frame->inHandler) RaiseError(kResumeWithoutError);
   // Nothing follows the failing statement (it is the procedure's last, its

@@ -20,7 +20,7 @@ constexpr int32_t kModeResumeNext = -2;
 // error, so that an error in the last statement never runs it again.
 int32_t* ResumeNextPoint(const CallFrame* frame, const int32_t* failing) {
   const int32_t* from = frame->inHandler ? frame->statementPc : failing;
-  int32_t* target = frame->resumeTarget;
+  int32_t* target = ResumeTargetOf(frame);
   if (!target) {
     int32_t next = NextStatementIndex(frame, CodeIndex(frame, from));
     if (next < 0) return nullptr;
@@ -39,8 +39,9 @@ const int32_t* FailingWord(const CallFrame* frame, const CallFrame* innermost, c
 // state, with an On Error mode, and not in a handler unless that mode is
 // Resume Next (which must then move past the failing word).
 bool CanHandle(const CallFrame* frame, const int32_t* failing) {
-  if (frame->boundary || frame->onErrorMode == kModeNone) return false;
-  if (frame->onErrorMode == kModeHandler) return !frame->inHandler;
+  const int32_t mode = OnErrorModeOf(frame);
+  if (frame->boundary || mode == kModeNone) return false;
+  if (mode == kModeHandler) return !frame->inHandler;
   return ResumeNextPoint(frame, failing) != nullptr;
 }
 
@@ -110,6 +111,7 @@ bool TakeRunTimeError(EvalRegisters& r, int32_t error) {
   FreeTemporaries(frame->writeBacks);
   frame->writeBacks = nullptr;
   int32_t* failing = r.pc - 1;
+  WithErrorFields(frame);
   frame->err = error;
   if (frame->lineLabel != 0) frame->erl = frame->lineLabel;
   r.top = r.state->stackBase + frame->frameDepth;

@@ -68,7 +68,7 @@ void RunForTest(EvalRegisters& r) {
   r.pc += 2;
   ValueCell* cells = r.top -= 3;
   CallFrame* frame = CurrentFrame();
-  frame->resumeTarget = nullptr;
+  if (!ErrorFieldsPending(frame)) frame->resumeTarget = nullptr;
   bool runs = false;
   switch (type) {
     case kTypeVariant: runs = VariantRuns(cells); break;

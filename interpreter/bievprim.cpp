@@ -294,7 +294,7 @@ void RunInstructions(EvalRegisters* registers) {
       TQ5_HANDLER(kOpOnGoTo)
         TQ5_OUT_OF_LINE(RunOnGoTo(r))
       TQ5_HANDLER(kOpOnError) {
-        CallFrame* frame = fr;
+        CallFrame* frame = WithErrorFields(fr);
         int32_t target = *h.pc++;
         frame->err = 0;
         frame->lineLabel = 0;
@@ -316,7 +316,7 @@ void RunInstructions(EvalRegisters* registers) {
         RunStop(r);
         return;
       TQ5_HANDLER(kOpSetResumePoint) {
-        CallFrame* frame = fr;
+        CallFrame* frame = WithErrorFields(fr);
         int32_t label = *h.pc++;
         frame->resumeTarget = label ? frame->codeBase + label : nullptr;
         TQ5_NEXT();

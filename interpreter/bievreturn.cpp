@@ -44,7 +44,7 @@ uint8_t* ResultSlot(const CallFrame* frame, size_t size) {
 // clearing of the locals passes over the result slot, so its Strings,
 // Variants and arrays are released here.
 bool TakeUserTypeResult(ThreadState* state, const CallFrame* frame, ValueCell* result) {
-  if (frame->resultType != kTypeUserType) RaiseError(kTypeMismatch);
+  if (ExpectedResultType(frame) != kTypeUserType) RaiseError(kTypeMismatch);
   BiSymbol* type = frame->procedure->typeSymbol;
   size_t size = type && type->size > 0 ? static_cast<size_t>(type->size) : 0;
   uint8_t* slot = ResultSlot(frame, size);
@@ -68,7 +68,8 @@ bool TakeUserTypeResult(ThreadState* state, const CallFrame* frame, ValueCell* r
 // converted to the type the caller expects; false when nothing is passed on.
 bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result) {
   int32_t type = frame->procedure->typeCode;
-  int32_t expected = frame->resultType == kTypeCString ? kTypeString : frame->resultType;
+  const int32_t expectedType = ExpectedResultType(frame);
+  int32_t expected = expectedType == kTypeCString ? kTypeString : expectedType;
   if (type == kTypeNone) {
     if (expected != kTypeNone && expected != kTypeUserType) RaiseError(kTypeMismatch);
     return false;
@@ -135,7 +136,7 @@ int32_t* ReturnFromProcedure(ThreadState* state, uint8_t** locals, ValueCell** t
 
   CallFrame* caller = frame->caller;
   if (!caller) {
-    if (hasResult) StoreRunResult(state, frame->resultType, &result);
+    if (hasResult) StoreRunResult(state, ExpectedResultType(frame), &result);
     FreeFrame(state, frame);
     FreeValueStack(state);
     state->frame = nullptr;

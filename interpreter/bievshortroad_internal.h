@@ -70,14 +70,17 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
 }
 
 // A frame entered by the short road: every field written once, in place of
-// a clearing of the whole record followed by the fields a call sets (the
-// number temporaries are left as they are, as for any new frame).
+// a clearing of the whole record followed by the fields a call sets. Left
+// out: the number temporaries, as for any new frame; the error handler's
+// fields, made when first written (kErrorFieldsPending); the type the
+// caller expects, which is the procedure's own (ExpectedResultType); and
+// the call depth, which the frame's own calls write before it is read.
 [[gnu::always_inline]] inline CallFrame* StartShortFrame(const CarvedFrame& carved, CallFrame* caller,
                                                          BiSymbol* procedure, const CodeBlock* code,
                                                          int32_t argumentCount, uint32_t depth,
                                                          EntryRoad road) {
   static_assert(offsetof(CallFrame, onErrorMode) == 104 && offsetof(CallFrame, numberTemporaries) == 160,
-                "every field of a frame is written below");
+                "every field of a frame is written below or left out above");
   auto* frame = std::launder(reinterpret_cast<CallFrame*>(carved.at));
   int32_t* const start = code->code;
   frame->caller = caller;
@@ -88,7 +91,6 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   // values are freed from may be read at any time.
   frame->currentPc = start;
   frame->codeWords = code->wordCount;
-  frame->resultType = procedure->typeCode;
   frame->argumentCount = argumentCount;
   // Err, the line label and Erl lie side by side, as in the caller.
   static_assert(offsetof(CallFrame, lineLabel) == offsetof(CallFrame, err) + 4 &&
@@ -101,18 +103,13 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   frame->dispatchBias = KnownDispatchBias(code);
   // The fields a new frame starts at zero lie side by side: the compiler
   // joins these into a few wide stores.
-  frame->onErrorMode = 0;
-  frame->handlerIndex = 0;
-  frame->handledError = 0;
-  frame->depthAtCall = 0;
-  frame->resumeTarget = nullptr;
   frame->temporaries = nullptr;
   frame->writeBacks = nullptr;
   frame->pendingTemporaries = 0;
   frame->inHandler = false;
   frame->boundary = false;
   frame->enteredFromOutside = false;
-  frame->entryRoad = road;
+  frame->entryRoad = road | kErrorFieldsPending;
   frame->numberTemporaryCount = 0;
   return frame;
 }
@@ -209,10 +206,12 @@ template <typename SaveRegisters>
   static_assert(offsetof(CallFrame, boundary) == offsetof(CallFrame, inHandler) + 1 &&
                 offsetof(CallFrame, enteredFromOutside) == offsetof(CallFrame, inHandler) + 2 &&
                 offsetof(CallFrame, entryRoad) == offsetof(CallFrame, inHandler) + 3);
+  // The mark of pending error fields may be there or not.
   static_assert(kRoadShortClearing == (kRoadShort | 1));
   uint32_t roadAndState;
   std::memcpy(&roadAndState, &frame->inHandler, sizeof roadAndState);
-  if ((roadAndState | 1u << 24) != uint32_t{kRoadShortClearing} << 24 ||
+  if ((roadAndState | uint32_t{1 | kErrorFieldsPending} << 24) !=
+          uint32_t{kRoadShortClearing | kErrorFieldsPending} << 24 ||
       (reinterpret_cast<uintptr_t>(frame->temporaries) | reinterpret_cast<uintptr_t>(frame->writeBacks)) ||
       (procedure->classFlags & kClassStepBreaks))
     return false;
@@ -220,7 +219,8 @@ template <typename SaveRegisters>
   ValueCell result;
   const int32_t type = procedure->typeCode;
   const bool numberResult = type == kTypeLong || type == kTypeInteger || type == kTypeDouble;
-  if (!numberResult || frame->entryRoad == kRoadShortClearing) saveRegisters();
+  const bool clearing = (frame->entryRoad & kRoadShortClearing) == kRoadShortClearing;
+  if (!numberResult || clearing) saveRegisters();
   const bool hasResult = !numberResult && TakeResult(state, frame, &result);
   ValueCell* cut = state->stackBase + caller->depthAtCall;
   if (*top > cut) *top = cut;
@@ -229,7 +229,7 @@ template <typename SaveRegisters>
     CopyNumber((*top)++, frame->locals + procedure->kindWords.procedure.resultOffset, type);
   else if (hasResult)
     *(*top)++ = result;
-  if (frame->entryRoad == kRoadShortClearing) ClearFrameLocals(procedure, frame->locals);
+  if (clearing) ClearFrameLocals(procedure, frame->locals);
   caller->err = frame->err;
   caller->erl = frame->erl;
   SetCurrentFrame(caller);

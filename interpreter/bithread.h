@@ -55,7 +55,7 @@ struct CallFrame {
   int32_t* currentPc;         // saved when this frame calls out
   int32_t* returnPc;          // in a caller: where it goes on after the callee returns
   int32_t codeWords;          // words from codeBase
-  int32_t resultType;         // the TypeCode the caller expects (19 none)
+  int32_t resultType;         // the TypeCode the caller expects (19 none); see ExpectedResultType
   int32_t argumentCount;      // cells the caller pushed, popped on return
   int32_t err;
   int32_t lineLabel;          // last BASIC line number passed
@@ -65,7 +65,8 @@ struct CallFrame {
   uint8_t* locals;            // zero-filled locals block, or NULL
   FrameChunk* chunk;          // the state's frame chunk it lives in, NULL for a heap frame
   uintptr_t dispatchBias;     // finds the handler of the word at pc (bievprim.h), 0 without code
-  // Zero in a new frame, from here to the number temporaries.
+  // Zero in a new frame, from here to the number temporaries; the short
+  // road leaves out the error handler's four (see kErrorFieldsPending).
   int32_t onErrorMode;        // 0 none, 1 jump to the handler, -2 Resume Next
   int32_t handlerIndex;       // code index of the active handler label
   int32_t handledError;       // the error whose handler runs (Resume Next past the end raises it)
@@ -77,7 +78,8 @@ struct CallFrame {
   bool inHandler;
   bool boundary;              // borrowed by an expression state; unwinding stops here
   bool enteredFromOutside;    // entered by an explicit procedure, not a call instruction
-  uint8_t entryRoad;          // the road it was entered by (bientryroad.h), 0 the general one
+  uint8_t entryRoad;          // the road it was entered by (bientryroad.h), 0 the general one,
+                              // with kErrorFieldsPending
   // The first number temporaries of a statement (opcode 175) live here, not
   // in records: they need no release, only room until the statement ends.
   // Last, so that a new frame need not clear them.
@@ -117,6 +119,35 @@ struct ThreadState {
   FrameChunk* frameChunk;       // where the frames of entered procedures are carved
   FrameChunk* spareFrameChunk;  // an emptied chunk kept for the next growth
 };
+
+// A frame entered by the short road starts without the error handler's
+// fields (onErrorMode, handlerIndex, handledError, resumeTarget): its road
+// carries this mark until the first write makes them, and until then they
+// read as zero.
+inline constexpr uint8_t kErrorFieldsPending = 0x80;
+
+inline bool ErrorFieldsPending(const CallFrame* frame) { return frame->entryRoad & kErrorFieldsPending; }
+inline int32_t OnErrorModeOf(const CallFrame* frame) { return ErrorFieldsPending(frame) ? 0 : frame->onErrorMode; }
+inline int32_t* ResumeTargetOf(const CallFrame* frame) {
+  return ErrorFieldsPending(frame) ? nullptr : frame->resumeTarget;
+}
+// The frame, with its error handler's fields made (zero) if they were not.
+inline CallFrame* WithErrorFields(CallFrame* frame) {
+  if (ErrorFieldsPending(frame)) {
+    frame->onErrorMode = 0;
+    frame->handlerIndex = 0;
+    frame->handledError = 0;
+    frame->resumeTarget = nullptr;
+    frame->entryRoad &= static_cast<uint8_t>(~kErrorFieldsPending);
+  }
+  return frame;
+}
+
+// The type the caller expects: a frame the short road entered expects its
+// procedure's own, and does not keep it.
+inline int32_t ExpectedResultType(const CallFrame* frame) {
+  return frame->entryRoad != 0 ? frame->procedure->typeCode : frame->resultType;
+}
 
 // A user-Type value on the stack: the address of its storage and its type.
 struct UserTypeCell {

@@ -283,6 +283,67 @@ TEST_F(ErrorRecovery, HandlersInCallers) {
   }
 }
 
+// A call has no handler of its own, whatever the call before it in the
+// same place had set: after Trapping (with a handler) returned, the error
+// of Unguarded, whose code has Trapping's layout without the On Error,
+// goes to Main's handler, not to the word at Trapping's handler position.
+TEST_F(ErrorRecovery, ACallInThePlaceOfOneWithAHandlerHasNoneOfItsOwn) {
+  const auto makeSub = [this](const char* name, bool handler) {
+    BiSymbol* sub = Procedure(name);
+    PcodeAssembler code(sub->objectNumber);
+    AsmLabel onError = code.NewLabel();
+    AsmLabel end = code.NewLabel();
+    code.Line(100);
+    if (handler)
+      code.Emit(kOpOnError, {onError});
+    else
+      code.Emit(kOpNop).Emit(kOpNop);
+    code.Line(110);
+    Mark(code, 3);
+    code.Emit(kOpCallBuiltIn, {kRaise});
+    code.Line(120);
+    Mark(code, 4);
+    code.Emit(kOpJump, {end});
+    code.Bind(onError);
+    code.Line(130);
+    Mark(code, 5);
+    code.Emit(kOpExitJump, {end});
+    code.Bind(end);
+    code.Line(140);
+    code.Emit(kOpReturn);
+    SetCode(sub, code);
+    return sub;
+  };
+  BiSymbol* trapping = makeSub("Trapping", true);
+  BiSymbol* unguarded = makeSub("Unguarded", false);
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  AsmLabel onError = code.NewLabel();
+  AsmLabel end = code.NewLabel();
+  code.Line(10);
+  code.Emit(kOpOnError, {onError});
+  code.Line(20);
+  code.Emit(kOpCallProcedure, {0, trapping->objectNumber});
+  code.Line(30);
+  code.Emit(kOpCallProcedure, {0, unguarded->objectNumber});
+  code.Line(40);
+  Mark(code, 1);
+  code.Emit(kOpJump, {end});
+  code.Bind(onError);
+  code.Line(50);
+  Mark(code, 2);
+  code.Emit(kOpExitJump, {end});
+  code.Bind(end);
+  code.Line(60);
+  code.Emit(kOpReturn);
+  SetCode(main, code);
+  raises = 2;
+  EXPECT_EQ(Run(main), kRunFinished);
+  std::vector<int32_t> marks;
+  for (const Seen& seen : trace) marks.push_back(seen.mark);
+  EXPECT_EQ(marks, (std::vector<int32_t>{3, 5, 3, 2}));
+}
+
 // Resume Next mode never runs the failing statement again: an error in the
 // last statement (the one that returns) goes to the caller's handler, or
 // ends the run when there is none.
