@@ -120,8 +120,12 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
 [[gnu::always_inline]] inline BiSymbol* CallTarget(uintptr_t bias, const int32_t* operands) {
 #if TQ5_THREADED_DISPATCH
   void** entries = dispatch::OperandEntries(bias, operands);
-  if (entries[1] == dispatch::ChangesStamp()) [[likely]]
-    return static_cast<BiSymbol*>(entries[0]);
+  if (entries[1] == dispatch::ChangesStamp()) [[likely]] {
+    auto* procedure = static_cast<BiSymbol*>(entries[0]);
+    // Only a procedure found is kept with the stamp.
+    if (!procedure) __builtin_unreachable();
+    return procedure;
+  }
   return dispatch::LookUpCallTarget(entries, operands[1]);
 #else
   (void)bias;
