@@ -81,7 +81,8 @@ void Jump(EvalRegisters& r, const CallFrame* frame, int32_t label) { r.pc = fram
 // the run; errors leave by ZuRunTimeErrorThrow. pc, top, locals, the opcode
 // and the budget live in locals of the loop; they are written back to the
 // registers before every instruction run out of line (and read again after
-// it), so that handlers and the error search see them as they are. The
+// it), so that handlers and the error search see them as they are (locals,
+// which changes only by calls and returns, as it changes). The
 // opcode goes only to the general handler, which looks it up: the others
 // each serve one opcode (or a group beginning with it), and with computed
 // goto the poll and the general handler alone read it from the code.
@@ -160,7 +161,9 @@ void RunInstructions(EvalRegisters* registers) {
   // returns) and read again after any instruction run out of line.
   CallFrame* fr = CurrentFrame();
   [[maybe_unused]] uintptr_t bias = fr ? fr->dispatchBias : 0;
-#define TQ5_SAVE() (r.pc = h.pc, r.top = h.top, r.locals = h.locals, r.budget = budget)
+  // The loop's locals always equal the registers' (the short call and
+  // return write both), so they are not written back.
+#define TQ5_SAVE() (r.pc = h.pc, r.top = h.top, r.budget = budget)
 #define TQ5_LOAD()                                                                           \
   (h.pc = r.pc, h.top = r.top, h.locals = r.locals, budget = r.budget, fr = CurrentFrame(), \
    bias = fr ? fr->dispatchBias : 0)
