@@ -61,12 +61,10 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
 // The same for one or more parameters all by reference, in slots 8 bytes
 // apart from the first: each takes its argument's address.
 [[gnu::always_inline]] inline void CopyReferences(const ValueCell* argument, uint8_t* slot, int32_t count) {
-  uint8_t* const end = slot + static_cast<size_t>(count) * sizeof(void*);
-  do {
-    std::memcpy(slot, &argument->address, sizeof(void*));
-    slot += sizeof(void*);
-    --argument;
-  } while (slot != end);
+  // The first before any loop: most such procedures take one or two.
+  std::memcpy(slot, &argument->address, sizeof(void*));
+  for (int32_t index = 1; index < count; ++index)
+    std::memcpy(slot + index * sizeof(void*), &argument[-index].address, sizeof(void*));
 }
 
 // A frame entered by the short road: every field written once, in place of
