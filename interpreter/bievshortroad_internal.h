@@ -81,6 +81,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
                 "every field of a frame is written below or left out above");
   auto* frame = std::launder(reinterpret_cast<CallFrame*>(carved.at));
   int32_t* const start = code->code;
+  const uintptr_t dispatchBias = KnownDispatchBias(code);
   frame->caller = caller;
   frame->procedure = procedure;
   frame->codeBase = start;
@@ -98,17 +99,19 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   frame->entryDepth = depth;
   frame->locals = carved.locals;
   frame->chunk = carved.chunk;
-  frame->dispatchBias = KnownDispatchBias(code);
+  frame->dispatchBias = dispatchBias;
   // The fields a new frame starts at zero lie side by side: the compiler
   // joins these into a few wide stores.
   frame->temporaries = nullptr;
   frame->writeBacks = nullptr;
   frame->pendingTemporaries = 0;
-  frame->inHandler = false;
-  frame->boundary = false;
-  frame->enteredFromOutside = false;
-  frame->entryRoad = road | kErrorFieldsPending;
-  frame->numberTemporaryCount = 0;
+  // The flags, the road and the count of number temporaries in one store.
+  static_assert(offsetof(CallFrame, boundary) == offsetof(CallFrame, inHandler) + 1 &&
+                offsetof(CallFrame, enteredFromOutside) == offsetof(CallFrame, inHandler) + 2 &&
+                offsetof(CallFrame, entryRoad) == offsetof(CallFrame, inHandler) + 3 &&
+                offsetof(CallFrame, numberTemporaryCount) == offsetof(CallFrame, inHandler) + 4);
+  const uint64_t flagsAndCount = uint64_t{static_cast<uint8_t>(road | kErrorFieldsPending)} << 24;
+  std::memcpy(&frame->inHandler, &flagsAndCount, sizeof flagsAndCount);
   return frame;
 }
 
