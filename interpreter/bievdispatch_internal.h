@@ -52,10 +52,6 @@ struct ArgumentTemporary {
   void* handler;
 };
 
-// A jump to a Return goes on into the return (the handler checks the
-// target's word as it runs: a breakpoint planted there is far from the
-// jump, whose word is not chosen again).
-
 // The handler of each opcode, indexed by DispatchIndex: other (the general
 // handler) for any opcode without an entry, and for any number outside
 // 1..kOpcodeMax (index 0). Then the groups, with a mark for each opcode
@@ -67,6 +63,9 @@ extern WordGroup g_groups[kMaxGroups];
 extern size_t g_groupCount;
 extern bool g_firstOfGroup[kOpcodeMax + 1];
 extern ArgumentTemporary g_temporaries[kTemporaryTypes];
+// A jump to a Return goes on into the return; its handler checks the
+// target's word as it runs (a breakpoint planted there may be far from the
+// jump, whose entry is then not chosen again).
 extern void* g_jumpToReturn;
 
 inline uint32_t DispatchIndex(int32_t opcode) {

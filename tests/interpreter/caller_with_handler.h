@@ -17,6 +17,7 @@ struct CallerShape {
   bool markBeforeCall = false;  // line 20 marks 0 before the call
   int32_t lineLabel = 0;        // a line-number label line 20 passes first, 0 for none
   bool resumeNext = false;      // the handler ends in Resume Next, not in Exit
+  BiSymbol* calledFirst = nullptr;  // a procedure line 20 calls before the callee
 };
 
 class CallerWithHandlerTest : public EvalLoopTest {
@@ -38,6 +39,7 @@ protected:
     code.Line(20);
     if (shape.lineLabel) code.Emit(kOpLineLabel, {shape.lineLabel});
     if (shape.markBeforeCall) Mark(code, 0);
+    if (shape.calledFirst) code.Emit(kOpCallProcedure, {0, shape.calledFirst->objectNumber});
     code.Emit(kOpCallProcedure, {0, callee->objectNumber});
     code.Line(30);
     Mark(code, 1);

@@ -42,6 +42,37 @@ protected:
     });
   }
 
+  // Sub: line 100 sets On Error GoTo its handler when asked (two Nops in
+  // its place otherwise, so that the code keeps its layout), line 110 marks
+  // 3 and raises, line 120 marks 4; the handler (line 130) marks 5 and
+  // exits unless it falls through; line 140 returns.
+  BiSymbol* MakeRaisingSub(const char* name, bool handler, bool fallThrough = false) {
+    BiSymbol* sub = Procedure(name);
+    PcodeAssembler code(sub->objectNumber);
+    AsmLabel onError = code.NewLabel();
+    AsmLabel end = code.NewLabel();
+    code.Line(100);
+    if (handler)
+      code.Emit(kOpOnError, {onError});
+    else
+      code.Emit(kOpNop).Emit(kOpNop);
+    code.Line(110);
+    Mark(code, 3);
+    code.Emit(kOpCallBuiltIn, {kRaise});
+    code.Line(120);
+    Mark(code, 4);
+    code.Emit(kOpJump, {end});
+    code.Bind(onError);
+    code.Line(130);
+    Mark(code, 5);
+    if (!fallThrough) code.Emit(kOpExitJump, {end});
+    code.Bind(end);
+    code.Line(140);
+    code.Emit(kOpReturn);
+    SetCode(sub, code);
+    return sub;
+  }
+
   void PushOnce(int16_t value) {
     OnBuiltIn(kPush, [value](ValueCell*& top) { PushInteger(top, value); });
   }
@@ -253,29 +284,7 @@ TEST_F(ErrorRecovery, HandlersInCallers) {
     SCOPED_TRACE(c.name);
     trace.clear();
     raises = 1;
-    BiSymbol* sub = Procedure("Sub");
-    PcodeAssembler subCode(sub->objectNumber);
-    AsmLabel subHandler = subCode.NewLabel();
-    AsmLabel subEnd = subCode.NewLabel();
-    if (c.subHandler) {
-      subCode.Line(100);
-      subCode.Emit(kOpOnError, {subHandler});
-    }
-    subCode.Line(110);
-    Mark(subCode, 3);
-    subCode.Emit(kOpCallBuiltIn, {kRaise});
-    subCode.Line(120);
-    Mark(subCode, 4);
-    subCode.Emit(kOpJump, {subEnd});
-    subCode.Bind(subHandler);
-    subCode.Line(130);
-    Mark(subCode, 5);
-    if (!c.subFallThrough) subCode.Emit(kOpExitJump, {subEnd});
-    subCode.Bind(subEnd);
-    subCode.Line(140);
-    subCode.Emit(kOpReturn);
-    SetCode(sub, subCode);
-
+    BiSymbol* sub = MakeRaisingSub("Sub", c.subHandler, c.subFallThrough);
     BiSymbol* main = MakeCallerWithHandler(
         sub, {.markBeforeCall = true, .lineLabel = c.lineLabel ? 25 : 0, .resumeNext = true});
     EXPECT_EQ(Run(main), c.result);
@@ -288,55 +297,9 @@ TEST_F(ErrorRecovery, HandlersInCallers) {
 // of Unguarded, whose code has Trapping's layout without the On Error,
 // goes to Main's handler, not to the word at Trapping's handler position.
 TEST_F(ErrorRecovery, ACallInThePlaceOfOneWithAHandlerHasNoneOfItsOwn) {
-  const auto makeSub = [this](const char* name, bool handler) {
-    BiSymbol* sub = Procedure(name);
-    PcodeAssembler code(sub->objectNumber);
-    AsmLabel onError = code.NewLabel();
-    AsmLabel end = code.NewLabel();
-    code.Line(100);
-    if (handler)
-      code.Emit(kOpOnError, {onError});
-    else
-      code.Emit(kOpNop).Emit(kOpNop);
-    code.Line(110);
-    Mark(code, 3);
-    code.Emit(kOpCallBuiltIn, {kRaise});
-    code.Line(120);
-    Mark(code, 4);
-    code.Emit(kOpJump, {end});
-    code.Bind(onError);
-    code.Line(130);
-    Mark(code, 5);
-    code.Emit(kOpExitJump, {end});
-    code.Bind(end);
-    code.Line(140);
-    code.Emit(kOpReturn);
-    SetCode(sub, code);
-    return sub;
-  };
-  BiSymbol* trapping = makeSub("Trapping", true);
-  BiSymbol* unguarded = makeSub("Unguarded", false);
-  BiSymbol* main = Procedure("Main");
-  PcodeAssembler code(main->objectNumber);
-  AsmLabel onError = code.NewLabel();
-  AsmLabel end = code.NewLabel();
-  code.Line(10);
-  code.Emit(kOpOnError, {onError});
-  code.Line(20);
-  code.Emit(kOpCallProcedure, {0, trapping->objectNumber});
-  code.Line(30);
-  code.Emit(kOpCallProcedure, {0, unguarded->objectNumber});
-  code.Line(40);
-  Mark(code, 1);
-  code.Emit(kOpJump, {end});
-  code.Bind(onError);
-  code.Line(50);
-  Mark(code, 2);
-  code.Emit(kOpExitJump, {end});
-  code.Bind(end);
-  code.Line(60);
-  code.Emit(kOpReturn);
-  SetCode(main, code);
+  BiSymbol* trapping = MakeRaisingSub("Trapping", true);
+  BiSymbol* unguarded = MakeRaisingSub("Unguarded", false);
+  BiSymbol* main = MakeCallerWithHandler(unguarded, {.calledFirst = trapping});
   raises = 2;
   EXPECT_EQ(Run(main), kRunFinished);
   std::vector<int32_t> marks;
