@@ -105,11 +105,8 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   frame->temporaries = nullptr;
   frame->writeBacks = nullptr;
   frame->pendingTemporaries = 0;
-  // The flags, the road and the count of number temporaries in one store.
-  static_assert(offsetof(CallFrame, boundary) == offsetof(CallFrame, inHandler) + 1 &&
-                offsetof(CallFrame, enteredFromOutside) == offsetof(CallFrame, inHandler) + 2 &&
-                offsetof(CallFrame, entryRoad) == offsetof(CallFrame, inHandler) + 3 &&
-                offsetof(CallFrame, numberTemporaryCount) == offsetof(CallFrame, inHandler) + 4);
+  // The flags, the road and the count of number temporaries in one store
+  // (they lie side by side: bithread.h).
   const uint64_t flagsAndCount = uint64_t{static_cast<uint8_t>(road | kErrorFieldsPending)} << 24;
   std::memcpy(&frame->inHandler, &flagsAndCount, sizeof flagsAndCount);
   return frame;
@@ -207,11 +204,8 @@ template <typename SaveRegisters>
   // The road, a running handler and a borrowed frame, side by side, in one
   // test: no handler, not borrowed, and a short road (a frame entered from
   // outside came by the general road, as did the callee of a general call,
-  // the only call that leaves records pending on its caller).
-  static_assert(offsetof(CallFrame, boundary) == offsetof(CallFrame, inHandler) + 1 &&
-                offsetof(CallFrame, enteredFromOutside) == offsetof(CallFrame, inHandler) + 2 &&
-                offsetof(CallFrame, entryRoad) == offsetof(CallFrame, inHandler) + 3);
-  // The mark of pending error fields may be there or not.
+  // the only call that leaves records pending on its caller); the mark of
+  // pending error fields may be there or not.
   static_assert(kRoadShortClearing == (kRoadShort | 1));
   uint32_t roadAndState;
   std::memcpy(&roadAndState, &frame->inHandler, sizeof roadAndState);

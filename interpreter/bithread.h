@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "symbols/bisym.h"
@@ -86,6 +87,12 @@ struct CallFrame {
   int32_t numberTemporaryCount;
   ValueCell numberTemporaries[kFrameNumberTemporaries];
 };
+// The short road writes the flags, its road and the count of number
+// temporaries as one word, and its return reads the flags and road as one.
+static_assert(offsetof(CallFrame, boundary) == offsetof(CallFrame, inHandler) + 1 &&
+              offsetof(CallFrame, enteredFromOutside) == offsetof(CallFrame, inHandler) + 2 &&
+              offsetof(CallFrame, entryRoad) == offsetof(CallFrame, inHandler) + 3 &&
+              offsetof(CallFrame, numberTemporaryCount) == offsetof(CallFrame, inHandler) + 4);
 
 struct ThreadState {
   ThreadState* previous;  // the state that was current when this one was pushed
