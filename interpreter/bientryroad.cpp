@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "interpreter/bievprim.h"
+#include "interpreter/biframestack.h"
 #include "symbols/biclass.h"
 #include "symbols/bitypes.h"
 #include "symbols/codeblock.h"
@@ -63,6 +64,7 @@ EntryRoad ChooseRoad(const BiSymbol* procedure, CodeBlock* code) {
   }
   if (count != words.parameterCount) return kRoadGeneral;
   code->referenceRun = referenceRun && count > 0 ? static_cast<int32_t>(firstOffset) + 1 : 0;
+  code->frameRoom = static_cast<uint32_t>(framestack::FrameRoom(static_cast<uint32_t>(frameSize)));
   for (const BiSymbol* local = words.locals; local; local = local->sibling) {
     if (local->kind == kSymbolVariable && local->storageClass == kStorageFrame &&
         !(local->flags & kFlagMe) && !PlainNumber(local->typeCode))

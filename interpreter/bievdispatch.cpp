@@ -55,9 +55,11 @@ void* HandlerOfWord(const int32_t* code, int32_t wordCount, int32_t index) {
 
 }  // namespace
 
-BiSymbol* LookUpCallTarget(void** entries, int32_t number) {
-  BiSymbol* procedure = ObjectSymbol(number);
-  if (!procedure || procedure->kind != kSymbolProcedure) return nullptr;
+BiSymbol* LookUpCallTarget(void** entries, const int32_t* operands) {
+  BiSymbol* procedure = ObjectSymbol(operands[1]);
+  if (!procedure || procedure->kind != kSymbolProcedure ||
+      operands[0] != procedure->kindWords.procedure.parameterCount)
+    return nullptr;
   entries[0] = procedure;
   entries[1] = ChangesStamp();
   return procedure;

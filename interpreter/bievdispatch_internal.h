@@ -102,9 +102,10 @@ inline void** OperandEntries(uintptr_t bias, const int32_t* operands) {
   return reinterpret_cast<void**>(bias + 2 * reinterpret_cast<uintptr_t>(operands));
 }
 inline void* ChangesStamp() { return reinterpret_cast<void*>(~objecttable::g_changes); }
-// Looks the procedure up and keeps it; NULL, nothing kept, when the number
-// names no procedure.
-BiSymbol* LookUpCallTarget(void** entries, int32_t number);
+// Looks the procedure up by the number (operands[1]) and keeps it; NULL,
+// nothing kept, when the number names no procedure or one whose parameter
+// count is not the instruction's argument count (operands[0]).
+BiSymbol* LookUpCallTarget(void** entries, const int32_t* operands);
 
 // The handler entry of the word before pc (the opcode just stepped over),
 // by the frame's bias: the table's entries are twice as wide as the words.

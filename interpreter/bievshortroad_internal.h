@@ -91,10 +91,12 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   frame->currentPc = start;
   frame->codeWords = code->wordCount;
   frame->argumentCount = argumentCount;
-  // Err, the line label and Erl lie side by side, as in the caller.
-  static_assert(offsetof(CallFrame, lineLabel) == offsetof(CallFrame, err) + 4 &&
-                offsetof(CallFrame, erl) == offsetof(CallFrame, err) + 8);
-  std::memcpy(&frame->err, &caller->err, 12);
+  // Err, Erl and the line label lie side by side, as in the caller, and
+  // the depth after them, written again at once: one 16-byte move.
+  static_assert(offsetof(CallFrame, erl) == offsetof(CallFrame, err) + 4 &&
+                offsetof(CallFrame, lineLabel) == offsetof(CallFrame, err) + 8 &&
+                offsetof(CallFrame, frameDepth) == offsetof(CallFrame, err) + 12);
+  std::memcpy(&frame->err, &caller->err, 16);
   frame->frameDepth = depth;
   frame->entryDepth = depth;
   frame->locals = carved.locals;
@@ -113,8 +115,9 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
 }
 
 // The procedure a call instruction names (operands at its operand words),
-// or NULL when it names none: found in the block's table after the first
-// look-up (bievdispatch_internal.h).
+// or NULL when it names none or one that takes another number of
+// arguments: found in the block's table after the first look-up
+// (bievdispatch_internal.h).
 [[gnu::always_inline]] inline BiSymbol* CallTarget(uintptr_t bias, const int32_t* operands) {
 #if TQ5_THREADED_DISPATCH
   void** entries = dispatch::OperandEntries(bias, operands);
@@ -124,11 +127,14 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
     if (!procedure) __builtin_unreachable();
     return procedure;
   }
-  return dispatch::LookUpCallTarget(entries, operands[1]);
+  return dispatch::LookUpCallTarget(entries, operands);
 #else
   (void)bias;
   BiSymbol* procedure = ObjectSymbol(operands[1]);
-  return procedure && procedure->kind == kSymbolProcedure ? procedure : nullptr;
+  return procedure && procedure->kind == kSymbolProcedure &&
+                 operands[0] == procedure->kindWords.procedure.parameterCount
+             ? procedure
+             : nullptr;
 #endif
 }
 
@@ -153,15 +159,13 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   const int32_t argumentCount = (*pc)[0];
   // A running loop has a value stack: its top points into it.
   const auto depth = static_cast<uint32_t>(*top - state->stackBase);
-  // Step breaks in the caller, a count that does not match and any
-  // shortage take the general road, which reports.
+  // Step breaks in the caller and any shortage take the general road,
+  // which reports (as it does a count that does not match: CallTarget).
   if ((caller->procedure->classFlags & kClassStepBreaks) || state->frameCount >= kMaxFrames ||
-      argumentCount != procedure->kindWords.procedure.parameterCount ||
       static_cast<uint32_t>(argumentCount) > depth ||
       static_cast<uint64_t>(depth) + static_cast<uint32_t>(code->stackDepth) >= kValueStackLimit)
     return false;
-  const CarvedFrame carved =
-      CarveFrame(state, static_cast<uint32_t>(procedure->kindWords.procedure.frameSize));
+  const CarvedFrame carved = CarveFrameRoom(state, code->frameRoom);
   if (!carved.at) return false;
   // Where the caller stands (its statement position is read only while it
   // runs a handler, and the error search that starts one writes it first).
@@ -178,7 +182,10 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
                                      static_cast<EntryRoad>(code->entryRoad));
   SetCurrentFrame(frame);
   state->frame = frame;
-  if (procedure->module != caller->procedure->module) MakeModuleCurrent(procedure->module);
+  if (procedure->module != caller->procedure->module) [[unlikely]] {
+    MakeModuleCurrent(procedure->module);
+    frame->entryRoad |= kCallerInOtherModule;
+  }
   if (const int32_t run = code->referenceRun)
     CopyReferences(*top - 1, carved.locals + (run - 1), frame->argumentCount);
   else
@@ -202,10 +209,10 @@ template <typename SaveRegisters>
   CallFrame* caller = frame->caller;
   BiSymbol* procedure = frame->procedure;
   // The road, a running handler and a borrowed frame, side by side, in one
-  // test: no handler, not borrowed, and a short road (a frame entered from
+  // test: no handler, not borrowed, a short road (a frame entered from
   // outside came by the general road, as did the callee of a general call,
-  // the only call that leaves records pending on its caller); the mark of
-  // pending error fields may be there or not.
+  // the only call that leaves records pending on its caller) and a caller
+  // of the same module; the mark of pending error fields may be there or not.
   static_assert(kRoadShortClearing == (kRoadShort | 1));
   uint32_t roadAndState;
   std::memcpy(&roadAndState, &frame->inHandler, sizeof roadAndState);
@@ -229,11 +236,10 @@ template <typename SaveRegisters>
   else if (hasResult)
     *(*top)++ = result;
   if (clearing) ClearFrameLocals(procedure, frame->locals);
-  caller->err = frame->err;
-  caller->erl = frame->erl;
+  // Err and Erl go back to the caller (side by side: StartShortFrame).
+  std::memcpy(&caller->err, &frame->err, 8);
   SetCurrentFrame(caller);
   state->frame = caller;
-  if (procedure->module != caller->procedure->module) MakeModuleCurrent(caller->procedure->module);
   --state->frameCount;
   PopFrame(state, frame);
   *locals = caller->locals;

@@ -18,8 +18,8 @@ FrameChunk* GrowFrameStack(ThreadState* state, uint64_t need) {
     state->spareFrameChunk = nullptr;
   } else {
     uint64_t bytes = kHeaderBytes + (need > kChunkBytes ? need : kChunkBytes);
-    if (bytes > UINT32_MAX) return nullptr;
-    void* block = ZuRawAlloc(static_cast<uint32_t>(bytes));
+    if (bytes + kSlackBytes > UINT32_MAX) return nullptr;
+    void* block = ZuRawAlloc(static_cast<uint32_t>(bytes + kSlackBytes));
     if (!block) return nullptr;
     chunk = new (block) FrameChunk{};
     chunk->end = static_cast<uint8_t*>(block) + bytes;

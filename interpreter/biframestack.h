@@ -25,6 +25,11 @@ inline constexpr uint32_t kAlign = 16;
 constexpr uint64_t Aligned(uint64_t bytes) { return (bytes + kAlign - 1) & ~uint64_t{kAlign - 1}; }
 inline constexpr uint64_t kHeaderBytes = Aligned(sizeof(FrameChunk));
 inline constexpr uint64_t kFrameBytes = Aligned(sizeof(CallFrame));
+// What a frame with a locals block of that many bytes takes of a chunk.
+constexpr uint64_t FrameRoom(uint32_t localsBytes) { return kFrameBytes + Aligned(localsBytes); }
+// Bytes each chunk keeps past its end, so that a small locals block can be
+// zeroed by two fixed stores that may pass its own end.
+inline constexpr uint64_t kSlackBytes = 32;
 
 inline uint8_t* ChunkData(FrameChunk* chunk) { return reinterpret_cast<uint8_t*>(chunk) + kHeaderBytes; }
 
@@ -73,34 +78,42 @@ void ShrinkFrameStack(ThreadState* state);
 
 }  // namespace framestack
 
-// Room for a frame with a zero-filled locals block of that many bytes after
-// it, the frame's own bytes left as they are: the frame's address, with its
-// chunk and its locals block (NULL for 0); NULL when no chunk can be had.
+// Room for a frame with a zero-filled locals block after it, the frame's
+// own bytes left as they are: the frame's address, with its chunk and its
+// locals block (NULL for none); NULL when no chunk can be had.
 struct CarvedFrame {
   uint8_t* at;
   FrameChunk* chunk;
   uint8_t* locals;
 };
 
-[[gnu::always_inline]] inline CarvedFrame CarveFrame(ThreadState* state, uint32_t localsBytes) {
+// By the room the frame takes with its block (FrameRoom).
+[[gnu::always_inline]] inline CarvedFrame CarveFrameRoom(ThreadState* state, uint64_t need) {
   using namespace framestack;
-  const uint64_t localsRoom = Aligned(localsBytes);
-  const uint64_t need = kFrameBytes + localsRoom;
   FrameChunk* chunk = state->frameChunk;
   if (!chunk || static_cast<uint64_t>(chunk->end - chunk->top) < need) [[unlikely]] {
     chunk = GrowFrameStack(state, need);
     if (!chunk) return {nullptr, nullptr, nullptr};
   }
   uint8_t* at = chunk->top;
-  uint8_t* locals = nullptr;
-  // The locals' room tested and sized through need, which the caller's
-  // registers keep anyway.
-  if (need > kFrameBytes) {
-    locals = at + kFrameBytes;
+  uint8_t* const locals = at + kFrameBytes;
+  // Most blocks are small: two stores whatever their size, the chunk's
+  // slack taking what passes the block.
+  static_assert(kSlackBytes >= 32);
+  if (need <= kFrameBytes + 32) {
+    static constexpr uint8_t kZero[16] = {};
+    std::memcpy(locals, kZero, 16);
+    std::memcpy(locals + 16, kZero, 16);
+  } else {
     ZeroLocals(locals, need - kFrameBytes);
   }
   chunk->top = at + need;
-  return {at, chunk, locals};
+  return {at, chunk, need > kFrameBytes ? locals : nullptr};
+}
+
+// By the size of its locals block.
+[[gnu::always_inline]] inline CarvedFrame CarveFrame(ThreadState* state, uint32_t localsBytes) {
+  return CarveFrameRoom(state, framestack::FrameRoom(localsBytes));
 }
 
 // A new frame, zero-filled, with a zero-filled locals block of that many

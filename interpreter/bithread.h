@@ -59,8 +59,8 @@ struct CallFrame {
   int32_t resultType;         // the TypeCode the caller expects (19 none); see ExpectedResultType
   int32_t argumentCount;      // cells the caller pushed, popped on return
   int32_t err;
-  int32_t lineLabel;          // last BASIC line number passed
   int32_t erl;
+  int32_t lineLabel;          // last BASIC line number passed
   uint32_t frameDepth;        // cells in use at entry; also the GoSub chain word
   uint32_t entryDepth;        // frameDepth at entry, below which no GoSub record lies
   uint8_t* locals;            // zero-filled locals block, or NULL
@@ -80,7 +80,7 @@ struct CallFrame {
   bool boundary;              // borrowed by an expression state; unwinding stops here
   bool enteredFromOutside;    // entered by an explicit procedure, not a call instruction
   uint8_t entryRoad;          // the road it was entered by (bientryroad.h), 0 the general one,
-                              // with kErrorFieldsPending
+                              // with kErrorFieldsPending and kCallerInOtherModule
   // The first number temporaries of a statement (opcode 175) live here, not
   // in records: they need no release, only room until the statement ends.
   // Last, so that a new frame need not clear them.
@@ -132,6 +132,10 @@ struct ThreadState {
 // carries this mark until the first write makes them, and until then they
 // read as zero.
 inline constexpr uint8_t kErrorFieldsPending = 0x80;
+
+// A frame the short road entered from a procedure of another module: its
+// return is left to the general road, which makes that module current again.
+inline constexpr uint8_t kCallerInOtherModule = 0x40;
 
 inline bool ErrorFieldsPending(const CallFrame* frame) { return frame->entryRoad & kErrorFieldsPending; }
 inline int32_t OnErrorModeOf(const CallFrame* frame) { return ErrorFieldsPending(frame) ? 0 : frame->onErrorMode; }

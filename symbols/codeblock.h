@@ -50,5 +50,6 @@ struct CodeBlock {
   uint8_t entryRoad;       // the interpreter's call road for its procedure, chosen at first call (0 not yet)
   int32_t referenceRun;    // chosen with it: 1 + the frame offset of the first parameter when there
                            // are some, all by reference, each 8 bytes after the one before; else 0
+  uint32_t frameRoom;      // chosen with it: the bytes a frame of its procedure takes with its locals
   void* dispatchWords;     // the interpreter's handler for each word, made at first run (NULL not yet)
 };

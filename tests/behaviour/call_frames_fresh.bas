@@ -10,6 +10,12 @@ Function Small(seed As Long) As Long
   a = seed
 End Function
 
+Function Pair(seed As Long) As Long
+  Dim a As Long, b As Long, c As Double
+  Pair = a + b + c
+  a = seed: b = seed: c = seed
+End Function
+
 Function Middle(seed As Double) As Double
   Dim a As Double, b As Double, c As Double, d As Double, e As Double
   Middle = a + b + c + d + e
@@ -46,7 +52,7 @@ End Function
 Sub Main()
   Dim i As Integer, total As Double
   For i = 1 To 3
-    total = total + Small(i * 1000) + Middle(i * 1.5) + Large(i * 2.25)
+    total = total + Small(i * 1000) + Pair(i * 10) + Middle(i * 1.5) + Large(i * 2.25)
   Next i
   Print "leftovers: " & total
   Print "Texted: " & Texted(7) + Texted(-0 + 3)

@@ -6,6 +6,7 @@
 
 #include "symbols/biobjectref.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/bisym_scope.h"
 #include "tests/interpreter/evalloop_fixture.h"
 #include "values/bistringvalue.h"
 #include "values/bivariant.h"
@@ -262,6 +263,71 @@ TEST_F(EvalCall, ACallFollowsTheObjectTableWhenItsNumberChanges) {
   ASSERT_TRUE(PlaceObject(number, kObjectSymbol, callee));
   EXPECT_EQ(Run(main), kRunFinished);
   EXPECT_EQ(calls, 2);
+}
+
+// A call with fewer arguments than its procedure's parameters raises 51;
+// one with more is taken and gives back every cell it pushed, as one with
+// the count, the first time and again (when the call knows its target).
+TEST_F(EvalCall, ACallWithAnotherArgumentCountThanTheParametersIsTakenWhenItHasMore) {
+  constexpr int32_t kAfter = 4;
+  static int32_t pushed;
+  static std::vector<std::pair<int32_t, int32_t>> seen;  // the callee's argument count, depth after
+  OnBuiltIn(kPush, [](ValueCell*& top) {
+    for (int32_t i = 0; i < pushed; ++i) PushLong(top, 7);
+  });
+  OnBuiltIn(kCheck, [](ValueCell*&) { seen.push_back({CurrentFrame()->argumentCount, -1}); });
+  OnBuiltIn(kAfter, [](ValueCell*& top) {
+    if (!seen.empty()) seen.back().second = static_cast<int32_t>(top - CurrentThreadState()->stackBase);
+  });
+  BiSymbol* callee = Procedure("Callee");
+  Parameter(callee, kTypeLong, false);
+  PcodeAssembler calleeCode(callee->objectNumber);
+  calleeCode.Emit(kOpCallBuiltIn, {kCheck}).Emit(kOpReturn);
+  SetCode(callee, calleeCode);
+  struct Case {
+    int32_t arguments;
+    int32_t outcome;
+    std::vector<std::pair<int32_t, int32_t>> seen;
+  };
+  for (const Case& c : {Case{0, 51, {}}, Case{1, kRunFinished, {{1, 0}, {1, 0}}},
+                        Case{2, kRunFinished, {{2, 0}, {2, 0}}}}) {
+    SCOPED_TRACE(c.arguments);
+    pushed = c.arguments;
+    seen.clear();
+    BiSymbol* main = Procedure("Main");
+    PcodeAssembler code(main->objectNumber);
+    code.Emit(kOpCallBuiltIn, {kPush}).Emit(kOpCallProcedure, {c.arguments, callee->objectNumber});
+    code.Emit(kOpCallBuiltIn, {kAfter}).Emit(kOpReturn);
+    SetCode(main, code);
+    EXPECT_EQ(Run(main), c.outcome);
+    EXPECT_EQ(Run(main), c.outcome);
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
+// A procedure of another module runs with its module current, and its
+// caller's is current again once it returns.
+TEST_F(EvalCall, ACallIntoAnotherModuleMakesItCurrentUntilItReturns) {
+  static std::vector<BiSymbol*> seen;
+  seen.clear();
+  OnBuiltIn(kCheck, [](ValueCell*&) { seen.push_back(SymbolScopeState().currentScope); });
+  BiSymbol* other = NewSymbol("other", kSymbolModule);
+  other->program = program_;
+  other->parent = program_;
+  BiSymbol* callee = Procedure("Callee");
+  callee->module = other;
+  callee->parent = other;
+  PcodeAssembler calleeCode(callee->objectNumber);
+  calleeCode.Emit(kOpCallBuiltIn, {kCheck}).Emit(kOpReturn);
+  SetCode(callee, calleeCode);
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  code.Emit(kOpCallBuiltIn, {kCheck}).Emit(kOpCallProcedure, {0, callee->objectNumber});
+  code.Emit(kOpCallBuiltIn, {kCheck}).Emit(kOpReturn);
+  SetCode(main, code);
+  Keep(other);  // freed after the procedures that name it
+  EXPECT_EQ(Run(main), kRunFinished);
+  EXPECT_EQ(seen, (std::vector<BiSymbol*>{module_, other, module_}));
 }
 
 // A function's String result comes back as a temporary the caller owns; a
