@@ -30,6 +30,12 @@ bool ShortResult(int32_t typeCode) {
          (PlainNumber(typeCode) && typeCode != kTypeInt32);
 }
 
+// A number result whose slot has 8 bytes of the locals block from its start.
+bool MovedNumberResult(int32_t typeCode, int64_t resultOffset, int64_t frameSize) {
+  return PlainNumber(typeCode) && typeCode != kTypeInt32 &&
+         resultOffset + 8 <= static_cast<int64_t>(framestack::Aligned(static_cast<uint64_t>(frameSize)));
+}
+
 bool SlotFits(int64_t offset, int64_t size, int64_t frameSize) {
   return offset >= 0 && size >= 0 && offset + size <= frameSize;
 }
@@ -64,7 +70,8 @@ EntryRoad ChooseRoad(const BiSymbol* procedure, CodeBlock* code) {
   }
   if (count != words.parameterCount) return kRoadGeneral;
   code->referenceRun = referenceRun && count > 0 ? static_cast<int32_t>(firstOffset) + 1 : 0;
-  code->frameRoom = static_cast<uint32_t>(framestack::FrameRoom(static_cast<uint32_t>(frameSize)));
+  // Every frame of the road has a locals block, if only an empty one.
+  code->frameRoom = static_cast<uint32_t>(framestack::FrameRoom(frameSize > 0 ? static_cast<uint32_t>(frameSize) : 1));
   for (const BiSymbol* local = words.locals; local; local = local->sibling) {
     if (local->kind == kSymbolVariable && local->storageClass == kStorageFrame &&
         !(local->flags & kFlagMe) && !PlainNumber(local->typeCode))
@@ -76,6 +83,11 @@ EntryRoad ChooseRoad(const BiSymbol* procedure, CodeBlock* code) {
 }  // namespace
 
 EntryRoad ProcedureEntryRoad(const BiSymbol* procedure, CodeBlock* code) {
-  if (code->entryRoad == kRoadUndecided) code->entryRoad = ChooseRoad(procedure, code);
-  return static_cast<EntryRoad>(code->entryRoad);
+  if (code->entryRoad == kRoadUndecided) {
+    const EntryRoad road = ChooseRoad(procedure, code);
+    const ProcedureWords& words = procedure->kindWords.procedure;
+    const bool marked = road >= kRoadShort && MovedNumberResult(procedure->typeCode, words.resultOffset, words.frameSize);
+    code->entryRoad = static_cast<uint8_t>(road | (marked ? kRoadNumberResult : 0));
+  }
+  return static_cast<EntryRoad>(code->entryRoad & ~kRoadNumberResult);
 }

@@ -20,5 +20,11 @@ enum EntryRoad : uint8_t {
   kRoadShortClearing = 3,  // some local holds a String, Variant, Object, Type or array
 };
 
-// The procedure's road (kind 6 with code), chosen now if not yet.
+// Beside a short road, the block's word carries a mark that its frames
+// keep (CallFrame::entryRoad): the procedure returns a number, which its
+// return moves as the 8 bytes at its result slot, all within the locals.
+inline constexpr uint8_t kRoadNumberResult = 0x20;
+
+// The procedure's road (kind 6 with code), chosen now if not yet, without
+// its mark.
 EntryRoad ProcedureEntryRoad(const BiSymbol* procedure, CodeBlock* code);

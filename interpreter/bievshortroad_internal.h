@@ -76,7 +76,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
 [[gnu::always_inline]] inline CallFrame* StartShortFrame(const CarvedFrame& carved, CallFrame* caller,
                                                          BiSymbol* procedure, const CodeBlock* code,
                                                          int32_t argumentCount, uint32_t depth,
-                                                         EntryRoad road) {
+                                                         uint8_t road) {
   static_assert(offsetof(CallFrame, onErrorMode) == 104 && offsetof(CallFrame, numberTemporaries) == 160,
                 "every field of a frame is written below or left out above");
   auto* frame = std::launder(reinterpret_cast<CallFrame*>(carved.at));
@@ -110,6 +110,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   // The flags, the road and the count of number temporaries in one store
   // (they lie side by side: bithread.h).
   const uint64_t flagsAndCount = uint64_t{static_cast<uint8_t>(road | kErrorFieldsPending)} << 24;
+  static_assert((kRoadNumberResult & (kErrorFieldsPending | kCallerInOtherModule | kRoadShortClearing)) == 0);
   std::memcpy(&frame->inHandler, &flagsAndCount, sizeof flagsAndCount);
   return frame;
 }
@@ -149,11 +150,10 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   if (!procedure) return false;
   CodeBlock* code = procedure->kindWords.procedure.code;
   if (!code) return false;
-  // A short road implies the block's handler table and its header.
-  EntryRoad road = static_cast<EntryRoad>(code->entryRoad);
-  if (road < kRoadShort) [[unlikely]] {
-    road = ProcedureEntryRoad(procedure, code);
-    if (road == kRoadGeneral) return false;
+  // A short road implies the block's handler table and its header (a
+  // mark comes only with a short road).
+  if (code->entryRoad < kRoadShort) [[unlikely]] {
+    if (ProcedureEntryRoad(procedure, code) == kRoadGeneral) return false;
   }
   CallFrame* caller = *current;
   const int32_t argumentCount = (*pc)[0];
@@ -175,11 +175,11 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   ++state->frameCount;
   caller->returnPc = *pc;
   caller->depthAtCall = depth;
-  // The road and the count are read again rather than kept across the
-  // checks: a register is scarcer here than a load.
+  // The road (with its mark) and the count are read again rather than
+  // kept across the checks: a register is scarcer here than a load.
   CallFrame* frame = StartShortFrame(carved, caller, procedure, code,
                                      static_cast<int32_t>(procedure->kindWords.procedure.parameterCount), depth,
-                                     static_cast<EntryRoad>(code->entryRoad));
+                                     code->entryRoad);
   SetCurrentFrame(frame);
   state->frame = frame;
   if (procedure->module != caller->procedure->module) [[unlikely]] {
@@ -212,30 +212,39 @@ template <typename SaveRegisters>
   // test: no handler, not borrowed, a short road (a frame entered from
   // outside came by the general road, as did the callee of a general call,
   // the only call that leaves records pending on its caller) and a caller
-  // of the same module; the mark of pending error fields may be there or not.
+  // of the same module; the marks of a number result and of pending error
+  // fields may be there or not.
   static_assert(kRoadShortClearing == (kRoadShort | 1));
+  constexpr uint32_t kEither = 1 | kRoadNumberResult | kErrorFieldsPending;
   uint32_t roadAndState;
   std::memcpy(&roadAndState, &frame->inHandler, sizeof roadAndState);
-  if ((roadAndState | uint32_t{1 | kErrorFieldsPending} << 24) !=
-          uint32_t{kRoadShortClearing | kErrorFieldsPending} << 24 ||
+  if ((roadAndState | kEither << 24) != (kRoadShortClearing | kEither) << 24 ||
       (reinterpret_cast<uintptr_t>(frame->temporaries) | reinterpret_cast<uintptr_t>(frame->writeBacks)) ||
       (procedure->classFlags & kClassStepBreaks))
     return false;
-  // A number result goes straight from its slot to the caller's stack.
-  ValueCell result;
-  const int32_t type = procedure->typeCode;
-  const bool numberResult = type == kTypeLong || type == kTypeInteger || type == kTypeDouble;
-  const bool clearing = (frame->entryRoad & kRoadShortClearing) == kRoadShortClearing;
-  if (!numberResult || clearing) saveRegisters();
-  const bool hasResult = !numberResult && TakeResult(state, frame, &result);
-  ValueCell* cut = state->stackBase + caller->depthAtCall;
-  if (*top > cut) *top = cut;
-  *top -= frame->argumentCount;
-  if (numberResult)
-    CopyNumber((*top)++, frame->locals + procedure->kindWords.procedure.resultOffset, type);
-  else if (hasResult)
-    *(*top)++ = result;
-  if (clearing) ClearFrameLocals(procedure, frame->locals);
+  // The caller's stack as it was at the call, its arguments gone.
+  ValueCell* const cut = state->stackBase + caller->depthAtCall;
+  const auto popArguments = [&] { *top = (*top > cut ? cut : *top) - frame->argumentCount; };
+  // A number result goes straight from its slot to the caller's stack:
+  // with no locals to clear, nothing that may raise runs.
+  constexpr uint32_t kClearing = kRoadShortClearing & ~kRoadShort;
+  const uint32_t marks = roadAndState >> 24;
+  uint8_t* const resultSlot = frame->locals + procedure->kindWords.procedure.resultOffset;
+  if ((marks & (kRoadNumberResult | kClearing)) == kRoadNumberResult) [[likely]] {
+    popArguments();
+    std::memcpy((*top)++, resultSlot, 8);
+  } else {
+    saveRegisters();
+    ValueCell result;
+    bool hasResult = true;
+    if (marks & kRoadNumberResult)
+      std::memcpy(&result, resultSlot, 8);
+    else
+      hasResult = TakeResult(state, frame, &result);
+    popArguments();
+    if (hasResult) *(*top)++ = result;
+    if (marks & kClearing) ClearFrameLocals(procedure, frame->locals);
+  }
   // Err and Erl go back to the caller (side by side: StartShortFrame).
   std::memcpy(&caller->err, &frame->err, 8);
   SetCurrentFrame(caller);

@@ -80,14 +80,15 @@ void ShrinkFrameStack(ThreadState* state);
 
 // Room for a frame with a zero-filled locals block after it, the frame's
 // own bytes left as they are: the frame's address, with its chunk and its
-// locals block (NULL for none); NULL when no chunk can be had.
+// locals block; NULL when no chunk can be had.
 struct CarvedFrame {
   uint8_t* at;
   FrameChunk* chunk;
   uint8_t* locals;
 };
 
-// By the room the frame takes with its block (FrameRoom).
+// By the room the frame takes with its block (FrameRoom), which may be
+// empty.
 [[gnu::always_inline]] inline CarvedFrame CarveFrameRoom(ThreadState* state, uint64_t need) {
   using namespace framestack;
   FrameChunk* chunk = state->frameChunk;
@@ -108,12 +109,14 @@ struct CarvedFrame {
     ZeroLocals(locals, need - kFrameBytes);
   }
   chunk->top = at + need;
-  return {at, chunk, need > kFrameBytes ? locals : nullptr};
+  return {at, chunk, locals};
 }
 
-// By the size of its locals block.
+// By the size of its locals block, NULL for none.
 [[gnu::always_inline]] inline CarvedFrame CarveFrame(ThreadState* state, uint32_t localsBytes) {
-  return CarveFrameRoom(state, framestack::FrameRoom(localsBytes));
+  CarvedFrame carved = CarveFrameRoom(state, framestack::FrameRoom(localsBytes));
+  if (!localsBytes) carved.locals = nullptr;
+  return carved;
 }
 
 // A new frame, zero-filled, with a zero-filled locals block of that many

@@ -80,7 +80,8 @@ struct CallFrame {
   bool boundary;              // borrowed by an expression state; unwinding stops here
   bool enteredFromOutside;    // entered by an explicit procedure, not a call instruction
   uint8_t entryRoad;          // the road it was entered by (bientryroad.h), 0 the general one,
-                              // with kErrorFieldsPending and kCallerInOtherModule
+                              // with its mark (kRoadNumberResult), kErrorFieldsPending and
+                              // kCallerInOtherModule
   // The first number temporaries of a statement (opcode 175) live here, not
   // in records: they need no release, only room until the statement ends.
   // Last, so that a new frame need not clear them.

@@ -1,8 +1,9 @@
 ' Every call starts with its locals empty, whatever the call before left
 ' in the same place, for frames of every size; number results of Integer,
-' Long and Double functions reach the caller whole, also from a function
-' whose String local is cleared as it returns, and number arguments passed
-' by reference as expressions keep their values across nested calls.
+' Long, Single, Currency and Double functions reach the caller whole, also
+' from a function whose String local is cleared as it returns, and number
+' arguments passed by reference as expressions keep their values across
+' nested calls.
 
 Function Small(seed As Long) As Long
   Dim a As Long
@@ -41,6 +42,21 @@ Function Halves(x As Double) As Double
   Halves = x / 2
 End Function
 
+Function Thirds(x As Single) As Single
+  Dim i As Integer
+  i = 3
+  Thirds = x / i
+End Function
+
+Function Cents(x As Currency) As Currency
+  Cents = x / 100
+End Function
+
+Function Small16(x As Integer) As Integer
+  Dim d As Double, k As Long
+  Small16 = x * 2
+End Function
+
 Function Sum3(a As Long, b As Long, c As Long) As Long
   If a > 0 Then
     Sum3 = a + b + c + Sum3(a - 1, b * 2, c + 1)
@@ -57,5 +73,6 @@ Sub Main()
   Print "leftovers: " & total
   Print "Texted: " & Texted(7) + Texted(-0 + 3)
   Print "Halves: " & Halves(Halves(9))
+  Print "Thirds: " & Thirds(Thirds(27)) & ", Cents: " & Cents(Cents(123456789)) & ", Small16: " & Small16(Small16(-300))
   Print "Sum3: " & Sum3(4, 1 + 0, 10 - 9)
 End Sub
