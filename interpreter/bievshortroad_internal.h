@@ -175,10 +175,11 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
   ++state->frameCount;
   caller->returnPc = *pc;
   caller->depthAtCall = depth;
-  // The road (with its mark) and the count are read again rather than
-  // kept across the checks: a register is scarcer here than a load.
+  // The road (with its mark) is read again rather than kept across the
+  // checks: a register is scarcer here than a load. The argument count is
+  // the parameter count (CallTarget).
   CallFrame* frame = StartShortFrame(carved, caller, procedure, code,
-                                     static_cast<int32_t>(procedure->kindWords.procedure.parameterCount), depth,
+                                     argumentCount, depth,
                                      code->entryRoad);
   SetCurrentFrame(frame);
   state->frame = frame;
@@ -187,7 +188,7 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result);
     frame->entryRoad |= kCallerInOtherModule;
   }
   if (const int32_t run = code->referenceRun)
-    CopyReferences(*top - 1, carved.locals + (run - 1), frame->argumentCount);
+    CopyReferences(*top - 1, carved.locals + (run - 1), argumentCount);
   else
     CopyParameters(procedure, *top - 1, carved.locals);
   *locals = carved.locals;
