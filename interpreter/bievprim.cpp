@@ -13,6 +13,7 @@
 #include "interpreter/bievservices.h"
 #include "interpreter/bievshortroad_internal.h"
 #include "interpreter/bievsupport.h"
+#include "interpreter/biframestack.h"
 #include "symbols/opcodes.h"
 #include "values/bivariant.h"
 
@@ -741,7 +742,33 @@ bool SuspendRun(EvalRegisters& r, int32_t result) {
   return false;
 }
 
+namespace {
+
+[[gnu::noinline]] int32_t RunPcode(ThreadState* state, int32_t mode);
+
+// Where the loop's own native frame starts within its page. The loop keeps
+// its registers record and a few spilled values on the native stack, and
+// the processor takes a load for dependent on an earlier store to the same
+// offset within another page; the stack's place within its page follows
+// the process's arguments and environment, so left to chance the loop's
+// slots would meet the fields of the first frames (whose chunks start on a
+// page: biframestack.cpp) in some runs and not others, by up to a third of
+// the time of a call-heavy program.
+constexpr uintptr_t kLoopFrameOffset = 2048;
+
+}  // namespace
+
 int32_t EvaluatePcode(ThreadState* state, int32_t mode) {
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  void* room = __builtin_alloca((here - kLoopFrameOffset) & (framestack::kFramePageBytes - 1));
+  // Kept: a room nothing reads would be left out.
+  asm volatile("" : : "r"(room) : "memory");
+  return RunPcode(state, mode);
+}
+
+namespace {
+
+int32_t RunPcode(ThreadState* state, int32_t mode) {
   if (mode < kModeRun || mode > kModeStepOver) InternalError(-1, __LINE__, __FILE__);
   EvalRegisters r{state, state->pc, state->stackTop, state->locals, 0, kUnitBudget,
                   kRunFinished, mode, false};
@@ -772,3 +799,5 @@ int32_t EvaluatePcode(ThreadState* state, int32_t mode) {
   }
   return LeaveRun(r);
 }
+
+}  // namespace

@@ -1,6 +1,6 @@
 #include "interpreter/biframestack.h"
 
-#include "foundation/zualloc.h"
+#include <cstdlib>
 
 namespace framestack {
 
@@ -18,8 +18,13 @@ FrameChunk* GrowFrameStack(ThreadState* state, uint64_t need) {
     state->spareFrameChunk = nullptr;
   } else {
     uint64_t bytes = kHeaderBytes + (need > kChunkBytes ? need : kChunkBytes);
-    if (bytes + kSlackBytes > UINT32_MAX) return nullptr;
-    void* block = ZuRawAlloc(static_cast<uint32_t>(bytes + kSlackBytes));
+    // On a page of its own: the frames of a program's first calls then lie
+    // at the same places within their pages whatever else it allocated,
+    // and the evaluation loop keeps its native frame clear of them
+    // (bievprim.cpp).
+    const uint64_t pages = (bytes + kSlackBytes + kFramePageBytes - 1) & ~(kFramePageBytes - 1);
+    if (pages > UINT32_MAX) return nullptr;
+    void* block = std::aligned_alloc(kFramePageBytes, pages);
     if (!block) return nullptr;
     chunk = new (block) FrameChunk{};
     chunk->end = static_cast<uint8_t*>(block) + bytes;
@@ -39,7 +44,7 @@ void ShrinkFrameStack(ThreadState* state) {
     if (!state->spareFrameChunk) {
       state->spareFrameChunk = chunk;
     } else {
-      ZuRawFree(chunk);
+      std::free(chunk);
     }
   }
 }
@@ -49,10 +54,10 @@ void ShrinkFrameStack(ThreadState* state) {
 void FreeFrameStack(ThreadState* state) {
   for (FrameChunk* chunk = state->frameChunk; chunk;) {
     FrameChunk* below = chunk->previous;
-    ZuRawFree(chunk);
+    std::free(chunk);
     chunk = below;
   }
-  ZuRawFree(state->spareFrameChunk);
+  std::free(state->spareFrameChunk);
   state->frameChunk = nullptr;
   state->spareFrameChunk = nullptr;
 }

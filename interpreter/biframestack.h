@@ -22,6 +22,7 @@ struct FrameChunk {
 namespace framestack {
 
 inline constexpr uint32_t kAlign = 16;
+inline constexpr uint64_t kFramePageBytes = 4096;  // chunks start on a page of this size
 constexpr uint64_t Aligned(uint64_t bytes) { return (bytes + kAlign - 1) & ~uint64_t{kAlign - 1}; }
 inline constexpr uint64_t kHeaderBytes = Aligned(sizeof(FrameChunk));
 inline constexpr uint64_t kFrameBytes = Aligned(sizeof(CallFrame));
