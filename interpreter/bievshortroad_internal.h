@@ -6,7 +6,6 @@
 
 #include "interpreter/bientryroad.h"
 #include "interpreter/bievdispatch_internal.h"
-#include "interpreter/bievnumber.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/biframestack.h"
 #include "interpreter/bithread.h"
