@@ -21,6 +21,8 @@ levels=(
   "runtime calls"
   "engine"
   "adapter"
+  "stubs"
+  "buildsvc"
   "host"
 )
 # Folders that are not part of the product's layers: they may include any
@@ -36,7 +38,7 @@ status=0
 folders=()
 for dir in */; do
   folder=${dir%/}
-  [[ " $outside " == *" $folder "* || "$folder" == build* ]] && continue
+  [[ " $outside " == *" $folder "* || "$folder" == build || "$folder" == build-* ]] && continue
   if [[ -z "${level[$folder]+x}" ]]; then
     echo "$folder/: a folder of no layer; give it a line in scripts/check-layers.sh"
     status=1

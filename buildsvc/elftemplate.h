@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A stub template read as an ELF shared object: where its dynamic strings,
+// symbols and SysV hash table lie in the file, and every reference to a
+// dynamic string. Only the shape the templates are linked to is accepted:
+// a 64-bit little-endian shared object of the build's machine, with a
+// dynamic section, DT_STRTAB, DT_STRSZ, DT_SYMTAB, DT_SYMENT 24 and DT_HASH,
+// no DT_GNU_HASH, and every address inside a loaded segment of the file.
+struct ElfTemplate {
+  uint64_t stringsOffset = 0;  // file offset of the dynamic strings
+  uint64_t stringsSize = 0;
+  uint64_t symbolsOffset = 0;  // file offset of the dynamic symbols
+  uint32_t symbolCount = 0;    // the hash table's chain count
+  uint64_t hashOffset = 0;     // file offset of the SysV hash table
+  uint32_t bucketCount = 0;
+  std::vector<uint64_t> needed;  // string offsets of DT_NEEDED
+  int64_t soname = -1;           // string offset, -1 without one
+  int64_t runpath = -1;
+  // Every string offset something in the object refers to: symbol names,
+  // dynamic entries, version records.
+  std::vector<uint64_t> stringReferences;
+  // File ranges [first, second) of the writable loaded segments.
+  std::vector<std::pair<uint64_t, uint64_t>> writableRanges;
+};
+
+// Reads the template; false with the reason when it is not of that shape.
+bool ReadElfTemplate(const std::vector<uint8_t>& file, ElfTemplate* elf, std::string* why);
+
+// The dynamic string at an offset, or NULL when it has no NUL inside the
+// string table.
+const char* ElfStringAt(const std::vector<uint8_t>& file, const ElfTemplate& elf,
+                        uint64_t offset);
+
+// A symbol's name offset and section index.
+struct ElfSymbolName {
+  uint32_t name;
+  uint16_t section;
+};
+ElfSymbolName ElfSymbolAt(const std::vector<uint8_t>& file, const ElfTemplate& elf,
+                          uint32_t index);
+
+// The SysV hash of a name, as the dynamic loader computes it.
+uint32_t ElfHash(const char* name);
+
+// The index of the symbol the dynamic loader finds for the name through the
+// hash table, or -1.
+int64_t ElfLookUp(const std::vector<uint8_t>& file, const ElfTemplate& elf, const char* name);
+
+// Enters every symbol from 1 up whose name is not empty into the hash
+// table, which is first cleared; the bucket and chain counts stay.
+void ElfRebuildHash(std::vector<uint8_t>& file, const ElfTemplate& elf);

@@ -1,0 +1,76 @@
+#include "buildsvc/targetfile.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// Opens a new file of the directory under a name no one can guess: a dot,
+// the final name and a random suffix.
+int CreateFresh(int directory, const std::string& name, mode_t mode, std::string* temporary) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != sizeof random) random ^= uint64_t(getpid()) << 20 ^ attempt;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016" PRIx64, random);
+    *temporary = "." + name + suffix;
+    int file = openat(directory, temporary->c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (file >= 0 || errno != EEXIST) return file;
+  }
+  return -1;
+}
+
+bool WriteAll(int file, const void* bytes, size_t size) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    ssize_t written = write(file, at, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    at += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+int OpenTargetDirectory(const std::string& path, std::string* why) {
+  int directory = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) *why = Reason(path.c_str());
+  return directory;
+}
+
+bool ReplaceFileIn(int directory, const std::string& name, const void* bytes, size_t size,
+                   mode_t mode, std::string* why, bool* renameRefused) {
+  if (renameRefused != nullptr) *renameRefused = false;
+  std::string temporary;
+  int file = CreateFresh(directory, name, mode, &temporary);
+  if (file < 0) {
+    *why = Reason("cannot create a file in the target directory");
+    return false;
+  }
+  bool written = WriteAll(file, bytes, size) && fchmod(file, mode) == 0;
+  if (!written) *why = Reason("cannot write the file");
+  if (close(file) != 0 && written) {
+    written = false;
+    *why = Reason("cannot write the file");
+  }
+  if (written && renameat(directory, temporary.c_str(), directory, name.c_str()) == 0) return true;
+  if (written) {
+    *why = Reason(name.c_str());
+    if (renameRefused != nullptr) *renameRefused = true;
+  }
+  unlinkat(directory, temporary.c_str(), 0);
+  return false;
+}

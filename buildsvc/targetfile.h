@@ -1,0 +1,19 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// Files of a build's target directory are written through a descriptor of
+// the directory: a new file under a fresh name (never following a link),
+// then renamed over the name. A link planted under the name is replaced,
+// never followed, and a failed write leaves the old file as it was.
+
+// The directory opened for writing into, or -1 with the reason.
+int OpenTargetDirectory(const std::string& path, std::string* why);
+
+// Writes the bytes as the file `name` of the directory with the mode: true,
+// or false with the reason, the temporary file removed. `renameRefused` is
+// set when everything but the final rename worked.
+bool ReplaceFileIn(int directory, const std::string& name, const void* bytes, size_t size,
+                   mode_t mode, std::string* why, bool* renameRefused = nullptr);

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "buildsvc/stubpatch.h"
+
+// What the stub tests share: the templates' bytes, a scratch directory, and
+// a run of the probe over a patched library in a process of its own (a
+// library with an engine of its own is never loaded into a test binary).
+std::vector<uint8_t> ReadTemplate(StubKind kind);
+
+// A new empty directory under the test's temporary directory.
+std::string ScratchDirectory(const std::string& name);
+
+// A library of the entries, each with its block, patched from the template
+// with the fake adapter's directory as its run path.
+StubLibrary FakeAdapterLibrary(StubKind kind, const std::string& name,
+                               const std::vector<StubEntry>& entries);
+
+// Runs stub_probe over the library with the arguments and the environment
+// assignments; its standard output.
+std::string RunProbe(const std::string& library, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment = {});
