@@ -37,7 +37,10 @@ void AskCredentials() {
   prompted.typed = true;
 }
 
-char* Connect(SQLHENV* environment, SQLHDBC* connection, const char* database, bool mayPrompt) {
+// Connects with the credentials given (userId not NULL), else with those
+// typed at the prompt or kept in the user-id cache.
+char* Connect(SQLHENV* environment, SQLHDBC* connection, const char* database, bool mayPrompt,
+              const char* givenUserId = nullptr, const char* givenPassword = nullptr) {
   CliHandles handles;
   handles.connected = false;
   *environment = nullptr;
@@ -56,7 +59,10 @@ char* Connect(SQLHENV* environment, SQLHDBC* connection, const char* database, b
   if (mayPrompt && !prompting && std::getenv("PROMPTPW") != nullptr) AskCredentials();
   const char* userId = nullptr;
   const char* password = nullptr;
-  if (prompted.typed) {
+  if (givenUserId != nullptr) {
+    userId = givenUserId;
+    password = givenPassword == nullptr ? "" : givenPassword;
+  } else if (prompted.typed) {
     userId = prompted.userId;
     password = prompted.password;
   } else {
@@ -79,6 +85,11 @@ char* ConnectDatabase(SQLHENV* environment, SQLHDBC* connection, const char* dat
 
 char* ConnectDatabaseWithPrompt(SQLHENV* environment, SQLHDBC* connection, const char* database) {
   return Connect(environment, connection, database, true);
+}
+
+char* ConnectDatabaseAs(SQLHENV* environment, SQLHDBC* connection, const char* database,
+                        const char* userId, const char* password) {
+  return Connect(environment, connection, database, false, userId, password);
 }
 
 void SetDatabasePrompting(bool on) { prompting = on; }

@@ -15,6 +15,10 @@ char* ConnectDatabase(SQLHENV* environment, SQLHDBC* connection, const char* dat
 // are wiped once the connect is done.
 char* ConnectDatabaseWithPrompt(SQLHENV* environment, SQLHDBC* connection, const char* database);
 
+// As ConnectDatabase, with the user id and password given.
+char* ConnectDatabaseAs(SQLHENV* environment, SQLHDBC* connection, const char* database,
+                        const char* userId, const char* password);
+
 // The process-wide prompting switch: on at start. A console program turns
 // it off: then nothing asks for a database name, and every connect of the
 // client layer goes through ConnectDatabaseWithPrompt.

@@ -21,7 +21,7 @@ levels=(
   "runtime calls"
   "engine"
   "adapter"
-  "stubs"
+  "stubs helperlib"
   "buildsvc"
   "host"
 )
