@@ -322,13 +322,17 @@ private:
   const char* KindProblem(const DecodedInstruction& instruction, TopCells& cells,
                           int32_t pops) const {
     CellKind wanted = CellKind::Unknown;
+    bool held = true;
     const bool sound = TakenKinds(
         code_->code, instruction, pops, [&](int32_t below) { return cells.Below(below).value; },
         [&](int32_t below, CellKind kind) {
           wanted = kind;
-          return below >= 0 && below < pops && cells.Below(below).kind == kind;
+          held = below >= 0 && below < pops && cells.Below(below).kind == kind;
+          return held;
         });
     if (sound) return nullptr;
+    // Every cell held its kind: the counts and codes among them did not fit.
+    if (held) return "the item list of a call does not match its arguments";
     if (instruction.info->opcode == kOpCallProcedure && wanted == CellKind::Address)
       return "a by-reference argument is not an address";
     return KindText(wanted);
