@@ -9,7 +9,7 @@
 #include "broker/zyntyperegistry.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zunativecallerror.h"
-#include "interpreter/biprintitems.h"
+#include "symbols/biprintitems.h"
 
 namespace {
 

@@ -6,12 +6,18 @@
 // Input: the buffers of the test host's object file without its "QUNDA",
 // each a 32-bit little-endian length and that many bytes. An accepted
 // program's Main runs for at most kStatementBudget statements, stepping;
-// MsgBox shows nothing.
+// MsgBox shows nothing. The console "Print" is there as in a host, so
+// images of programs that print load and print (to /dev/null).
 // Run it in a scratch directory: a mutated program may write files there.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "broker/zynbroker.h"
+#include "broker/zynview.h"
+#include "calls/zbiconsoleprint.h"
+#include "calls/zbiregistry.h"
 #include "engine/ziinterp.h"
 #include "engine/zimodule.h"
 #include "engine/ziprogram.h"
@@ -32,11 +38,24 @@ int16_t SilentMsgBox(BiString text, int32_t, BiString title) {
   return 1;
 }
 
+// The interpreter of a host: its MsgBox, and its code adapter with the
+// console Print on the search list.
 ZiInterp* Setup() {
   static ZiInterp interp;
   BuiltInHostRoutines host = RegisterHostBuiltIns({});
   host.msgBox = SilentMsgBox;
   RegisterHostBuiltIns(host);
+  ZynBroker* broker = ZynBroker::Acquire();
+  auto* view = new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0);
+  view->AddRef();
+  broker->AddView(view);
+  auto* codeAdapter = new ZynCodeAdapter(broker, ZuIntern("BasicInterpreter"), 0, 0);
+  codeAdapter->AddRef();
+  broker->AddAdapter(codeAdapter);
+  RegisterConsolePrint(codeAdapter);
+  ZbiSearchHostServices(interp.SearchList(), codeAdapter, broker);
+  static FILE* quiet = std::freopen("/dev/null", "w", stdout);
+  (void)quiet;
   return &interp;
 }
 

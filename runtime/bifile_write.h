@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "interpreter/biprintitems.h"
+#include "symbols/biprintitems.h"
 #include "runtime/bifile_table.h"
 
 // Writes bytes to an open file and flushes them; a short write or a failed

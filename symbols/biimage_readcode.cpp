@@ -68,7 +68,7 @@ void ImageReader::ReadProcedurePayload(BiSymbol* procedure, RecordForm form) {
       fixup.locals.push_back({nullptr, number});
       boundElsewhere = true;
     } else if (tag == 0) {
-      fixup.locals.push_back({ReadSymbol(procedure, form, Place::Nested, 0, kVariableKind), 0});
+      fixup.locals.push_back({ReadSymbol(procedure, form, Place::Nested, 0, kLocalKinds), 0});
     } else {
       ImageReadFail("a local of %s is marked %d", PrintableText(procedure->name), tag);
     }

@@ -14,6 +14,8 @@ bool ObjectSlotEmpty(int32_t number);
 using KindSet = uint32_t;
 constexpr KindSet KindBit(int32_t kind) { return KindSet{1} << kind; }
 inline constexpr KindSet kVariableKind = KindBit(kSymbolVariable);
+// A procedure lists its local constants among its locals.
+inline constexpr KindSet kLocalKinds = kVariableKind | KindBit(kSymbolConstant);
 inline constexpr KindSet kCallableKinds =
     KindBit(kSymbolProcedure) | KindBit(kSymbolRoutine) | KindBit(kSymbolNative);
 // What a module or the program declares: what the declaration objects

@@ -49,6 +49,8 @@ TypeLayout FrameSlot(const BiSymbol* variable, bool parameter) {
 int64_t ImageReader::CheckFrameSlot(const BiSymbol* procedure, const BiSymbol* variable,
                                     bool parameter) const {
   const int64_t frameSize = procedure->kindWords.procedure.frameSize;
+  // A local constant takes no slot: its value is the symbol's own.
+  if (!parameter && variable->kind == kSymbolConstant) return 0;
   if (variable->kind != kSymbolVariable)
     ImageReadFail("a local of %s is a record of kind %d", PrintableText(procedure->name),
                   variable->kind);

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "symbols/biprintitems.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/bisym_table.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/callkinds.h"
 
@@ -343,7 +345,7 @@ private:
         return NeedAll(0, n, CellKind::Number) && Need(n, CellKind::Address);
       }
       case kOpCallBuiltIn: return BuiltIn();
-      case kOpGeneralCall: return GeneralCall();
+      case kOpGeneralCall: return GeneralCall() && PrintList();
       case kOpCallProcedure: return Procedure();
       default: return true;
     }
@@ -426,6 +428,59 @@ private:
       if (!Need(below, KindOfType(type))) return false;
     }
     return true;
+  }
+
+  // The items a Print passes to the routine that prints them: the console
+  // Print (the program's variadic native "Print") takes the count and the
+  // items, Print # the file number first. The routine reads its arguments
+  // as the list tells, not as the call passed them, so the count must be
+  // the number of item words that follow it and every item a constant kind
+  // followed by the value that kind takes: a text (a C text for the
+  // console, a String for a file) or an Integer count.
+  bool PrintList() {
+    const DecodedOperand* target = Operand(instruction_, OperandKind::CallTarget);
+    if (!target) return true;
+    const int32_t call = code_[target->index];
+    int32_t first = 0;
+    int32_t textType = kTypeCString;
+    if (call == kCallBuiltIn && code_[target->index + 1] == static_cast<int32_t>(BuiltInSlot::Print)) {
+      first = 1;
+      textType = kTypeString;
+    } else if (call != kCallProcedure || !IsConsolePrint(ObjectSymbol(code_[target->index + 2]))) {
+      return true;
+    }
+    const int32_t count = Word(OperandKind::ArgumentCount);
+    const DecodedOperand* types = Operand(instruction_, OperandKind::ArgumentTypes);
+    const auto typeBelow = [&](int32_t below) {
+      const int32_t i = count - 1 - below;
+      return types && i >= 0 && i < types->words ? code_[types->index + i] : -1;
+    };
+    const auto integerBelow = [&](int32_t below) {
+      return below < count && typeBelow(below) == kTypeInteger;
+    };
+    if (!integerBelow(first) || constantBelow_(first) != count - 1 - first) return false;
+    for (int32_t below = first + 1; below < count; ++below) {
+      if (!integerBelow(below)) return false;
+      switch (constantBelow_(below)) {
+        case kPrintNextZone:
+        case kPrintLineEnd: break;
+        case kPrintText:
+          if (typeBelow(++below) != textType) return false;
+          break;
+        case kPrintSpc:
+        case kPrintTab:
+          if (!integerBelow(++below)) return false;
+          break;
+        default: return false;
+      }
+    }
+    return true;
+  }
+
+  static bool IsConsolePrint(const BiSymbol* callee) {
+    constexpr uint32_t kConsolePrint = kFlagVariadic | kFlagExternal;
+    return callee && callee->kind == kSymbolNative &&
+           (callee->flags & kConsolePrint) == kConsolePrint && NamesEqual(callee->name, "Print");
   }
 
   // The top argument is the first parameter; a by-reference one is an

@@ -78,7 +78,8 @@ FrameAccess FrameAccessOf(const DecodedInstruction& instruction) {
   return {false, 0};
 }
 
-// The Type a value of a user Type is declared of.
+// The type a value is declared of: the symbol itself where it is a type
+// (the element type of an array), else its type symbol.
 const BiSymbol* TypeOfValue(const FrameValue& value) {
   const BiSymbol* declared = value.declared;
   return declared->kind == kSymbolType ? declared : declared->typeSymbol;
@@ -105,9 +106,10 @@ const BiSymbol* BasePartClass(const AddressedPlace* place, int32_t offset) {
   return nullptr;
 }
 
+// The class of the object the first object value of those holds.
 const BiSymbol* ObjectClassIn(const std::vector<FrameValue>& values) {
   for (const FrameValue& value : values) {
-    if (value.valueType == kTypeObject) return ClassOf(value.declared->typeSymbol);
+    if (value.valueType == kTypeObject) return ClassOf(TypeOfValue(value));
   }
   return nullptr;
 }

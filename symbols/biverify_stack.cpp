@@ -1,7 +1,7 @@
 #include "symbols/biverify_stack.h"
 
-#include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "symbols/bisym_objects.h"
@@ -12,55 +12,59 @@
 
 namespace {
 
-// The top cells whose kinds and constant values the pass keeps: enough for
-// the arguments of a call and the count and type cells that the counted
-// built-in shapes find on or below the top.
-constexpr int kKnownCells = 64;
 constexpr int64_t kUnknown = INT64_MIN;
 
-struct StackState {
-  int32_t depth = -1;  // -1: not reached yet
-  std::array<int64_t, kKnownCells> top;  // top[0] is the top cell
-  std::array<CellKind, kKnownCells> kinds;
-  std::array<int32_t, kKnownCells> pushers;  // the instruction that pushed it; -1 unknown
+// A cell of the value stack as the pass knows it, linked to the cell under
+// it. The states of the instructions share the cells below the point where
+// their paths part, so a state costs no more than what its own
+// instructions pushed, however deep the stack goes: every cell a call
+// takes is known, whatever the number of its arguments.
+struct Cell {
+  int64_t value = kUnknown;  // the constant it holds; kUnknown for none
+  CellKind kind = CellKind::Unknown;
+  int32_t pusher = -1;  // the instruction that pushed it; -1 unknown
+  int32_t under = -1;   // the cell under it; -1 at the bottom
 
-  void Pop(int32_t n) {
-    depth -= n;
-    for (int i = 0; i < kKnownCells; ++i) {
-      const bool kept = i + n < kKnownCells;
-      top[i] = kept ? top[i + n] : kUnknown;
-      kinds[i] = kept ? kinds[i + n] : CellKind::Unknown;
-      pushers[i] = kept ? pushers[i + n] : -1;
-    }
+  // Whether merging the other into this one forgets what this one tells.
+  bool LosesBy(const Cell& other) const {
+    return (value != other.value && value != kUnknown) ||
+           (kind != other.kind && kind != CellKind::Unknown) ||
+           (pusher != other.pusher && pusher != -1);
   }
-  void Push(int64_t value, CellKind kind, int32_t pusher) {
-    ++depth;
-    for (int i = kKnownCells - 1; i > 0; --i) {
-      top[i] = top[i - 1];
-      kinds[i] = kinds[i - 1];
-      pushers[i] = pushers[i - 1];
-    }
-    top[0] = value;
-    kinds[0] = kind;
-    pushers[0] = pusher;
-  }
-  int32_t PusherBelow(int64_t n) const {
-    return n >= 0 && n < kKnownCells ? pushers[static_cast<size_t>(n)] : -1;
-  }
-  int64_t Below(int n) const { return n >= 0 && n < kKnownCells ? top[n] : kUnknown; }
-  CellKind KindBelow(int64_t n) const {
-    return n >= 0 && n < kKnownCells ? kinds[static_cast<size_t>(n)] : CellKind::Unknown;
+  void Merge(const Cell& other) {
+    if (value != other.value) value = kUnknown;
+    if (kind != other.kind) kind = CellKind::Unknown;
+    if (pusher != other.pusher) pusher = -1;
   }
 };
 
-StackState Entry() {
-  StackState state;
-  state.depth = 0;
-  state.top.fill(kUnknown);
-  state.kinds.fill(CellKind::Unknown);
-  state.pushers.fill(-1);
-  return state;
-}
+struct StackState {
+  int32_t depth = -1;  // -1: not reached yet
+  int32_t top = -1;    // the top cell; -1 on an empty stack
+};
+
+StackState Entry() { return {0, -1}; }
+
+// The cells of one state from the top down, found as far as asked.
+class TopCells {
+public:
+  TopCells(const std::vector<Cell>& cells, const StackState& state)
+      : cells_(cells), next_(state.top) {}
+
+  Cell Below(int64_t n) {
+    while (n >= 0 && static_cast<int64_t>(found_.size()) <= n && next_ >= 0) {
+      found_.push_back(next_);
+      next_ = cells_[static_cast<size_t>(next_)].under;
+    }
+    if (n < 0 || n >= static_cast<int64_t>(found_.size())) return Cell{};
+    return cells_[static_cast<size_t>(found_[static_cast<size_t>(n)])];
+  }
+
+private:
+  const std::vector<Cell>& cells_;
+  std::vector<int32_t> found_;
+  int32_t next_;
+};
 
 struct Effect {
   int32_t pops = 0;
@@ -153,6 +157,9 @@ private:
   }
 
   // Merges a state into an instruction's; false when the depths differ.
+  // Of equal depth, the two meet where their paths parted (or both at the
+  // bottom); the cells above that are merged into new ones when the
+  // instruction's state forgets something by it.
   bool Reach(int32_t position, const StackState& state) {
     StackState& known = states_[static_cast<size_t>(position)];
     if (known.depth < 0) {
@@ -161,23 +168,45 @@ private:
       return true;
     }
     if (known.depth != state.depth) return false;
+    std::vector<std::pair<int32_t, int32_t>> parted;
     bool changed = false;
-    for (int i = 0; i < kKnownCells; ++i) {
-      if (known.top[i] != state.top[i] && known.top[i] != kUnknown) {
-        known.top[i] = kUnknown;
-        changed = true;
-      }
-      if (known.kinds[i] != state.kinds[i] && known.kinds[i] != CellKind::Unknown) {
-        known.kinds[i] = CellKind::Unknown;
-        changed = true;
-      }
-      if (known.pushers[i] != state.pushers[i] && known.pushers[i] != -1) {
-        known.pushers[i] = -1;
-        changed = true;
-      }
+    int32_t mine = known.top;
+    int32_t theirs = state.top;
+    while (mine != theirs && mine >= 0 && theirs >= 0) {
+      const Cell& own = cells_[static_cast<size_t>(mine)];
+      const Cell& other = cells_[static_cast<size_t>(theirs)];
+      changed = changed || own.LosesBy(other);
+      parted.emplace_back(mine, theirs);
+      mine = own.under;
+      theirs = other.under;
     }
-    if (changed) pending_.push_back(position);
+    if (!changed) return true;
+    int32_t under = mine;
+    for (auto pair = parted.rbegin(); pair != parted.rend(); ++pair) {
+      Cell merged = cells_[static_cast<size_t>(pair->first)];
+      merged.Merge(cells_[static_cast<size_t>(pair->second)]);
+      merged.under = under;
+      under = NewCell(merged);
+    }
+    known.top = under;
+    pending_.push_back(position);
     return true;
+  }
+
+  int32_t NewCell(const Cell& cell) {
+    cells_.push_back(cell);
+    return static_cast<int32_t>(cells_.size() - 1);
+  }
+
+  void Pop(StackState& state, int32_t n) const {
+    state.depth -= n;
+    for (int32_t i = 0; i < n && state.top >= 0; ++i)
+      state.top = cells_[static_cast<size_t>(state.top)].under;
+  }
+
+  void Push(StackState& state, int64_t value, CellKind kind, int32_t pusher) {
+    ++state.depth;
+    state.top = NewCell({value, kind, pusher, state.top});
   }
 
   const DecodedOperand* Operand(const DecodedInstruction& instruction, OperandKind kind) const {
@@ -201,8 +230,8 @@ private:
   }
 
   // The count a counted built-in finds in the cell that far below the top.
-  bool Count(const StackState& state, int below, int32_t* count) {
-    const int64_t value = state.Below(below);
+  bool Count(TopCells& cells, int below, int32_t* count) {
+    const int64_t value = cells.Below(below).value;
     if (value < 0 || value > kValueStackLimit) {
       problem_ = "a built-in's argument count is not a constant";
       return false;
@@ -211,8 +240,7 @@ private:
     return true;
   }
 
-  bool BuiltInEffect(const DecodedInstruction& instruction, const StackState& state,
-                     Effect* effect) {
+  bool BuiltInEffect(const DecodedInstruction& instruction, TopCells& cells, Effect* effect) {
     const BuiltInSlotInfo* slot = BuiltInSlotLookup(OperandWord(instruction, OperandKind::Slot));
     int32_t count = 0;
     switch (slot->shape) {
@@ -221,20 +249,20 @@ private:
         return true;
       case BuiltInShape::InPlace: *effect = {1, 1}; return true;
       case BuiltInShape::Choose:
-        if (!Count(state, 0, &count)) return false;
+        if (!Count(cells, 0, &count)) return false;
         *effect = {count + 2, 1};
         return true;
       case BuiltInShape::Switch:
       case BuiltInShape::InputBox:
-        if (!Count(state, 0, &count)) return false;
+        if (!Count(cells, 0, &count)) return false;
         *effect = {count + 1, 1};
         return true;
       case BuiltInShape::Close:
-        if (!Count(state, 0, &count)) return false;
+        if (!Count(cells, 0, &count)) return false;
         *effect = {count + 1, 0};
         return true;
       case BuiltInShape::Write:
-        if (!Count(state, 1, &count)) return false;
+        if (!Count(cells, 1, &count)) return false;
         *effect = {count + 2, 0};
         return true;
       case BuiltInShape::RecordIo: *effect = {6, 0}; return true;
@@ -252,13 +280,13 @@ private:
     return callee->typeCode != kTypeNone;
   }
 
-  bool EffectOf(const DecodedInstruction& instruction, const StackState& state, Effect* effect) {
+  bool EffectOf(const DecodedInstruction& instruction, TopCells& cells, Effect* effect) {
     const OpcodeInfo* info = instruction.info;
     *effect = {info->pops, info->pushes};
     switch (info->stack) {
       case StackRule::Fixed: effect->pops += LocationPops(instruction); break;
       case StackRule::BuiltIn:
-        if (!BuiltInEffect(instruction, state, effect)) return false;
+        if (!BuiltInEffect(instruction, cells, effect)) return false;
         effect->kind = PushedKind(code_->code, instruction);
         return true;
       case StackRule::GeneralCall: {
@@ -291,32 +319,36 @@ private:
   }
 
   // Every cell the instruction reads holds the kind it takes there.
-  const char* KindProblem(const DecodedInstruction& instruction, const StackState& state,
+  const char* KindProblem(const DecodedInstruction& instruction, TopCells& cells,
                           int32_t pops) const {
     CellKind wanted = CellKind::Unknown;
+    bool held = true;
     const bool sound = TakenKinds(
-        code_->code, instruction, pops, [&](int32_t below) { return state.Below(below); },
+        code_->code, instruction, pops, [&](int32_t below) { return cells.Below(below).value; },
         [&](int32_t below, CellKind kind) {
           wanted = kind;
-          return below >= 0 && below < pops && state.KindBelow(below) == kind;
+          held = below >= 0 && below < pops && cells.Below(below).kind == kind;
+          return held;
         });
     if (sound) return nullptr;
+    // Every cell held its kind: the counts and codes among them did not fit.
+    if (held) return "the item list of a call does not match its arguments";
     if (instruction.info->opcode == kOpCallProcedure && wanted == CellKind::Address)
       return "a by-reference argument is not an address";
     return KindText(wanted);
   }
 
   // What the cell that far below the top leads to, as its pusher told.
-  const AddressedPlace* PlaceOfCell(const StackState& state, int32_t below) const {
-    const int32_t pusher = state.PusherBelow(below);
+  const AddressedPlace* PlaceOfCell(TopCells& cells, int32_t below) const {
+    const int32_t pusher = cells.Below(below).pusher;
     return pusher < 0 ? nullptr : &places_[static_cast<size_t>(pusher)];
   }
 
   // Whether the address in that cell leads to a value of type t at the
   // member offset; true where its pusher does not tell.
-  bool Reaches(const StackState& state, int32_t below, int32_t memberOffset, int32_t type,
+  bool Reaches(TopCells& cells, int32_t below, int32_t memberOffset, int32_t type,
                const DecodedInstruction& reader) const {
-    const AddressedPlace* place = PlaceOfCell(state, below);
+    const AddressedPlace* place = PlaceOfCell(cells, below);
     if (!place || (!place->declared && !place->valueType && place->instanceOffset < 0))
       return true;
     return holds_(*place, memberOffset, type, reader);
@@ -326,10 +358,10 @@ private:
   // same on every path into the instruction, since what reads the cell
   // was checked against the first. Whether the instruction may take the
   // cells it takes is decided with it.
-  const char* Place(int32_t position, const StackState& state) {
+  const char* Place(int32_t position, TopCells& cells) {
     const DecodedInstruction& instruction = instructions_[static_cast<size_t>(position)].decoded;
     AddressedPlace place;
-    const PlaceBelow below = [&](int32_t n) { return PlaceOfCell(state, n); };
+    const PlaceBelow below = [&](int32_t n) { return PlaceOfCell(cells, n); };
     if (const char* problem = placeOf_(instruction, below, &place)) return problem;
     const size_t at = static_cast<size_t>(position);
     if (placed_[at] && !(places_[at] == place))
@@ -343,21 +375,21 @@ private:
   // by-reference parameter, lead to values of the type it takes there. A
   // whole array passed to a routine must be one whose descriptor the code
   // tells: the call reads the array's data through it.
-  const char* AddressProblem(const DecodedInstruction& instruction, const StackState& state) const {
+  const char* AddressProblem(const DecodedInstruction& instruction, TopCells& cells) const {
     const OpcodeInfo* info = instruction.info;
     const int32_t member = OperandWord(instruction, OperandKind::MemberOffset);
     const char* mismatch = "an address leads to no value of the type the instruction takes";
     for (const auto& [base, name, below] : kThroughAddress) {
       const int32_t t = info->opcode - base;
       if (t <= 0 || t > kTypeObject || !HasPrefix(info->name, name)) continue;
-      return Reaches(state, below, member, t, instruction) ? nullptr : mismatch;
+      return Reaches(cells, below, member, t, instruction) ? nullptr : mismatch;
     }
     if (info->opcode == kOpGeneralCall) {
       const int32_t count = OperandWord(instruction, OperandKind::ArgumentCount);
       const DecodedOperand* types = Operand(instruction, OperandKind::ArgumentTypes);
       for (int32_t i = 0; types && i < count && i < types->words; ++i) {
         if (Word(types->index + i) != kArrayDescriptorArgument) continue;
-        const AddressedPlace* place = PlaceOfCell(state, count - 1 - i);
+        const AddressedPlace* place = PlaceOfCell(cells, count - 1 - i);
         if (!place || !holds_(*place, 0, kTypeArray, instruction))
           return "an array argument leads to no array's descriptor";
       }
@@ -369,7 +401,7 @@ private:
       int32_t index = 0;
       for (const BiSymbol* p = callee->kindWords.procedure.parameters; p && index < count;
            p = p->sibling, ++index) {
-        if ((p->flags & kFlagByRef) && !Reaches(state, index, 0, p->typeCode, instruction))
+        if ((p->flags & kFlagByRef) && !Reaches(cells, index, 0, p->typeCode, instruction))
           return mismatch;
       }
     }
@@ -393,10 +425,11 @@ private:
       return Fail(instruction.start, at);
     }
     Effect effect;
-    if (!EffectOf(instruction.decoded, state, &effect)) return Fail(instruction.start, at);
-    const char* problem = KindProblem(instruction.decoded, state, effect.pops);
-    if (!problem) problem = AddressProblem(instruction.decoded, state);
-    if (!problem) problem = Place(position, state);
+    TopCells cells(cells_, state);
+    if (!EffectOf(instruction.decoded, cells, &effect)) return Fail(instruction.start, at);
+    const char* problem = KindProblem(instruction.decoded, cells, effect.pops);
+    if (!problem) problem = AddressProblem(instruction.decoded, cells);
+    if (!problem) problem = Place(position, cells);
     if (problem) {
       problem_ = problem;
       return Fail(instruction.start, at);
@@ -405,12 +438,12 @@ private:
       problem_ = "the stack would go below empty";
       return Fail(instruction.start, at);
     }
-    state.Pop(effect.pops);
+    Pop(state, effect.pops);
     if (!goSub) {
       for (int32_t i = 0; i < effect.pushes; ++i) {
         const bool single = effect.pushes == 1;
-        state.Push(i == 0 ? effect.pushed : kUnknown, single ? effect.kind : CellKind::Unknown,
-                   single ? position : -1);
+        Push(state, i == 0 ? effect.pushed : kUnknown, single ? effect.kind : CellKind::Unknown,
+             single ? position : -1);
       }
     }
     if (state.depth > code_->stackDepth) {
@@ -445,6 +478,7 @@ private:
   const PlaceHolds& holds_;
   std::vector<int32_t> positions_;  // instruction position of each code index
   std::vector<StackState> states_;
+  std::vector<Cell> cells_;  // the cells every state's stack is made of
   std::vector<AddressedPlace> places_;  // what each instruction's pushed cell leads to
   std::vector<bool> placed_;
   std::vector<bool> statementStarts_;  // instructions a line record names

@@ -6,9 +6,10 @@
 # last line "exit N", must equal the expected file. In the image mode the
 # output is the save's (its compile messages, such as warnings) followed by
 # the run's. A program that does not compile has no image: its expected
-# output is Tavrun's (ending with status 3, no entry), and the image modes
-# only check that the save fails. An image read and archived again must give
-# the same bytes. Each run has a fresh current directory of its own, holding
+# output is Tavrun's (its compile messages, then no entry and status 3), and
+# the image modes check that the compile failed with those messages; any
+# other failure to save or to read an image fails the test. An image read
+# and archived again must give the same bytes. Each run has a fresh current directory of its own, holding
 # a copy of the program, so programs that make files never meet and modules
 # are named alike in every mode.
 set(_directory ${WORK}.${MODE}.run)
@@ -20,16 +21,31 @@ file(COPY ${PROGRAM} DESTINATION ${_directory})
 get_filename_component(_natives ${HOST} DIRECTORY)
 set(_run ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${_natives})
 file(READ ${EXPECTED} _expected)
-string(FIND "${_expected}" "exit 3\n" _noEntry REVERSE)
+# The compile messages of a program that does not compile: what its
+# expected output holds before the end Tavrun gives it.
+set(_noEntryEnd "Entry point not found\nexit 3\n")
+string(FIND "${_expected}" "${_noEntryEnd}" _noEntry REVERSE)
+string(LENGTH "${_expected}" _expectedLength)
+string(LENGTH "${_noEntryEnd}" _noEntryLength)
+math(EXPR _noEntryAt "${_expectedLength} - ${_noEntryLength}")
+if(NOT _noEntry EQUAL _noEntryAt)
+  set(_noEntry -1)
+endif()
 
 macro(run_step)
   execute_process(COMMAND ${_run} ${ARGN} WORKING_DIRECTORY ${_directory} INPUT_FILE /dev/null
                   OUTPUT_VARIABLE _step RESULT_VARIABLE _result)
 endmacro()
 
+# The test host ends with status 2 after compile errors, 64 when it
+# cannot write or read an image.
 macro(expect_no_image)
-  if(_noEntry EQUAL -1)
-    message(FATAL_ERROR "${PROGRAM} does not compile:\n${_output}")
+  if(_noEntry EQUAL -1 OR NOT _result EQUAL 2)
+    message(FATAL_ERROR "${PROGRAM} has no image (status ${_result}):\n${_output}")
+  endif()
+  string(SUBSTRING "${_expected}" 0 ${_noEntry} _compileMessages)
+  if(NOT _output STREQUAL _compileMessages)
+    message(FATAL_ERROR "the compile messages differ from ${EXPECTED}:\n--- got\n${_output}--- expected\n${_compileMessages}")
   endif()
   return()
 endmacro()
@@ -54,7 +70,7 @@ if(MODE STREQUAL "image")
 elseif(MODE STREQUAL "reload")
   run_step(${HOST} --console --image ${_file})
   set(_output "${_step}")
-  if(_result EQUAL 2)
+  if(_result EQUAL 2 AND NOT _noEntry EQUAL -1)
     expect_no_image()
   endif()
 else()

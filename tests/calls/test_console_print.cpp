@@ -5,7 +5,7 @@
 #include "calls/zbiconsoleprint.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zunativecallerror.h"
-#include "interpreter/biprintitems.h"
+#include "symbols/biprintitems.h"
 #include "tests/broker/type_fixture.h"
 
 namespace {

@@ -126,3 +126,17 @@ double ct_double_array_sum(const double* element, int32_t count) {
   for (int32_t i = 0; i < count; ++i) sum += element[i];
   return sum;
 }
+
+/* Seventy Longs, each weighed by its position: a call of more arguments
+   than fit in registers, most of them on the native stack. */
+#define CT_TEN(p)                                                                            \
+  int32_t p##0, int32_t p##1, int32_t p##2, int32_t p##3, int32_t p##4, int32_t p##5,         \
+      int32_t p##6, int32_t p##7, int32_t p##8, int32_t p##9
+#define CT_WEIGH_TEN(p, w)                                                                   \
+  (p##0 * (w + 1) + p##1 * (w + 2) + p##2 * (w + 3) + p##3 * (w + 4) + p##4 * (w + 5) +      \
+   p##5 * (w + 6) + p##6 * (w + 7) + p##7 * (w + 8) + p##8 * (w + 9) + p##9 * (w + 10))
+int32_t ct_weigh70(CT_TEN(a), CT_TEN(b), CT_TEN(c), CT_TEN(d), CT_TEN(e), CT_TEN(f),
+                   CT_TEN(g)) {
+  return CT_WEIGH_TEN(a, 0) + CT_WEIGH_TEN(b, 10) + CT_WEIGH_TEN(c, 20) + CT_WEIGH_TEN(d, 30) +
+         CT_WEIGH_TEN(e, 40) + CT_WEIGH_TEN(f, 50) + CT_WEIGH_TEN(g, 60);
+}

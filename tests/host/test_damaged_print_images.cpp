@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "adapter/biobjectfile.h"
+#include "tests/host/host_program.h"
+
+// Program images the fuzz targets could find in the Print statements: the
+// console Print and Print # read their arguments as the item list tells,
+// so a list that disagrees with the call is refused when the image loads.
+//   print_count_beyond_items: the count of a console Print's items changed
+//   from 3 to 177, so the Print read words past its arguments as item codes
+//   and took one for a text's address (it wrote through the pointer 0x2).
+//   print_file_count_beyond_items: the same for a Print #, from 9 to 177.
+//   print_number_taken_as_text: a next zone's code changed to a text's, so
+//   the next item's code was read as a text's address.
+// Each is the buffers of the test host's object file, without its magic.
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+TEST(DamagedPrintImages, AreRefusedByTheLoadCheck) {
+  const char* data = std::getenv("TQ5_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  HostProgram host(HostOutput::kConsole);
+  for (const char* name :
+       {"print_count_beyond_items", "print_file_count_beyond_items", "print_number_taken_as_text"}) {
+    const std::string image = ReadBytes(std::string(data) + "/images/" + name + ".image");
+    ASSERT_FALSE(image.empty()) << name;
+    const std::string path = ::testing::TempDir() + name + ".bof";
+    std::ofstream(path, std::ios::binary)
+        .write(kObjectFileMagic, sizeof kObjectFileMagic)
+        .write(image.data(), static_cast<std::streamsize>(image.size()));
+    ::testing::internal::CaptureStdout();
+    const bool loaded = host.LoadImageFile(path);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(loaded) << name;
+    EXPECT_NE(output.find("the item list of a call does not match its arguments"),
+              std::string::npos)
+        << name << ": " << output;
+  }
+}
+
+}  // namespace
