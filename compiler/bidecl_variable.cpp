@@ -100,8 +100,12 @@ bool Redeclarable(BiSymbol* existing, bool isParameter, bool isArray, bool dynam
 }
 
 // A variable that already holds storage keeps the type its storage was
-// made for: another type would read and free that storage as its own.
+// made for: another type would read and free that storage as its own. A
+// public variable's block made while only its pre-declaration was known
+// (an array's without its bounds) stands in until that declaration.
 bool StorageWouldChange(const BiSymbol* existing, int32_t typeCode, int32_t size) {
+  if ((existing->flags & kFlagPublicDeclared) && existing->scopeLevel == kScopeProgram)
+    return false;
   return existing->kindWords.variable.storage &&
          (existing->typeCode != typeCode || existing->size != size);
 }

@@ -4,6 +4,7 @@
 #include "compiler/biscan.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
+#include "compiler/bitree.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/biclass.h"
@@ -210,7 +211,11 @@ int32_t ConstantToken(TokenRecord* token, BiSymbol* constant) {
     token->payload.string = CopyString(text.text, text.length & BiStringLengthMask);
     token->code = kTokenString;
   } else {
-    std::memcpy(&token->payload, constant->kindWords.constant.value, sizeof(token->payload));
+    // The token takes a copy of its own: the node made from it owns a
+    // Variant's storage, and the constant keeps its value.
+    ValueCell value{};
+    std::memcpy(&value, constant->kindWords.constant.value, sizeof(value));
+    token->payload = CopyConstantValue(value, constant->typeCode);
     token->code = kTokenNumber;
   }
   return token->code;
@@ -291,14 +296,26 @@ int32_t CallableToken(Word& word) {
   return code;
 }
 
+// Empty parentheses follow the word.
+bool EmptyParenthesesAhead() {
+  if (PeekNonBlank() != '(') return false;
+  ReadChar();
+  const int32_t next = ReadChar();
+  UngetChar(next);
+  UngetChar('(');
+  return next == ')';
+}
+
 bool IsCallable(const BiSymbol* symbol) {
   switch (symbol->kind) {
     case kSymbolProcedure:
     case kSymbolRoutine:
     case kSymbolNative: return true;
     case kSymbolVariable:
-      return symbol->typeCode == kTypeArray && !ParseContext.reDim && !ParseContext.onEvent &&
-             !ParseContext.declaring;
+      // In ReDim the parentheses after an array hold its new bounds; empty
+      // ones name the whole array, as an argument inside a bound.
+      return symbol->typeCode == kTypeArray && !ParseContext.onEvent &&
+             !ParseContext.declaring && (!ParseContext.reDim || EmptyParenthesesAhead());
     default: return false;
   }
 }

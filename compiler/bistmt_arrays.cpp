@@ -65,7 +65,7 @@ ParseNode* BuildReDim(bool preserve, ParseNode* array, bool useDeclaredBounds) {
     FreeDimensionList(symbol->dimensions);
     symbol->dimensions = nullptr;
   }
-  if (!(symbol->flags & kFlagDefined)) {
+  if (!(symbol->flags & kFlagDefined) && !IsForwardPublicVariable(symbol)) {
     const BiSymbol* scope = SymbolScopeState().currentScope;
     const bool staticScope = scope && (scope->flags & kFlagStaticProcedure);
     SetStorageClass(staticScope ? kStorageModule : kStorageFrame, symbol);

@@ -25,6 +25,13 @@ using expr_internal::IsNumericType;
   throw ZuCompileAbandon{1};
 }
 
+// A public variable that a later module declares, known so far from its
+// pre-declaration alone: it has no storage yet.
+inline bool IsForwardPublicVariable(const BiSymbol* symbol) {
+  return symbol->kind == kSymbolVariable && symbol->storageClass == kStoragePublic &&
+         (symbol->flags & kFlagPublicDeclared) && !symbol->kindWords.variable.storageNumber;
+}
+
 enum class BlockKind : int32_t {
   None = 0,
   For = 1,

@@ -5,6 +5,7 @@
 #include "symbols/bilist.h"
 #include "symbols/biproccleanup.h"
 #include "symbols/biprocscope.h"
+#include "symbols/bistorage.h"
 #include "symbols/bisym_scope.h"
 #include "symbols/zwbi_hooks.h"
 
@@ -68,6 +69,16 @@ void LeaveProcedure(BiSymbol* procedure) {
   state.declarationLevel = kScopeModule;
 }
 
+// The public variables the procedure names that a later module declares
+// (known so far from its pre-declaration alone) take their storage before
+// the code that reaches them by its number is made.
+void DeclareForwardPublicVariables(const BiSymbol* procedure) {
+  for (const SymbolLink* link = procedure->uses; link; link = link->next) {
+    if (link->symbol && IsForwardPublicVariable(link->symbol))
+      DeclareForwardPublicStorage(link->symbol);
+  }
+}
+
 }  // namespace
 
 namespace stmt_internal {
@@ -121,6 +132,7 @@ void EndProcedure(TokenRecord* endToken, const BiSourcePosition& endPosition) {
   ProcedureWords& words = procedure->kindWords.procedure;
   ReverseList(words.locals, &words.locals);
   FreeImplicitDeclarations(false);
+  DeclareForwardPublicVariables(procedure);
   words.code = GenerateStatementList(list);
   BuildLocalCleanupTable(procedure);
   LeaveProcedure(procedure);

@@ -10,6 +10,8 @@
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
 #include "values/bistringvalue.h"
+#include "values/bivariant.h"
+#include "values/typecodes.h"
 
 namespace {
 
@@ -45,6 +47,11 @@ bool OwnsName(const TokenRecord* record) {
 
 bool OwnsText(const TokenRecord* record) {
   return record->code == kTokenString && (record->payload.string.length & BiStringLengthMask);
+}
+
+// A Variant number (a named Variant constant) that became no node.
+bool OwnsVariant(const TokenRecord* record) {
+  return record->code == kTokenNumber && record->valueType == kTypeVariant;
 }
 
 // A record made and appended to the ring as its newest.
@@ -119,6 +126,7 @@ void FreeToken(TokenRecord* record) {
   FreeParseNodeList(nodes);
   if (OwnsName(record)) ZuFree(record->payload.cString);
   if (OwnsText(record)) FreeString(record->payload.string.text, record->payload.string.length);
+  if (OwnsVariant(record)) ClearVariant(&record->payload.variant);
   ZuFree(record);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ziprogram.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
+#include "foundation/zuerror.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database
   return 0;
 }
 
-void CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& files) {
+bool CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& files) {
+  SetCompileErrorFlag(0);
   for (const std::string& file : files) {
     ZuString name(file.c_str());
     ZiModuleDecl* module = program->Module(name, true, kSourceModuleAttributes, 0);
@@ -51,4 +53,5 @@ void CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& 
     if (module != nullptr) module->Load(name, nullptr, false);
     PrintCompileErrors(program);
   }
+  return GetCompileErrorFlag() == 0;
 }

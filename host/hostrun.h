@@ -23,5 +23,7 @@ int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database
 // Compiles the BASIC source files into the program as the console host
 // does: every file is preloaded (an unreadable one as an empty text), then
 // each is loaded, its module named by the path as given; the compile
-// errors of each step are printed and the compile goes on.
-void CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& files);
+// errors of each step are printed and the compile goes on. False when a
+// module failed to compile (a file that cannot be read is no such failure):
+// its declarations are gone, so the program has no entry to run.
+bool CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& files);

@@ -90,7 +90,10 @@ int CompileAndRun(ZiInterp& interp, char** argv) {
   if (files.dropped > 0)
     std::fprintf(stderr, "Tavrun: only the first %zu source files are compiled, %zu left out\n",
                  kMaxSourceFiles, files.dropped);
-  CompileHostSources(program, files.names);
+  if (!CompileHostSources(program, files.names)) {
+    PrintHostMessage(kMsgHostEntryNotFound);
+    return kHostEntryNotFoundStatus;
+  }
   return RunHostEntry(program, argv[2], argv[3]);
 }
 

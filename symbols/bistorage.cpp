@@ -217,6 +217,11 @@ void SetStorageClass(int32_t storageClass, BiSymbol* symbol) {
   }
 }
 
+void DeclareForwardPublicStorage(BiSymbol* symbol) {
+  CheckAndSetClass(kStoragePublic, symbol);
+  DeclareModuleStorage(symbol, nullptr);
+}
+
 void DeclareMeVariable(BiSymbol* symbol) {
   // A constructor that the preload declared is still a routine at its head.
   BiSymbol* procedure = SymbolScopeState().currentScope;

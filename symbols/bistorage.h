@@ -16,6 +16,12 @@
 // Outside a compile the declaration goes on after each of them.
 void SetStorageClass(int32_t storageClass, BiSymbol* symbol);
 
+// Gives a public variable that only a pre-declaration made known its
+// module storage and object number now, so that code compiled before its
+// declaration reaches it; the declaration gives it a new block under that
+// number.
+void DeclareForwardPublicStorage(BiSymbol* symbol);
+
 // Makes the symbol the implicit "Me" of the procedure that is the current
 // scope: a frame local in the procedure's reserved result slot.
 void DeclareMeVariable(BiSymbol* symbol);

@@ -86,8 +86,7 @@ bool HostProgram::Compile(const std::vector<std::string>& files) {
   SetCompileErrorFlag(0);
   if (output_ == HostOutput::kConsole) {
     SetPrecompileDatabase(database_.c_str());
-    CompileHostSources(program_, files);
-    return GetCompileErrorFlag() == 0;
+    return CompileHostSources(program_, files);
   }
   std::vector<ZiModuleDecl*> modules;
   for (const std::string& path : files) {
