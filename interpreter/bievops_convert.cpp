@@ -4,6 +4,7 @@
 #include "foundation/zustrutil.h"
 #include "interpreter/bievdata_internal.h"
 #include "interpreter/bievops_internal.h"
+#include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
 #include "symbols/opcodes.h"
 #include "values/bicurrency.h"
@@ -134,6 +135,8 @@ bool ToText(EvalRegisters& r) {
       cell->string = IntegerToText(cell->longValue, form, false);
       break;
     case kTypeVariant:
+      // An object (Print o, CStr of an object) stands for its value.
+      if (cell->variant.vt == VT_OBJECTREF) TakeObjectDefaultValue(&cell->variant);
       if (cell->variant.vt == VT_NULL) RaiseError(kInvalidUseOfNull);
       if (cell->variant.vt == VT_BSTR && form != 8 && form != 16) {
         cell->string = VariantToString(&cell->variant, true);

@@ -81,7 +81,11 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result) {
   *result = {};
   std::memcpy(result, slot, size);
   std::memset(slot, 0, size);
-  if (type == kTypeString) result->string.length |= BiStringTemporary;
+  if (type == kTypeString) {
+    // A result never assigned has no text yet: the empty String.
+    if (!result->string.text) result->string.text = SharedEmptyText();
+    result->string.length |= BiStringTemporary;
+  }
   if (expected == kTypeNone) {
     DiscardCell(result, type);
     return false;

@@ -1,5 +1,9 @@
 #include "interpreter/bievservices.h"
 
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zuerror.h"
+#include "interpreter/bievobject.h"
+
 namespace {
 EvalServices g_services = {};
 }  // namespace
@@ -21,4 +25,12 @@ void RemoveStepBreaksIfStepping(BiSymbol* procedure) {
 
 ProgramHook FindProgramHook(BiSymbol* module, int32_t hookType) {
   return g_services.programHook ? g_services.programHook(module, hookType) : nullptr;
+}
+
+void TakeObjectDefaultValue(VARIANT* variant) {
+  auto* object = static_cast<ObjectRef*>(variant->byref);
+  VariantInit(variant);
+  if (object) DropUseAtStatementEnd(object);
+  if (!g_services.objectDefaultValue) RaiseError(kValueUndefined);
+  g_services.objectDefaultValue(variant, object);
 }

@@ -2,6 +2,9 @@
 #include <cstdint>
 
 #include "interpreter/bithread.h"
+#include "platform/oleauto.h"
+
+struct ObjectRef;
 
 struct EvalRegisters;
 
@@ -50,6 +53,9 @@ struct EvalServices {
   // The address of the event dispatcher through which code raises events
   // (the engine's). NULL: the address pushed is NULL.
   void* (*eventDispatcher)();
+  // The value an object stands for, that of its default property, as a
+  // Variant in *out (the general call's). NULL: no object has a value.
+  void (*objectDefaultValue)(VARIANT* out, ObjectRef* object);
 };
 
 EvalServices& GetEvalServices();
@@ -60,3 +66,7 @@ void PlantStepBreaks(BiSymbol* procedure, bool everyStatement);
 // Only for a procedure that has step breakpoints planted.
 void RemoveStepBreaksIfStepping(BiSymbol* procedure);
 ProgramHook FindProgramHook(BiSymbol* module, int32_t hookType);
+// A Variant holding an object reference becomes the value the object
+// stands for (its use given up at the statement's end); an object without
+// one raises 390.
+void TakeObjectDefaultValue(VARIANT* variant);

@@ -93,7 +93,8 @@ void AllocateDeclaredArray(BiSymbol* array, ArrayDescriptor* descriptor);
 // temporary String.
 BiString IntegerToText(int32_t value, int32_t form, bool sixteenBit);
 // The value of that TypeCode at value (a Variant is consumed) in a form as
-// above, other forms in the general number format. A new temporary String.
+// above, other forms in the general number format (a Date Variant in its
+// date text, as VariantToText gives it). A new temporary String.
 BiString NumberToText(int32_t sourceType, void* value, int32_t form);
 // Built-in slot 160: the name of the Variant's type (the Variant is consumed).
 BiString ZbiBuiltIn_TypeName(VARIANT value);

@@ -29,14 +29,14 @@ std::string GeneralText(const VARIANT& value, bool strForm) {
     case VT_I2: return FormatGeneralInteger(value.iVal, strForm);
     case VT_I4: return FormatGeneralLong(value.lVal, strForm);
     case VT_R4: return FormatGeneralSingle(value.fltVal, strForm);
-    case VT_R8:
-    case VT_DATE: return FormatGeneralDouble(value.dblVal, strForm);
+    case VT_R8: return FormatGeneralDouble(value.dblVal, strForm);
     case VT_CY: return FormatGeneralCurrency(value.cyVal, strForm);
     default: return {};
   }
 }
 
-bool HasGeneralText(VARTYPE vt) { return vt <= VT_DATE; }
+// A Date is no number here: its text is the date text VariantToText gives.
+bool HasGeneralText(VARTYPE vt) { return vt < VT_DATE; }
 
 // The Variant (consumed) as a Long, rounded as conversions round.
 int32_t VariantAsLong(VARIANT* value) {

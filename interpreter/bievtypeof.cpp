@@ -6,6 +6,7 @@
 #include "interpreter/bievsupport.h"
 #include "symbols/biclass.h"
 #include "symbols/biclasswalk.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bisym_table.h"
 #include "values/biscopedstring.h"
 
@@ -30,7 +31,9 @@ int16_t ZbiBuiltIn_TypeOfIs(ObjectRef* object, BiString className) {
     return 0;
   }
   std::string name(owned.Text());
-  BiSymbol* classSymbol = object->classDeclaration;
+  // A base-class variable holds the base part: the class is that of the
+  // object it is part of.
+  BiSymbol* classSymbol = MostDerivedObjectRef(object)->classDeclaration;
   bool is = classSymbol && ClassHasName(classSymbol, name.c_str());
   DropObjectUse(object);
   return is ? -1 : 0;

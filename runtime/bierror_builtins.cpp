@@ -17,10 +17,6 @@ VARIANT* ZbiBuiltIn_CVErr(VARIANT* result, int32_t value) {
 }
 
 BiString ZbiBuiltIn_Error_(int16_t number) {
-  if (number < 0) {
-    RaiseError(5);
-    return TemporaryStringOf("");
-  }
   const char* message = RunTimeHooks.messageText(number);
   std::string text = message ? message : "";
   text.resize(static_cast<size_t>(StripMessageArgs(text.data())));

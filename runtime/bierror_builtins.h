@@ -14,8 +14,8 @@
 VARIANT* ZbiBuiltIn_CVErr(VARIANT* result, int32_t value);
 
 // Error$: the message text of the number (the run-time hooks' message
-// text) without its placeholders, as a new temporary String. A negative
-// number raises error 5 (the empty String should the raise return).
+// text) without its placeholders, as a new temporary String; negative
+// numbers too (the compiler's and the general call's messages).
 BiString ZbiBuiltIn_Error_(int16_t number);
 
 // Removes every "%s" from the NUL-terminated text in place, with the single

@@ -1,5 +1,6 @@
 ' TypeOf ... Is: the class itself, its bases at any depth, case ignored,
-' and a reference that is Nothing.
+' and a reference that is Nothing. A variable of a base class that holds a
+' derived object answers for the object's own class.
 Class Shape
   Public Sides As Integer
 End Class
@@ -41,5 +42,14 @@ Sub Main()
   Set c = New Circle
   If TypeOf c Is Circle Then Report "Circle is Circle", True
   If TypeOf c Is Shape Then Report "Circle is Shape", True Else Report "Circle is Shape", False
+  Dim sq As Square, outer As Shape, middle As Polygon
+  Set sq = New Square
+  Set outer = sq
+  Set middle = sq
+  If TypeOf outer Is Square Then Report "Shape variable, Square", True Else Report "Shape variable, Square", False
+  If TypeOf middle Is Square Then Report "Polygon variable, Square", True Else Report "Polygon variable, Square", False
+  If TypeOf outer Is Polygon Then Report "Shape variable, Polygon", True Else Report "Shape variable, Polygon", False
+  If TypeOf outer Is Circle Then Report "Shape variable, Circle", True Else Report "Shape variable, Circle", False
+  Print TypeName(outer) & " " & (outer Is sq)
   TestNothing
 End Sub

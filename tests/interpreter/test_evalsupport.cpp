@@ -391,6 +391,11 @@ TEST_F(EvalSupport, NumberTextOfTypedValuesAndVariants) {
   VARIANT small{};
   small.vt = VT_I4;
   small.lVal = 65534;
+  // A Date Variant gives its date text, as every conversion of one to text.
+  VARIANT date{};
+  date.vt = VT_DATE;
+  date.date = 45356.5;
+  VARIANT dateForHex = date;
   struct Case {
     int32_t type;
     void* value;
@@ -400,6 +405,7 @@ TEST_F(EvalSupport, NumberTextOfTypedValuesAndVariants) {
       {kTypeInteger, &integer, 16, "FFFF"}, {kTypeLong, &longValue, 16, "FFFFFFFF"},
       {kTypeVariant, &small, 16, "FFFE"},   {kTypeVariant, &error, 0, "Error 5"},
       {kTypeDouble, &dbl, -10, " 2.5"},     {kTypeInteger, &integer, -10, "-1"},
+      {kTypeVariant, &date, 0, "03/05/2024 12:00:00 PM"}, {kTypeVariant, &dateForHex, 16, "B12C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -105,7 +105,7 @@ TEST_F(ErrorTextTest, ErrorTextOfANumber) {
   } cases[] = {{1000, "Can't find here", 0},
                {13, "Data type does not match", 0},
                {0, "", 0},
-               {-1, "", 5}};
+               {-160, "invalid number of actual arguments in procedure call", 0}};
   for (const Case& c : cases) {
     BiString text{};
     EXPECT_EQ(RaisedBy([&] { text = ZbiBuiltIn_Error_(c.number); }), c.error) << c.number;
