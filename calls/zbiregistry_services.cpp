@@ -24,6 +24,7 @@ const ZbiRegistryServices& RegistryTable() {
     services.importType = ZbiImportRegistryType;
     services.importClassMember = ZbiImportClassMember;
     services.findEvent = ZbiFindEvent;
+    services.eventParameterMismatch = ZbiEventParameterMismatch;
     services.nextBaseClassName = ZbiNextBaseClassName;
     services.importFunction = ZbiImportRegistryFunction;
     services.importConstant = ZbiImportRegistryConstant;
