@@ -28,6 +28,7 @@ const ZbiRegistryServices& RegistryTable() {
     services.nextBaseClassName = ZbiNextBaseClassName;
     services.importFunction = ZbiImportRegistryFunction;
     services.importConstant = ZbiImportRegistryConstant;
+    services.objectConstant = ZbiGetObjectConstant;
     services.visitAdapter = ZbiVisitRegistryAdapter;
     services.lookupAdapter = ZbiLookupRegistryAdapter;
     services.useAdapter = ZbiUseRegistryAdapter;
