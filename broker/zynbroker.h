@@ -18,6 +18,7 @@ class ZynClass;
 class ZynDefaultMixin;
 class ZynTypedValue;
 class ZynView;
+class ZuTextReader;
 class ZynTypeRegistry;
 struct ZynLibraryServices;
 struct ZynPathCursor;
@@ -87,7 +88,8 @@ public:
   // Registers the view and imports every adapter into it.
   void AddView(ZynView* view);
   // An owning copy of the adapters; unless noLoad, every configured
-  // adapter not yet registered is loaded first.
+  // adapter not yet registered is loaded first (a configured name that its
+  // library does not register is logged once).
   ZynVector Adapters(int32_t noLoad);
   ZynVector Views() { return ZynVector(views_, true); }
   // The registered adapter of that name, loaded when configured and
@@ -97,7 +99,7 @@ public:
   // reference, or none.
   ZynAdapter* AdapterBySystem(uint16_t system);
   // Loads the adapter library and runs its registration; non-zero on
-  // success.
+  // success. A library registers once: loaded again, it answers 0.
   int32_t LoadAdapterLibrary(const char* library, ZynVector* registered);
   // Made on first use; the interpreter loads Declare'd libraries through it.
   ZuExtensionRegistry* ExtensionRegistry();
@@ -130,8 +132,12 @@ private:
   // Reads "pelland.ini" from the Windows directory: adapter lines and the
   // log line; then sets up the broker log.
   void ReadConfiguration();
+  void ReadLines(ZuTextReader& reader, std::vector<std::string>& warnings);
   void ConfigureLog(const std::vector<std::string>& warnings);
   bool IsRegistered(ZuAtom* name) const;
+  // Logs once per name that the configured adapter's library did not
+  // register it.
+  void ReportMissing(const ZynConfiguredAdapter& adapter);
   // Frees every exposure and every instance record.
   void FreeExposures();
 
@@ -148,6 +154,8 @@ private:
   ZuString logPath_;
   uint32_t logMask_ = 0;
   ZuAtom* lastMissing_ = nullptr;  // the last name that no adapter answered
+  std::vector<ZuExtension*> registeredLibraries_;  // whose registration ran
+  std::vector<ZuAtom*> reportedMissing_;  // configured names reported as not registered
 };
 
 // Whether two names match: their atoms, or ignoring case their canonical

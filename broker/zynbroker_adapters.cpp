@@ -15,6 +15,8 @@ ZynVector ZynBroker::Adapters(int32_t noLoad) {
     const std::vector<ZynConfiguredAdapter> configured = configured_;
     for (const ZynConfiguredAdapter& adapter : configured)
       if (!IsRegistered(adapter.name)) LoadAdapterLibrary(adapter.library.Text(), nullptr);
+    for (const ZynConfiguredAdapter& adapter : configured)
+      if (!IsRegistered(adapter.name)) ReportMissing(adapter);
     if (adapters_.Count() > 0 && !chosen_) ResolveAllocator();
   }
   return ZynVector(adapters_, true);
@@ -55,10 +57,21 @@ int32_t ZynBroker::LoadAdapterLibrary(const char* library, ZynVector* registered
     ZuLog(ZU_LOG_ERROR, "Could not load adapter DLL %s", library ? library : "");
     return 0;
   }
+  for (ZuExtension* done : registeredLibraries_)
+    if (done == extension) return 0;
   auto registration = reinterpret_cast<ZynAdapterRegistration>(
       extension->Query(ZynQueryRegistration));
   if (!registration) return 0;
+  registeredLibraries_.push_back(extension);
   return registration(this, registered);
+}
+
+void ZynBroker::ReportMissing(const ZynConfiguredAdapter& adapter) {
+  for (ZuAtom* reported : reportedMissing_)
+    if (reported == adapter.name) return;
+  reportedMissing_.push_back(adapter.name);
+  ZuLog(ZU_LOG_ERROR, "pelland.ini: adapter %s is not registered by library %s",
+        adapter.name->Text(), adapter.library.Text());
 }
 
 int32_t ZynBroker::ResolveAllocator() {

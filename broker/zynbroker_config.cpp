@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr char kConfigurationFile[] = "pelland.ini";
 constexpr size_t kDirectoryLimit = 260;
 constexpr char kSeparators[] = " \t";
+// The longest line read; the rest of a longer line is skipped.
+constexpr size_t kLineLimit = 255;
 
 // The log is kept open when the mask has one of the bits 8 to 15.
 bool KeepsLogOpen(uint32_t mask) { return (mask & 0xFF00u) != 0; }
@@ -35,17 +38,34 @@ void ZynBroker::ReadConfiguration() {
   ZuPathName path = ConfigurationPath();
   std::unique_ptr<ZuTextReader> reader = ZuTextReader::Open(path.Text());
   if (!reader) return;
+  reader->SetLineLimit(kLineLimit);
   logPath_ = ZuString();
   logMask_ = 0;
   std::vector<std::string> warnings;
+  try {
+    ReadLines(*reader, warnings);
+  } catch (const std::bad_alloc&) {
+    // What was read stands; the broker starts without the rest.
+    warnings.push_back(std::string(kConfigurationFile) + ": out of memory at line " +
+                       std::to_string(reader->LineCount()) + "; the lines after it are ignored");
+  }
+  ConfigureLog(warnings);
+}
+
+void ZynBroker::ReadLines(ZuTextReader& reader, std::vector<std::string>& warnings) {
   std::string line;
   ZuPtrArray fields;
   for (;;) {
-    const int32_t count = reader->ReadFields(fields, line, kSeparators);
+    const int32_t count = reader.ReadFields(fields, line, kSeparators);
+    if (reader.LineWasCut()) {
+      warnings.push_back(std::string(kConfigurationFile) + ": line " +
+                         std::to_string(reader.LineCount()) + " is longer than " +
+                         std::to_string(kLineLimit) + " characters; the rest of it is skipped");
+    }
     if (count == 0) {
       if (!line.empty()) {  // a line of blanks ends the reading early
         warnings.push_back(std::string(kConfigurationFile) + ": reading stopped at line " +
-                           std::to_string(reader->LineCount()) +
+                           std::to_string(reader.LineCount()) +
                            ", a line of blanks; the lines after it are ignored");
       }
       break;
@@ -65,7 +85,7 @@ void ZynBroker::ReadConfiguration() {
         continue;
       }
       warnings.push_back(std::string(kConfigurationFile) + ": adapter " + second +
-                         " configured again at line " + std::to_string(reader->LineCount()) +
+                         " configured again at line " + std::to_string(reader.LineCount()) +
                          "; library " + third + " replaces " + existing->library.Text());
       existing->library = ZuString(third);
     } else if (keyword == "log") {
@@ -74,7 +94,6 @@ void ZynBroker::ReadConfiguration() {
       logMask_ = std::sscanf(third, "%x", &mask) == 1 ? mask : 0;
     }
   }
-  ConfigureLog(warnings);
 }
 
 void ZynBroker::ConfigureLog(const std::vector<std::string>& warnings) {

@@ -86,8 +86,11 @@ int32_t ZynType::RegistryIndex() {
   if (index_ != -1) return index_;
   ZynBroker* broker = ZynBroker::Current();
   if (!broker || !broker->TypeRegistry()) return -1;
+  // Registered anew, the type is entered and knows its registry already;
+  // sharing the index of an equal type it is not entered, and must not
+  // call the registry when it goes.
   const int32_t index = broker->TypeRegistry()->Register(this);
-  if (index_ == -1) SetRegistry(broker->TypeRegistry(), index);
+  if (index_ == -1) SetRegistry(nullptr, index);
   return index_;
 }
 

@@ -2,6 +2,7 @@
 // the object's event-sink array, and the dispatch of a raised event to it.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "broker/zynclass.h"
 #include "broker/zyncodedclass.h"
@@ -109,8 +110,12 @@ ZynException* ZbiDispatchEvent(ZynBase* function, ZynVector*, void* const* slots
   if (slot < 0 || slot >= static_cast<int32_t>(sinks->handlers.size())) return nullptr;
   BiSymbol* handler = sinks->handlers[slot];
   if (!handler || !g_runner) return nullptr;
-  const auto count = static_cast<size_t>(static_cast<ZynFunction*>(function)->Arguments().Count());
-  g_runner(handler, object, std::span<void* const>(slots + 1, count > 0 ? count - 1 : 0),
+  // The first argument is the event's source.
+  ZynVector arguments = static_cast<ZynFunction*>(function)->Arguments();
+  std::vector<int32_t> types;
+  for (int32_t k = 1; k < arguments.Count(); ++k)
+    types.push_back(ZbiEventArgumentType(arguments.At(k)->Type()));
+  g_runner(handler, object, std::span<void* const>(slots + 1, types.size()), types,
            returnStorage);
   return nullptr;
 }

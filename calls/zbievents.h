@@ -9,6 +9,7 @@ struct ObjectRef;
 struct ZbiEventMap;
 class ZynBase;
 class ZynException;
+class ZynType;
 class ZynVector;
 
 // Events of registry objects that reach BASIC handlers: On Event binds a
@@ -46,10 +47,32 @@ void ZbiReleaseEventMap(ZbiEventMap* map);
 ZynException* ZbiDispatchEvent(ZynBase* function, ZynVector* extraSourceTypes,
                                void* const* slots, void* returnStorage);
 
+// The TypeCode of the cell that the value of a registry event argument
+// lays out (the event passes the value's address): Integer, Long, Single,
+// Double, Currency, Variant, a C text (_CString), an object reference
+// (Object); 0 for any other registry type.
+int32_t ZbiEventArgumentType(ZynType* type);
+// Whether a handler parameter of the TypeCode takes an event argument of
+// the cell type: its own type; a number that every value of the
+// argument's type converts into (Integer into Long, Single, Double or
+// Currency; Long into Single, Double or Currency; Single or Currency into
+// Double); a number into a Variant; a C text into a String. A parameter of
+// another type than the argument's receives a converted copy. An argument
+// of no known cell type reaches the handler as its address.
+bool ZbiEventArgumentFits(int32_t parameterType, int32_t argumentType);
+// The handler's first parameter after the object that cannot take the
+// event's argument at its place, or null (also when the registry class of
+// the class symbol raises no such event). The compiler's check of On Event.
+const BiSymbol* ZbiEventParameterMismatch(BiSymbol* classSymbol, const char* name,
+                                          const BiSymbol* handler);
+
 // How the engine runs a handler: the registry event's arguments (one
-// address each) turned into the handler's, the object first; the result
-// into the storage. Registry events carry no index: a handler receives the
-// object and then the event's own arguments.
+// address each, with the cell type of each, ZbiEventArgumentType) turned
+// into the handler's, the object first; the result into the storage.
+// Registry events carry no index: a handler receives the object and then
+// the event's own arguments.
 using ZbiEventHandlerRunner = void (*)(BiSymbol* handler, ObjectRef* object,
-                                       std::span<void* const> arguments, void* returnStorage);
+                                       std::span<void* const> arguments,
+                                       std::span<const int32_t> argumentTypes,
+                                       void* returnStorage);
 void ZbiSetEventHandlerRunner(ZbiEventHandlerRunner runner);

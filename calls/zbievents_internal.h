@@ -10,6 +10,7 @@ class ZynClass;
 class ZynCodedClass;
 class ZynEventMixin;
 class ZynEventSetMixin;
+class ZynFunction;
 class ZynMixinBinding;
 
 // What the event binding of registry objects shares between its files.
@@ -61,6 +62,9 @@ ZbiEventMap* ZbiBuildEventMap(ZynClass* cls);
 int32_t ZbiEventSlot(ZynBase* function);
 // The Event mixin of the class, or none.
 ZynEventMixin* ZbiEventMixinOf(ZynClass* cls);
+// The event function of the name that the registry class of the class
+// symbol raises (as ZbiFindEvent finds it; the class keeps it), or none.
+ZynFunction* ZbiFindEventFunction(BiSymbol* classSymbol, const char* name);
 
 // Connects the object's interfaces of the map to its event sources; false
 // when a source is missing or refuses (what was connected stays, for

@@ -102,6 +102,10 @@ int32_t ZbiImportRegistryFunction(const char* name, ZiDecl* module,
 // replacement raises 13.
 int32_t ZbiImportRegistryConstant(const char* name, ZiDecl* module,
                                   RegistryConstantDeclarer constant, BiSymbol* symbol);
+// The registry constant named like the variable, looked up on the search
+// list of the variable's module, when it holds an object of a class: its
+// class's name (the adapter keeps it) and the object's handle; 0, or -1.
+int32_t ZbiGetObjectConstant(BiSymbol* variable, const char** className, uintptr_t* handle);
 // Declares a function with its arguments; the role and the owner are
 // handed to the procedure callback.
 BiSymbol* ZbiImportFunction(ZynFunction* function, RegistryProcedureDeclarer procedure,

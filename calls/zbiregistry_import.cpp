@@ -7,6 +7,7 @@
 #include "broker/zynconstant.h"
 #include "broker/zynfunction.h"
 #include "broker/zynfundamental.h"
+#include "broker/zynobjectref.h"
 #include "broker/zynproperty.h"
 #include "broker/zyntyperegistry.h"
 #include "calls/zbiheld.h"
@@ -211,6 +212,25 @@ int32_t ZbiImportRegistryConstant(const char* name, ZiDecl* module,
            registryConstant, registryConstant->Value().Value(), 0, symbol);
   registryConstant->Release();
   return 0;
+}
+
+int32_t ZbiGetObjectConstant(BiSymbol* variable, const char** className, uintptr_t* handle) {
+  BiSymbol* module = variable;
+  while (module && module->kind != kSymbolModule) module = module->parent;
+  ZynToplevel* found =
+      variable ? ZbiLookup(module ? module->decl : nullptr, variable->name, ZbiFilterConstants)
+               : nullptr;
+  auto* registryConstant = dynamic_cast<ZynConstant*>(found);
+  ZynClass* cls = registryConstant ? ZynObjectRef::ClassOf(ZynStripAliases(registryConstant->Type())) : nullptr;
+  const void* value = registryConstant ? registryConstant->Value().Value() : nullptr;
+  int32_t result = -1;
+  if (cls && value) {
+    *className = cls->Name()->Text();
+    *handle = *static_cast<const uintptr_t*>(value);
+    result = 0;
+  }
+  ZynRelease(found);
+  return result;
 }
 
 BiSymbol* ZbiImportRegistryType(ZiDecl* module, const char* name) {

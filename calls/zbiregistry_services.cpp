@@ -24,9 +24,11 @@ const ZbiRegistryServices& RegistryTable() {
     services.importType = ZbiImportRegistryType;
     services.importClassMember = ZbiImportClassMember;
     services.findEvent = ZbiFindEvent;
+    services.eventParameterMismatch = ZbiEventParameterMismatch;
     services.nextBaseClassName = ZbiNextBaseClassName;
     services.importFunction = ZbiImportRegistryFunction;
     services.importConstant = ZbiImportRegistryConstant;
+    services.objectConstant = ZbiGetObjectConstant;
     services.visitAdapter = ZbiVisitRegistryAdapter;
     services.lookupAdapter = ZbiLookupRegistryAdapter;
     services.useAdapter = ZbiUseRegistryAdapter;

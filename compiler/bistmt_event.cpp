@@ -4,6 +4,7 @@
 #include "foundation/bimessagenumbers.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassmember.h"
+#include "symbols/biregistry.h"
 #include "symbols/biresolve.h"
 #include "symbols/biresolveclass.h"
 #include "symbols/bisym_table.h"
@@ -58,6 +59,15 @@ bool IsRegistryEvent(const BiSymbol* classSymbol, const BiSymbol* event) {
          !event->kindWords.property.letAccessor;
 }
 
+// A handler of a registry event takes the event's arguments as their
+// values convert; a parameter that cannot is named.
+void CheckRegistryHandler(BiSymbol* objectClass, TokenRecord* event, const BiSymbol* handler,
+                          TokenRecord* handlerToken) {
+  if (!handler) return;
+  const BiSymbol* parameter = RegistryEventParameterMismatch(objectClass, NameOf(event), handler);
+  if (parameter) ErrorAtToken(handlerToken, kEventParameterType, NameOf(event), parameter->name);
+}
+
 ParseNode* BindingCall(BuiltInSlot slot, ParseNode* reference, const char* eventName,
                        BiSymbol* handler, const BiSourcePosition* position) {
   ParseNode* call = NewBuiltInCall(static_cast<int32_t>(slot), kTypeNone, position,
@@ -109,8 +119,10 @@ ParseNode* BuildOnEvent(TokenRecord* event, TokenRecord* object, ParseNode* inde
   if (!eventMember || !(eventMember->flags & kFlagEventOrParameterList))
     ErrorAtToken(event, kEventNotFound);
   const BiSourcePosition* position = &event->position;
-  if (IsRegistryEvent(objectClass, eventMember))
+  if (IsRegistryEvent(objectClass, eventMember)) {
+    CheckRegistryHandler(objectClass, event, handlerSymbol, handler);
     return BindingCall(BuiltInSlot::BindEvents, reference, NameOf(event), handlerSymbol, position);
+  }
   if (!(eventMember->flags & kFlagExternal))
     return BindingCall(BuiltInSlot::BindEvent, reference, eventMember->name, handlerSymbol,
                        position);

@@ -93,12 +93,16 @@ private:
 // already bound. The handler's parameters after the first take the source
 // pointers in turn (one per parameter without flag bit 5; a count that
 // does not match is -285); entry 0 is the object, and an indexed event
-// passes its index as argument 1. The module of the variable that holds
+// passes its index as argument 1. With the cell type of each source
+// (ZbiEventArgumentType), a parameter of another type gets a converted
+// copy where the registry's rule for event arguments allows it
+// (ZbiEventArgumentFits), else the build is refused with -284. The module of the variable that holds
 // the object (an automatic form variable first, then any), else the
 // handler's own, is current until the arguments are released. 0, or -1
 // (nothing to run).
 int32_t BuildEventArguments(BiSymbol* handler, ObjectRef* object, bool indexed, int16_t index,
-                            std::span<void* const> sources, EventArguments& out);
+                            std::span<void* const> sources, EventArguments& out,
+                            std::span<const int32_t> sourceTypes = {});
 
 // The handler of the event found by name: "<object>_<event>" (the object
 // named "Form" or "MDIForm" for forms, else after the variable that holds

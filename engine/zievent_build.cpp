@@ -2,6 +2,8 @@
 // the object broker has bound.
 #include <cstring>
 
+#include "calls/zbiconvert.h"
+#include "calls/zbievents.h"
 #include "engine/zievent.h"
 #include "engine/zievent_internal.h"
 #include "engine/zwbi_scope.h"
@@ -20,12 +22,28 @@ void ReportHandlerNotSub(const BiSymbol* handler) {
 
 namespace {
 
-// Passes one source value (the address of the caller's value) for the
-// handler's parameter as argument k.
-bool PassSource(const BiSymbol* parameter, void* source, int32_t k, EventArguments& out,
-                const BiSymbol* handler) {
+// A source of another cell type than the parameter's, converted into a
+// cell of the parameter's type where the conversion keeps every value; a
+// by-reference parameter then receives the copy.
+bool PassConverted(int32_t type, void* source, int32_t sourceType, int32_t k,
+                   EventArguments& out, const BiSymbol* handler) {
+  if (!ZbiEventArgumentFits(type, sourceType)) {
+    ReportEventError(kMessageWrongArgumentType, handler);
+    return false;
+  }
+  auto* cell = static_cast<ValueCell*>(out.MakeCell(k, sizeof(ValueCell)));
+  if (!cell) return false;
+  ZbiCvtValue(cell, type, static_cast<ValueCell*>(source), sourceType);
+  return true;
+}
+
+// Passes one source value (the address of the caller's value, whose cell
+// type is sourceType, 0 when not known) for the handler's parameter as
+// argument k.
+bool PassSource(const BiSymbol* parameter, void* source, int32_t sourceType, int32_t k,
+                EventArguments& out, const BiSymbol* handler) {
   const int32_t type = ParameterTypeCode(parameter);
-  if (type == kTypeCString) {
+  if (type == kTypeCString || (type == kTypeString && sourceType == kTypeCString)) {
     auto* slot = static_cast<char**>(source);
     if (!out.MakeTextCell(k, *slot)) return false;
     if (IsByRefParameter(parameter)) {
@@ -34,6 +52,8 @@ bool PassSource(const BiSymbol* parameter, void* source, int32_t k, EventArgumen
     }
     return true;
   }
+  if (sourceType != 0 && sourceType != type)
+    return PassConverted(type, source, sourceType, k, out, handler);
   if (IsByRefParameter(parameter) || IsPassedInPlace(type)) {
     out.SetPointer(k, source);
     return true;
@@ -54,7 +74,8 @@ bool PassSource(const BiSymbol* parameter, void* source, int32_t k, EventArgumen
 }  // namespace
 
 int32_t BuildEventArguments(BiSymbol* handler, ObjectRef* object, bool indexed, int16_t index,
-                            std::span<void* const> sources, EventArguments& out) {
+                            std::span<void* const> sources, EventArguments& out,
+                            std::span<const int32_t> sourceTypes) {
   if (!handler || !object) return -1;
   // The handler is bound to this very object, so a holder decides only the
   // scope (and, for an object that a form holds, that the form stands for
@@ -95,7 +116,8 @@ int32_t BuildEventArguments(BiSymbol* handler, ObjectRef* object, bool indexed, 
       ReportEventError(kMessageWrongArgumentCount, handler);
       return -1;
     }
-    if (!PassSource(parameter, sources[next++], k++, out, handler)) return -1;
+    const int32_t sourceType = next < sourceTypes.size() ? sourceTypes[next] : 0;
+    if (!PassSource(parameter, sources[next++], sourceType, k++, out, handler)) return -1;
   }
   if (next != sources.size()) {
     ReportEventError(kMessageWrongArgumentCount, handler);

@@ -60,9 +60,10 @@ void InstallSymbolServices() {
 
 // A registry object's event reaches its bound handler.
 void RunRegistryEventHandler(BiSymbol* handler, ObjectRef* object,
-                             std::span<void* const> arguments, void* returnStorage) {
+                             std::span<void* const> arguments,
+                             std::span<const int32_t> argumentTypes, void* returnStorage) {
   EventArguments built;
-  if (BuildEventArguments(handler, object, false, 0, arguments, built) != 0) return;
+  if (BuildEventArguments(handler, object, false, 0, arguments, built, argumentTypes) != 0) return;
   RunProcedure(handler, built.Pointers(), returnStorage, nullptr);
 }
 

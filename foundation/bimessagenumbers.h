@@ -26,6 +26,7 @@ inline constexpr int32_t kSqlUserDaInputTask = -5005;
 inline constexpr int32_t kSqlIncludeTextFileTask = -5004;
 inline constexpr int32_t kSqlPackageError = -5002;
 inline constexpr int32_t kEmbeddedSqlError = -5000;
+inline constexpr int32_t kEventParameterType = -297;
 inline constexpr int32_t kHandlerNotCompatible = -296;
 inline constexpr int32_t kDestructorArguments = -295;
 inline constexpr int32_t kCounterNotVariable = -294;

@@ -136,6 +136,7 @@ constexpr MessageEntry kMessages[] = {
     {-1003, 697, "March"},
     {-1002, 696, "February"},
     {-1001, 695, "January"},
+    {-297, 795, "Event '%s' cannot pass its argument to parameter '%s'"},
     {-296, 794, "Event instance not compatible with callback 'Me' parameter"},
     {-295, 793, "Class destructors shall not have any arguments"},
     {-294, 694, "'For' control variable has to be a variable, field of a usertype or early bound data member of a class"},

@@ -27,9 +27,15 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 }  // namespace
 
 std::unique_ptr<ZuTextReader> ZuTextReader::Open(const char* path) {
-  if (path == nullptr) return nullptr;
+  struct stat status;
+  if (path == nullptr || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
   FILE* file = fopen(path, "r");
   if (file == nullptr) return nullptr;
+  // The file may have been replaced since it was examined.
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    fclose(file);
+    return nullptr;
+  }
   return std::unique_ptr<ZuTextReader>(new ZuTextReader(path, file));
 }
 
@@ -40,16 +46,27 @@ void ZuTextReader::Close() {
   file_ = nullptr;
 }
 
-// One line of any length with its line end; false at the end of the file.
+// One line with its line end, cut at the limit when one is set; false at
+// the end of the file.
 bool ZuTextReader::ReadWholeLine(std::string& line) {
   line.clear();
+  lineCut_ = false;
   if (file_ == nullptr) return false;
   int c;
+  bool read = false;
   while ((c = getc(file_)) != EOF) {
+    read = true;
+    if (c == '\n') {
+      line.push_back('\n');
+      return true;
+    }
+    if (lineLimit_ != 0 && line.size() >= lineLimit_) {
+      lineCut_ = true;
+      continue;
+    }
     line.push_back(static_cast<char>(c));
-    if (c == '\n') return true;
   }
-  return !line.empty();
+  return read;
 }
 
 char* ZuTextReader::NextLine(std::string& line) {

@@ -9,12 +9,14 @@
 #include "foundation/zustring.h"
 
 // Reads a line-oriented configuration file ("pelland.ini"): lines of any
-// length, comment lines starting with '#' or '!', blank lines skipped, and
-// fields cut at separators with double quotes and backslash escapes.
-// Problems are logged with the file name and line number.
+// length unless a limit is set, comment lines starting with '#' or '!',
+// blank lines skipped, and fields cut at separators with double quotes and
+// backslash escapes. Problems are logged with the file name and line
+// number.
 class ZuTextReader {
 public:
-  // A reader over the file, or NULL when it cannot be opened.
+  // A reader over the file, or NULL when it cannot be opened or is no
+  // regular file (a device or a pipe may never end).
   static std::unique_ptr<ZuTextReader> Open(const char* path);
   ~ZuTextReader();
   ZuTextReader(const ZuTextReader&) = delete;
@@ -34,6 +36,11 @@ public:
   static bool IsEscape(const char* text, const char* separators);
   // Closes the file; the reader reads nothing more.
   void Close();
+  // Lines are cut after that many bytes, the rest of a longer line up to
+  // its end skipped; 0 (the start) reads lines whole.
+  void SetLineLimit(size_t limit) { lineLimit_ = limit; }
+  // Whether the line read last was cut at the limit.
+  bool LineWasCut() const { return lineCut_; }
 
   const char* Path() const { return path_.Text(); }
   int32_t LineCount() const { return lineCount_; }
@@ -46,6 +53,8 @@ private:
 
   ZuString path_;
   int32_t lineCount_ = 0;
+  size_t lineLimit_ = 0;
+  bool lineCut_ = false;
   FILE* file_;
 };
 

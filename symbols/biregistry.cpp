@@ -74,6 +74,14 @@ bool RegistryFindEvent(BiSymbol* classSymbol, const char* name) {
   return registry && registry->findEvent && registry->findEvent(classSymbol, name);
 }
 
+const BiSymbol* RegistryEventParameterMismatch(BiSymbol* classSymbol, const char* name,
+                                               const BiSymbol* handler) {
+  const ZbiRegistryServices* registry = Registry();
+  return registry && registry->eventParameterMismatch
+             ? registry->eventParameterMismatch(classSymbol, name, handler)
+             : nullptr;
+}
+
 const char* RegistryNextBaseClassName(BiSymbol* classSymbol, int32_t* index) {
   const ZbiRegistryServices* registry = Registry();
   return registry && registry->nextBaseClassName

@@ -60,6 +60,10 @@ struct ZbiRegistryServices {
                             bool useExtensions);
   // Whether the registry class of the class symbol raises the event.
   bool (*findEvent)(BiSymbol* classSymbol, const char* name);
+  // The handler's first parameter after the object that cannot take the
+  // event's argument at its place, or NULL.
+  const BiSymbol* (*eventParameterMismatch)(BiSymbol* classSymbol, const char* name,
+                                            const BiSymbol* handler);
   // The base-class name at the index (the index then moves on), NULL past
   // the end.
   const char* (*nextBaseClassName)(BiSymbol* classSymbol, int32_t* index);
@@ -90,6 +94,8 @@ BiSymbol* RegistryImportType(const char* name);
 // Members of extension classes are imported too.
 bool RegistryImportClassMember(BiSymbol** classSymbol, const char* name);
 bool RegistryFindEvent(BiSymbol* classSymbol, const char* name);
+const BiSymbol* RegistryEventParameterMismatch(BiSymbol* classSymbol, const char* name,
+                                               const BiSymbol* handler);
 const char* RegistryNextBaseClassName(BiSymbol* classSymbol, int32_t* index);
 int32_t RegistryObjectConstant(BiSymbol* variable, const char** className, uintptr_t* handle);
 int32_t RegistryImportFunction(const char* name);

@@ -93,6 +93,37 @@ TEST_F(BrokerConfigurationTest, BlankLineThatStopsTheReadingIsReported) {
                                      "of blanks; the lines after it are ignored"});
 }
 
+TEST_F(BrokerConfigurationTest, LinesAreCutAtTheirLimitAndTheCutIsReported) {
+  Configure("log " + Path("broker.log") + " 2\nadapter A " + std::string(100000, 'x') +
+            "\nadapter B b.dll\n");
+  EXPECT_EQ(Configured(*broker_), (Adapters{{"A", std::string(255 - 10, 'x')}, {"B", "b.dll"}}));
+  EXPECT_EQ(Lines(Path("broker.log")),
+            std::vector<std::string>{"WARNING: pelland.ini: line 2 is longer than 255 "
+                                     "characters; the rest of it is skipped"});
+}
+
+TEST_F(BrokerConfigurationTest, AFileThatIsNoRegularFileIsNotRead) {
+  std::filesystem::create_symlink("/dev/zero", Path("pelland.ini"));
+  broker_.reset(new ZynBroker);
+  EXPECT_TRUE(broker_->ConfiguredAdapters().empty());
+}
+
+TEST_F(BrokerConfigurationTest, ALibraryRegistersOnceAndAMissingNameIsReportedOnce) {
+  Configure("adapter Calc zyntestadapter.dll\nadapter Clac zyntestadapter.dll\nlog " +
+            Path("broker.log") + " 1\n");
+  const int32_t first = broker_->Adapters(0).Count();
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(broker_->Adapters(0).Count(), first);
+  EXPECT_EQ(broker_->Adapters(0).Count(), first);
+  ZynAdapter* missing = broker_->FindAdapter(ZuIntern("Clac"), 0, 0);
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(broker_->Adapters(0).Count(), first);
+  EXPECT_EQ(CountLines(Lines(Path("broker.log")),
+                       "ERROR: pelland.ini: adapter Clac is not registered by library "
+                       "zyntestadapter.dll"),
+            1);
+}
+
 TEST_F(BrokerConfigurationTest, TheLogStartsWithTheTime) {
   Configure("log " + Path("broker.log") + " 4\n");
   std::vector<std::string> lines = Lines(Path("broker.log"));

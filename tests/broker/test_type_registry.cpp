@@ -129,6 +129,18 @@ TEST_F(TypeRegistryTest, ATypeOutlivingItsRegistryKeepsItsIndex) {
   EXPECT_EQ(type->RegistryIndex(), index);
 }
 
+TEST_F(TypeRegistryTest, ATypeSharingTheIndexOfAnEqualOneOutlivesTheRegistry) {
+  Held<PlainType> first(new PlainType("Twin"));
+  Held<PlainType> copy(new PlainType("Twin"));
+  const int32_t index = first->RegistryIndex();
+  EXPECT_EQ(copy->RegistryIndex(), index);
+  // Neither type may reach the registry once it is gone (the copy was
+  // never entered in it).
+  broker_.reset();
+  EXPECT_EQ(copy->RegistryIndex(), index);
+  EXPECT_EQ(first->RegistryIndex(), index);
+}
+
 TEST_F(TypeRegistryTest, TheFirstRegisteredTypesOfAProcessTake128Then129) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

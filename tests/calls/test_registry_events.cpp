@@ -30,7 +30,8 @@ protected:
     CalcTest::SetUp();
     runs().clear();
     ZbiSetEventHandlerRunner([](BiSymbol* handler, ObjectRef* object,
-                                std::span<void* const> arguments, void*) {
+                                std::span<void* const> arguments, std::span<const int32_t>,
+                                void*) {
       HandlerRun run{handler, object, {}};
       for (void* argument : arguments) run.arguments.push_back(*static_cast<int32_t*>(argument));
       runs().push_back(run);

@@ -12,7 +12,9 @@
 //   which adds n and answers the counter itself;
 // - the class Tally, derived from Counter, with its own constructor and
 //   destructor and no duplicator (so a copy goes through its constructor);
-// - the constant Limit (SignedInt 100);
+// - the constant Limit (SignedInt 100) and the constant Origin, a Counter
+//   of the value 42 that is not counted among the live ones and is never
+//   destroyed;
 // - the events of zyncalcevents.h, raised when a counter's value changes.
 #include "tests/broker/adapterlib/zyncalcadapter.h"
 
@@ -36,6 +38,8 @@ struct Counter {
 };
 
 int32_t liveCounters = 0;
+// The counter of the constant Origin.
+Counter origin{42};
 
 int32_t Add(int32_t a, int32_t b) { return a + b; }
 double Scale(double x, float factor) { return x * factor; }
@@ -61,6 +65,7 @@ Counter* CounterNew(int32_t value) {
 }
 Counter* CounterCopy(Counter* self) { return CounterNew(self->value); }
 void CounterFree(Counter* self) {
+  if (self == &origin) return;
   --liveCounters;
   delete self;
 }
@@ -186,6 +191,8 @@ void AddClasses(const CalcBuilder& b, const ZynLibraryServices* s, ZynSimpleAdap
               system);
   }
   b.Publish(calc, tally, system);
+  Counter* handle = &origin;
+  b.Publish(calc, s->newConstant(s->intern("Origin"), counter->Type(), &handle), system);
 }
 
 }  // namespace
