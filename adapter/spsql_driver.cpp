@@ -84,6 +84,7 @@ void OpenPackage(TokenRecord* statement) {
   driver.packageOpen = true;
   driver.statementCompiled = false;
   driver.programId.assign(programId, kSqlaProgramIdLength);
+  driver.moduleHostVariables.clear();
   for (std::string& label : driver.wheneverLabels) label.clear();
 }
 
@@ -99,6 +100,7 @@ void RegisterHostVariables(TokenRecord* statement) {
     const HostVariableType type = HostVariableSqlType(variable);
     const int32_t id = HostVariableId(variable, ++counter);
     driver.hostVariableIds.push_back(id);
+    driver.moduleHostVariables[id] = variable;
     sqlca ca{};
     if (sqlaahvr(variable.variable->name, type.sqlType, type.length, id, type.isSqlda ? 1 : 0, &ca) != 0) {
       const std::string text = PrintSqlMessages(&ca);
@@ -179,6 +181,7 @@ void FinishPrecompile(bool keep) {
     PrintSqlMessages(&ca);
   }
   driver.hostVariables.clear();
+  driver.moduleHostVariables.clear();
 }
 
 }  // namespace spsql_internal
