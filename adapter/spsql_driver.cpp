@@ -70,6 +70,8 @@ void OpenPackage(TokenRecord* statement) {
   const PackageName package =
       BuildPackageName(module && module->name ? module->name : "", server ? driver.library : "");
   options.push_back({kSqlaOptionOwner, static_cast<int32_t>(package.owner.size()), package.owner.c_str()});
+  if (!package.version.empty())
+    options.push_back({kSqlaOptionVersion, static_cast<int32_t>(package.version.size()), package.version.c_str()});
   char programId[kSqlaProgramIdLength + 1] = {};
   const char* database = driver.database.empty() ? nullptr : driver.database.c_str();
   // No credential goes with the call: the precompiler connects as every
@@ -78,8 +80,12 @@ void OpenPackage(TokenRecord* statement) {
                                 options.data(), static_cast<int32_t>(options.size()), programId, &ca);
   if (code != 0) {
     const std::string text = PrintSqlMessages(&ca);
-    PrintSqlError(code == kSqlcodeNoConnection ? kSqlDatabaseNotStarted : kEmbeddedSqlError,
-                  statement, text.c_str());
+    // A database that stayed busy is a failure of the package, not of the
+    // statement's syntax.
+    const int32_t number = code == kSqlcodeNoConnection    ? kSqlDatabaseNotStarted
+                           : code == kSqlcodeDatabaseBusy ? kSqlPackageError
+                                                          : kEmbeddedSqlError;
+    PrintSqlError(number, statement, text.c_str());
   }
   driver.packageOpen = true;
   driver.statementCompiled = false;

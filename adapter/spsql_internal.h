@@ -75,6 +75,7 @@ void FinishPrecompile(bool keep);
 struct PackageName {
   std::string name;      // at most 8 characters, upper case
   std::string owner;     // what the package belongs to: library and module
+  std::string version;   // of the module's source; "" when it has no file
   std::string bindFile;  // the bind file's path
 };
 PackageName BuildPackageName(const char* modulePath, const std::string& library);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dbclient/cliconnect.h"
@@ -36,7 +37,9 @@ TEST_F(TavrunSqlTest, EmbeddedSqlIsPrecompiledAgainstTheCommandLineDatabase) {
   SQLHENV environment = nullptr;
   SQLHDBC connection = nullptr;
   ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr);
-  EXPECT_EQ(QueryText(connection, "SELECT owner FROM tq5cli.packages"), "/x.bas");
+  // Named by the file's resolved path, however it was typed.
+  EXPECT_EQ(QueryText(connection, "SELECT owner FROM tq5cli.packages"),
+            "/" + std::filesystem::canonical(tavrun.Directory() + "/x.bas").string());
   EXPECT_EQ(QueryText(connection, "SELECT sqltext FROM tq5cli.sections WHERE sectno = 2"),
             "INSERT INTO numbers (n) VALUES (? )");
   DisconnectDatabase(environment, connection);
