@@ -38,6 +38,7 @@ void AskCredentials() {
 }
 
 char* Connect(SQLHENV* environment, SQLHDBC* connection, const char* database, bool mayPrompt) {
+  ClearCliDiagnostic();
   CliHandles handles;
   handles.connected = false;
   *environment = nullptr;
