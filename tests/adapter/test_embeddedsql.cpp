@@ -207,6 +207,24 @@ TEST_F(EmbeddedSqlTest, WhatTheDriverCannotTakeIsACompileErrorOfTheModule) {
   }
 }
 
+// The limit that the message of -5023 names is the one that holds.
+TEST_F(EmbeddedSqlTest, ACallTakesAsManyArraysAsItsMessageSays) {
+  for (int count : {10, 11}) {
+    SCOPED_TRACE(count);
+    std::string arrays;
+    for (int i = 0; i < count; ++i) arrays += (i ? ", :a" : ":a");
+    std::string printed;
+    const int result = Build({{"m.bas", kSqlca + "Sub Go()\n  Dim a(3) As Long\n  EXEC SQL CALL P(" + arrays +
+                                            ");\nEnd Sub\n"}},
+                             {"Go"}, "mylib", nullptr, &printed);
+    if (count == 10) {
+      EXPECT_EQ(result, 0) << printed;
+    } else {
+      EXPECT_NE(printed.find("ERROR(-5023):   No more than 10 arrays allowed"), std::string::npos) << printed;
+    }
+  }
+}
+
 // A CALL of a procedure named in the statement calls through "_full_path_",
 // which a look-up in the catalog fills at run time; the procedure's name is
 // never statement text. Each array argument travels as a BLOB of its
