@@ -62,4 +62,52 @@ TEST_F(TavrunSqlTest, CompiledCodeCallsTheRunTimeSqlServices) {
   DisconnectDatabase(environment, connection);
 }
 
+// A package is named after the file's resolved path: the same file typed
+// three ways has one package, and a file of the same name in another
+// directory has another.
+TEST_F(TavrunSqlTest, OneFileHasOnePackageHoweverItsPathIsTyped) {
+  TavrunProcess here, there;
+  here.WriteFile("prog.bas", kProgram);
+  there.WriteFile("prog.bas", kProgram);
+  for (const std::string& spelling : {std::string("prog.bas"), std::string("./prog.bas"), here.Directory() + "//prog.bas"})
+    here.Run({spelling, "Main", "sample"});
+  there.Run({"prog.bas", "Main", "sample"});
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr);
+  EXPECT_EQ(QueryText(connection, "SELECT COUNT(DISTINCT pkgname) FROM tq5cli.packages"), "2");
+  DisconnectDatabase(environment, connection);
+}
+
+// The statement runner of the adapter library, declared and called from
+// BASIC: a statement that succeeds answers 0 with the result 0, one that
+// fails a diagnostic text (not 0) with the result -1.
+TEST_F(TavrunSqlTest, ExecuteSqlOfTheAdapterLibraryIsCalledThroughADeclare) {
+  const std::string program =
+      std::string("Declare Function ExecuteSQL Lib \"") + KORVINEL_FILE +
+      "\" (ByVal statement As String, result As Integer, ByVal database As String) As Long\n"
+      "Sub Main()\n  Dim result As Integer, answer As Long\n"
+      "  answer = ExecuteSQL(\"CREATE TABLE declared (k INTEGER)\", result, \"sample\")\n"
+      "  Print \"create:\"; answer; result\n"
+      "  answer = ExecuteSQL(\"INSERT INTO declared (k) VALUES (5)\", result, \"sample\")\n"
+      "  Print \"insert:\"; answer; result\n"
+      "  answer = ExecuteSQL(\"INSERT INTO missing_table (k) VALUES (5)\", result, \"sample\")\n"
+      "  Print \"failing:\"; answer <> 0; result\n"
+      "End Sub\n";
+  TavrunProcess tavrun;
+  tavrun.WriteFile("declared.bas", program);
+  TavrunOutcome outcome = tavrun.Run({"declared.bas", "Main", "sample"});
+  ASSERT_TRUE(outcome.exited) << outcome.output;
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("create: 0  0"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("insert: 0  0"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("failing:-1 -1"), std::string::npos) << outcome.output;
+
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr);
+  EXPECT_EQ(QueryText(connection, "SELECT k FROM declared"), "5");
+  DisconnectDatabase(environment, connection);
+}
+
 }  // namespace
