@@ -70,6 +70,8 @@ void OpenPackage(TokenRecord* statement) {
   const PackageName package =
       BuildPackageName(module && module->name ? module->name : "", server ? driver.library : "");
   options.push_back({kSqlaOptionOwner, static_cast<int32_t>(package.owner.size()), package.owner.c_str()});
+  if (!package.version.empty())
+    options.push_back({kSqlaOptionVersion, static_cast<int32_t>(package.version.size()), package.version.c_str()});
   char programId[kSqlaProgramIdLength + 1] = {};
   const char* database = driver.database.empty() ? nullptr : driver.database.c_str();
   // No credential goes with the call: the precompiler connects as every
@@ -78,12 +80,17 @@ void OpenPackage(TokenRecord* statement) {
                                 options.data(), static_cast<int32_t>(options.size()), programId, &ca);
   if (code != 0) {
     const std::string text = PrintSqlMessages(&ca);
-    PrintSqlError(code == kSqlcodeNoConnection ? kSqlDatabaseNotStarted : kEmbeddedSqlError,
-                  statement, text.c_str());
+    // A database that stayed busy is a failure of the package, not of the
+    // statement's syntax.
+    const int32_t number = code == kSqlcodeNoConnection    ? kSqlDatabaseNotStarted
+                           : code == kSqlcodeDatabaseBusy ? kSqlPackageError
+                                                          : kEmbeddedSqlError;
+    PrintSqlError(number, statement, text.c_str());
   }
   driver.packageOpen = true;
   driver.statementCompiled = false;
   driver.programId.assign(programId, kSqlaProgramIdLength);
+  driver.moduleHostVariables.clear();
   for (std::string& label : driver.wheneverLabels) label.clear();
 }
 
@@ -99,6 +106,7 @@ void RegisterHostVariables(TokenRecord* statement) {
     const HostVariableType type = HostVariableSqlType(variable);
     const int32_t id = HostVariableId(variable, ++counter);
     driver.hostVariableIds.push_back(id);
+    driver.moduleHostVariables[id] = variable;
     sqlca ca{};
     if (sqlaahvr(variable.variable->name, type.sqlType, type.length, id, type.isSqlda ? 1 : 0, &ca) != 0) {
       const std::string text = PrintSqlMessages(&ca);
@@ -179,6 +187,7 @@ void FinishPrecompile(bool keep) {
     PrintSqlMessages(&ca);
   }
   driver.hostVariables.clear();
+  driver.moduleHostVariables.clear();
 }
 
 }  // namespace spsql_internal

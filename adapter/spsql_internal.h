@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct DriverState {
   // The statement being captured and precompiled.
   std::vector<CapturedHostVariable> hostVariables;
   std::vector<int32_t> hostVariableIds;  // the precompiler's id of each, in order
+  // Every host variable registered in the module, by id: the OPEN of a
+  // cursor binds the variables of the cursor's DECLARE.
+  std::map<int32_t, CapturedHostVariable> moduleHostVariables;
   bool callStatement = false;  // the statement is a CALL: arrays travel as BLOBs
   std::vector<ArrayArgument> arrayArguments;  // the CALL's, in order
   // The package of the module being compiled.
@@ -71,6 +75,7 @@ void FinishPrecompile(bool keep);
 struct PackageName {
   std::string name;      // at most 8 characters, upper case
   std::string owner;     // what the package belongs to: library and module
+  std::string version;   // of the module's source; "" when it has no file
   std::string bindFile;  // the bind file's path
 };
 PackageName BuildPackageName(const char* modulePath, const std::string& library);

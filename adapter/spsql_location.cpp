@@ -25,12 +25,19 @@ constexpr size_t kNameLimit = 299;
 constexpr size_t kLocationLimit = 254;
 constexpr size_t kDestinationLength = 250;
 
+// The lookup's own connection; a lookup that failed already closes it
+// without looking at the outcome.
 struct Connection {
   SQLHENV environment = nullptr;
   SQLHDBC handle = nullptr;
-  ~Connection() {
-    if (handle) DisconnectDatabase(environment, handle);
+  // NULL, or the diagnostic text of a failed disconnect.
+  char* Close() {
+    char* failure = handle ? DisconnectDatabase(environment, handle) : nullptr;
+    environment = nullptr;
+    handle = nullptr;
+    return failure;
   }
+  ~Connection() { Close(); }
 };
 
 // The text as a LIKE pattern matches it literally ("\" escapes).
@@ -111,14 +118,25 @@ std::string LookupProcedureLocation(const char* procedureName) {
   Found found = QueryLocations(connection.handle, schema, "%/" + library + entry, &location);
   if (found == Found::kNone)
     found = QueryLocations(connection.handle, schema, "%\\\\" + library + ".DLL" + entry, &location);
+  CliHandles handles{connection.environment, connection.handle, nullptr, false, true};
   switch (found) {
     case Found::kOne: break;
-    case Found::kNone: ReportMessage(kMsgProcedureNotCataloged, name); return failure;
+    case Found::kNone:
+      CheckCliReturnCode(&handles, SQL_NO_DATA);
+      ReportMessage(kMsgProcedureNotCataloged, name);
+      return failure;
     case Found::kMany: ReportMessage(kMsgProcedureAmbiguous, name); return failure;
     case Found::kFailure: return failure;
   }
-  if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection.handle, SQL_COMMIT))) {
-    PrintCliDiagnostics(nullptr, connection.handle, nullptr);
+  const SQLRETURN committed = SQLEndTran(SQL_HANDLE_DBC, connection.handle, SQL_COMMIT);
+  if (committed != SQL_SUCCESS) {
+    if (char* text = CheckCliReturnCode(&handles, committed)) {
+      ZuReportError("%s", text);
+      return failure;
+    }
+  }
+  if (char* text = connection.Close()) {
+    ZuReportError("%s", text);
     return failure;
   }
   return location;

@@ -2,15 +2,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "adapter/spsql_internal.h"
+#include "dbclient/texthash.h"
 
 // Package names. A module's package is named after its library (a build
 // inside the server), PKGEPREFIX or its own file name, followed by a hash
-// of the library and the module: the same module of the same library gets
-// the same package in every build, and another module or library another
-// one. The precompiler refuses a name that a package of another owner
+// of the library and the module's resolved path: the same module of the
+// same library gets the same package in every build, and another module or
+// library another one. The precompiler refuses a name that a package of another owner
 // holds already, so no build replaces someone else's package.
 
 namespace spsql_internal {
@@ -20,13 +23,28 @@ namespace {
 constexpr size_t kPrefixLength = 3;
 constexpr size_t kHashDigits = 5;
 
-uint32_t Fnv1a(const std::string& text) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  return hash;
+// The module's file by its resolved path (links, "." and ".." and
+// doubled slashes gone), so that one file has one package however its name
+// was typed; a name that is no file (a module compiled from a text) as it
+// is.
+std::string ResolvedPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string text = resolved;
+  std::free(resolved);
+  return text;
+}
+
+// The version of the module's source: a hash of its file's bytes, or ""
+// when there is no file to read.
+std::string SourceVersion(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(TextHash64(bytes.str())));
+  return digits;
 }
 
 // The file name without its directory.
@@ -57,7 +75,7 @@ std::string PrefixOf(const std::string& text) {
 }  // namespace
 
 PackageName BuildPackageName(const char* modulePath, const std::string& library) {
-  const std::string module = modulePath;
+  const std::string module = ResolvedPath(modulePath);
   const bool ofLibrary = !library.empty() && library[0] != '0';
   const char* prefixSetting = std::getenv("PKGEPREFIX");
   std::string base;
@@ -69,9 +87,10 @@ PackageName BuildPackageName(const char* modulePath, const std::string& library)
     base = WithoutExtension(BaseName(module));
 
   PackageName package;
+  package.version = SourceVersion(module);
   package.owner = (ofLibrary ? library : std::string()) + "/" + module;
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%05X", Fnv1a(package.owner) & 0xFFFFFu);
+  std::snprintf(digits, sizeof digits, "%05X", TextHash32(package.owner) & 0xFFFFFu);
   package.name = PrefixOf(base) + std::string(digits, kHashDigits);
 
   if (ofLibrary) {

@@ -49,11 +49,23 @@ ParseNode* NoAddress(const Emission& emission) {
   return zero;
 }
 
+// A variable of the statement, or one that an earlier statement of the
+// module registered (the DECLARE of a cursor being opened), which must be
+// the variable its name finds here too.
 const CapturedHostVariable& HostVariableOfId(int32_t id, const Emission& emission) {
   const DriverState& driver = Driver();
   for (size_t i = 0; i < driver.hostVariableIds.size(); ++i)
     if (driver.hostVariableIds[i] == id) return driver.hostVariables[i];
-  PrintSqlError(kEmbeddedSqlError, emission.statement, "the precompiler names an unknown host variable");
+  const auto earlier = driver.moduleHostVariables.find(id);
+  if (earlier == driver.moduleHostVariables.end())
+    PrintSqlError(kEmbeddedSqlError, emission.statement, "the precompiler names an unknown host variable");
+  const BiSymbol* variable = earlier->second.variable;
+  if (LookupName(variable->name, nullptr, variable->suffixType, false, nullptr) != variable) {
+    const std::string detail = std::string("the host variable ") + variable->name +
+                               " of the cursor's declaration is not visible here";
+    PrintSqlError(kEmbeddedSqlError, emission.statement, detail.c_str());
+  }
+  return earlier->second;
 }
 
 void Start(Emission& emission, int32_t section) {

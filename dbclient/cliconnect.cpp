@@ -41,6 +41,7 @@ void AskCredentials() {
 // typed at the prompt or kept in the user-id cache.
 char* Connect(SQLHENV* environment, SQLHDBC* connection, const char* database, bool mayPrompt,
               const char* givenUserId = nullptr, const char* givenPassword = nullptr) {
+  ClearCliDiagnostic();
   CliHandles handles;
   handles.connected = false;
   *environment = nullptr;

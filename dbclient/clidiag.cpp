@@ -30,7 +30,11 @@ void Remember(const char* text) {
   std::snprintf(diagnosticBuffer, sizeof diagnosticBuffer, "%s", text);
 }
 
-void PrintOne(const char* sqlstate, SQLINTEGER native, const char* text) {
+// Prints one diagnostic and remembers its text. The manager counts as
+// down when a driver's connect failed with the connection class 08, or the
+// driver's native code says so; a refusal of the client's own never marks
+// it.
+void PrintOne(const char* sqlstate, SQLINTEGER native, const char* text, bool failedConnect) {
   std::printf("\n **** %s *****\n", RVNVGetMsg(kMsgErrorHeading, "ERROR"));
   std::printf("         SQLSTATE: %s\n", sqlstate);
   std::printf(RVNVGetMsg(kMsgNativeErrorCode, "Native Error Code: %ld\n"),
@@ -45,7 +49,7 @@ void PrintOne(const char* sqlstate, SQLINTEGER native, const char* text) {
       std::memcpy(diagnosticBuffer, kManagerNotStartedText, prefix);
     }
   }
-  if (native == kNativeManagerNotStarted || std::strncmp(sqlstate, "08", 2) == 0) {
+  if (native == kNativeManagerNotStarted || (failedConnect && std::strncmp(sqlstate, "08", 2) == 0)) {
     managerDown = true;
   }
 }
@@ -88,6 +92,8 @@ void CloseOwnConnection(CliHandles* handles) {
   managerDown = wasDown;
 }
 
+int PrintDiagnostics(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, bool failedConnect);
+
 void FreeStatement(CliHandles* handles) {
   if (handles->statement == nullptr) return;
   SQLFreeHandle(SQL_HANDLE_STMT, handles->statement);
@@ -112,11 +118,17 @@ void SetClientDiagnostic(const char* sqlstate, const char* text) {
 }
 
 int PrintCliDiagnostics(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement) {
+  return PrintDiagnostics(environment, connection, statement, false);
+}
+
+namespace {
+
+int PrintDiagnostics(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, bool failedConnect) {
   ClearCliDiagnostic();
   bool any = false;
   if (clientDiagnostic.pending) {
     clientDiagnostic.pending = false;
-    PrintOne(clientDiagnostic.sqlstate, 0, clientDiagnostic.text.c_str());
+    PrintOne(clientDiagnostic.sqlstate, 0, clientDiagnostic.text.c_str(), false);
     any = true;
   }
   SQLSMALLINT type = SQL_HANDLE_ENV;
@@ -137,7 +149,8 @@ int PrintCliDiagnostics(SQLHENV environment, SQLHDBC connection, SQLHSTMT statem
       SQLRETURN rc = SQLGetDiagRec(type, handle, record, sqlstate, &native, text,
                                    sizeof text, &length);
       if (!SQL_SUCCEEDED(rc)) break;
-      PrintOne(reinterpret_cast<char*>(sqlstate), native, reinterpret_cast<char*>(text));
+      PrintOne(reinterpret_cast<char*>(sqlstate), native, reinterpret_cast<char*>(text),
+               failedConnect && type == SQL_HANDLE_DBC);
       any = true;
     }
   }
@@ -145,9 +158,11 @@ int PrintCliDiagnostics(SQLHENV environment, SQLHDBC connection, SQLHSTMT statem
   return -1;
 }
 
+}  // namespace
+
 char* CheckCliReturnCode(CliHandles* handles, SQLRETURN code) {
   if (code == SQL_SUCCESS) return nullptr;
-  PrintCliDiagnostics(handles->environment, handles->connection, handles->statement);
+  PrintDiagnostics(handles->environment, handles->connection, handles->statement, !handles->connected);
   switch (code) {
     case SQL_SUCCESS_WITH_INFO:
       std::printf("\n ** %s\n", RVNVGetMsg(kMsgWarningContinuing, "Warning Message, application continuing"));

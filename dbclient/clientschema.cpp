@@ -88,6 +88,10 @@ SQLRETURN PrepareClientSchema(SQLHDBC connection) {
   SQLRETURN rc = SQL_SUCCESS;
   if (sqlite) {
     rc = Run(connection, "ATTACH DATABASE " + Literal(DatabaseDirectory() + "/tq5cli.db") + " AS tq5cli");
+    // With a write-ahead log, a run that read its package does not hold
+    // back a precompile that stores another, nor the other way round; a
+    // file that cannot switch yet keeps its journal.
+    if (SQL_SUCCEEDED(rc)) Run(connection, "PRAGMA tq5cli.journal_mode = WAL", true);
   }
   if (!SQL_SUCCEEDED(rc)) return rc;
   if (SchemaReady(connection)) return AddPackageOwner(connection);

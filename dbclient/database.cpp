@@ -68,14 +68,17 @@ SQLRETURN OpenEmbedded(SQLHDBC connection, const char* name) {
 
 bool IsPlainDatabaseName(const char* name) {
   if (name == nullptr || name[0] == '\0' || name[0] == '.') return false;
-  size_t length = std::strlen(name);
-  if (length > kDatabaseNameMax) return false;
   for (const char* p = name; *p != '\0'; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ' ') return false;
     if (std::strchr(kConnectionStringSpecials, c) != nullptr) return false;
   }
   return true;
+}
+
+std::string DatabaseNameLengthProblem(const char* name) {
+  if (name == nullptr || std::strlen(name) <= kDatabaseNameMax) return {};
+  return "A database name has at most " + std::to_string(kDatabaseNameMax) + " characters: " + name;
 }
 
 std::string DatabaseDirectory() {
@@ -104,6 +107,7 @@ SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* us
                             const char* password) {
   if (name == nullptr || name[0] == '\0') name = std::getenv("TQ5DBDFT");
   if (name == nullptr || name[0] == '\0') return Refuse("08001", "No database named, and TQ5DBDFT is not set");
+  if (const std::string problem = DatabaseNameLengthProblem(name); !problem.empty()) return Refuse("08001", problem);
   if (!IsPlainDatabaseName(name)) {
     return Refuse("08001", std::string("A database name must be a plain name, not a path: ") + name);
   }

@@ -11,13 +11,17 @@
 // database directory, attached as "tq5cli"; on a server a schema, created
 // on first use.
 
-// The longest database name taken.
-inline constexpr size_t kDatabaseNameMax = 64;
+// The longest database name taken anywhere (a longer one is refused, never
+// cut): what a record of the user-id cache holds.
+inline constexpr size_t kDatabaseNameMax = 32;
 
-// Whether the name is a plain name: not empty, at most kDatabaseNameMax
-// bytes, no path separator, no leading '.', no control character and
-// none of the characters that would change an ODBC connection string.
+// Whether the name is a plain name: not empty, no path separator, no
+// leading '.', no control character and none of the characters that would
+// change an ODBC connection string. (Its length is checked on its own.)
 bool IsPlainDatabaseName(const char* name);
+// The refusal of a name longer than kDatabaseNameMax; "" for one that is
+// not.
+std::string DatabaseNameLengthProblem(const char* name);
 
 // The database directory: $TQ5DBDIR, else $XDG_DATA_HOME/tq5, else
 // $HOME/.local/share/tq5; created (mode 0700) when missing. Empty when it
@@ -27,8 +31,8 @@ std::string DatabaseDirectory();
 // Connects the allocated connection handle to the named database (NULL or
 // empty: $TQ5DBDFT) with the credentials (NULL: none) and prepares the
 // client's schema. Returns the CLI code; a refusal of ours (a name that is
-// a path, no directory) is SQL_ERROR with a pending client diagnostic
-// (clidiag.h).
+// a path or longer than kDatabaseNameMax, no directory) is SQL_ERROR with a
+// pending client diagnostic (clidiag.h).
 SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* userId,
                             const char* password);
 

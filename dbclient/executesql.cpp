@@ -66,6 +66,8 @@ char* Run(const char* text, const SqlParameter* parameters, int count, int16_t* 
           const char* database, SQLHENV environment, SQLHDBC connection) {
   int16_t ignored = 0;
   if (result == nullptr) result = &ignored;
+  // What an earlier call found out about the manager does not hold here.
+  ClearCliDiagnostic();
   CliHandles handles;
   if (database == nullptr && environment != nullptr) {
     handles.environment = environment;

@@ -2,9 +2,12 @@
 
 #include <sqlext.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 #include <vector>
+
+#include "dbclient/database.h"
 
 namespace {
 
@@ -88,8 +91,57 @@ std::string Now() {
 
 }  // namespace
 
-SQLRETURN StorePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
-                       const std::string& bindFile, const std::string& owner, SQLHSTMT* failed) {
+SQLRETURN FindPackageRecord(SQLHDBC connection, const PackageKey& key, std::string* owner,
+                            std::string* programId, SQLHSTMT* failed) {
+  return QueryRow(connection, "SELECT owner, progid FROM tq5cli.packages WHERE pkgschema = ? AND pkgname = ?",
+                  {key.schema, key.name}, {owner, programId}, failed);
+}
+
+namespace {
+
+// The first statement of the store's write transaction: on SQLite a write
+// of the store's file (which waits for another writer there, as a read
+// that later becomes a write could not), on a server a lock of the table.
+SQLRETURN LockStore(SQLHDBC connection, SQLHSTMT* failed) {
+  return Run(connection,
+             IsSqliteConnection(connection) ? "DELETE FROM tq5cli.packages WHERE 1 = 0"
+                                            : "LOCK TABLE tq5cli.packages IN EXCLUSIVE MODE",
+             {}, nullptr, failed);
+}
+
+// Whether the package is stored with the program id and these sections.
+SQLRETURN StoredAlike(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                      const std::vector<BindSection>& sections, bool* alike, SQLHSTMT* failed) {
+  *alike = false;
+  std::string owner, storedId;
+  SQLRETURN rc = FindPackageRecord(connection, key, &owner, &storedId, failed);
+  if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc) || storedId != programId) return rc == SQL_NO_DATA ? SQL_SUCCESS : rc;
+  SQLHSTMT statement = nullptr;
+  rc = Run(connection,
+           "SELECT sectno, sqltext, hostvars FROM tq5cli.sections WHERE pkgschema = ? AND pkgname = ?"
+           " ORDER BY sectno",
+           {key.schema, key.name}, &statement, failed);
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  size_t count = 0;
+  bool same = true;
+  while (SQL_SUCCEEDED(rc = SQLFetch(statement))) {
+    const BindSection* expected = count < sections.size() ? &sections[count] : nullptr;
+    ++count;
+    same = same && expected != nullptr && Column(statement, 1) == std::to_string(expected->number) &&
+           Column(statement, 2) == expected->sql && Column(statement, 3) == expected->hostVariables;
+  }
+  if (rc != SQL_NO_DATA) {
+    *failed = statement;
+    return rc;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  *alike = same && count == sections.size();
+  return SQL_SUCCESS;
+}
+
+SQLRETURN WritePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                       const std::string& bindFile, const std::string& owner,
+                       const std::vector<BindSection>& sections, SQLHSTMT* failed) {
   SQLRETURN rc = Run(connection, "DELETE FROM tq5cli.sections WHERE pkgschema = ? AND pkgname = ?",
                      {key.schema, key.name}, nullptr, failed);
   if (SQL_SUCCEEDED(rc)) {
@@ -102,21 +154,40 @@ SQLRETURN StorePackage(SQLHDBC connection, const PackageKey& key, const std::str
              " VALUES (?, ?, ?, ?, ?, ?)",
              {key.schema, key.name, programId, bindFile, Now(), owner}, nullptr, failed);
   }
+  for (const BindSection& section : sections) {
+    if (!SQL_SUCCEEDED(rc)) break;
+    rc = Run(connection,
+             "INSERT INTO tq5cli.sections (pkgschema, pkgname, sectno, sqltext, hostvars)"
+             " VALUES (?, ?, CAST(? AS INTEGER), ?, ?)",
+             {key.schema, key.name, std::to_string(section.number), section.sql, section.hostVariables},
+             nullptr, failed);
+  }
   return rc;
 }
 
-SQLRETURN FindPackageOwner(SQLHDBC connection, const PackageKey& key, std::string* owner,
-                           SQLHSTMT* failed) {
-  return QueryRow(connection, "SELECT owner FROM tq5cli.packages WHERE pkgschema = ? AND pkgname = ?",
-                  {key.schema, key.name}, {owner}, failed);
-}
+}  // namespace
 
-SQLRETURN StoreSection(SQLHDBC connection, const PackageKey& key, int section, const std::string& sql,
-                       const std::string& hostVariables, SQLHSTMT* failed) {
-  return Run(connection,
-             "INSERT INTO tq5cli.sections (pkgschema, pkgname, sectno, sqltext, hostvars)"
-             " VALUES (?, ?, CAST(? AS INTEGER), ?, ?)",
-             {key.schema, key.name, std::to_string(section), sql, hostVariables}, nullptr, failed);
+SQLRETURN ReplacePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                         const std::string& bindFile, const std::string& owner,
+                         const std::vector<BindSection>& sections, bool* written, SQLHSTMT* failed) {
+  *written = false;
+  SQLRETURN rc = SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  rc = LockStore(connection, failed);
+  bool alike = false;
+  if (SQL_SUCCEEDED(rc)) rc = StoredAlike(connection, key, programId, sections, &alike, failed);
+  if (SQL_SUCCEEDED(rc) && !alike) {
+    rc = WritePackage(connection, key, programId, bindFile, owner, sections, failed);
+    *written = SQL_SUCCEEDED(rc);
+  }
+  if (SQL_SUCCEEDED(rc)) rc = SQLEndTran(SQL_HANDLE_DBC, connection, *written ? SQL_COMMIT : SQL_ROLLBACK);
+  if (!SQL_SUCCEEDED(rc)) {
+    SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+    *written = false;
+  }
+  SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  return rc;
 }
 
 SQLRETURN FindPackage(SQLHDBC connection, const std::string& programId, PackageKey* key,
@@ -125,10 +196,23 @@ SQLRETURN FindPackage(SQLHDBC connection, const std::string& programId, PackageK
                   {programId}, {&key->schema, &key->name}, failed);
 }
 
-SQLRETURN LoadSection(SQLHDBC connection, const PackageKey& key, int section, std::string* sql,
-                      SQLHSTMT* failed) {
-  return QueryRow(connection,
-                  "SELECT sqltext FROM tq5cli.sections"
-                  " WHERE pkgschema = ? AND pkgname = ? AND sectno = CAST(? AS INTEGER)",
-                  {key.schema, key.name, std::to_string(section)}, {sql}, failed);
+SQLRETURN LoadSections(SQLHDBC connection, const std::string& programId, std::map<int, std::string>* sections,
+                       SQLHSTMT* failed) {
+  // One statement, so that the texts are those of one version.
+  SQLHSTMT statement = nullptr;
+  SQLRETURN rc = Run(connection,
+                     "SELECT s.sectno, s.sqltext FROM tq5cli.sections s JOIN tq5cli.packages p"
+                     " ON p.pkgschema = s.pkgschema AND p.pkgname = s.pkgname WHERE p.progid = ?",
+                     {programId}, &statement, failed);
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  while (SQL_SUCCEEDED(rc = SQLFetch(statement))) {
+    const int number = std::atoi(Column(statement, 1).c_str());
+    (*sections)[number] = Column(statement, 2);
+  }
+  if (rc != SQL_NO_DATA) {
+    *failed = statement;
+    return rc;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return SQL_SUCCESS;
 }

@@ -1,7 +1,11 @@
 #pragma once
 #include <sql.h>
 
+#include <map>
 #include <string>
+#include <vector>
+
+#include "dbclient/bindfile.h"
 
 // The package store in the client's schema: a package (schema, name) with
 // its program id and bind file, and its sections, each the SQL text of one
@@ -15,22 +19,27 @@ struct PackageKey {
   std::string name;
 };
 
-// Replaces the package: its old sections go, the new row carries the
-// program id, the bind file, the owner and the time of the store.
-SQLRETURN StorePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
-                       const std::string& bindFile, const std::string& owner,
-                       SQLHSTMT* failedStatement);
-// The owner of the package ("" when it has none): SQL_NO_DATA when there
-// is no such package.
-SQLRETURN FindPackageOwner(SQLHDBC connection, const PackageKey& key, std::string* owner,
-                           SQLHSTMT* failedStatement);
-SQLRETURN StoreSection(SQLHDBC connection, const PackageKey& key, int section,
-                       const std::string& sql, const std::string& hostVariables,
-                       SQLHSTMT* failedStatement);
+// The owner ("" when it has none) and program id of the package:
+// SQL_NO_DATA when there is no such package.
+SQLRETURN FindPackageRecord(SQLHDBC connection, const PackageKey& key, std::string* owner,
+                            std::string* programId, SQLHSTMT* failedStatement);
+
+// Writes the package in one transaction that takes the store's write lock
+// before it reads anything, so that precompiles of one program at the same
+// time wait for each other instead of failing: unless the stored package
+// has the program id and exactly these sections already (then nothing is
+// written), its old sections go and the new row carries the program id,
+// the bind file, the owner and the time of the store. The connection is
+// in auto-commit mode before and after. *written tells whether it wrote.
+SQLRETURN ReplacePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                         const std::string& bindFile, const std::string& owner,
+                         const std::vector<BindSection>& sections, bool* written,
+                         SQLHSTMT* failedStatement);
 
 // The package of a program id: SQL_NO_DATA when there is none.
 SQLRETURN FindPackage(SQLHDBC connection, const std::string& programId, PackageKey* key,
                       SQLHSTMT* failedStatement);
-// The SQL text of a section: SQL_NO_DATA when there is none.
-SQLRETURN LoadSection(SQLHDBC connection, const PackageKey& key, int section, std::string* sql,
-                      SQLHSTMT* failedStatement);
+// The SQL texts of the sections of the package with the program id, read
+// at once, by section number (none when another program id replaced it).
+SQLRETURN LoadSections(SQLHDBC connection, const std::string& programId, std::map<int, std::string>* sections,
+                       SQLHSTMT* failedStatement);

@@ -10,10 +10,17 @@ namespace {
 
 // The SQLite driver answers every database error with the general state
 // HY000 and SQLite's result code as the native code; the code's primary
-// part (its low byte) gives the state class a server would have given.
-const char* SqliteSqlstate(SQLINTEGER native) {
+// part (its low byte) gives the state class a server would have given, and
+// for an SQL error (1) the message tells which one.
+const char* SqliteSqlstate(SQLINTEGER native, const char* message) {
   switch (native & 0xFF) {
     case 1:  // an SQL error: syntax, a missing table or column
+      if (std::strstr(message, "no such column") != nullptr) return "42703";
+      if (std::strstr(message, "no such table") != nullptr || std::strstr(message, "no such function") != nullptr ||
+          std::strstr(message, "no such index") != nullptr || std::strstr(message, "no such view") != nullptr)
+        return "42704";
+      if (std::strstr(message, "syntax error") != nullptr || std::strstr(message, "incomplete input") != nullptr)
+        return "42601";
       return "42000";
     case 5:  // busy
     case 6:  // locked
@@ -49,7 +56,7 @@ void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, S
   // A message names the component that raised it first, in brackets.
   if (std::strcmp(text, "HY000") == 0 &&
       std::strncmp(reinterpret_cast<const char*>(message), "[SQLite]", 8) == 0) {
-    if (const char* mapped = SqliteSqlstate(native)) text = mapped;
+    if (const char* mapped = SqliteSqlstate(native, reinterpret_cast<const char*>(message))) text = mapped;
   }
   int32_t code = SqlcodeForSqlstate(text);
   // A failure whose state reads as success still failed.

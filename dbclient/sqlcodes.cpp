@@ -19,8 +19,11 @@ constexpr ClientSqlcode kCodes[] = {
     {kSqlcodeRunAbended, "01000", "The procedure run ended abnormally"},
     {kSqlcodeStatementRefused, "42612", "The statement is not taken as embedded static SQL: %s"},
     {kSqlcodeStatementInvalid, "42601", "The statement is not valid: %s"},
+    {kSqlcodeUndefinedObject, "42704", "An object that the statement names is not defined: %s"},
+    {kSqlcodeUndefinedColumn, "42703", "A column that the statement names is not defined: %s"},
     {kSqlcodeDataException, "22000", "A value does not fit: %s"},
     {kSqlcodeNullWithoutIndicator, "22002", "A NULL value has no indicator variable to go to"},
+    {kSqlcodeNotANumber, "22018", "A value is not a number: %s"},
     {kSqlcodeCursorNotOpen, "24501", "The cursor is not open"},
     {kSqlcodeCursorAlreadyOpen, "24502", "The cursor is already open"},
     {kSqlcodeCursorUnknown, "34000", "The cursor is not declared: %s"},
@@ -29,6 +32,7 @@ constexpr ClientSqlcode kCodes[] = {
     {kSqlcodePackageNotFound, "51002", "The package or its section is not found: %s"},
     {kSqlcodeMoreThanOneRow, "21000", "The SELECT INTO found more than one row"},
     {kSqlcodeResourceUnavailable, "57000", "A resource is not available: %s"},
+    {kSqlcodeDatabaseBusy, "57033", "The database stayed busy, and the wait for it ended: %s"},
     {kSqlcodeDatabaseFailure, "58000", "The database failed: %s"},
     {kSqlcodeRolledBack, "40000", "The transaction was rolled back: %s"},
     {kSqlcodeTransactionState, "25000", "The transaction state does not allow it: %s"},
@@ -38,10 +42,22 @@ constexpr ClientSqlcode kCodes[] = {
     {kSqlcodePackageOwned, "42710", "The package belongs to another library or module: %s"},
 };
 
-// The SQLCODE of each SQLSTATE class that has one of its own.
+// The SQLCODE of each SQLSTATE, or SQLSTATE class, that has one of its
+// own: the standard's states, PostgreSQL's and ODBC's.
 struct ClassCode {
   const char* sqlstateClass;
   int32_t code;
+};
+constexpr ClassCode kStateCodes[] = {
+    {"42601", kSqlcodeStatementInvalid},  // syntax error
+    {"42704", kSqlcodeUndefinedObject},   // undefined object
+    {"42P01", kSqlcodeUndefinedObject},   // undefined table
+    {"42S02", kSqlcodeUndefinedObject},   // base table or view not found
+    {"42883", kSqlcodeUndefinedObject},   // undefined function
+    {"42703", kSqlcodeUndefinedColumn},   // undefined column
+    {"42S22", kSqlcodeUndefinedColumn},   // column not found
+    {"57033", kSqlcodeDatabaseBusy},      // a lock wait ended without a deadlock
+    {"55P03", kSqlcodeDatabaseBusy},      // lock not available
 };
 constexpr ClassCode kClassCodes[] = {
     {"00", 0},
@@ -72,6 +88,9 @@ const ClientSqlcode* FindClientSqlcode(int32_t code) {
 
 int32_t SqlcodeForSqlstate(const char* sqlstate) {
   if (sqlstate == nullptr) return kSqlcodeDatabaseFailure;
+  for (const ClassCode& entry : kStateCodes) {
+    if (std::strncmp(sqlstate, entry.sqlstateClass, 5) == 0) return entry.code;
+  }
   for (const ClassCode& entry : kClassCodes) {
     if (std::strncmp(sqlstate, entry.sqlstateClass, 2) == 0) return entry.code;
   }

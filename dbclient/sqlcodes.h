@@ -31,8 +31,11 @@ inline constexpr int32_t kSqlcodeRunAbended = 1131;
 inline constexpr int32_t kSqlcodeNotFound = 100;
 inline constexpr int32_t kSqlcodeStatementRefused = -84;
 inline constexpr int32_t kSqlcodeStatementInvalid = -104;
+inline constexpr int32_t kSqlcodeUndefinedObject = -204;
+inline constexpr int32_t kSqlcodeUndefinedColumn = -206;
 inline constexpr int32_t kSqlcodeDataException = -302;
 inline constexpr int32_t kSqlcodeNullWithoutIndicator = -305;
+inline constexpr int32_t kSqlcodeNotANumber = -420;
 inline constexpr int32_t kSqlcodeCursorNotOpen = -501;
 inline constexpr int32_t kSqlcodeCursorAlreadyOpen = -502;
 inline constexpr int32_t kSqlcodeCursorUnknown = -504;
@@ -42,6 +45,7 @@ inline constexpr int32_t kSqlcodePackageNotFound = -805;
 inline constexpr int32_t kSqlcodeMoreThanOneRow = -811;
 inline constexpr int32_t kSqlcodeRolledBack = -911;
 inline constexpr int32_t kSqlcodeResourceUnavailable = -904;
+inline constexpr int32_t kSqlcodeDatabaseBusy = -913;
 inline constexpr int32_t kSqlcodeTransactionState = -918;
 inline constexpr int32_t kSqlcodeDatabaseFailure = -901;
 inline constexpr int32_t kSqlcodeNoConnection = -1024;
@@ -49,9 +53,10 @@ inline constexpr int32_t kSqlcodePrecompileNotStarted = -4940;
 inline constexpr int32_t kSqlcodeHostVariableMismatch = -4941;
 inline constexpr int32_t kSqlcodePackageOwned = -4942;
 
-// The SQLCODE of a five-character SQLSTATE, by its class: 0 for success
-// and warnings (class 00, 01), 100 for no data (02), a negative code for
-// every other class.
+// The SQLCODE of a five-character SQLSTATE: by the states that have one
+// of their own (an undefined object or column, a syntax error, a busy
+// database), else by its class: 0 for success and warnings (class 00, 01),
+// 100 for no data (02), a negative code for every other class.
 int32_t SqlcodeForSqlstate(const char* sqlstate);
 
 // The entry of a code, or NULL.

@@ -3,6 +3,9 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "dbclient/sqlcadiag.h"
@@ -122,6 +125,69 @@ SQLRETURN ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::string* text, S
   }
 }
 
+enum class NumberReading { kNumber, kOutOfRange, kNotANumber };
+
+const char* StorageName(Storage storage) {
+  switch (storage) {
+    case Storage::kSmallint: return "a SMALLINT";
+    case Storage::kInteger: return "an INTEGER";
+    case Storage::kBigint: return "a BIGINT";
+    case Storage::kFloat: return "a REAL";
+    default: return "a DOUBLE";
+  }
+}
+
+template <typename Integer>
+NumberReading StoreInteger(int64_t value, char* number) {
+  if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
+    return NumberReading::kOutOfRange;
+  const Integer narrow = static_cast<Integer>(value);
+  std::memcpy(number, &narrow, sizeof narrow);
+  return NumberReading::kNumber;
+}
+
+// The number a column's text gives for the storage (blanks around it
+// allowed; a fraction is cut toward zero for an integer), written to
+// `number` in the storage's form.
+NumberReading ParseNumber(const std::string& text, Storage storage, char* number) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return NumberReading::kNotANumber;
+  const char* begin = text.data() + first;
+  const char* end = text.data() + text.find_last_not_of(" \t") + 1;
+  if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
+  const bool integer = storage == Storage::kSmallint || storage == Storage::kInteger || storage == Storage::kBigint;
+  int64_t whole = 0;
+  auto read = std::from_chars(begin, end, whole);
+  if (integer && read.ptr == end && read.ec == std::errc::result_out_of_range) return NumberReading::kOutOfRange;
+  if (!integer || read.ptr != end || read.ec != std::errc()) {
+    double real = 0;
+    read = std::from_chars(begin, end, real);
+    if (read.ptr != end) return NumberReading::kNotANumber;
+    if (read.ec == std::errc::result_out_of_range) return NumberReading::kOutOfRange;
+    if (read.ec != std::errc()) return NumberReading::kNotANumber;
+    if (storage == Storage::kDouble) {
+      std::memcpy(number, &real, sizeof real);
+      return NumberReading::kNumber;
+    }
+    if (storage == Storage::kFloat) {
+      if (std::isfinite(real) && std::fabs(real) > std::numeric_limits<float>::max())
+        return NumberReading::kOutOfRange;
+      const float single = static_cast<float>(real);
+      std::memcpy(number, &single, sizeof single);
+      return NumberReading::kNumber;
+    }
+    // 2^63 is the first value beyond a 64-bit integer, both ways.
+    const double limit = 9223372036854775808.0;
+    if (!(std::trunc(real) >= -limit && std::trunc(real) < limit)) return NumberReading::kOutOfRange;
+    whole = static_cast<int64_t>(std::trunc(real));
+  }
+  switch (storage) {
+    case Storage::kSmallint: return StoreInteger<int16_t>(whole, number);
+    case Storage::kInteger: return StoreInteger<int32_t>(whole, number);
+    default: return StoreInteger<int64_t>(whole, number);
+  }
+}
+
 }  // namespace
 
 bool IsLobHostVariable(int16_t type) {
@@ -198,14 +264,26 @@ int32_t FillHostVariable(SQLHSTMT statement, SQLUSMALLINT column, const HostVari
       return 0;
     }
   } else {
-    NumberBinding types = NumberTypes(storage);
-    alignas(8) char number[8] = {};
-    SQLRETURN rc = SQLGetData(statement, column, types.cType, number, sizeof number, &length);
+    // Read as text and converted here, so that a value that does not fit
+    // or is no number is refused instead of being cut or read as 0.
+    std::string text;
+    SQLRETURN rc = ReadText(statement, column, &text, &length);
     if (!SQL_SUCCEEDED(rc)) {
       SqlcaFromDiagnostics(ca, SQL_HANDLE_STMT, statement, rc);
       return ca->sqlcode;
     }
     if (length != SQL_NULL_DATA) {
+      alignas(8) char number[8] = {};
+      switch (ParseNumber(text, storage, number)) {
+        case NumberReading::kOutOfRange:
+          SqlcaSetError(ca, kSqlcodeDataException, (text + " for " + StorageName(storage)).c_str(), "22003");
+          return ca->sqlcode;
+        case NumberReading::kNotANumber:
+          SqlcaSetClientError(ca, kSqlcodeNotANumber, text.c_str());
+          return ca->sqlcode;
+        case NumberReading::kNumber:
+          break;
+      }
       std::memcpy(variable.data, number, static_cast<size_t>(variable.length));
       SetIndicator(variable, 0);
       return 0;

@@ -16,6 +16,7 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlhostvar.h"
 #include "dbclient/sqlstatement.h"
+#include "dbclient/texthash.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct Package {
   SQLHDBC connection = nullptr;
   PackageKey key;
   std::string programId;
+  std::string owner;
   std::string bindFile;
   bool writeBindFile = false;
   int nextSection = 1;
@@ -67,9 +69,8 @@ int32_t FailOnStatement(sqlca* ca, SQLHSTMT statement, SQLRETURN rc) {
   return ca->sqlcode;
 }
 
-void Close(bool keep) {
+void Close() {
   if (package.connection != nullptr) {
-    SQLEndTran(SQL_HANDLE_DBC, package.connection, keep ? SQL_COMMIT : SQL_ROLLBACK);
     SQLDisconnect(package.connection);
     SQLFreeHandle(SQL_HANDLE_DBC, package.connection);
     SQLFreeHandle(SQL_HANDLE_ENV, package.environment);
@@ -77,12 +78,22 @@ void Close(bool keep) {
   package = Package{};
 }
 
-std::string NewProgramId(const std::string& name) {
+// The package name, padded to 8, and 32 hexadecimal digits: random, or
+// with a source version a hash of the package, its owner and the version.
+std::string NewProgramId(const PackageKey& key, const std::string& owner, const std::string& version) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::random_device random;
-  std::string id = name.substr(0, 8);
+  std::string id = key.name.substr(0, 8);
   id.resize(8, ' ');
-  while (id.size() < static_cast<size_t>(kSqlaProgramIdLength)) id += kHex[random() % 16];
+  if (version.empty()) {
+    std::random_device random;
+    while (id.size() < static_cast<size_t>(kSqlaProgramIdLength)) id += kHex[random() % 16];
+    return id;
+  }
+  const std::string identity = key.schema + '\0' + key.name + '\0' + owner + '\0' + version;
+  for (uint64_t seed : {14695981039346656037ull, 0x9E3779B97F4A7C15ull}) {
+    uint64_t hash = TextHash64(identity, seed);
+    for (int digit = 0; digit < 16; ++digit, hash >>= 4) id += kHex[hash & 15];
+  }
   return id;
 }
 
@@ -116,14 +127,10 @@ std::string DescribeVariables(const std::vector<RegisteredVariable>& variables,
   return text;
 }
 
-int32_t StoreNewSection(const std::string& sql, const std::string& variables, int* section, sqlca* ca) {
-  *section = package.nextSection;
-  SQLHSTMT failed = nullptr;
-  SQLRETURN rc = StoreSection(package.connection, package.key, *section, sql, variables, &failed);
-  if (!SQL_SUCCEEDED(rc)) return FailOnStatement(ca, failed, rc);
+// The statement becomes the package's next section (written at sqlafini).
+void AddSection(const std::string& sql, const std::string& variables, int* section) {
+  *section = package.nextSection++;
   package.sections.push_back({*section, sql, variables});
-  ++package.nextSection;
-  return 0;
 }
 
 // Appends the allocation of a descriptor and its variables of the role,
@@ -211,7 +218,7 @@ int32_t Compile(const std::string& text, std::vector<sqla_task>* tasks, sqlca* c
         return Fail(ca, kSqlcodeStatementInvalid, "the cursor " + statement.cursor + " is declared twice");
       }
       std::string described = DescribeVariables(variables, statement.roles);
-      if (int32_t code = StoreNewSection(statement.sql, described, &section, ca)) return code;
+      AddSection(statement.sql, described, &section);
       package.cursors[statement.cursor] = {section, variables, statement.roles};
       return 0;
     }
@@ -239,7 +246,7 @@ int32_t Compile(const std::string& text, std::vector<sqla_task>* tasks, sqlca* c
     case SqlStatementKind::kSelectInto:
     case SqlStatementKind::kExecute: {
       std::string described = DescribeVariables(variables, statement.roles);
-      if (int32_t code = StoreNewSection(statement.sql, described, &section, ca)) return code;
+      AddSection(statement.sql, described, &section);
       // A CALL runs as a statement with both descriptors.
       *tasks = ExecutableTasks(
           section, statement.kind == SqlStatementKind::kSelectInto ? kSqlaCallSelectInto : kSqlaCallExecute,
@@ -258,44 +265,44 @@ int32_t sqlainit(const char* packageName, const char* database, const char*, int
                  char* programId, sqlca* ca) {
   if (ca == nullptr) return kSqlcodeHostVariableInvalid;
   SqlcaClear(ca);
-  if (package.active) Close(false);
+  if (package.active) Close();
   if (packageName == nullptr || packageName[0] == '\0' || programId == nullptr) {
     return Fail(ca, kSqlcodeHostVariableInvalid, "a package name and a program-id buffer are needed");
   }
-  std::string collection, owner;
+  std::string collection, owner, version;
   for (int32_t i = 0; options != nullptr && i < optionCount; ++i) {
     if (options[i].type == kSqlaOptionBindFile) package.writeBindFile = options[i].value == 1;
     const bool text = options[i].text != nullptr && options[i].value > 0;
     const size_t length = text ? strnlen(options[i].text, static_cast<size_t>(options[i].value)) : 0;
     if (options[i].type == kSqlaOptionCollection && text) collection.assign(options[i].text, length);
     if (options[i].type == kSqlaOptionOwner && text) owner.assign(options[i].text, length);
+    if (options[i].type == kSqlaOptionVersion && text) version.assign(options[i].text, length);
   }
   if (char* failure = ConnectClientDatabase(&package.environment, &package.connection, database)) {
     package = Package{};
     return Fail(ca, kSqlcodeNoConnection, failure);
   }
+  // Reads commit at once: the store is locked only while sqlafini writes.
   package.active = true;
-  SQLSetConnectAttr(package.connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   package.key.name = packageName;
   package.key.schema = !collection.empty() ? collection : ConnectionUser(package.connection);
   if (package.key.schema.empty()) package.key.schema = "TQ5";
   package.bindFile = bindFile != nullptr ? bindFile : "";
-  package.programId = NewProgramId(package.key.name);
+  package.owner = owner;
+  package.programId = NewProgramId(package.key, owner, version);
   SQLHSTMT failed = nullptr;
-  std::string storedOwner;
-  SQLRETURN rc = FindPackageOwner(package.connection, package.key, &storedOwner, &failed);
+  std::string storedOwner, storedId;
+  SQLRETURN rc = FindPackageRecord(package.connection, package.key, &storedOwner, &storedId, &failed);
   if (rc == SQL_NO_DATA) rc = SQL_SUCCESS;
-  if (SQL_SUCCEEDED(rc) && !storedOwner.empty() && storedOwner != owner) {
-    std::string token = package.key.schema + "." + package.key.name + " of " + storedOwner;
-    Close(false);
-    return Fail(ca, kSqlcodePackageOwned, token);
-  }
-  if (SQL_SUCCEEDED(rc))
-    rc = StorePackage(package.connection, package.key, package.programId, package.bindFile, owner, &failed);
   if (!SQL_SUCCEEDED(rc)) {
     int32_t code = FailOnStatement(ca, failed, rc);
-    Close(false);
+    Close();
     return code;
+  }
+  if (!storedOwner.empty() && storedOwner != owner) {
+    std::string token = package.key.schema + "." + package.key.name + " of " + storedOwner;
+    Close();
+    return Fail(ca, kSqlcodePackageOwned, token);
   }
   std::memcpy(programId, package.programId.data(), kSqlaProgramIdLength);
   return 0;
@@ -335,22 +342,20 @@ int32_t sqlafini(int16_t commit, sqlca* ca) {
   if (ca == nullptr) return kSqlcodeHostVariableInvalid;
   SqlcaClear(ca);
   if (!package.active) return Fail(ca, kSqlcodePrecompileNotStarted, "");
-  bool keep = commit == 1;
   int32_t code = 0;
-  if (keep && package.writeBindFile &&
-      !WriteBindFile(package.bindFile, package.key.schema, package.key.name, package.programId, package.sections)) {
-    code = Fail(ca, kSqlcodeDatabaseFailure, "the bind file cannot be written: " + package.bindFile);
-    keep = false;
-  }
-  if (keep) {
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, package.connection, SQL_COMMIT);
-    if (!SQL_SUCCEEDED(rc)) {
-      SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, package.connection, rc);
-      code = ca->sqlcode;
-      keep = false;
+  if (commit == 1) {
+    if (package.writeBindFile && !WriteBindFile(package.bindFile, package.key.schema, package.key.name,
+                                                package.programId, package.sections)) {
+      code = Fail(ca, kSqlcodeDatabaseFailure, "the bind file cannot be written: " + package.bindFile);
+    } else {
+      SQLHSTMT failed = nullptr;
+      bool written = false;
+      SQLRETURN rc = ReplacePackage(package.connection, package.key, package.programId, package.bindFile,
+                                    package.owner, package.sections, &written, &failed);
+      if (!SQL_SUCCEEDED(rc)) code = FailOnStatement(ca, failed, rc);
     }
   }
-  Close(keep);
+  Close();
   return code;
 }
 

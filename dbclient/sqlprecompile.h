@@ -23,9 +23,11 @@ extern "C" {
 // file is written at sqlafini when kSqlaOptionBindFile is 1; the package's
 // schema is kSqlaOptionCollection's text, else the connection's user name,
 // else "TQ5". Writes the 40-byte program id (no terminator) that the
-// run-time services find the package by. A package of that name made
-// before is replaced when this one is kept; one that belongs to another
-// owner (kSqlaOptionOwner) is not, and sqlainit fails with -4942.
+// run-time services find the package by: with a source version
+// (kSqlaOptionVersion) the same for the same package, owner and version,
+// else a new one. A package of that name made before is replaced when this
+// one is kept; one that belongs to another owner (kSqlaOptionOwner) is not,
+// and sqlainit fails with -4942. Nothing is written before sqlafini.
 ZU_EXPORT int32_t sqlainit(const char* packageName, const char* database, const char* credential,
                            int16_t credentialLength, const char* bindFile,
                            const sqla_option* options, int32_t optionCount, char* programId,
@@ -40,7 +42,9 @@ ZU_EXPORT int32_t sqlaahvr(const char* name, int16_t sqlType, int32_t length, in
 ZU_EXPORT int32_t sqlacmpl(const char* text, int32_t line, sqla_task** tasks, int32_t* taskCount,
                            sqlca* ca);
 // Ends the package: commit 1 keeps it (and writes the bind file when
-// asked), 0 drops it; the connection is closed.
+// asked) in one transaction of the package store, which leaves a stored
+// package with the same program id and sections as it is; 0 drops it; the
+// connection is closed.
 ZU_EXPORT int32_t sqlafini(int16_t commit, sqlca* ca);
 }
 

@@ -31,7 +31,8 @@ struct Section {
 
 struct LoadedPackage {
   PackageKey key;
-  std::map<int, Section> sections;
+  std::map<int, std::string> texts;  // the SQL of every section, read with the package
+  std::map<int, Section> sections;   // prepared on first use
 };
 
 struct Run {
@@ -100,22 +101,16 @@ bool Connect() {
   return true;
 }
 
-// The section of the current package, loaded and prepared on first use.
+// The section of the current package, prepared on first use.
 Section* FindSection(int16_t number) {
   auto found = run.package->sections.find(number);
   if (found != run.package->sections.end()) return &found->second;
-  std::string sql;
-  SQLHSTMT failed = nullptr;
-  SQLRETURN rc = LoadSection(run.connection, run.package->key, number, &sql, &failed);
-  if (rc == SQL_NO_DATA) {
+  auto text = run.package->texts.find(number);
+  if (text == run.package->texts.end()) {
     Fail(kSqlcodePackageNotFound, run.package->key.name + " section " + std::to_string(number));
     return nullptr;
   }
-  if (!SQL_SUCCEEDED(rc)) {
-    FailOn(SQL_HANDLE_STMT, failed, rc);
-    SQLFreeHandle(SQL_HANDLE_STMT, failed);
-    return nullptr;
-  }
+  std::string sql = text->second;
   Section section;
   std::string first = FirstSqlWord(sql);
   section.searched = first == "UPDATE" || first == "DELETE";
@@ -127,7 +122,7 @@ Section* FindSection(int16_t number) {
     if (section.procedure == "?") section.procedure.clear();
     return &run.package->sections.emplace(number, section).first->second;
   }
-  rc = SQLAllocHandle(SQL_HANDLE_STMT, run.connection, &section.statement);
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, run.connection, &section.statement);
   if (!SQL_SUCCEEDED(rc)) {
     FailOn(SQL_HANDLE_DBC, run.connection, rc);
     return nullptr;
@@ -375,8 +370,11 @@ void sqlastrt(const char* programId, int32_t, sqlca* ca) {
   if (found == run.packages.end()) {
     LoadedPackage package;
     SQLHSTMT failed = nullptr;
+    // The run keeps the sections it read, whatever a precompile stores
+    // later.
     SQLRETURN rc = FindPackage(run.connection, id, &package.key, &failed);
     if (rc == SQL_NO_DATA) return Fail(kSqlcodePackageNotFound, id);
+    if (SQL_SUCCEEDED(rc)) rc = LoadSections(run.connection, id, &package.texts, &failed);
     if (!SQL_SUCCEEDED(rc)) {
       FailOn(SQL_HANDLE_STMT, failed, rc);
       SQLFreeHandle(SQL_HANDLE_STMT, failed);

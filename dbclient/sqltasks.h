@@ -76,6 +76,10 @@ inline constexpr int32_t kSqlaOptionCollection = 31;  // text: the package's sch
 // text: what the package belongs to (a library and module); a package of
 // the same name that belongs to another owner is not replaced.
 inline constexpr int32_t kSqlaOptionOwner = 100;
+// text: the version of the module's source; the same version of the same
+// package gets the same program id, so that precompiling an unchanged
+// module leaves its stored package, and the programs that use it, alone.
+inline constexpr int32_t kSqlaOptionVersion = 101;
 
 // The length of a program id.
 inline constexpr int kSqlaProgramIdLength = 40;

@@ -154,6 +154,9 @@ char* InitUID(int32_t count) {
 
 char* VerifyUID(const char* database, const char* userId, const char* password, int32_t hint) {
   if (database == nullptr) return Fail("HY009", "No database named");
+  if (const std::string problem = DatabaseNameLengthProblem(database); !problem.empty()) {
+    return Fail("HY090", problem);
+  }
   UidRecord* record = FindUidRecord(working.records, working.count, database, hint);
   if (record == nullptr) record = FindFreeUidRecord(working.records, working.count, hint);
   if (record == nullptr) {

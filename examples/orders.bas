@@ -43,6 +43,22 @@ listed:
   EXEC SQL CLOSE listing;
   EXEC SQL SELECT SUM(quantity) INTO :total FROM orders;
   MsgBox "in all: " & total
+
+  ' A cursor whose query takes a host variable: each OPEN reads the value
+  ' it holds then.
+  Dim least As Long
+  EXEC SQL DECLARE large CURSOR FOR SELECT item FROM orders WHERE quantity >= :least ORDER BY item;
+  For least = 3 To 5 Step 2
+    EXEC SQL OPEN large;
+    EXEC SQL WHENEVER NOT FOUND GOTO counted;
+    Do
+      EXEC SQL FETCH large INTO :item;
+      MsgBox "at least " & least & ": " & RTrim$(item)
+    Loop
+counted:
+    EXEC SQL WHENEVER NOT FOUND CONTINUE;
+    EXEC SQL CLOSE large;
+  Next
   Exit Sub
 failed:
   MsgBox "SQL error " & sqlca.sqlcode

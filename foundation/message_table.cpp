@@ -18,7 +18,7 @@ constexpr MessageEntry kMessages[] = {
     {-5102, 1683, "EXEC SQL BEGIN/END DECLARE is ignored"},
     {-5101, 1682, "EXEC SQL INCLUDE SQLDA is ignored"},
     {-5100, 1681, "EXEC SQL INCLUDE SQLCA is ignored"},
-    {-5023, 1680, "No more than 9 arrays allowed in EXEC SQL CALL"},
+    {-5023, 1680, "No more than 10 arrays allowed in EXEC SQL CALL"},
     {-5022, 1679, "Attempt to catalog stored procedure failed"},
     {-5021, 1678, "Internal error. RVN catalog string exceeds maximum"},
     {-5020, 1677, "TQ5 not started or CONNECT RESET missing in application"},

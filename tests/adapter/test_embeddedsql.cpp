@@ -67,6 +67,11 @@ protected:
     return answer;
   }
 
+  // What a package belongs to: the library and the module's resolved path.
+  std::string OwnerOf(const std::string& library, const std::string& module) const {
+    return library + "/" + std::filesystem::canonical(Path(module)).string();
+  }
+
   void Execute(const std::string& statement) {
     int16_t result = 0;
     ASSERT_EQ(ExecuteSQL(statement.c_str(), &result, "db"), nullptr) << statement;
@@ -113,7 +118,7 @@ TEST_F(EmbeddedSqlTest, AModuleWithEmbeddedSqlBuildsItsPackageAndReadsBackBound)
   const std::string package = Query("SELECT pkgname FROM tq5cli.packages");
   EXPECT_EQ(package.substr(0, 3), "_MY") << package;
   EXPECT_EQ(package.size(), 8u);
-  EXPECT_EQ(Query("SELECT owner FROM tq5cli.packages"), "mylib/m.bas");
+  EXPECT_EQ(Query("SELECT owner FROM tq5cli.packages"), OwnerOf("mylib", "m.bas"));
   // A section per statement that reaches the database; the host variables
   // are markers, never text.
   EXPECT_EQ(Sections(package),
@@ -126,10 +131,11 @@ TEST_F(EmbeddedSqlTest, AModuleWithEmbeddedSqlBuildsItsPackageAndReadsBackBound)
 TEST_F(EmbeddedSqlTest, PackageNamesStayPerLibraryAndModuleAndAreNeverTakenOver) {
   const std::string source = kSqlca + "Sub Go()\n  EXEC SQL DELETE FROM items;\nEnd Sub\n";
   ASSERT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib"), 0);
-  const std::string first = Query("SELECT pkgname FROM tq5cli.packages WHERE owner = 'mylib/m.bas'");
+  const std::string owner = OwnerOf("mylib", "m.bas");
+  const std::string first = Query("SELECT pkgname FROM tq5cli.packages WHERE owner = '" + owner + "'");
   // The same module of the same library builds into the same package.
   ASSERT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib"), 0);
-  EXPECT_EQ(Query("SELECT pkgname FROM tq5cli.packages WHERE owner = 'mylib/m.bas'"), first);
+  EXPECT_EQ(Query("SELECT pkgname FROM tq5cli.packages WHERE owner = '" + owner + "'"), first);
   // Another library, or another module, gets a package of its own.
   initDLL("other");
   ASSERT_EQ(Build({{"m.bas", source}}, {"Go"}, "other"), 0);
@@ -138,7 +144,7 @@ TEST_F(EmbeddedSqlTest, PackageNamesStayPerLibraryAndModuleAndAreNeverTakenOver)
   EXPECT_EQ(Query("SELECT COUNT(DISTINCT pkgname) FROM tq5cli.packages"), "3")
       << Query("SELECT GROUP_CONCAT(pkgname || ' ' || owner, ', ') FROM tq5cli.packages");
   // A package of that name that belongs to someone else is not replaced.
-  Execute("UPDATE tq5cli.packages SET owner = 'someone/else.bas' WHERE owner = 'mylib/m.bas'");
+  Execute("UPDATE tq5cli.packages SET owner = 'someone/else.bas' WHERE owner = '" + owner + "'");
   std::string printed;
   EXPECT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib", nullptr, &printed), 1562);
   EXPECT_NE(printed.find("SQL Messages: "), std::string::npos) << printed;
@@ -198,6 +204,24 @@ TEST_F(EmbeddedSqlTest, WhatTheDriverCannotTakeIsACompileErrorOfTheModule) {
     EXPECT_EQ(Build({{"m.bas", c.source}}, {"Go"}, "mylib", nullptr, &printed), 1562);
     EXPECT_NE(printed.find("ERROR(" + std::to_string(c.number) + "):"), std::string::npos) << printed;
     EXPECT_FALSE(Exists("mylib.bof"));
+  }
+}
+
+// The limit that the message of -5023 names is the one that holds.
+TEST_F(EmbeddedSqlTest, ACallTakesAsManyArraysAsItsMessageSays) {
+  for (int count : {10, 11}) {
+    SCOPED_TRACE(count);
+    std::string arrays;
+    for (int i = 0; i < count; ++i) arrays += (i ? ", :a" : ":a");
+    std::string printed;
+    const int result = Build({{"m.bas", kSqlca + "Sub Go()\n  Dim a(3) As Long\n  EXEC SQL CALL P(" + arrays +
+                                            ");\nEnd Sub\n"}},
+                             {"Go"}, "mylib", nullptr, &printed);
+    if (count == 10) {
+      EXPECT_EQ(result, 0) << printed;
+    } else {
+      EXPECT_NE(printed.find("ERROR(-5023):   No more than 10 arrays allowed"), std::string::npos) << printed;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <dlfcn.h>
 #include <string>
 #include <sys/wait.h>
@@ -19,15 +20,22 @@ int InChild(int (*check)()) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
+// 0, or 10 + the index of the first export that is missing.
 int ExportsTheEntryPointsOnly() {
   void* library = dlopen(KORVINEL_FILE, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return 1;
-  for (const char* name :
-       {"spstub2", "InterpPcode", "Tavrun", "GetTempFile", "GetNextToken", "spcparray",
+  const char* const exports[] = {"spstub2", "InterpPcode", "Tavrun", "GetTempFile", "GetNextToken", "spcparray",
         "ZbiBuiltIn_MsgBox", "ZbiBuiltIn_InputBox_", "ZbiBuiltIn_Beep", "ZbiBuiltIn_Command_",
         "ZbiBuiltIn_EnvironIdx", "ZuMalloc", "ZuFree", "RVNPrintErrMsg", "RVNVGetMsg",
-        "record_filename"}) {
-    if (dlsym(library, name) == nullptr) return 2;
+        "record_filename", "initDLL", "_getSPPath",
+        // The database client layer that the library holds: the statement
+        // runner, the user-id cache, the precompiler and run-time SQL
+        // services, the procedure call and the client's own services.
+        "ExecuteSQLwithHandle", "ExecuteSQL", "InitUID", "VerifyUID", "TermUID", "sqlainit", "sqlaahvr",
+        "sqlacmpl", "sqlafini", "sqlastrt", "sqlaaloc", "sqlasetv", "sqlastlv", "sqlacall", "sqlastop",
+        "sqlastls", "sqlausda", "sqleproc_api", "sqlfxsys", "sqlaintp_api", "sqleisig_api"};
+  for (size_t i = 0; i < std::size(exports); ++i) {
+    if (dlsym(library, exports[i]) == nullptr) return static_cast<int>(10 + i);
   }
   // The engine's own functions stay inside.
   if (dlsym(library, "_Z21RunProcedureFromBlockPPvS0_") != nullptr) return 3;

@@ -86,6 +86,19 @@ TEST_F(ProcedureLocationTest, TheCatalogGivesTheOneLocationThatMatches) {
   }
 }
 
+TEST_F(ProcedureLocationTest, AProcedureFoundUnderNeitherFormIsNoDataFound) {
+  Catalog("U", "/u/lib/P!entry");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PathOf("Missing"), "FAILURE");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("No Data Found"), std::string::npos) << printed;
+  EXPECT_NE(reported_.find("Missing not found in the tq5cli.procedures"), std::string::npos) << reported_;
+  // A lookup that finds it prints nothing.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PathOf("P"), "/u/lib/P!entry");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(ProcedureLocationTest, ALocationLongerThanTheDestinationIsAFailure) {
   const std::string location = "/" + std::string(245, 'd') + "/L!e";  // 250 characters
   Catalog("U", location);

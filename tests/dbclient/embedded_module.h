@@ -35,11 +35,20 @@ public:
     variables_[name] = {type, length, data};
   }
 
-  int32_t Begin(const char* package, const char* database, const std::string& bindFile = "") {
-    sqla_option options[] = {{1, 0, nullptr}, {2, 1, nullptr}, {kSqlaOptionBindFile, bindFile.empty() ? 0 : 1, nullptr}};
+  // With a source version, the same version of the package gets the same
+  // program id.
+  int32_t Begin(const char* package, const char* database, const std::string& bindFile = "",
+                const std::string& version = "") {
+    sqla_option options[] = {{1, 0, nullptr},
+                             {2, 1, nullptr},
+                             {kSqlaOptionBindFile, bindFile.empty() ? 0 : 1, nullptr},
+                             {kSqlaOptionVersion, static_cast<int32_t>(version.size()), version.c_str()}};
     std::memset(programId_, 0, sizeof programId_);
-    return sqlainit(package, database, "ignored!", 8, bindFile.c_str(), options, 3, programId_, &ca);
+    return sqlainit(package, database, "ignored!", 8, bindFile.c_str(), options, version.empty() ? 3 : 4,
+                    programId_, &ca);
   }
+
+  std::string ProgramId() const { return std::string(programId_, kSqlaProgramIdLength); }
 
   // Captures and precompiles one statement written with ":name" host
   // variables.

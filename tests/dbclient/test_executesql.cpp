@@ -172,6 +172,29 @@ TEST_F(ExecuteSqlTest, AManagerThatIsNotStartedIsToldByItsSqlstate) {
   EXPECT_EQ(DisconnectDatabase(nullptr, nullptr), CliDiagnosticBuffer());
 }
 
+// Only a driver's failed connect tells that the manager is down: a
+// refusal of the client's own (a path as database name) does not, so the
+// disconnect of another, open connection still happens; and the mark of a
+// failed connect goes with the next call.
+TEST_F(ExecuteSqlTest, OnlyAFailedConnectMarksTheManagerDown) {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr) << CliDiagnosticBuffer();
+  int16_t result = 0;
+  StdoutCapture output;
+  ASSERT_NE(ExecuteSQL("SELECT 1", &result, "/tmp/elsewhere"), nullptr);
+  EXPECT_FALSE(CliManagerDown());
+  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr) << CliDiagnosticBuffer();
+
+  AddDataSource("downdb", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
+                              "/nosocket\nPort=1\nDatabase=x\n");
+  ASSERT_NE(ExecuteSQL("SELECT 1", &result, "downdb"), nullptr);
+  EXPECT_TRUE(CliManagerDown());
+  EXPECT_EQ(ExecuteSQL("CREATE TABLE after_down (k INTEGER)", &result, "sample"), nullptr) << CliDiagnosticBuffer();
+  EXPECT_FALSE(CliManagerDown());
+  output.Text();
+}
+
 TEST_F(ExecuteSqlTest, ParametersAreBoundNeverSpliced) {
   int16_t result = 99;
   ASSERT_EQ(ExecuteSQL("CREATE TABLE n (name VARCHAR(64), v INTEGER)", &result, "sample"), nullptr);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "dbclient/cliconnect.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlrun.h"
 #include "tests/dbclient/dbfixture.h"
@@ -45,9 +47,14 @@ TEST_F(SqlServicesTest, AHostVariableIsDataNeverStatementText) {
 TEST(SqlcodeTest, AnSqlstateMapsToTheSqlcodeOfItsClass) {
   const std::vector<std::pair<const char*, int32_t>> cases = {
       {"00000", 0}, {"01004", 0}, {"02000", kSqlcodeNotFound}, {"21000", kSqlcodeMoreThanOneRow},
-      {"22003", kSqlcodeDataException}, {"23505", kSqlcodeConstraint}, {"42P01", kSqlcodeStatementInvalid},
-      {"40001", kSqlcodeRolledBack}, {"08006", kSqlcodeNoConnection}, {"HY000", kSqlcodeDatabaseFailure},
-      {"XX000", kSqlcodeDatabaseFailure}};
+      {"22003", kSqlcodeDataException}, {"23505", kSqlcodeConstraint}, {"40001", kSqlcodeRolledBack},
+      {"08006", kSqlcodeNoConnection}, {"HY000", kSqlcodeDatabaseFailure}, {"XX000", kSqlcodeDatabaseFailure},
+      // Class 42 by its sub-classes: the standard's, PostgreSQL's and ODBC's.
+      {"42601", kSqlcodeStatementInvalid}, {"42000", kSqlcodeStatementInvalid}, {"42P01", kSqlcodeUndefinedObject},
+      {"42704", kSqlcodeUndefinedObject}, {"42S02", kSqlcodeUndefinedObject}, {"42703", kSqlcodeUndefinedColumn},
+      {"42S22", kSqlcodeUndefinedColumn},
+      // A lock that stayed taken is its own code, not a lack of resources.
+      {"57033", kSqlcodeDatabaseBusy}, {"55P03", kSqlcodeDatabaseBusy}, {"57011", kSqlcodeResourceUnavailable}};
   for (const auto& [state, code] : cases) EXPECT_EQ(SqlcodeForSqlstate(state), code) << state;
 }
 
@@ -122,6 +129,63 @@ TEST_F(SqlServicesTest, APackageBuiltAgainReplacesTheOldOne) {
     EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
   }
   EXPECT_EQ(CommittedItems("embedded"), "1");
+}
+
+// A package precompiled again from the same source is left as it is, so the
+// program ids that compiled code carries stay valid; another source
+// replaces it in one transaction, and a run that already read the old
+// package keeps its sections.
+TEST_F(SqlServicesTest, AnUnchangedPackageIsLeftAloneAndARunKeepsItsSections) {
+  CreateItemsTable("embedded");
+  int32_t id = 1, count = 0;
+  const std::vector<const char*> program = {"INSERT INTO items (id) VALUES (:id)",
+                                            "SELECT COUNT(*) INTO :count FROM items"};
+  auto build = [&](EmbeddedModule* m, const std::string& version, const std::vector<const char*>& sql) {
+    m->Declare("id", kSqlTypeInteger, 4, &id);
+    m->Declare("count", kSqlTypeInteger, 4, &count);
+    EXPECT_EQ(m->Begin("KEEP", "embedded", "", version), 0) << m->ca.sqlerrmc;
+    std::vector<EmbeddedModule::Statement> statements;
+    for (const char* text : sql) statements.push_back(m->Compile(text));
+    EXPECT_EQ(m->End(true), 0) << m->ca.sqlerrmc;
+    return statements;
+  };
+  auto storedRow = [] {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (ConnectDatabase(&environment, &connection, "embedded") != nullptr) return std::string("<none>");
+    std::string row =
+        QueryText(connection, "SELECT rowid || ' ' || progid FROM tq5cli.packages WHERE pkgname = 'KEEP'");
+    DisconnectDatabase(environment, connection);
+    return row;
+  };
+  EmbeddedModule first, again, changed;
+  const auto statements = build(&first, "v1", program);
+  const std::string stored = storedRow();
+  build(&again, "v1", program);
+  EXPECT_EQ(again.ProgramId(), first.ProgramId());
+  EXPECT_EQ(storedRow(), stored);
+
+  SqlRunBegin("embedded");
+  EXPECT_EQ(first.Run(statements[0]), "");
+  EXPECT_EQ(first.ca.sqlcode, 0) << first.ca.sqlerrmc;
+  // Another source while the run goes on: a new program id, and the run's
+  // statements stay what they were, also those it has not run yet.
+  const auto replaced = build(&changed, "v2", {"DELETE FROM items WHERE id = :id"});
+  EXPECT_NE(changed.ProgramId(), first.ProgramId());
+  EXPECT_NE(storedRow(), stored);
+  EXPECT_EQ(first.Run(statements[1]), "");
+  EXPECT_EQ(first.ca.sqlcode, 0) << first.ca.sqlerrmc;
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
+
+  // A new run of the replaced program id finds no package; the new one runs.
+  SqlRunBegin("embedded");
+  EXPECT_EQ(first.Run(statements[0]), "");
+  EXPECT_EQ(first.ca.sqlcode, kSqlcodePackageNotFound);
+  EXPECT_EQ(changed.Run(replaced[0]), "");
+  EXPECT_EQ(changed.ca.sqlcode, 0) << changed.ca.sqlerrmc;
+  EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
+  EXPECT_EQ(CommittedItems("embedded"), "0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "dbclient/cliconnect.h"
 #include "dbclient/clidiag.h"
 #include "dbclient/uidcache.h"
 #include "tests/dbclient/dbfixture.h"
@@ -80,6 +81,36 @@ TEST_F(UidCacheTest, FieldsAreCutToTheirWidths) {
   EXPECT_EQ(std::strlen(list[0].database), 32u);
   EXPECT_EQ(std::strlen(list[0].userId), 18u);
   EXPECT_EQ(std::strlen(list[0].password), 30u);
+}
+
+// A record holds a name of 32 characters, and that is the limit of every
+// database name: a longer one is refused by the cache and by a connect,
+// never cut, so that a name always finds its own record again.
+TEST_F(UidCacheTest, ADatabaseNameLongerThanARecordHoldsIsRefusedEverywhere) {
+  ASSERT_EQ(InitUID(1), nullptr);
+  const std::string fits(32, 'd');
+  ASSERT_EQ(VerifyUID(fits.c_str(), nullptr, nullptr, 0), nullptr) << CliDiagnosticBuffer();
+  ASSERT_EQ(VerifyUID(fits.c_str(), nullptr, nullptr, 0), nullptr) << CliDiagnosticBuffer();
+  for (size_t length : {33u, 36u, 64u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    StdoutCapture output;
+    char* refused = VerifyUID(name.c_str(), nullptr, nullptr, 0);
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    char* notConnected = refused ? ConnectDatabase(&environment, &connection, name.c_str()) : nullptr;
+    output.Text();
+    ASSERT_NE(refused, nullptr);
+    EXPECT_NE(std::string(refused).find("at most 32 characters"), std::string::npos) << refused;
+    ASSERT_NE(notConnected, nullptr);
+    EXPECT_NE(std::string(notConnected).find("at most 32 characters"), std::string::npos) << notConnected;
+  }
+  ASSERT_EQ(TermUID(0), nullptr);
+  int32_t count = 0;
+  const UidRecord* list = PersistentUidList(&count);
+  int32_t used = 0;
+  for (int32_t i = 0; i < count; ++i) used += list[i].inUse;
+  EXPECT_EQ(used, 1);
 }
 
 TEST_F(UidCacheTest, AFullWorkingListIsAnErrorAndOverwritesNothing) {

@@ -70,7 +70,7 @@ const RangeCase kRanges[] = {
     {-1141, 779, "dddd, mmmm dd, yyyy"},
     {-1151, 789, "BYOU"},
     {-5000, 1657, "Embedded SQL Syntax Error: %s"},
-    {-5023, 1680, "No more than 9 arrays allowed in EXEC SQL CALL"},
+    {-5023, 1680, "No more than 10 arrays allowed in EXEC SQL CALL"},
     {-5100, 1681, "EXEC SQL INCLUDE SQLCA is ignored"},
     {-5103, 1684, "OO constructs not supported"},
     {3, 4322, "Return statement must have a corresponding GoSub statement"},

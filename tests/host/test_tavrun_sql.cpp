@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dbclient/cliconnect.h"
@@ -22,7 +23,18 @@ constexpr const char* kProgram =
     "  EXEC SQL INSERT INTO numbers (n) VALUES (:n);\n"
     "End Sub\n";
 
-class TavrunSqlTest : public DatabaseDirectoryTest {};
+class TavrunSqlTest : public DatabaseDirectoryTest {
+protected:
+  // The first column of the first row of a query on the database "sample".
+  static std::string QuerySample(const std::string& query) {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (ConnectDatabase(&environment, &connection, "sample") != nullptr) return "<no connection>";
+    std::string answer = QueryText(connection, query);
+    DisconnectDatabase(environment, connection);
+    return answer;
+  }
+};
 
 TEST_F(TavrunSqlTest, EmbeddedSqlIsPrecompiledAgainstTheCommandLineDatabase) {
   TavrunProcess tavrun;
@@ -33,13 +45,11 @@ TEST_F(TavrunSqlTest, EmbeddedSqlIsPrecompiledAgainstTheCommandLineDatabase) {
 
   // The package of the module, with a section per statement and markers in
   // place of the host variables, lies in the database named on the line.
-  SQLHENV environment = nullptr;
-  SQLHDBC connection = nullptr;
-  ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr);
-  EXPECT_EQ(QueryText(connection, "SELECT owner FROM tq5cli.packages"), "/x.bas");
-  EXPECT_EQ(QueryText(connection, "SELECT sqltext FROM tq5cli.sections WHERE sectno = 2"),
+  // Named by the file's resolved path, however it was typed.
+  EXPECT_EQ(QuerySample("SELECT owner FROM tq5cli.packages"),
+            "/" + std::filesystem::canonical(tavrun.Directory() + "/x.bas").string());
+  EXPECT_EQ(QuerySample("SELECT sqltext FROM tq5cli.sections WHERE sectno = 2"),
             "INSERT INTO numbers (n) VALUES (? )");
-  DisconnectDatabase(environment, connection);
 }
 
 // The compiled calls reach the run-time SQL services: the run makes the
@@ -52,11 +62,48 @@ TEST_F(TavrunSqlTest, CompiledCodeCallsTheRunTimeSqlServices) {
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_EQ(outcome.output, "Basic Interpreter exits\n");
 
-  SQLHENV environment = nullptr;
-  SQLHDBC connection = nullptr;
-  ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr);
-  EXPECT_EQ(QueryText(connection, "SELECT n FROM numbers"), "7");
-  DisconnectDatabase(environment, connection);
+  EXPECT_EQ(QuerySample("SELECT n FROM numbers"), "7");
+}
+
+// A package is named after the file's resolved path: the same file typed
+// three ways has one package, and a file of the same name in another
+// directory has another.
+TEST_F(TavrunSqlTest, OneFileHasOnePackageHoweverItsPathIsTyped) {
+  TavrunProcess here, there;
+  here.WriteFile("prog.bas", kProgram);
+  there.WriteFile("prog.bas", kProgram);
+  for (const std::string& spelling :
+       {std::string("prog.bas"), std::string("./prog.bas"), here.Directory() + "//prog.bas"})
+    here.Run({spelling, "Main", "sample"});
+  there.Run({"prog.bas", "Main", "sample"});
+  EXPECT_EQ(QuerySample("SELECT COUNT(DISTINCT pkgname) FROM tq5cli.packages"), "2");
+}
+
+// The statement runner of the adapter library, declared and called from
+// BASIC: a statement that succeeds answers 0 with the result 0, one that
+// fails a diagnostic text (not 0) with the result -1.
+TEST_F(TavrunSqlTest, ExecuteSqlOfTheAdapterLibraryIsCalledThroughADeclare) {
+  const std::string program =
+      std::string("Declare Function ExecuteSQL Lib \"") + KORVINEL_FILE +
+      "\" (ByVal statement As String, result As Integer, ByVal database As String) As Long\n"
+      "Sub Main()\n  Dim result As Integer, answer As Long\n"
+      "  answer = ExecuteSQL(\"CREATE TABLE declared (k INTEGER)\", result, \"sample\")\n"
+      "  Print \"create:\"; answer; result\n"
+      "  answer = ExecuteSQL(\"INSERT INTO declared (k) VALUES (5)\", result, \"sample\")\n"
+      "  Print \"insert:\"; answer; result\n"
+      "  answer = ExecuteSQL(\"INSERT INTO missing_table (k) VALUES (5)\", result, \"sample\")\n"
+      "  Print \"failing:\"; answer <> 0; result\n"
+      "End Sub\n";
+  TavrunProcess tavrun;
+  tavrun.WriteFile("declared.bas", program);
+  TavrunOutcome outcome = tavrun.Run({"declared.bas", "Main", "sample"});
+  ASSERT_TRUE(outcome.exited) << outcome.output;
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("create: 0  0"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("insert: 0  0"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("failing:-1 -1"), std::string::npos) << outcome.output;
+
+  EXPECT_EQ(QuerySample("SELECT k FROM declared"), "5");
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 # MODE "image" saves its image in one process, checks that the image read
 # back archives again to the same bytes, and runs it from the image in a
 # fresh process; MODE "reload" saves it and reads it back in the same
-# process after the compiled program was removed. The output, with the exit
-# status on a last line "exit N", must equal the expected file (in the
-# image mode the save's output, its compile messages, comes first).
+# process after the compiled program was removed; MODE "concurrent" runs it
+# through Tavrun eight times at once. The output, with the exit status on a
+# last line "exit N", must equal the expected file (in the image mode the
+# save's output, its compile messages, comes first; in the concurrent mode
+# that of every run).
 #
 # A program that calls stored procedures names their BASIC sources in
 # PROCEDURES (a directory), with PROCLIB (the test procedure library, whose
@@ -113,6 +115,20 @@ if(MODE STREQUAL "image")
 elseif(MODE STREQUAL "reload")
   run_step(${_host} --image ${_file})
   set(_output "${_step}")
+elseif(MODE STREQUAL "concurrent")
+  set(_runs 1 2 3 4 5 6 7 8)
+  execute_process(COMMAND sh -c "for i in 1 2 3 4 5 6 7 8; do (\"$0\" \"$1\" Main \"$2\" </dev/null >run.$i 2>&1; echo \"exit $?\" >>run.$i) & done; wait"
+                          ${TAVRUN} ${_file} ${_name}
+                  WORKING_DIRECTORY ${WORK})
+  stop_server()
+  file(READ ${EXPECTED} _expected)
+  foreach(_run ${_runs})
+    file(READ ${WORK}/run.${_run} _output)
+    if(NOT _output STREQUAL _expected)
+      message(FATAL_ERROR "run ${_run} of eight at once differs from ${EXPECTED}:\n--- got\n${_output}--- expected\n${_expected}")
+    endif()
+  endforeach()
+  return()
 else()
   run_step(${TAVRUN} ${_file} Main ${_name})
   set(_output "${_step}")

@@ -1,0 +1,40 @@
+' One program run many times at once: each run precompiles the same package
+' and runs its statements, whatever the other runs do at the same time.
+Type SqlcaRecord
+  sqlcaid As String * 8
+  sqlcabc As Long
+  sqlcode As Long
+  sqlerrml As Integer
+  sqlerrmc As String * 70
+  sqlerrp As String * 8
+  sqlerrd0 As Long
+  sqlerrd1 As Long
+  sqlerrd2 As Long
+  sqlerrd3 As Long
+  sqlerrd4 As Long
+  sqlerrd5 As Long
+  sqlwarn0 As String * 1
+  sqlwarn As String * 10
+  sqlstate As String * 5
+End Type
+Dim sqlca As SqlcaRecord
+
+Sub Main()
+  Dim k As Long, lo As Long, total As Long, shown As String, ended As Long
+  EXEC SQL DECLARE numbers CURSOR FOR
+    SELECT k FROM (SELECT 1 AS k UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS d
+    WHERE k >= :lo ORDER BY k;
+  lo = 3
+  EXEC SQL OPEN numbers;
+  shown = "from " & lo & ":"
+  Do
+    EXEC SQL FETCH numbers INTO :k;
+    ended = sqlca.sqlcode
+    If ended <> 0 Then Exit Do
+    shown = shown & " " & k
+  Loop
+  EXEC SQL CLOSE numbers;
+  MsgBox shown & " (" & ended & ")"
+  EXEC SQL SELECT COUNT(*) INTO :total FROM (SELECT 1 AS k UNION ALL SELECT 2) AS d WHERE k <= :lo;
+  MsgBox "counted: " & total & " (" & sqlca.sqlcode & ")"
+End Sub
