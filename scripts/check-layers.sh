@@ -15,12 +15,14 @@ cd "$top"
 levels=(
   "platform"
   "foundation"
+  "winmodel"
   "values dbclient"
   "symbols"
   "compiler interpreter broker"
   "runtime calls"
   "engine"
   "adapter"
+  "window"
   "host"
 )
 # Folders that are not part of the product's layers: they may include any
