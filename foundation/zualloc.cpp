@@ -30,9 +30,12 @@ struct ZuSystemBlock {
 static_assert(sizeof(ZuSystemBlock) == 16);
 
 // A request of n bytes gets the header and a user area of (n rounded down to
-// 8) + 8 bytes, so every request of one class fits the class's block.
+// 16) + 16 bytes: every request of one class (8 bytes wide) fits the class's
+// block, and every block is a multiple of 16 bytes long. The system heap's
+// blocks start 16-aligned and the links and the header are 16 bytes each, so
+// every address handed out is 16-aligned, in a chunk as alone.
 constexpr size_t ZuBlockSize(uint32_t size) {
-  return (size_t{size} & ~size_t{7}) + sizeof(ZuBlockHeader) + 8;
+  return (size_t{size} & ~size_t{15}) + sizeof(ZuBlockHeader) + 16;
 }
 
 // The system block serving a request, link words included, must fit in 32 bits.

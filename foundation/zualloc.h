@@ -8,12 +8,15 @@
 // 16-byte header in front of the address handed out; requests below 512
 // bytes come from per-class free lists refilled in chunks, larger ones from
 // the system heap one by one. All operations take the allocator's unit lock.
+// Every address handed out is aligned to alignof(std::max_align_t), 16 bytes,
+// as malloc's are, in every size class.
 struct ZuBlockHeader {
   uint32_t requestedSize;   // the byte count of the request, exactly as asked
   uint32_t tag;             // ZuBlockTag while allocated, 0 once freed
   ZuBlockHeader* freeLink;  // next free block of the class while the block is free
 };
 static_assert(sizeof(ZuBlockHeader) == 16);
+static_assert(alignof(std::max_align_t) == 16);
 
 inline constexpr uint32_t ZuBlockTag = 0x5A5A5A5A;
 

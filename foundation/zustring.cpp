@@ -141,6 +141,10 @@ void ZuString::AppendCStr(const char* text) {
   if (text) AppendUnits(text, strlen(text));
 }
 
+ZuString ZuString::AppendText(const char* text) const {
+  return ConcatUnits(text, text ? strlen(text) : 0);
+}
+
 int ZuString::Equals(const ZuString& other) const {
   return block_ == other.block_ || strcmp(Text(), other.Text()) == 0;
 }

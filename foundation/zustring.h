@@ -41,6 +41,9 @@ public:
   int32_t Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Appends in place; the text may point into this string's own text.
   void AppendCStr(const char* text);
+  // A new string: this text followed by the text (NULL counts as ""). Its
+  // block holds 16 bytes below 16, n + n/2 below 64, else n + 16.
+  ZuString AppendText(const char* text) const;
   int Equals(const ZuString& other) const;
   int EqualsCStr(const char* text) const;
   // Cuts the text to at most byteLength bytes, never inside a character.

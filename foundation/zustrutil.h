@@ -34,6 +34,20 @@ int ZuStrEqualLower(const char* text, const char* lower);
 int ZuStrNEqualLower(const char* text, const char* lower, int count);
 int ZuStrCmpLower(const char* text, const char* lower);
 
+// Case-insensitive searches by whole characters of the code page, compared
+// through the engine's lower-case mapping: the first character of the text
+// equal to the first character of `character`, and the first position where
+// the pattern occurs. NULL when absent or when either text is NULL or empty.
+const char* ZuStrIChr(const char* text, const char* character);
+const char* ZuStrIStr(const char* text, const char* pattern);
+
+// Reads a hexadecimal number after white space (digits of either case,
+// value x 16 + digit) into *value and returns the position behind the
+// digits. ZuScanHex wraps at 32 bits; ZuScanHexValue reads a pointer-wide
+// value. A NULL text reads nothing and gives NULL with the value 0.
+const char* ZuScanHex(const char* text, uint32_t* value);
+const char* ZuScanHexValue(const char* text, uintptr_t* value);
+
 char* ZuStrDup(const char* text);
 void* ZuFillPattern(void* area, const void* pattern, size_t patternLength, size_t areaLength);
 // Converts the decimal point of a number text: flag set, the locale's

@@ -96,3 +96,23 @@ int ZuStrCmpLower(const char* text, const char* lower) {
 }
 
 void* ZuFindStringFunction(const char*) { return nullptr; }
+
+const char* ZuStrIChr(const char* text, const char* character) {
+  if (!text || !character || !*text || !*character) return nullptr;
+  for (const char* p = text; *p;) {
+    if (FoldedDifference(p, character, true, 1) == 0) return p;
+    p += ReadCharacter(p, false).length;
+  }
+  return nullptr;
+}
+
+const char* ZuStrIStr(const char* text, const char* pattern) {
+  if (!text || !pattern || !*text || !*pattern) return nullptr;
+  int characters = 0;
+  for (const char* q = pattern; *q; q += ReadCharacter(q, false).length) ++characters;
+  for (const char* p = text; *p;) {
+    if (FoldedDifference(p, pattern, true, characters) == 0) return p;
+    p += ReadCharacter(p, false).length;
+  }
+  return nullptr;
+}

@@ -1,7 +1,5 @@
 #include "host/hostdialogs.h"
 
-#include <unistd.h>
-
 #include <span>
 #include <string>
 
@@ -71,12 +69,6 @@ std::string& KeptAnswer() {
 }
 
 }  // namespace
-
-void HostBeep() {
-  if (!isatty(fileno(stdout))) return;
-  std::fputc('\a', stdout);
-  std::fflush(stdout);
-}
 
 int16_t ShowMessageBoxOn(const char* text, int16_t type, const char* title, FILE* in, FILE* out) {
   ButtonSet buttons = ButtonsOf(type);

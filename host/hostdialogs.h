@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/console_dialog.h"  // HostBeep, the beep before a message box
+
 // MsgBox and InputBox of the console host, shown as text on the console
 // (platform/console_dialog.h): there is no window system. An answer is read
 // from the input stream when it is a terminal; otherwise the default button
@@ -24,7 +26,3 @@ const char* ZwShowInputBox(const char* prompt, const char* title, const char* de
 // The same on the given streams.
 const char* ShowInputBoxOn(const char* prompt, const char* title, const char* defaultText,
                            FILE* in, FILE* out);
-
-// The simple beep: the BEL character, only when standard output is a
-// terminal.
-void HostBeep();

@@ -160,3 +160,9 @@ bool ConsoleInputShow(const ConsoleInput& input, FILE* in, FILE* out, std::strin
   *answer = FirstCharacters(preset, input.maxCharacters);
   return true;
 }
+
+void HostBeep() {
+  if (!isatty(fileno(stdout))) return;
+  std::fputc('\a', stdout);
+  std::fflush(stdout);
+}

@@ -41,3 +41,7 @@ struct ConsoleInput {
 // the text in *answer (cut to maxCharacters whole characters), false for
 // Cancel with *answer empty.
 bool ConsoleInputShow(const ConsoleInput& input, FILE* in, FILE* out, std::string* answer);
+
+// The simple beep: the BEL character on standard output, only when it is a
+// terminal.
+void HostBeep();

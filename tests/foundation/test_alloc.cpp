@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -33,12 +34,31 @@ TEST(Alloc, ZeroSizeGivesDistinctTaggedBlocks) {
   ZuFree(b);
 }
 
-TEST(Alloc, BlocksAreEightByteAligned) {
-  for (uint32_t size : {0u, 1u, 17u, 511u, 512u, 4000u}) {
+bool SixteenAligned(const void* block) { return reinterpret_cast<uintptr_t>(block) % 16 == 0; }
+
+// Every size class, fresh and reused, and large blocks are aligned as
+// malloc's are (alignof(std::max_align_t)). Two blocks of each size are
+// held at once, so a chunk's neighbouring blocks are looked at too.
+TEST(Alloc, BlocksAreSixteenByteAligned) {
+  static_assert(alignof(std::max_align_t) == 16);
+  for (int round = 0; round < 2; ++round) {  // round 1 reuses the blocks round 0 freed
+    for (uint32_t size = 0; size < 512; ++size) {
+      void* first = ZuMalloc(size);
+      void* second = ZuMalloc(size);
+      EXPECT_TRUE(SixteenAligned(first)) << size << " round " << round;
+      EXPECT_TRUE(SixteenAligned(second)) << size << " round " << round;
+      ZuFree(first);
+      ZuFree(second);
+    }
+  }
+  for (uint32_t size : {512u, 513u, 4000u, 100000u}) {
     void* block = ZuMalloc(size);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u) << size;
+    EXPECT_TRUE(SixteenAligned(block)) << size;
     ZuFree(block);
   }
+  void* moved = ZuRealloc(ZuMalloc(3), 21);
+  EXPECT_TRUE(SixteenAligned(moved));
+  ZuFree(moved);
 }
 
 TEST(Alloc, LiveCountFollowsHandOutsAndFrees) {
@@ -71,7 +91,7 @@ TEST(AllocPool, FreedBlockIsReusedWithinItsClass) {
 }
 
 // 511 bytes is small: freeing it keeps the block in the pool. 512 is large:
-// freeing it gives its system block (links, header, 520-byte user area) back
+// freeing it gives its system block (links, header, 528-byte user area) back
 // to the system heap, which hands the same memory out for the next request of
 // that size.
 TEST(AllocPool, SmallBlocksStayLargeBlocksGoBack) {
@@ -85,19 +105,19 @@ TEST(AllocPool, SmallBlocksStayLargeBlocksGoBack) {
     char* block = static_cast<char*>(ZuMalloc(c.size));
     char* systemBlock = block - sizeof(ZuBlockHeader) - kLinks;
     ZuFree(block);
-    void* raw = ZuRawAlloc(kLinks + sizeof(ZuBlockHeader) + (c.size & ~7u) + 8);
+    void* raw = ZuRawAlloc(kLinks + sizeof(ZuBlockHeader) + (c.size & ~15u) + 16);
     EXPECT_EQ(raw == systemBlock, c.backToSystem) << c.size;
     ZuRawFree(raw);
   }
 }
 
-// Class 2 is refilled with a chunk of 1,024 blocks of 40 bytes handed out in
+// Class 2 is refilled with a chunk of 1,024 blocks of 48 bytes handed out in
 // address order. Earlier tests may have left blocks on the list, so look for
 // the run that follows a fresh chunk.
 TEST(AllocPool, ClassTwoChunkIsHandedOutInAddressOrder) {
   SKIP_WITHOUT_POOLS()
   constexpr size_t kChunk = 1024;
-  constexpr ptrdiff_t kStride = 40;
+  constexpr ptrdiff_t kStride = 48;
   std::vector<char*> blocks;
   size_t run = 1, longestRun = 1;
   for (size_t i = 0; i < 3 * kChunk; ++i) {

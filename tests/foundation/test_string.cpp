@@ -177,6 +177,27 @@ TEST_F(StringTest, CapacityFollowsTheNarrowRule) {
   }
 }
 
+// AppendText leaves its string as it was and gives a new one whose block
+// holds the joined bytes by the narrow rule.
+TEST_F(StringTest, AppendTextMakesANewStringByTheNarrowRule) {
+  struct Case {
+    size_t added;  // appended to the 4 bytes of "base"
+    int32_t capacity;
+  };
+  for (Case c : {Case{3, 16}, {11, 16}, {12, 24}, {40, 66}, {59, 94}, {60, 80}, {96, 116}}) {
+    SCOPED_TRACE(c.added);
+    const ZuString base("base");
+    std::string added(c.added, 'y');
+    ZuString joined = base.AppendText(added.c_str());
+    EXPECT_STREQ(base.Text(), "base");
+    EXPECT_EQ(joined.Text(), "base" + added);
+    EXPECT_EQ(joined.Block()->capacity, c.capacity);
+  }
+  const ZuString base("base");
+  EXPECT_STREQ(base.AppendText(nullptr).Text(), "base");
+  EXPECT_STREQ(ZuString().AppendText("x").Text(), "x");
+}
+
 TEST_F(StringTest, CapacityFollowsTheWideRule) {
   struct Case {
     size_t length;

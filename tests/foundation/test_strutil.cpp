@@ -328,3 +328,65 @@ TEST_F(DecimalPointTest, MultibyteSeparatorIsNeverCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(EveryPageTest, CaseInsensitiveSearches) {
+  const char* text = "Hello World";
+  EXPECT_EQ(ZuStrIStr(text, "WORLD"), text + 6);
+  EXPECT_EQ(ZuStrIStr(text, "hello w"), text);
+  EXPECT_EQ(ZuStrIStr(text, "worlds"), nullptr);  // the text ends first
+  EXPECT_EQ(ZuStrIChr(text, "w"), text + 6);
+  EXPECT_EQ(ZuStrIChr(text, "LX"), text + 2);  // only the first character counts
+  EXPECT_EQ(ZuStrIChr(text, "z"), nullptr);
+  for (const char* other : {static_cast<const char*>(nullptr), ""}) {
+    EXPECT_EQ(ZuStrIChr(text, other), nullptr);
+    EXPECT_EQ(ZuStrIChr(other, "h"), nullptr);
+    EXPECT_EQ(ZuStrIStr(text, other), nullptr);
+    EXPECT_EQ(ZuStrIStr(other, "h"), nullptr);
+  }
+}
+
+// A trail byte that is an ASCII letter: GBK reads 81 41 as one character,
+// the other pages see the letter A in it.
+TEST_P(EveryPageTest, CaseInsensitiveSearchesWalkWholeCharacters) {
+  const char* text = "\x81\x41" "b";
+  const bool doubleByte = CodePageGetKind() == CodePageKind::DoubleByte;
+  EXPECT_EQ(ZuStrIChr(text, "a"), doubleByte ? nullptr : text + 1);
+  EXPECT_EQ(ZuStrIStr(text, "AB"), doubleByte ? nullptr : text + 1);
+  EXPECT_EQ(ZuStrIChr(text, "B"), text + 2);
+}
+
+TEST_F(MultibyteTextTest, Utf8CaseInsensitiveSearchesFoldWholeCharacters) {
+  SELECT_LOCALE_OR_SKIP(Utf8Locale);
+  const char* text = "x\xC3\x89T\xC3\x89";  // xÉTÉ
+  EXPECT_EQ(ZuStrIStr(text, "\xC3\xA9t\xC3\xA9"), text + 1);  // été
+  EXPECT_EQ(ZuStrIChr(text, "\xC3\xA9"), text + 1);
+  EXPECT_EQ(ZuStrIChr(text, "\xA9"), nullptr);  // a continuation byte is no character
+}
+
+TEST(ScanHex, ReadsDigitsOfEitherCaseAfterWhiteSpace) {
+  uint32_t value = 7;
+  const char* text = " \t1aF;";
+  EXPECT_EQ(ZuScanHex(text, &value), text + 5);
+  EXPECT_EQ(value, 0x1AFu);
+  const char* none = "g1";
+  EXPECT_EQ(ZuScanHex(none, &value), none);
+  EXPECT_EQ(value, 0u);
+  EXPECT_EQ(ZuScanHex(nullptr, &value), nullptr);
+  EXPECT_EQ(value, 0u);
+}
+
+TEST(ScanHex, WrapsAtThirtyTwoBitsAndReadsPointerWideValues) {
+  uint32_t value = 0;
+  ZuScanHex("123456789", &value);  // nine digits: the leading 1 falls off
+  EXPECT_EQ(value, 0x23456789u);
+  uintptr_t wide = 0;
+  const char* text = "123456789abcdef0";
+  EXPECT_EQ(ZuScanHexValue(text, &wide), text + 16);
+  EXPECT_EQ(wide, uintptr_t{0x123456789ABCDEF0});
+  ZuScanHexValue("1ffffffffffffffff", &wide);
+  EXPECT_EQ(wide, UINTPTR_MAX);
+}
+
+}  // namespace

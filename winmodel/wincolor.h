@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+#include "winmodel/wintypes.h"
+
+namespace wm {
+
+// The model's 21 system colours (indexes 0 to 20) and its solid brushes.
+
+// The colour of a system colour index; 0 outside 0 to 20.
+COLORREF GetSysColor(int32_t index);
+HBRUSH CreateSolidBrush(COLORREF color);
+// Deletes a brush: non-zero, or 0 for anything that is not a live brush.
+int32_t DeleteObject(HGDIOBJ object);
+// The colour a live brush paints with, for tests; 0 otherwise.
+COLORREF BrushColor(HBRUSH brush);
+int32_t LiveBrushCount();
+
+}  // namespace wm
