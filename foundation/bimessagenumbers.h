@@ -288,6 +288,7 @@ inline constexpr int32_t kMsgAbnormallyTerminated = 1561;
 inline constexpr int32_t kMsgPrecompilerErrors = 1562;
 inline constexpr int32_t kMsgBuildRefused = 1563;
 inline constexpr int32_t kMsgServerNotSet = 1564;
+inline constexpr int32_t kMsgArgumentsRefused = 1566;
 inline constexpr int32_t kMsgProcedureAmbiguous = 1589;
 inline constexpr int32_t kMsgLocationFailure = 1594;
 inline constexpr int32_t kMsgProcedureNotCataloged = 1595;

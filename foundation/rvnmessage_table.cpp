@@ -22,6 +22,7 @@ constexpr RvnMessage kRvnMessages[] = {
     {1561, "Stored procedure/UDF abnormally terminated"},
     {1562, "Errors detected from SQL precompiler services"},
     {1563, "Build request refused: %s"},
+    {1566, "Arguments refused: %s"},
     {1589, "%s matches more than one entry in the tq5cli.procedures (stored procedures) catalog"},
     {1594, "FAILURE"},
     {1595, "%s not found in the tq5cli.procedures (stored procedures) catalog"},
