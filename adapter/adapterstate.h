@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adapter/biobjectfile.h"
+#include "adapter/entryarguments.h"
 
 class ZiInterp;
 class ZiProgramDecl;
@@ -30,6 +31,14 @@ struct AdapterState {
   int16_t userDebug = 0;        // the block's user-debug mode, reported to the stub
   bool insideServer = false;    // read by the precompile driver
   int32_t callCount = 0;        // of the latest run
+
+  // The stored-procedure entry's arguments, checked against the entry's
+  // parameters before the run (NULL for other callers), and the reason of
+  // a refusal.
+  const std::vector<EntryArgument>* entryArguments = nullptr;
+  std::string argumentRefusal;
+  // What ended a server run early (the message box it showed).
+  std::string runEndText;
 };
 
 AdapterState& Adapter();

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "adapter/adapterstate.h"
+#include "engine/ziinterp_error.h"
+#include "engine/ziprogram.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerrlog.h"
 #include "foundation/zuerror.h"
@@ -33,6 +35,19 @@ bool ReadAnswer(std::string* line) {
 
 BiString EmptyString() { return BiString{SharedEmptyText(), 0, 0}; }
 
+// What a message box that ends a server run tells the caller: a run-time
+// error's number (the current program's latest error) and its message with
+// the procedure and line, or the box's own text.
+std::string RunEndText(const std::string& shown, const std::string& caption) {
+  ZiProgramDecl* program = Adapter().currentProgram;
+  if (caption == kRunTimeErrorCaption && program != nullptr && program->Errors().Count() > 0) {
+    const ZuPtrArray& errors = program->Errors();
+    auto* error = static_cast<const ZiError*>(errors.GetAt(errors.Count() - 1));
+    return std::to_string(error->Code()) + " " + shown;
+  }
+  return "MsgBox " + caption + ": " + shown;
+}
+
 }  // namespace
 
 int16_t ConsoleMsgBox(BiString text, int32_t type, BiString title) {
@@ -47,6 +62,7 @@ int16_t ConsoleMsgBox(BiString text, int32_t type, BiString title) {
   if (Adapter().serverRun) {
     // Nobody answers inside the server: the box is logged and the call ends.
     Record_LogMsg(message.c_str());
+    Adapter().runEndText = RunEndText(shown, caption);
     throw ZuEndOfCall{kMsgAbnormallyTerminated};
   }
   std::string answer;

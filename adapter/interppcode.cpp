@@ -147,6 +147,7 @@ int InterpPcode(void** arguments, char** logName, int allowLog, int, int callCou
   EntryLock lock;
   EndOfCallHook endOfCall;
   Adapter().callCount = callCount;
+  Adapter().runEndText.clear();
   StartRunTokens();
   RunLog log(static_cast<const char*>(arguments[1]), allowLog, logName);
   int32_t result = GuardedRun(arguments, programWord, allowLog);

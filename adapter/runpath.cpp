@@ -41,7 +41,10 @@ void KeepAdapterLoaded() {
 }
 
 int32_t Fail(int32_t code) {
-  RVNPrintErrMsg(code, nullptr);
+  if (code == kMsgArgumentsRefused)
+    RVNPrintErrMsgSS(code, nullptr, Adapter().argumentRefusal.c_str(), "");
+  else
+    RVNPrintErrMsg(code, nullptr);
   ResetCurrentProgram();
   return code;
 }
@@ -78,9 +81,14 @@ bool LoadProgram(const StubBlock& block) {
   return true;
 }
 
-// Runs the procedure on the arguments to its end: 0, 1541 or 1542.
+// Runs the procedure on the arguments to its end: 0, 1541, 1542, or 1566
+// when the stored-procedure entry's arguments do not fit its parameters.
 int32_t RunEntry(ZiProcedureDecl* procedure, void** arguments, std::vector<ValueCell>& result) {
-  ZiProgramDecl* program = Adapter().currentProgram;
+  AdapterState& adapter = Adapter();
+  ZiProgramDecl* program = adapter.currentProgram;
+  if (adapter.entryArguments != nullptr &&
+      !CheckEntryArguments(procedure->Symbol(), *adapter.entryArguments, &adapter.argumentRefusal))
+    return kMsgArgumentsRefused;
   int32_t parameters = 0, resultType = 0, resultSize = 0;
   int32_t* types = nullptr;
   GetEntrySignature(procedure->Symbol(), &parameters, &types, &resultType, &resultSize);

@@ -6,7 +6,9 @@
 
 #include "adapter/adapterstate.h"
 #include "adapter/arrayblob.h"
+#include "adapter/entryarguments.h"
 #include "adapter/korvinel.h"
+#include "dbclient/proccaller.h"
 #include "dbclient/procwire.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlda.h"
@@ -100,14 +102,48 @@ int UsedVariables(const sqlda* area) {
   return area != nullptr ? std::max(0, std::min<int>(area->sqld, area->sqln)) : 0;
 }
 
+// The text cut to fit the SQLCA's message tokens, on a whole character.
+std::string TokenText(const std::string& text) {
+  return text.substr(0, WholeCharacters(text.data(), text.size(), sizeof(sqlca::sqlerrmc)));
+}
+
 void ReportRunFailure(sqlca* ca, int32_t code) {
-  if (ca == nullptr) return;
   if (code == kMsgAbnormallyTerminated) {
-    SqlcaSetClientError(ca, kSqlcodeProcedureAbended, std::to_string(code).c_str());
+    // What ended the run (a run-time error's number and message, with the
+    // procedure and line) goes to the caller and, whole, to the server's log.
+    const std::string& ended = Adapter().runEndText;
+    std::string text = ended.empty() ? std::to_string(code) : ended;
+    ReportProcedureFailure(text.c_str());
+    SqlcaSetClientError(ca, kSqlcodeProcedureAbended, TokenText(text).c_str());
+  } else if (code == kMsgArgumentsRefused) {
+    SqlcaSetClientError(ca, kSqlcodeRequestRefused, TokenText(Adapter().argumentRefusal).c_str());
   } else {
     SqlcaSetError(ca, -code, RVNVGetMsg(code, nullptr), "38000");
   }
 }
+
+// The parameters' Strings, freed however the call ends.
+struct ParameterList {
+  explicit ParameterList(size_t count) : items(count) {}
+  ~ParameterList() {
+    for (Parameter& p : items) FreeString(p.cell.text, p.cell.length);
+  }
+  ParameterList(const ParameterList&) = delete;
+  ParameterList& operator=(const ParameterList&) = delete;
+  std::vector<Parameter> items;
+};
+
+// Hands the arguments' forms to the run path for the duration of the call.
+class EntryArgumentsInUse {
+public:
+  explicit EntryArgumentsInUse(const std::vector<EntryArgument>& forms) {
+    Adapter().entryArguments = &forms;
+    Adapter().argumentRefusal.clear();
+  }
+  ~EntryArgumentsInUse() { Adapter().entryArguments = nullptr; }
+  EntryArgumentsInUse(const EntryArgumentsInUse&) = delete;
+  EntryArgumentsInUse& operator=(const EntryArgumentsInUse&) = delete;
+};
 
 }  // namespace
 
@@ -118,10 +154,18 @@ int spstub2(void*, sqlda* input, sqlda* output, sqlca* ca, char* block, void** p
   sqlfxsys(1, &item, nullptr);
   const int inputCount = UsedVariables(input);
   const int outputCount = UsedVariables(output);
+  // The procedure always gets an SQLCA.
+  sqlca scratch;
+  if (ca == nullptr) {
+    SqlcaClear(&scratch);
+    ca = &scratch;
+  }
 
-  std::vector<Parameter> parameters(static_cast<size_t>(inputCount));
+  ParameterList list(static_cast<size_t>(inputCount));
+  std::vector<Parameter>& parameters = list.items;
   std::vector<int16_t> indicators(static_cast<size_t>(inputCount) + 1, 0);
   std::vector<void*> words = {nullptr, block};
+  std::vector<EntryArgument> forms;
   for (int i = 0; i < inputCount; ++i) {
     Parameter& p = parameters[i];
     const sqlvar& var = input->sqlvar[i];
@@ -143,22 +187,30 @@ int spstub2(void*, sqlda* input, sqlda* output, sqlca* ca, char* block, void** p
       p.cell = CharacterCell(p.data, static_cast<int16_t>(std::min<size_t>(
                                          static_cast<uint16_t>(p.length), p.capacity)));
       words.push_back(&p.cell);
+      forms.push_back({ArgumentForm::kString, BaseType(var.sqltype)});
     } else if (BaseType(var.sqltype) == kSqlTypeBlob && p.data != nullptr &&
                IsArrayBlob(p.data + 4, BlobBytes(input, i, p.data, p.capacity))) {
       if (!ReadArrayBlob(p.data + 4, BlobBytes(input, i, p.data, p.capacity), &p.array)) {
-        for (Parameter& done : parameters) FreeString(done.cell.text, done.cell.length);
-        if (ca != nullptr)
-          SqlcaSetClientError(ca, kSqlcodeRequestRefused, "the array blob does not describe its data");
+        SqlcaSetClientError(ca, kSqlcodeRequestRefused, "the array blob does not describe its data");
         return 1;
       }
       p.isArray = true;
       p.array.descriptor.bounds = p.array.bounds.data();
       ConvertArrayBlobElements(p.array);
       words.push_back(&p.array.descriptor);
+      EntryArgument form{ArgumentForm::kArray};
+      form.elementType = p.array.elementType;
+      form.elementSize = p.array.descriptor.elementSize;
+      forms.push_back(form);
     } else {
       words.push_back(p.data != nullptr ? static_cast<void*>(p.data) : &p.zero);
+      EntryArgument form{ArgumentForm::kData, BaseType(var.sqltype), p.length};
+      form.bytes = p.data != nullptr ? p.capacity : sizeof p.zero;
+      forms.push_back(form);
     }
   }
+  forms.push_back({ArgumentForm::kIndicators});
+  forms.push_back({ArgumentForm::kSqlca});
   ArrayBound indicatorBound{0, inputCount};
   ArrayDescriptor indicatorArray{};
   indicatorArray.flags = ArrayFlagBorrowedStorage;
@@ -172,20 +224,21 @@ int spstub2(void*, sqlda* input, sqlda* output, sqlca* ca, char* block, void** p
   words.push_back(nullptr);
 
   char* logName = nullptr;
-  int32_t result = InterpPcode(words.data(), &logName, 1, 0, 0, g_holdFlag, programWord);
+  int32_t result;
+  {
+    EntryArgumentsInUse inUse(forms);
+    result = InterpPcode(words.data(), &logName, 1, 0, 0, g_holdFlag, programWord);
+  }
   if (result == kMsgAbnormallyTerminated) {
-    // The run was cut short: its Strings are not trusted, nothing is copied.
+    // The run was cut short: nothing is copied back.
     ReportRunFailure(ca, result);
     return 1;
   }
   for (int i = 0; i < inputCount; ++i) {
     Parameter& p = parameters[i];
-    if (IsCharacter(input->sqlvar[i].sqltype)) {
-      if (result == 0 && p.data != nullptr)
-        CopyBackCharacter(p.cell, input->sqlvar[i].sqltype, p.data,
-                          std::min<size_t>(static_cast<uint16_t>(p.length), p.capacity));
-      FreeString(p.cell.text, p.cell.length);
-    }
+    if (IsCharacter(input->sqlvar[i].sqltype) && result == 0 && p.data != nullptr)
+      CopyBackCharacter(p.cell, input->sqlvar[i].sqltype, p.data,
+                        std::min<size_t>(static_cast<uint16_t>(p.length), p.capacity));
     if (p.isArray) ConvertArrayBlobElements(p.array);
     if (result == 0 && p.hasIndicator) *input->sqlvar[i].sqlind = indicators[i];
   }

@@ -9,6 +9,7 @@ namespace {
 
 using CallerFunction = const char* (*)();
 using HoldFunction = int16_t (*)();
+using ReportFunction = void (*)(const char*);
 
 template <typename Function>
 Function FindWorkerExport(const char* name) {
@@ -28,6 +29,11 @@ const char* ProcedureCaller() {
 int16_t ProcedureServerHoldFlag() {
   static HoldFunction hold = FindWorkerExport<HoldFunction>("tq5srv_hold_flag");
   return hold != nullptr ? hold() : 0;
+}
+
+void ReportProcedureFailure(const char* text) {
+  static ReportFunction report = FindWorkerExport<ReportFunction>("tq5srv_report_failure");
+  if (report != nullptr) report(text);
 }
 
 void SetProcedureCallDatabase(const char* database) {

@@ -4,9 +4,9 @@
 #include "foundation/zuexport.h"
 
 // What a procedure library may ask about the call it runs in. The procedure
-// server's worker answers through two functions that its program exports
-// (tq5srv_verified_caller, tq5srv_call_database,
-// tq5srv_hold_flag), so that every copy of this
+// server's worker answers through functions that its program exports
+// (tq5srv_verified_caller, tq5srv_call_database, tq5srv_hold_flag,
+// tq5srv_report_failure), so that every copy of this
 // layer in the worker's process (the program's and a procedure library's
 // own) reads the same answer.
 
@@ -18,6 +18,10 @@ ZU_EXPORT const char* ProcedureCaller();
 
 // The server's hold flag (0 outside a worker).
 int16_t ProcedureServerHoldFlag();
+
+// Hands the full text of the current procedure's failure to the worker's
+// log (through tq5srv_report_failure); nothing outside a worker.
+void ReportProcedureFailure(const char* text);
 
 // The database that a procedure call runs against: what the client sends
 // with each call (the caller's own setting, else TQ5DBDFT); in a worker,

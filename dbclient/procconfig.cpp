@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,48 @@ bool ParseNumber(const std::string& text, unsigned long max, unsigned long* valu
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
   *value = std::strtoul(text.c_str(), nullptr, 10);
   return *value <= max;
+}
+
+// A byte count: digits with an optional K, M or G.
+bool ParseBytes(const std::string& text, uint64_t* value) {
+  static constexpr struct {
+    char suffix;
+    int shift;
+  } kUnits[] = {{'K', 10}, {'M', 20}, {'G', 30}};
+  std::string digits = text;
+  int shift = 0;
+  for (const auto& unit : kUnits) {
+    if (!digits.empty() && std::toupper(static_cast<unsigned char>(digits.back())) == unit.suffix) {
+      digits.pop_back();
+      shift = unit.shift;
+    }
+  }
+  unsigned long number = 0;
+  if (!ParseNumber(digits, (1ul << 40) >> shift, &number)) return false;
+  *value = static_cast<uint64_t>(number) << shift;
+  return true;
+}
+
+// The numeric keys with their ranges.
+struct NumberKey {
+  const char* key;
+  unsigned long min;
+  unsigned long max;
+  int ServerConfig::*field;
+};
+constexpr NumberKey kNumberKeys[] = {
+    {"workers", 2, 256, &ServerConfig::workers},
+    {"queue", 0, 4096, &ServerConfig::queue},
+    {"request_timeout", 1, 3600, &ServerConfig::requestTimeout},
+    {"call_timeout", 0, 86400, &ServerConfig::callTimeout},
+    {"worker_cpu", 0, 86400, &ServerConfig::workerCpu},
+};
+
+const NumberKey* FindNumberKey(const std::string& key) {
+  for (const NumberKey& number : kNumberKeys) {
+    if (key == number.key) return &number;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -95,12 +138,19 @@ bool ReadServerConfig(const std::string& path, ServerConfig* config, std::string
         return false;
       }
       config->hold = static_cast<int16_t>(numeric);
-    } else if (key == "workers") {
-      if (!ParseNumber(value, 256, &numeric) || numeric < 2) {
-        *error = where + "workers must be 2 to 256";
+    } else if (key == "worker_memory") {
+      if (!ParseBytes(value, &config->workerMemory) ||
+          (config->workerMemory != 0 && config->workerMemory < (16u << 20))) {
+        *error = where + "worker_memory must be 0 or 16M to 1024G";
         return false;
       }
-      config->workers = static_cast<int>(numeric);
+    } else if (const NumberKey* number = FindNumberKey(key)) {
+      if (!ParseNumber(value, number->max, &numeric) || numeric < number->min) {
+        *error = where + key + " must be " + std::to_string(number->min) + " to " +
+                 std::to_string(number->max);
+        return false;
+      }
+      config->*number->field = static_cast<int>(numeric);
     } else {
       *error = where + "unknown key " + key;
       return false;

@@ -16,6 +16,15 @@
 //   request_limit = BYTES  the largest request taken
 //   hold = 0|1             the hold flag that procedures read
 //   workers = N            the most workers at a time
+//   queue = N              the most callers that wait for a worker
+//   request_timeout = S    seconds a request has to arrive whole, a queued
+//                          caller to get a worker, and a reply to make
+//                          progress
+//   call_timeout = S       seconds a call may run (0: no limit)
+//   worker_memory = BYTES  a worker's address space (RLIMIT_AS; a number
+//                          with K, M or G; 0: no limit)
+//   worker_cpu = S         a worker's processor seconds (RLIMIT_CPU; 0: no
+//                          limit)
 struct ServerConfig {
   std::vector<std::string> users;
   std::vector<std::string> procedureDirs;  // resolved (realpath)
@@ -25,6 +34,11 @@ struct ServerConfig {
   uint32_t requestLimit;
   int16_t hold = 0;
   int workers = 8;
+  int queue = 64;
+  int requestTimeout = 10;
+  int callTimeout = 60;
+  uint64_t workerMemory = uint64_t{1} << 30;
+  int workerCpu = 0;
 };
 
 // Reads the file; false with the reason (file and line) on any fault.

@@ -12,27 +12,57 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "dbclient/database.h"
+#include "dbclient/proclog.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
+#include "dbclient/procworker.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// How long a worker whose caller hung up may take to report that it
+// answered (the caller may have closed right after reading the reply)
+// before the worker is killed.
+constexpr auto kHangupGrace = std::chrono::milliseconds(500);
+// How long a worker that began to send its reply counts as about to be
+// idle, so that a waiting caller takes it rather than a new worker.
+constexpr auto kSoonIdle = std::chrono::seconds(1);
+
 volatile sig_atomic_t stopping = 0;
 
 void Stop(int) { stopping = 1; }
 
+enum class WorkerState { kIdle, kReading, kRunning, kReplying };
+
 struct Worker {
-  pid_t pid;
-  int control;
-  bool busy;
+  pid_t pid = -1;
+  int control = -1;
+  WorkerState state = WorkerState::kIdle;
+  int caller = -1;  // the server's copy of the current caller's connection
+  std::string user;
+  Clock::time_point callStarted;
+  Clock::time_point replyStarted;
+  std::optional<Clock::time_point> hungUp;
+};
+
+// A caller that waits for a worker.
+struct Waiting {
+  int fd;
+  std::string user;
+  Clock::time_point deadline;
 };
 
 class Server {
@@ -46,9 +76,14 @@ private:
   bool Listen();
   void Accept();
   void Refuse(int fd, int32_t code, const std::string& token);
+  bool HandOver(Worker& worker, int fd, const std::string& user);
+  void ServeQueue();
   Worker* IdleWorker();
   bool StartWorker();
   void WorkerSpoke(size_t index);
+  void EndWorker(size_t index, int32_t code, const std::string& token);
+  void KeepTime();
+  std::optional<Clock::time_point> NextDeadline() const;
   std::vector<std::string> WorkerEnvironment() const;
 
   const ServerConfig& config_;
@@ -57,6 +92,7 @@ private:
   std::string socketPath_;
   int listener_ = -1;
   std::vector<Worker> workers_;
+  std::deque<Waiting> queue_;
   // The signal mask the server started with: workers start with it, and
   // the server's wait is the one place a stop signal reaches it.
   sigset_t startMask_;
@@ -78,12 +114,15 @@ bool Server::Listen() {
   std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
   listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   unlink(socketPath_.c_str());
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 64) != 0) {
+  // The socket is made with no access and opened to everyone once it is
+  // there: whom the server serves, the peers' credentials decide.
+  mode_t mask = umask(0777);
+  bool bound = listener_ >= 0 && bind(listener_, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0;
+  umask(mask);
+  if (!bound || chmod(socketPath_.c_str(), 0666) != 0 || listen(listener_, SOMAXCONN) != 0) {
     std::fprintf(stderr, "tq5srv: %s: %s\n", socketPath_.c_str(), std::strerror(errno));
     return false;
   }
-  chmod(socketPath_.c_str(), 0600);
   return true;
 }
 
@@ -96,16 +135,18 @@ void Server::Refuse(int fd, int32_t code, const std::string& token) {
   SqlcaSetClientError(&ca, code, token.c_str());
   WriteSqlca(out, ca);
   out.U8(0);
+  // A caller that does not read its answer does not hold the server.
+  struct timeval patience = {1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
   WriteFrame(fd, out.Bytes());
   close(fd);
 }
 
 Worker* Server::IdleWorker() {
   for (Worker& worker : workers_) {
-    if (!worker.busy) return &worker;
+    if (worker.state == WorkerState::kIdle) return &worker;
   }
-  if (static_cast<int>(workers_.size()) >= config_.workers || !StartWorker()) return nullptr;
-  return &workers_.back();
+  return nullptr;
 }
 
 std::vector<std::string> Server::WorkerEnvironment() const {
@@ -152,8 +193,45 @@ bool Server::StartWorker() {
     std::fprintf(stderr, "tq5srv: cannot start a worker: %s\n", std::strerror(spawned));
     return false;
   }
-  workers_.push_back(Worker{pid, channel[0], false});
+  Worker started;
+  started.pid = pid;
+  started.control = channel[0];
+  workers_.push_back(std::move(started));
   return true;
+}
+
+// Gives the connection to the worker; the server keeps a copy, to answer
+// the caller when the worker ends without answering and to see the caller
+// hang up.
+bool Server::HandOver(Worker& worker, int fd, const std::string& user) {
+  if (!SendDescriptor(worker.control, fd, user)) return false;
+  worker.state = WorkerState::kReading;
+  worker.caller = fd;
+  worker.user = user;
+  worker.hungUp.reset();
+  return true;
+}
+
+// Hands waiting callers to idle workers, starting workers while there are
+// fewer than configured. A worker that is sending its reply will be idle
+// soon: a caller waits for it rather than for a new worker.
+void Server::ServeQueue() {
+  while (!queue_.empty()) {
+    Worker* worker = IdleWorker();
+    if (worker == nullptr) {
+      Clock::time_point now = Clock::now();
+      size_t replying = std::count_if(workers_.begin(), workers_.end(), [now](const Worker& w) {
+        return w.state == WorkerState::kReplying && now < w.replyStarted + kSoonIdle;
+      });
+      if (queue_.size() <= replying || static_cast<int>(workers_.size()) >= config_.workers ||
+          !StartWorker())
+        return;
+      worker = &workers_.back();
+    }
+    Waiting waiting = queue_.front();
+    queue_.pop_front();
+    if (!HandOver(*worker, waiting.fd, waiting.user)) Refuse(waiting.fd, kSqlcodeServerBusy, "");
+  }
 }
 
 void Server::Accept() {
@@ -162,35 +240,104 @@ void Server::Accept() {
   std::string user;
   if (!PeerUserName(fd, &user) ||
       std::find(config_.users.begin(), config_.users.end(), user) == config_.users.end()) {
-    Refuse(fd, kSqlcodeCallerRefused, user.empty() ? "(unknown)" : user);
+    std::string shown = user.empty() ? "(unknown)" : user;
+    LogServerEvent("refused the caller " + shown + ": not a configured user");
+    Refuse(fd, kSqlcodeCallerRefused, shown);
     return;
   }
-  Worker* worker = IdleWorker();
-  if (worker == nullptr) {
+  if (static_cast<int>(queue_.size()) >= config_.queue) {
     Refuse(fd, kSqlcodeServerBusy, "");
     return;
   }
-  if (!SendDescriptor(worker->control, fd, user)) {
-    Refuse(fd, kSqlcodeServerBusy, "");
-    return;
-  }
-  worker->busy = true;
-  close(fd);
+  queue_.push_back(Waiting{fd, user, Clock::now() + std::chrono::seconds(config_.requestTimeout)});
+  ServeQueue();
 }
 
-// A worker finished a call, or ended.
-void Server::WorkerSpoke(size_t index) {
+// The worker ends (killed when it still runs); a caller it had not
+// answered gets the code, when there is one.
+void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   Worker& worker = workers_[index];
-  char byte;
-  ssize_t got = read(worker.control, &byte, 1);
-  if (got == 1) {
-    worker.busy = false;
-    return;
-  }
-  if (got < 0 && errno == EINTR) return;
+  kill(worker.pid, SIGKILL);
   close(worker.control);
   waitpid(worker.pid, nullptr, 0);
+  if (worker.caller >= 0) {
+    if (code != 0 && worker.state != WorkerState::kReplying)
+      Refuse(worker.caller, code, token);
+    else
+      close(worker.caller);
+  }
   workers_.erase(workers_.begin() + static_cast<long>(index));
+}
+
+// A worker told how its call goes, or ended.
+void Server::WorkerSpoke(size_t index) {
+  Worker& worker = workers_[index];
+  char message;
+  ssize_t got = read(worker.control, &message, 1);
+  if (got < 0 && errno == EINTR) return;
+  if (got != 1) {
+    // The worker ended (a crash, a limit): its caller learns it.
+    bool answered = worker.state == WorkerState::kReplying || worker.state == WorkerState::kIdle;
+    EndWorker(index, answered ? 0 : kSqlcodeProcedureAbended, "the worker that ran the call ended");
+    return;
+  }
+  switch (message) {
+    case kWorkerCallRuns:
+      worker.state = WorkerState::kRunning;
+      worker.callStarted = Clock::now();
+      break;
+    case kWorkerReplying:
+      worker.state = WorkerState::kReplying;
+      worker.replyStarted = Clock::now();
+      break;
+    case kWorkerIdle:
+      worker.state = WorkerState::kIdle;
+      if (worker.caller >= 0) close(worker.caller);
+      worker.caller = -1;
+      break;
+    default:
+      break;
+  }
+}
+
+// Ends what ran out of time: calls beyond the call timeout, workers whose
+// callers hung up, callers that waited beyond the request timeout.
+void Server::KeepTime() {
+  Clock::time_point now = Clock::now();
+  for (size_t i = workers_.size(); i-- > 0;) {
+    Worker& worker = workers_[i];
+    if (worker.state == WorkerState::kRunning && config_.callTimeout > 0 &&
+        now >= worker.callStarted + std::chrono::seconds(config_.callTimeout)) {
+      std::string token = "the call ran out of time (" + std::to_string(config_.callTimeout) + " s)";
+      LogServerEvent("killed the worker of a call by " + worker.user + ": " + token);
+      EndWorker(i, kSqlcodeProcedureAbended, token);
+    } else if (worker.state != WorkerState::kIdle && worker.hungUp && now >= *worker.hungUp + kHangupGrace) {
+      LogServerEvent("killed the worker of a call by " + worker.user + ": the caller hung up");
+      EndWorker(i, 0, "");
+    }
+  }
+  while (!queue_.empty() && now >= queue_.front().deadline) {
+    Refuse(queue_.front().fd, kSqlcodeServerBusy, "");
+    queue_.pop_front();
+  }
+}
+
+std::optional<Clock::time_point> Server::NextDeadline() const {
+  std::optional<Clock::time_point> next;
+  auto consider = [&next](Clock::time_point at) {
+    if (!next || at < *next) next = at;
+  };
+  for (const Worker& worker : workers_) {
+    if (worker.state == WorkerState::kRunning && config_.callTimeout > 0)
+      consider(worker.callStarted + std::chrono::seconds(config_.callTimeout));
+    if (worker.state != WorkerState::kIdle && worker.hungUp) consider(*worker.hungUp + kHangupGrace);
+    if (worker.state == WorkerState::kReplying && !queue_.empty()) {
+      Clock::time_point soon = worker.replyStarted + kSoonIdle;
+      if (soon > Clock::now()) consider(soon);
+    }
+  }
+  if (!queue_.empty()) consider(queue_.front().deadline);
+  return next;
 }
 
 int Server::Run() {
@@ -212,21 +359,47 @@ int Server::Run() {
   sigaction(SIGINT, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
   while (!stopping) {
+    // The listener, each worker's control channel, and the connection of
+    // each busy worker's caller, for its hang-up only.
     std::vector<struct pollfd> watched;
     watched.push_back({listener_, POLLIN, 0});
     for (const Worker& worker : workers_) watched.push_back({worker.control, POLLIN, 0});
-    if (ppoll(watched.data(), watched.size(), nullptr, &waitMask) < 0) continue;
-    // Workers first, from the last, so that erasing keeps the indexes.
-    for (size_t i = watched.size() - 1; i >= 1; --i) {
-      if (watched[i].revents != 0) WorkerSpoke(i - 1);
+    for (const Worker& worker : workers_) {
+      bool watch = worker.caller >= 0 && !worker.hungUp;
+      watched.push_back({watch ? worker.caller : -1, POLLRDHUP, 0});
     }
-    if (watched[0].revents & POLLIN) Accept();
+    std::optional<Clock::time_point> deadline = NextDeadline();
+    struct timespec wait = {};
+    if (deadline) {
+      auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - Clock::now());
+      if (left.count() > 0) {
+        wait.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+        wait.tv_nsec = static_cast<long>(left.count() % 1000000000);
+      }
+    }
+    int ready = ppoll(watched.data(), watched.size(), deadline ? &wait : nullptr, &waitMask);
+    if (ready > 0) {
+      size_t count = workers_.size();
+      for (size_t i = 0; i < count; ++i) {
+        if (watched[1 + count + i].revents != 0) workers_[i].hungUp = Clock::now();
+      }
+      // Workers' messages before hang-ups are judged, from the last, so
+      // that erasing keeps the indexes.
+      for (size_t i = count; i-- > 0;) {
+        if (watched[1 + i].revents != 0) WorkerSpoke(i);
+      }
+    }
+    KeepTime();
+    if (ready > 0 && (watched[0].revents & POLLIN)) Accept();
+    ServeQueue();
   }
   for (const Worker& worker : workers_) {
     kill(worker.pid, SIGTERM);
     close(worker.control);
+    if (worker.caller >= 0) close(worker.caller);
   }
   for (const Worker& worker : workers_) waitpid(worker.pid, nullptr, 0);
+  for (const Waiting& waiting : queue_) close(waiting.fd);
   close(listener_);
   unlink(socketPath_.c_str());
   return 0;

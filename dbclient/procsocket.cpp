@@ -1,11 +1,14 @@
 #include "dbclient/procsocket.h"
 
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -24,8 +27,23 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-bool ReadAll(int fd, char* data, size_t size) {
+// Waits until the descriptor has input, at most until the deadline (none:
+// no wait); false when the deadline passes first.
+bool InputBy(int fd, const std::optional<FrameDeadline>& deadline) {
+  if (!deadline) return true;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    struct pollfd watched = {fd, POLLIN, 0};
+    int ready = poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), INT32_MAX)));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+bool ReadAll(int fd, char* data, size_t size, const std::optional<FrameDeadline>& deadline = {}) {
   while (size > 0) {
+    if (!InputBy(fd, deadline)) return false;
     ssize_t got = read(fd, data, size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
@@ -49,7 +67,7 @@ bool PrepareRunDirectory(std::string* error) {
     return false;
   }
   std::string run = directory + "/run";
-  if (mkdir(run.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (mkdir(run.c_str(), 0755) != 0 && errno != EEXIST) {
     *error = run + ": " + std::strerror(errno);
     return false;
   }
@@ -58,7 +76,7 @@ bool PrepareRunDirectory(std::string* error) {
     *error = run + " is not a directory of this user";
     return false;
   }
-  if ((status.st_mode & 07777) != 0700 && chmod(run.c_str(), 0700) != 0) {
+  if ((status.st_mode & 07777) != 0755 && chmod(run.c_str(), 0755) != 0) {
     *error = run + ": " + std::strerror(errno);
     return false;
   }
@@ -72,21 +90,22 @@ bool WriteFrame(int fd, const std::string& bytes) {
   return WriteAll(fd, header, sizeof header) && WriteAll(fd, bytes.data(), bytes.size());
 }
 
-FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize) {
+FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize,
+                      const std::optional<FrameDeadline>& deadline) {
   unsigned char header[4];
-  if (!ReadAll(fd, reinterpret_cast<char*>(header), sizeof header)) return FrameStatus::kClosed;
+  if (!ReadAll(fd, reinterpret_cast<char*>(header), sizeof header, deadline)) return FrameStatus::kClosed;
   uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
   if (declaredSize != nullptr) *declaredSize = size;
   if (size > limit) return FrameStatus::kTooLarge;
   bytes->resize(size);
-  return ReadAll(fd, bytes->data(), size) ? FrameStatus::kRead : FrameStatus::kClosed;
+  return ReadAll(fd, bytes->data(), size, deadline) ? FrameStatus::kRead : FrameStatus::kClosed;
 }
 
-bool DiscardBytes(int fd, size_t count) {
+bool DiscardBytes(int fd, size_t count, const std::optional<FrameDeadline>& deadline) {
   char buffer[65536];
   while (count > 0) {
     size_t part = count < sizeof buffer ? count : sizeof buffer;
-    if (!ReadAll(fd, buffer, part)) return false;
+    if (!ReadAll(fd, buffer, part, deadline)) return false;
     count -= part;
   }
   return true;

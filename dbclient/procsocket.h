@@ -1,27 +1,34 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The procedure server's socket and the frames that cross it. The socket
-// lies in the directory run/ of the database directory, which only the
-// server's user may open (mode 0700).
+// lies in the directory run/ of the database directory (mode 0755; the
+// socket itself 0666): anyone may connect, and the server takes a call only
+// from a peer whose credentials name a configured user.
 
 // The socket's path.
 std::string ProcedureServerSocketPath();
 // Makes the run directory when missing and makes sure it is a directory of
-// this user with mode 0700. False with the reason otherwise.
+// this user with mode 0755. False with the reason otherwise.
 bool PrepareRunDirectory(std::string* error);
 
 // A frame: a 32-bit little-endian length, then the bytes.
 bool WriteFrame(int fd, const std::string& bytes);
 enum class FrameStatus { kRead, kClosed, kTooLarge };
+using FrameDeadline = std::chrono::steady_clock::time_point;
 // Reads one frame of at most limit bytes; a larger one is not read (its
-// size goes to declaredSize when given).
-FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize = nullptr);
-// Reads and drops up to count bytes; false at the end of input or an error.
-bool DiscardBytes(int fd, size_t count);
+// size goes to declaredSize when given). With a deadline, the whole frame
+// must arrive by then (kClosed otherwise).
+FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize = nullptr,
+                      const std::optional<FrameDeadline>& deadline = {});
+// Reads and drops up to count bytes; false at the end of input, an error or
+// the deadline.
+bool DiscardBytes(int fd, size_t count, const std::optional<FrameDeadline>& deadline = {});
 
 // Passes a descriptor with a short text over a local socket, and takes it.
 bool SendDescriptor(int channel, int fd, const std::string& text);

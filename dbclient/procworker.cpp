@@ -4,15 +4,18 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "dbclient/proclog.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
 #include "dbclient/sqlcodes.h"
@@ -20,15 +23,27 @@
 #include "dbclient/sqleproc.h"
 #include "platform/dynlib.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TQ5_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQ5_ADDRESS_SANITIZED 1
+#endif
+#endif
+
 namespace {
+
+#ifdef TQ5_ADDRESS_SANITIZED
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
 
 // The longest entry name.
 constexpr size_t kEntryNameMax = 63;
-// How long a worker waits for a request to arrive whole.
-constexpr time_t kRequestPatienceSeconds = 30;
-
 std::string currentCaller;
 std::string currentDatabase;
+std::string currentProcedure;
 int16_t holdFlag = 0;
 
 // A loaded procedure library and the file it was loaded from.
@@ -137,41 +152,46 @@ bool Answer(int fd, const CallReply& reply) {
   return WriteFrame(fd, out.Bytes());
 }
 
-// Tells the server that this worker takes calls again. It is told before
-// the caller gets the answer, so that the caller's next call finds the
-// worker idle.
-bool ReportIdle(int control) { return write(control, "d", 1) == 1; }
+bool Tell(int control, char message) { return write(control, &message, 1) == 1; }
 
-// Answers a call that did not run; false when the server can no longer be
-// told that the worker is idle.
+// Sends the reply, and then tells the server that this worker takes calls
+// again; false when the worker must end (the reply made no progress within
+// the request timeout, or the server is gone).
+bool ReplyAndReportIdle(int fd, int control, const CallReply& reply) {
+  return Tell(control, kWorkerReplying) && Answer(fd, reply) && Tell(control, kWorkerIdle);
+}
+
+// Answers a call that did not run; false when the worker must end.
 bool AnswerError(int fd, int control, int32_t code, const std::string& token) {
-  if (!ReportIdle(control)) return false;
   CallReply reply;
   SqlcaClear(&reply.ca);
   SqlcaSetClientError(&reply.ca, code, token.c_str());
-  Answer(fd, reply);
-  return true;
+  return ReplyAndReportIdle(fd, control, reply);
 }
 
 // Serves one call on the connection; true when the worker must end after
 // it.
 bool ServeCall(int fd, int control, const ServerConfig& config) {
-  // A caller that connects and sends nothing does not hold the worker.
-  struct timeval patience = {kRequestPatienceSeconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  // The request has one deadline for the whole frame, and a reply that
+  // makes no progress for as long ends the worker.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(config.requestTimeout);
+  struct timeval patience = {config.requestTimeout, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
   std::string bytes;
   uint32_t declared = 0;
-  FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit, &declared);
+  FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit, &declared, deadline);
   if (status == FrameStatus::kTooLarge) {
-    bool idle = AnswerError(fd, control, kSqlcodeRequestRefused,
-                            "larger than " + std::to_string(config.requestLimit) + " bytes");
+    bool goesOn = AnswerError(fd, control, kSqlcodeRequestRefused,
+                              "larger than " + std::to_string(config.requestLimit) + " bytes");
     // The caller's request is read and dropped (as much as a client sends
     // at most), so that closing does not reset the connection before the
     // caller has read the answer.
-    if (declared <= kDefaultRequestLimit) DiscardBytes(fd, declared);
-    return !idle;
+    if (goesOn && declared <= kDefaultRequestLimit) DiscardBytes(fd, declared, deadline);
+    return !goesOn;
   }
-  if (status != FrameStatus::kRead) return !ReportIdle(control);
+  if (status != FrameStatus::kRead) return !Tell(control, kWorkerIdle);
+  // From here on the server keeps the call's time.
+  if (!Tell(control, kWorkerCallRuns)) return true;
 
   WireReader in(bytes.data(), bytes.size());
   char magic[4];
@@ -199,7 +219,9 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
     return !AnswerError(fd, control, code, reason);
   }
   void* library = Load(path, &reason);
-  void* entry = library != nullptr ? dlsym(library, entryName.c_str()) : nullptr;
+  // Only an entry of the library's own: a name that one of its dependencies
+  // defines (the C library's, say) is no procedure.
+  void* entry = library != nullptr ? PlatformLibraryOwnSymbol(library, entryName.c_str()) : nullptr;
   if (entry == nullptr) {
     return !AnswerError(fd, control, kSqlcodeProcedureNotFound, library == nullptr ? reason : procedure);
   }
@@ -216,6 +238,7 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
   SqlcaClear(&reply.ca);
   reply.output = output.Area();
   currentDatabase = database;
+  currentProcedure = procedure;
   // The procedure's embedded SQL runs on one connection to the caller's
   // database, committed when the procedure succeeded and rolled back
   // otherwise; a commit that fails is the caller's error.
@@ -228,11 +251,29 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
   sqlca ended;
   if (SqlRunEnd(reply.ca.sqlcode >= 0 && !end, &ended) != 0) reply.ca = ended;
   currentDatabase.clear();
+  currentProcedure.clear();
   // 1: the library may be unloaded; 2: keep it.
   if (reply.result == 1) Unload(path);
-  if (!end && !ReportIdle(control)) end = true;
-  Answer(fd, reply);
-  return end;
+  if (end) {
+    Tell(control, kWorkerReplying);
+    Answer(fd, reply);
+    return true;
+  }
+  return !ReplyAndReportIdle(fd, control, reply);
+}
+
+// The configured limits of the worker's address space and processor time.
+void LimitResources(const ServerConfig& config) {
+  // A sanitized build reserves far more address space than it uses.
+  if (config.workerMemory != 0 && !kAddressSanitized) {
+    struct rlimit memory = {config.workerMemory, config.workerMemory};
+    setrlimit(RLIMIT_AS, &memory);
+  }
+  if (config.workerCpu != 0) {
+    rlim_t seconds = static_cast<rlim_t>(config.workerCpu);
+    struct rlimit cpu = {seconds, seconds};
+    setrlimit(RLIMIT_CPU, &cpu);
+  }
 }
 
 }  // namespace
@@ -246,6 +287,12 @@ bool ResolveProcedureLibrary(const std::string& path, const std::vector<std::str
   if (file.empty()) {
     *code = kSqlcodeProcedureNotFound;
     *reason = "no library named";
+    return false;
+  }
+  // A path relative to the server's working directory names nothing.
+  if (file.find('/') != std::string::npos && file[0] != '/') {
+    *code = kSqlcodeProcedurePathRefused;
+    *reason = file + ": neither absolute nor a bare name";
     return false;
   }
   if (file.find('/') == std::string::npos) {
@@ -278,7 +325,13 @@ const char* WorkerCaller() { return currentCaller.empty() ? nullptr : currentCal
 const char* WorkerCallDatabase() { return currentDatabase.c_str(); }
 int16_t WorkerHoldFlag() { return holdFlag; }
 
+void WorkerReportFailure(const char* text) {
+  LogServerEvent("the call of " + currentProcedure + " by " + currentCaller + " failed: " +
+                 (text != nullptr ? text : ""));
+}
+
 int RunWorker(int control, const ServerConfig& config) {
+  LimitResources(config);
   holdFlag = config.hold;
   for (;;) {
     std::string caller;

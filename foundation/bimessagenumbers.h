@@ -290,6 +290,7 @@ inline constexpr int32_t kMsgAbnormallyTerminated = 1561;
 inline constexpr int32_t kMsgPrecompilerErrors = 1562;
 inline constexpr int32_t kMsgBuildRefused = 1563;
 inline constexpr int32_t kMsgServerNotSet = 1564;
+inline constexpr int32_t kMsgArgumentsRefused = 1566;
 inline constexpr int32_t kMsgLibraryNotBuilt = 1570;
 inline constexpr int32_t kMsgLibraryProtected = 1571;
 inline constexpr int32_t kMsgStubTemplateInvalid = 1573;

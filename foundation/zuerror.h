@@ -52,6 +52,9 @@ void RunTimeErrorAtWithText(int32_t number, int32_t line, const BiSymbol* proced
 
 // Reporters.
 
+// The caption of the message box that shows a run-time error.
+inline constexpr char kRunTimeErrorCaption[] = "Runtime Error";
+
 // Reports a run-time error at the line (-1: none) of the procedure (or
 // NULL): error hook, error log, then the message box "Runtime Error" unless
 // the innermost call frame is borrowed by an expression procedure.

@@ -5,7 +5,7 @@
 namespace {
 
 void ShowRunTimeMessage(int32_t number) {
-  ZuShowMessageBox(RunTimeHooks.messageText(number), "Runtime Error");
+  ZuShowMessageBox(RunTimeHooks.messageText(number), kRunTimeErrorCaption);
 }
 
 void DefaultRaiseError(int32_t number) { ShowRunTimeMessage(number); }

@@ -127,6 +127,6 @@ void RunTimeError(int32_t number, int32_t line, const BiSymbol* procedure) {
     services.errorHook(declaration, number, ZuStrDup(text), reportedLine, 0, 0);
   LogRunTimeError(procedure, text, reportedLine);
   if (!services.innermostFrameBorrowed || !services.innermostFrameBorrowed())
-    FormatErrorDisplay(text, "Runtime Error", &reportedLine, procedure, module);
+    FormatErrorDisplay(text, kRunTimeErrorCaption, &reportedLine, procedure, module);
   ZuFree(text);
 }

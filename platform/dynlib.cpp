@@ -33,6 +33,17 @@ bool PlatformLibraryIsLoaded(const char* file) {
 
 void* PlatformLibrarySymbol(void* handle, const char* name) { return dlsym(handle, name); }
 
+void* PlatformLibraryOwnSymbol(void* handle, const char* name) {
+  void* symbol = dlsym(handle, name);
+  link_map* library = nullptr;
+  link_map* holder = nullptr;
+  Dl_info info;
+  if (symbol == nullptr || dlinfo(handle, RTLD_DI_LINKMAP, &library) != 0 ||
+      dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0)
+    return nullptr;
+  return holder == library ? symbol : nullptr;
+}
+
 void PlatformLibraryClose(void* handle) { dlclose(handle); }
 
 namespace {

@@ -15,6 +15,9 @@ void* PlatformLibraryOpen(const char* file);
 // loads anything.
 bool PlatformLibraryIsLoaded(const char* file);
 void* PlatformLibrarySymbol(void* handle, const char* name);
+// The symbol only when the library itself defines it: a name that the
+// lookup finds in one of the library's dependencies gives NULL.
+void* PlatformLibraryOwnSymbol(void* handle, const char* name);
 void PlatformLibraryClose(void* handle);
 
 // The absolute directory of the program or library that holds this code.

@@ -18,6 +18,7 @@ extern "C" {
 ZU_EXPORT const char* tq5srv_verified_caller() { return WorkerCaller(); }
 ZU_EXPORT const char* tq5srv_call_database() { return WorkerCallDatabase(); }
 ZU_EXPORT int16_t tq5srv_hold_flag() { return WorkerHoldFlag(); }
+ZU_EXPORT void tq5srv_report_failure(const char* text) { WorkerReportFailure(text); }
 }
 
 int main(int argc, char** argv) {

@@ -176,3 +176,94 @@ TEST_F(StoredProcedureTest, AMsgBoxInAServerRunEndsTheCallAndIsLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+using ArgumentCheckTest = ProcedureTest;
+
+// Each argument reaches the procedure as the type it declares, or the call
+// is refused before the run, naming the parameter.
+TEST_F(ArgumentCheckTest, ArgumentsThatDoNotFitTheParametersAreRefusedNamingTheParameter) {
+  std::string printed;
+  ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
+                                 "Sub P(s As String, ind() As Integer, ca As Ca)\n  ca.code = Len(s)\nEnd Sub\n"
+                                 "Sub V(ByVal s As String, ind() As Integer, ca As Ca)\n  ca.code = 1\nEnd Sub\n"
+                                 "Sub D(x As Double, ind() As Integer, ca As Ca)\n  ca.code = x\nEnd Sub\n"
+                                 "Sub Lone(s As String)\nEnd Sub\n"}},
+                  {"P", "V", "D", "Lone"}, "lib", nullptr, &printed),
+            0) << printed;
+  char text[8] = "abc";
+  std::string blob = std::string("\x10\x00\x00\x00", 4) + std::string(16, 'A');
+  std::string array = BlobBuilder('N', 496, 4, {{0, 2}}).Elements({1, 2}).Value();
+  int32_t number = 264;
+  float single = 2.5f;
+  struct Case {
+    const char* entry;
+    int16_t type;
+    int16_t length;
+    void* value;
+    int count;
+    int32_t sqlcode;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"P", 452, 8, text, 1, 8, ""},
+      {"P", 404, 16, blob.data(), 1, kSqlcodeRequestRefused, "parameter 1 (s) of P does not take BLOB"},
+      {"P", 496, 4, &number, 1, kSqlcodeRequestRefused, "parameter 1 (s) of P does not take INTEGER"},
+      {"P", 404, static_cast<int16_t>(array.size() - 4), array.data(), 1, kSqlcodeRequestRefused,
+       "parameter 1 (s) of P does not take an array BLOB"},
+      {"P", 452, 8, text, 2, kSqlcodeRequestRefused, "P takes 3 parameters, not 4"},
+      {"P", 452, 8, text, 0, kSqlcodeRequestRefused, "P takes 3 parameters, not 2"},
+      // A String by value would be the procedure's own to free.
+      {"V", 452, 8, text, 1, kSqlcodeRequestRefused, "parameter 1 (s) of V does not take CHAR"},
+      // A FLOAT of 4 bytes is no Double.
+      {"D", 480, 4, &single, 1, kSqlcodeRequestRefused, "parameter 1 (x) of D does not take FLOAT"},
+      // The indicator array and the SQLCA come last, always.
+      {"Lone", 452, 8, text, 1, kSqlcodeRequestRefused, "Lone takes 1 parameters, not 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + c.tokens);
+    Area in(std::max(c.count, 1)), out(std::max(c.count, 1));
+    std::vector<std::string> answers(static_cast<size_t>(std::max(c.count, 1)), std::string(64, '\0'));
+    for (int i = 0; i < c.count; ++i) {
+      in.Set(i, c.type, c.length, c.value);
+      out.Set(i, c.type, c.length, answers[static_cast<size_t>(i)].data());
+    }
+    in.area()->sqld = out.area()->sqld = static_cast<int16_t>(c.count);
+    sqlca ca;
+    SqlcaClear(&ca);
+    EXPECT_EQ(Call(Block(c.entry, "lib"), in.area(), out.area(), &ca), 1);
+    EXPECT_EQ(ca.sqlcode, c.sqlcode);
+    EXPECT_EQ(std::string(ca.sqlerrmc, strnlen(ca.sqlerrmc, sizeof ca.sqlerrmc)), c.tokens);
+  }
+}
+
+// A run-time error that no handler takes ends the call: the caller learns
+// its number and message with the procedure and line, cut to the SQLCA's
+// 70 bytes; the character values given to the procedure are freed all
+// the same.
+TEST_F(ArgumentCheckTest, ARunTimeErrorReachesTheCallersSqlcaWithItsNumberAndText) {
+  ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
+                                 "Sub Divide(s As String, ind() As Integer, ca As Ca)\n"
+                                 "  Dim zero As Integer\n"
+                                 "  s = s & s\n"
+                                 "  ca.code = 1 / zero\n"
+                                 "End Sub\n"}},
+                  {"Divide"}, "lib"),
+            0);
+  char text[40] = "a value of some length";
+  Area in(1), out(1);
+  char answer[40] = {};
+  in.Set(0, 452, sizeof text, text);
+  out.Set(0, 452, sizeof answer, answer);
+  sqlca ca;
+  SqlcaClear(&ca);
+  std::string printed;
+  EXPECT_EQ(Call(Block("Divide", "lib"), in.area(), out.area(), &ca, &printed), 1);
+  EXPECT_EQ(ca.sqlcode, kSqlcodeProcedureAbended);
+  std::string tokens(ca.sqlerrmc, strnlen(ca.sqlerrmc, sizeof ca.sqlerrmc));
+  EXPECT_EQ(tokens, "11 Division by zero detected in procedure (Divide) line (9)") << printed;
+  EXPECT_STREQ(answer, "");
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,13 +40,17 @@ protected:
   }
 
   // Starts the server with the configuration's extra lines; the test's own
-  // environment variables reach it, KEEP_ME and SECRET_TOKEN set.
+  // environment variables reach it, KEEP_ME and SECRET_TOKEN set. What the
+  // server logs goes to ServerLog().
   void StartServer(const std::string& extra = "") {
     std::string config = directory_ + "/tq5srv.conf";
     std::ofstream(config) << "procedure_dir = " << procs_ << "\nenv = KEEP_ME\nenv = ODBCINI\n" << extra;
+    std::string log = directory_ + "/tq5srv.log";
     server_ = fork();
     ASSERT_GE(server_, 0);
     if (server_ == 0) {
+      int logged = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (logged >= 0) dup2(logged, STDERR_FILENO);
       setenv("SECRET_TOKEN", "hidden", 1);
       setenv("KEEP_ME", "kept", 1);
       execl(TQ5SRV_PROGRAM, "tq5srv", config.c_str(), static_cast<char*>(nullptr));
@@ -53,6 +59,11 @@ protected:
     // The server is ready once its socket exists (a bounded wait).
     for (int i = 0; i < 2000 && !std::filesystem::exists(ProcedureServerSocketPath()); ++i) usleep(5000);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
+  }
+
+  std::string ServerLog() {
+    std::ifstream file(directory_ + "/tq5srv.log");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
   struct Answer {

@@ -41,12 +41,14 @@ TEST_F(ProcedureServerTest, ACallRunsInAWorkerAndReturnsItsOutputSqlda) {
   EXPECT_EQ(Call(probe_, "data").text, "<none>");
 }
 
-TEST_F(ProcedureServerTest, TheSocketLiesInADirectoryOnlyTheServersUserOpens) {
+TEST_F(ProcedureServerTest, AnyoneMayConnectToTheSocketAndTheServersUserOwnsItsDirectory) {
   StartServer();
   struct stat status;
   ASSERT_EQ(stat((directory_ + "/run").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0700u);
+  EXPECT_EQ(status.st_mode & 07777, 0755u);
   EXPECT_EQ(status.st_uid, geteuid());
+  ASSERT_EQ(stat(ProcedureServerSocketPath().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0666u);
 }
 
 TEST_F(ProcedureServerTest, AWorkerSeesTheVerifiedCallerOnlyConfiguredVariablesAndNoInput) {

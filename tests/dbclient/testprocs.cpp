@@ -77,6 +77,22 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
   if (command == "version") return std::to_string(TESTPROCS_VERSION);
   if (command == "data") return data != nullptr ? std::string(data + 2) : "<none>";
   if (command == "crash") raise(SIGSEGV);
+  if (command == "loop") {
+    for (;;) asm volatile("");
+  }
+  if (command.rfind("sleep:", 0) == 0) {
+    usleep(static_cast<useconds_t>(std::atoi(command.c_str() + 6)) * 1000);
+    return "slept";
+  }
+  // Allocates and touches memory until there is none (and then writes
+  // through the null pointer).
+  if (command == "hog") {
+    for (;;) {
+      constexpr size_t kChunk = 1 << 20;
+      auto* chunk = static_cast<char*>(std::malloc(kChunk));
+      for (size_t k = 0; k < kChunk; k += 4096) static_cast<volatile char*>(chunk)[k] = 1;
+    }
+  }
   if (command == "abend") {
     ca->sqlcode = kSqlcodeProcedureAbended;
     return "abended";

@@ -1,0 +1,18 @@
+#include "dbclient/proclog.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+void LogServerEvent(const std::string& text) {
+  std::time_t now = std::time(nullptr);
+  struct tm local;
+  char stamp[32] = "";
+  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  // Control characters of the text are not sent raw to the log.
+  std::string shown;
+  for (char c : text) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  std::fprintf(stderr, "%s tq5srv[%d]: %s\n", stamp, static_cast<int>(getpid()), shown.c_str());
+  std::fflush(stderr);
+}

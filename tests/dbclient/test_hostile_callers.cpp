@@ -1,0 +1,346 @@
+// Callers that try to reach more than procedures, or to hold the workers:
+// each against a server of the test's own with small limits.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dbclient/procsocket.h"
+#include "dbclient/procwire.h"
+#include "dbclient/sqlcodes.h"
+#include "dbclient/sqleproc.h"
+#include "tests/dbclient/procserver_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A connection to the server that speaks the wire by hand.
+int Connect() {
+  std::string path = ProcedureServerSocketPath();
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The request frame of a call of the procedure with the areas.
+std::string Request(const std::string& procedure, sqlda* input, sqlda* output) {
+  WireWriter request;
+  request.Raw(kRequestMagic, sizeof kRequestMagic);
+  request.U8(kWireVersion);
+  request.Text(procedure);
+  request.Text("");
+  request.U8(0);
+  WriteSqlda(request, input);
+  WriteSqlda(request, output);
+  uint32_t size = static_cast<uint32_t>(request.Bytes().size());
+  return std::string(reinterpret_cast<const char*>(&size), 4) + request.Bytes();
+}
+
+// One input variable of the type, and as many output variables.
+class Areas {
+public:
+  Areas(int count) : in_(SqldaSize(2 * count)), out_(SqldaSize(2 * count)) {
+    for (sqlda* area : {in(), out()}) {
+      std::memcpy(area->sqldaid, "SQLDA   ", 8);
+      area->sqln = static_cast<int16_t>(count);
+      area->sqld = static_cast<int16_t>(count);
+    }
+  }
+  sqlda* in() { return reinterpret_cast<sqlda*>(in_.data()); }
+  sqlda* out() { return reinterpret_cast<sqlda*>(out_.data()); }
+  void Set(int i, int16_t type, int16_t length, char* value, char* answer) {
+    in()->sqlvar[i] = sqlvar{type, length, value, nullptr, {}};
+    out()->sqlvar[i] = sqlvar{type, length, answer, nullptr, {}};
+  }
+
+private:
+  std::vector<char> in_, out_;
+};
+
+class HostileCallerTest : public ProcedureServerTest {
+protected:
+  // Builds the BASIC source into the object file of the host tests'
+  // procedure library, which lies in the procedure directory; its entry
+  // Stretch runs the procedure Stretch of the source.
+  void BuildBasicProcedure(const std::string& source) {
+    fs::copy_file(CALLPROCS, procs_ + "/libtq5callprocs.so");
+    std::ofstream(procs_ + "/callee.bas") << source;
+    std::string command = "cd '" + procs_ + "' && '" + BUILDPROCS + "' '" + procs_ +
+                          "' tq5callprocs sample callee.bas Stretch >build.log 2>&1 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    setenv("SPSERVER", directory_.c_str(), 1);
+  }
+  std::string stretch() const { return procs_ + "/tq5callprocs!Stretch"; }
+};
+
+constexpr const char* kUpperCase = R"(Type Ca
+  id As String * 8
+  bc As Long
+  code As Long
+End Type
+
+Sub Stretch(s As String, ind() As Integer, ca As Ca)
+  s = UCase$(s)
+End Sub
+)";
+
+TEST_F(HostileCallerTest, ANameThatOnlyADependencyDefinesIsNoEntry) {
+  StartServer();
+  std::string marker = directory_ + "/ran";
+  // The data argument as the C library's system would read it: its length
+  // bytes (two blanks) and a command.
+  std::string command = "  touch " + marker + " #";
+  std::vector<char> dataBytes(2 + 0x2020 + 1, ' ');
+  sqlchar* data = reinterpret_cast<sqlchar*>(dataBytes.data());
+  data->length = 0x2020;
+  std::memcpy(data->data, command.data() + 2, command.size() - 2);
+  for (const char* entry : {"system", "getpid"}) {
+    SCOPED_TRACE(entry);
+    Answer answer = Call(procs_ + "/tq5testprocs!" + entry, "echo:x", 200, data);
+    EXPECT_EQ(answer.code, kSqlcodeProcedureNotFound);
+  }
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_EQ(Call(probe_, "echo:own").text, "OWN");
+}
+
+TEST_F(HostileCallerTest, ArgumentsThatDoNotFitTheParametersAreRefusedAndTheWorkerGoesOn) {
+  BuildBasicProcedure(kUpperCase);
+  // The object file's code page is the builder's: the workers get its
+  // locale.
+  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\nworkers = 2\n");
+  std::string worker = Call(probe_, "pid").text;
+  char text[10] = "abc", answer[10] = {};
+  {
+    Areas areas(1);
+    areas.Set(0, kSqlTypeChar, sizeof text, text, answer);
+    sqlca ca;
+    ASSERT_EQ(sqleproc_api(stretch().c_str(), nullptr, areas.in(), areas.out(), &ca), 0)
+        << ca.sqlerrmc << ServerLog();
+    EXPECT_STREQ(answer, "ABC");
+  }
+  // A BLOB whose bytes would be read as a String, an INTEGER read as a
+  // String, and one argument too many.
+  std::string blob = std::string("\x10\x00\x00\x00", 4) + std::string(16, 'A');
+  int32_t number = 264;
+  struct Case {
+    const char* what;
+    int16_t type;
+    int16_t length;
+    char* value;
+    int count;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"BLOB", kSqlTypeBlob, 16, blob.data(), 1, "parameter 1 (s) of Stretch does not take BLOB"},
+      {"INTEGER", kSqlTypeInteger, 4, reinterpret_cast<char*>(&number), 1,
+       "parameter 1 (s) of Stretch does not take INTEGER"},
+      {"surplus", kSqlTypeChar, sizeof text, text, 2, "Stretch takes 3 parameters, not 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> outputs(64, '\0');
+    Areas areas(c.count);
+    for (int i = 0; i < c.count; ++i) areas.Set(i, c.type, c.length, c.value, outputs.data() + 32 * i);
+    sqlca ca;
+    EXPECT_EQ(sqleproc_api(stretch().c_str(), nullptr, areas.in(), areas.out(), &ca), kSqlcodeRequestRefused);
+    EXPECT_EQ(std::string(ca.sqlerrmc, strnlen(ca.sqlerrmc, sizeof ca.sqlerrmc)), c.reason);
+    EXPECT_EQ(Call(probe_, "pid").text, worker);
+  }
+}
+
+// Runs the function as the user nobody in a child process: its result.
+template <typename Function>
+int AsNobody(Function function) {
+  struct passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(255);
+    _exit(function());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(HostileCallerTest, ASecondUserIsServedWhenListedAndRefusedAndLoggedOtherwise) {
+  if (geteuid() != 0 || getpwnam("nobody") == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  // The way to the socket is open to others; the socket's own modes are
+  // the server's.
+  chmod(directory_.c_str(), 0755);
+  auto callAsNobody = [this] {
+    return AsNobody([this] {
+      Answer answer = Call(probe_, "caller");
+      if (answer.code == kSqlcodeCallerRefused) return 2;
+      return answer.code == 0 && answer.text == "nobody" ? 1 : 3;
+    });
+  };
+  StartServer("user = nobody\nuser = " + UserName(geteuid()) + "\n");
+  EXPECT_EQ(callAsNobody(), 1);
+  kill(server_, SIGTERM);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+  StartServer();
+  EXPECT_EQ(callAsNobody(), 2);
+  EXPECT_NE(ServerLog().find("refused the caller nobody"), std::string::npos) << ServerLog();
+}
+
+// A call whose reply is 4 MiB: a BLOB that the procedure turns around.
+std::string LargeReplyRequest(const std::string& procedure, std::vector<char>* blob) {
+  constexpr uint32_t kBytes = 4u << 20;
+  blob->assign(4 + kBytes, 'x');
+  std::memcpy(blob->data(), &kBytes, 4);
+  std::vector<char> in(SqldaSize(2)), out(SqldaSize(2));
+  sqlda* input = reinterpret_cast<sqlda*>(in.data());
+  sqlda* output = reinterpret_cast<sqlda*>(out.data());
+  for (sqlda* area : {input, output}) {
+    std::memcpy(area->sqldaid, "SQLDA  2", 8);
+    area->sqln = 2;
+    area->sqld = 1;
+    area->sqlvar[0] = sqlvar{kSqlTypeBlob, 0, blob->data(), nullptr, {}};
+    std::memcpy(&area->sqlvar[1], &kBytes, 4);
+  }
+  return Request(procedure, input, output);
+}
+
+TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
+  StartServer("workers = 2\nrequest_timeout = 1\nrequest_limit = 16777216\n");
+  std::vector<char> blob;
+  std::string request = LargeReplyRequest(procs_ + "/tq5testprocs!transform", &blob);
+  std::vector<int> silent;
+  for (int i = 0; i < 2; ++i) {
+    int fd = Connect();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    silent.push_back(fd);
+  }
+  // The next caller comes after them, and waits for a worker at most as
+  // long as a reply may make no progress.
+  usleep(300 * 1000);
+  Answer served = Call(probe_, "echo:served");
+  EXPECT_EQ(served.text, "SERVED") << served.code << " " << served.ca.sqlerrmc << ServerLog();
+  for (int fd : silent) close(fd);
+}
+
+TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadline) {
+  StartServer("workers = 8\nrequest_timeout = 1\n");
+  std::vector<std::thread> tricklers;
+  std::string request = Request(probe_, nullptr, nullptr);
+  for (int i = 0; i < 8; ++i) {
+    tricklers.emplace_back([&request] {
+      int fd = Connect();
+      for (size_t k = 0; fd >= 0 && k + 1 < request.size(); ++k) {
+        if (send(fd, request.data() + k, 1, MSG_NOSIGNAL) != 1) break;
+        usleep(200 * 1000);
+      }
+      if (fd >= 0) close(fd);
+    });
+  }
+  usleep(300 * 1000);
+  Answer ninth = Call(probe_, "echo:ninth");
+  EXPECT_EQ(ninth.code, 0) << ninth.ca.sqlerrmc;
+  EXPECT_EQ(ninth.text, "NINTH");
+  for (std::thread& trickler : tricklers) trickler.join();
+}
+
+TEST_F(HostileCallerTest, ALoopingCallIsKilledAtTheCallTimeoutAndThePoolIsWholeAgain) {
+  StartServer("workers = 2\ncall_timeout = 1\n");
+  std::vector<Answer> looped(2);
+  std::vector<std::thread> callers;
+  for (Answer& answer : looped) callers.emplace_back([this, &answer] { answer = Call(probe_, "loop"); });
+  for (std::thread& caller : callers) caller.join();
+  for (const Answer& answer : looped) {
+    EXPECT_EQ(answer.code, kSqlcodeProcedureAbended);
+    EXPECT_EQ(std::string(answer.ca.sqlerrmc), "the call ran out of time (1 s)");
+  }
+  std::vector<Answer> after(2);
+  callers.clear();
+  for (Answer& answer : after) callers.emplace_back([this, &answer] { answer = Call(probe_, "sleep:200"); });
+  for (std::thread& caller : callers) caller.join();
+  for (const Answer& answer : after) EXPECT_EQ(answer.text, "slept");
+  EXPECT_NE(ServerLog().find("the call ran out of time"), std::string::npos) << ServerLog();
+}
+
+TEST_F(HostileCallerTest, ACallerThatHangsUpEndsItsCallsWorker) {
+  StartServer("workers = 2\ncall_timeout = 0\n");
+  char command[200] = "loop";
+  Areas areas(1);
+  areas.Set(0, kSqlTypeChar, sizeof command, command, nullptr);
+  areas.out()->sqld = 0;
+  std::string request = Request(probe_, areas.in(), areas.out());
+  for (int i = 0; i < 2; ++i) {
+    int fd = Connect();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    usleep(100 * 1000);
+    close(fd);
+  }
+  // Both workers are free again.
+  std::vector<Answer> after(2);
+  std::vector<std::thread> callers;
+  for (Answer& answer : after) callers.emplace_back([this, &answer] { answer = Call(probe_, "sleep:100"); });
+  for (std::thread& caller : callers) caller.join();
+  for (const Answer& answer : after) EXPECT_EQ(answer.text, "slept");
+  EXPECT_NE(ServerLog().find("the caller hung up"), std::string::npos) << ServerLog();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TQ5_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQ5_ADDRESS_SANITIZED 1
+#endif
+#endif
+
+// A sanitized server sets no address-space limit (its shadow memory
+// reserves more).
+#ifndef TQ5_ADDRESS_SANITIZED
+TEST_F(HostileCallerTest, AProcedureThatAllocatesWithoutEndIsEndedByTheWorkersMemoryLimit) {
+  StartServer("worker_memory = 256M\n");
+  Answer answer = Call(probe_, "hog");
+  EXPECT_EQ(answer.code, kSqlcodeProcedureAbended);
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
+}
+#endif
+
+TEST_F(HostileCallerTest, ABurstBeyondTheQueueIsRefusedWithServerBusyAndNothingHangs) {
+  StartServer("workers = 2\nqueue = 64\nrequest_timeout = 2\n");
+  constexpr int kThreads = 50, kCallsEach = 4;
+  std::atomic<int> served = 0, busy = 0, other = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int k = 0; k < kCallsEach; ++k) {
+        Answer answer = Call(probe_, "echo:x");
+        if (answer.code == 0 && answer.text == "X") ++served;
+        else if (answer.code == kSqlcodeServerBusy) ++busy;
+        else ++other;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(served + busy, kThreads * kCallsEach);
+  EXPECT_EQ(other, 0);
+  EXPECT_GT(served, 0);
+}
+
+}  // namespace
