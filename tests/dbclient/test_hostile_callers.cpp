@@ -78,18 +78,17 @@ private:
 
 class HostileCallerTest : public ProcedureServerTest {
 protected:
-  // Builds the BASIC source into the object file of the host tests'
-  // procedure library, which lies in the procedure directory; its entry
-  // Stretch runs the procedure Stretch of the source.
+  // Builds the BASIC source into the procedure library sqlcall of the
+  // procedure directory, whose entry Stretch runs the procedure Stretch of
+  // the source.
   void BuildBasicProcedure(const std::string& source) {
-    fs::copy_file(CALLPROCS, procs_ + "/libtq5callprocs.so");
     std::ofstream(procs_ + "/callee.bas") << source;
     std::string command = "cd '" + procs_ + "' && '" + BUILDPROCS + "' '" + procs_ +
-                          "' tq5callprocs sample callee.bas Stretch >build.log 2>&1 </dev/null";
+                          "' sqlcall sample callee.bas Stretch >build.log 2>&1 </dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     setenv("SPSERVER", directory_.c_str(), 1);
   }
-  std::string stretch() const { return procs_ + "/tq5callprocs!Stretch"; }
+  std::string stretch() const { return procs_ + "/sqlcall!Stretch"; }
 };
 
 constexpr const char* kUpperCase = R"(Type Ca

@@ -13,11 +13,11 @@
 # that of every run).
 #
 # A program that calls stored procedures names their BASIC sources in
-# PROCEDURES (a directory), with PROCLIB (the test procedure library, whose
-# entries run them), LIBRARY (its name), ENTRIES, PROCBUILDER
-# (tq5_buildprocs) and PROCSERVER (tq5srv): the sources are built into
-# WORK/procs/LIBRARY.bof beside the library, and a procedure server of the
-# test's own serves that directory while the program runs.
+# PROCEDURES (a directory), with LIBRARY (the procedure library's name),
+# ENTRIES, PROCBUILDER (tq5_buildprocs) and PROCSERVER (tq5srv): the sources
+# are built into WORK/procs/LIBRARY.bof and WORK/procs/libLIBRARY.so, and a
+# procedure server of the test's own serves that directory while the
+# program runs.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/db)
 set(ENV{TQ5DBDIR} ${WORK}/db)
@@ -48,7 +48,6 @@ if(PROCEDURES)
   foreach(_source ${_sources})
     configure_file(${PROCEDURES}/${_source} ${_procs}/${_source} COPYONLY)
   endforeach()
-  configure_file(${PROCLIB} ${_procs}/lib${LIBRARY}.so COPYONLY)
   string(JOIN "|" _list ${_sources})
   string(REPLACE "," ";" _entries "${ENTRIES}")
   execute_process(COMMAND ${PROCBUILDER} ${_procs} ${LIBRARY} ${_name} ${_list} ${_entries}

@@ -26,7 +26,7 @@ Sub Main()
   Dim weights(0 To 2) As Double
   Dim i As Integer
   Dim pass As Integer
-  location = CurDir$ & "/procs/tq5callprocs!Stretch"
+  location = CurDir$ & "/procs/sqlcall!Stretch"
   ' One catalog row for the name, wherever an earlier run placed it.
   EXEC SQL DELETE FROM tq5cli.procedures WHERE procschema = 'TESTS' AND procname = 'Stretch';
   EXEC SQL WHENEVER SQLERROR GOTO failed;
@@ -41,7 +41,7 @@ Sub Main()
   Next i
   For pass = 1 To 2
     factor = pass + 1
-    EXEC SQL CALL tq5callprocs!Stretch(:factor, :values, :weights);
+    EXEC SQL CALL sqlcall!Stretch(:factor, :values, :weights);
     Print "call " & pass & ": factor " & factor
     Print "values " & values(1) & " " & values(2) & " " & values(3) & " " & values(4)
     Print "weights " & weights(0) & " " & weights(1) & " " & weights(2)
