@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "foundation/zualloc.h"
 #include "interpreter/bieverr_internal.h"
 #include "symbols/biobjectref.h"
 #include "symbols/bisym_objects.h"
@@ -13,15 +14,19 @@
 // first instruction to the failing one: each instruction's pops and the
 // type of the cell it pushes give the types of the cells still held below
 // the failing instruction's operands. Those are owned by nobody once the
-// error is taken: Variants are cleared, temporary Strings freed and
-// Objects lose their use. Where the code cannot be followed for certain (a
-// jump, a planted breakpoint, a call whose argument count only the run
-// knows) nothing is freed.
+// error is taken: Variants are cleared, temporary Strings and the copies
+// of text made for a call's arguments freed, and Objects lose their use.
+// Where the code cannot be followed for certain (a jump, a planted
+// breakpoint, a call whose argument count only the run knows) nothing is
+// freed.
 
 namespace {
 
 // A pushed cell that holds no Variant, String or Object.
 constexpr int32_t kOtherCell = 0;
+// A NUL-terminated copy made for a call's argument, which the cell owns
+// (a _CString loaded from a variable does not).
+constexpr int32_t kOwnedCString = -1;
 constexpr int32_t kTypeMask = 0x3F;  // a TypeWord without its by-reference bits
 
 struct StackEffect {
@@ -106,6 +111,7 @@ int32_t FixedPushedType(int32_t opcode, const int32_t* code, const DecodedInstru
   }
   if (InFamily(opcode, kOpFamilyToVariantFrom, kOpFamilyToVariantFrom + 17)) return kTypeVariant;
   if (InFamily(opcode, kOpFamilyToStringFrom, kOpFamilyToStringFrom + 17)) return kTypeString;
+  if (InFamily(opcode, kOpFamilyToCStringFrom, kOpFamilyToCStringFrom + 17)) return kOwnedCString;
   return kOtherCell;
 }
 
@@ -225,6 +231,9 @@ void FreeCell(ValueCell* cell, int32_t type) {
       break;
     case kTypeObject:
       if (cell->object) DropHeldObjectUse(cell->object);
+      break;
+    case kOwnedCString:
+      ZuFree(cell->cString);
       break;
     default:
       return;
