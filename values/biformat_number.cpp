@@ -28,9 +28,10 @@ struct Digits {
   std::string fraction;
 };
 
-void TrimFraction(Digits* digits) {
-  size_t end = digits->fraction.find_last_not_of('0');
-  digits->fraction.resize(end == std::string::npos ? 0 : end + 1);
+// Drops the zeros at the end of a run of digits.
+void TrimZeros(std::string* digits) {
+  size_t end = digits->find_last_not_of('0');
+  digits->resize(end == std::string::npos ? 0 : end + 1);
 }
 
 // A number as its significant digits and the place of the decimal point:
@@ -51,8 +52,7 @@ Decimal DecimalOfScientific(const char* text, const char* end) {
   int exponent = 0;
   if (at < end) std::from_chars(at + (at[1] == '+' ? 2 : 1), end, exponent);
   decimal.point = exponent + 1;
-  size_t last = decimal.digits.find_last_not_of('0');
-  decimal.digits.resize(last == std::string::npos ? 0 : last + 1);
+  TrimZeros(&decimal.digits);
   return decimal;
 }
 
@@ -80,8 +80,7 @@ Decimal DecimalOf(const FormatValue& value) {
       if (first == std::string::npos) first = decimal.digits.size();
       decimal.digits.erase(0, first);
       decimal.point -= static_cast<int>(first);
-      size_t last = decimal.digits.find_last_not_of('0');
-      decimal.digits.resize(last == std::string::npos ? 0 : last + 1);
+      TrimZeros(&decimal.digits);
       decimal.negative = value.currency < 0;
       decimal.significant = kCurrencyDigits;
       return decimal;
@@ -118,8 +117,7 @@ void RoundDecimal(Decimal* decimal, int fraction) {
       ++decimal->digits[at - 1];
     }
   }
-  size_t last = decimal->digits.find_last_not_of('0');
-  decimal->digits.resize(last == std::string::npos ? 0 : last + 1);
+  TrimZeros(&decimal->digits);
 }
 
 // Whether a Double's text ("%.15G") has an exponent but no separator, such
@@ -148,7 +146,7 @@ Digits DigitsOf(const Decimal& decimal, int f, bool exponentText) {
     digits.fraction = d.substr(static_cast<size_t>(decimal.point));
   }
   if (static_cast<int>(digits.fraction.size()) > f) digits.fraction.resize(static_cast<size_t>(f));
-  TrimFraction(&digits);
+  TrimZeros(&digits.fraction);
   digits.negative = decimal.negative && (!digits.whole.empty() || !digits.fraction.empty());
   return digits;
 }
