@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the speed programs of bench/programs through the test host and the
 # same work in Lua 5.4 and Python 3 (the peer programs of the shared perf
-# folder, when those interpreters are installed), RUNS times each, taking
+# folder, or a Python peer beside the program, when those interpreters are
+# installed), RUNS times each, taking
 # turns, and prints the median whole-process times and the ratios host / peer.
 #
-#   bench/compare.sh [PROGRAM...]        default: fib calls loop sieve32k strings
+#   bench/compare.sh [PROGRAM...]        default: fib calls loop sieve32k strings format
 #
 # Environment: HOST (the test host binary, a Release build; default
 # build-rel/tests/host/tq5_testhost), PERF_DIR (the peer programs; default
@@ -26,7 +27,7 @@ if [ -z "$perf" ]; then
   done
 fi
 programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=(fib calls loop sieve32k strings)
+[ ${#programs[@]} -eq 0 ] && programs=(fib calls loop sieve32k strings format)
 
 if [ ! -x "$host" ]; then
   echo "no test host at $host (build it: cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release)" >&2
@@ -78,8 +79,12 @@ for program in "${programs[@]}"; do
   if [ -n "$perf" ] && command -v lua5.4 >/dev/null && [ -f "$perf/$program.lua" ]; then
     commands+=(lua lua5.4 "$perf/$program.lua")
   fi
-  if [ -n "$perf" ] && command -v python3 >/dev/null && [ -f "$perf/$program.py" ]; then
-    commands+=(py python3 "$perf/$program.py")
+  # A peer kept beside the program (format.py) serves where the perf folder
+  # has none.
+  peer_py=$root/bench/programs/$program.py
+  [ -n "$perf" ] && [ -f "$perf/$program.py" ] && peer_py=$perf/$program.py
+  if command -v python3 >/dev/null && [ -f "$peer_py" ]; then
+    commands+=(py python3 "$peer_py")
   fi
   declare -A times=() outputs=() stopped=()
   for ((i = 0; i < runs; i++)); do

@@ -1,5 +1,6 @@
 #include "foundation/zucatalog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,7 @@ namespace {
 // Guards the catalog directory and the cache of catalogs read.
 constinit ZuLock g_catalogLock;
 ZuUnitLockRegistration ZuCatalogLockInit(g_catalogLock);
+std::atomic<uint32_t> g_catalogGeneration{0};
 
 // Allocated once and never freed: messages are still looked up during exit.
 struct CatalogState {
@@ -124,4 +126,7 @@ void ZuSetCatalogDirectory(const char* directory) {
   CatalogState& state = State();
   state.directory = directory ? directory : "";
   state.absent.clear();
+  g_catalogGeneration.fetch_add(1, std::memory_order_relaxed);
 }
+
+uint32_t ZuCatalogGeneration() { return g_catalogGeneration.load(std::memory_order_relaxed); }

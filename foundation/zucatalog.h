@@ -33,3 +33,6 @@ private:
 // Sets the directory the catalog files are read from. Empty (the start)
 // means the directory of the program or library that holds this code.
 void ZuSetCatalogDirectory(const char* directory);
+// Counts the settings of the catalog directory, so that a copy of a text
+// can tell when the catalog it came from may have changed.
+uint32_t ZuCatalogGeneration();

@@ -1,5 +1,6 @@
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "foundation/bimessagenumbers.h"
@@ -60,6 +61,11 @@ int32_t CallBuiltIn(int32_t slot, int32_t** pc, ValueCell** top) {
   if (!adapter) InternalError(-1, __LINE__, "bibuiltin");
   BuiltInCall call{slot, g_routines[slot], pc, top};
   if (!call.routine) RaiseMissingRoutine(slot);
-  adapter(call);
+  // A routine whose allocation fails raises 7 here, where On Error sees it.
+  try {
+    adapter(call);
+  } catch (const std::bad_alloc&) {
+    RaiseError(kInsufficientMemory);
+  }
   return 0;
 }

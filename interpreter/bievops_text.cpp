@@ -46,12 +46,6 @@ bool Asc(EvalRegisters& r) {
   return true;
 }
 
-// The Unicode noncharacters of the Basic Multilingual Plane: U+FDD0 to
-// U+FDEF, U+FFFE and U+FFFF.
-bool IsNoncharacter(unsigned code) {
-  return (code >= 0xFDD0 && code <= 0xFDEF) || code >= 0xFFFE;
-}
-
 // Chr$: 0..255 in a single-byte page; in a multibyte page the Integer's 16
 // bits are the code, so that a negative Asc result comes back. A code that
 // is no character of the page raises 5 (Chr$(-1) among them).
@@ -61,7 +55,7 @@ bool Chr(EvalRegisters& r) {
   if (kind == CodePageKind::SingleByte && (value < 0 || value > 255))
     RaiseError(kInvalidArgument);
   unsigned code = static_cast<uint16_t>(value);
-  if (kind == CodePageKind::Utf8 && IsNoncharacter(code)) RaiseError(kInvalidArgument);
+  if (kind == CodePageKind::Utf8 && IsUnicodeNoncharacter(code)) RaiseError(kInvalidArgument);
   char bytes[4];
   int size = CodePageEncode(code, bytes);
   if (size <= 0) RaiseError(kInvalidArgument);

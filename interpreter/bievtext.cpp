@@ -22,19 +22,6 @@ constexpr int32_t kMaxSixteenBitForm = 65534;
 
 BiString TemporaryText(const std::string& text) { return TemporaryStringOf(text); }
 
-std::string GeneralText(const VARIANT& value, bool strForm) {
-  switch (value.vt) {
-    case VT_EMPTY: return FormatGeneralEmpty(strForm);
-    case VT_NULL: return FormatGeneralNull(strForm);
-    case VT_I2: return FormatGeneralInteger(value.iVal, strForm);
-    case VT_I4: return FormatGeneralLong(value.lVal, strForm);
-    case VT_R4: return FormatGeneralSingle(value.fltVal, strForm);
-    case VT_R8: return FormatGeneralDouble(value.dblVal, strForm);
-    case VT_CY: return FormatGeneralCurrency(value.cyVal, strForm);
-    default: return {};
-  }
-}
-
 // A Date is no number here: its text is the date text VariantToText gives.
 bool HasGeneralText(VARTYPE vt) { return vt < VT_DATE; }
 
@@ -87,7 +74,7 @@ BiString NumberToText(int32_t sourceType, void* value, int32_t form) {
   }
   if (v.vt == VT_BSTR) StringVariantToNumber(&v);
   if (!HasGeneralText(v.vt)) return VariantToString(&v, true);
-  return TemporaryText(GeneralText(v, form == kFormStr));
+  return TemporaryText(FormatGeneralVariant(v, form == kFormStr));
 }
 
 BiString ZbiBuiltIn_TypeName(VARIANT value) {

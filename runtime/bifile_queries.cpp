@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int64_t kSequentialBlock = 128;
-constexpr int64_t kWholeFileLength = 2147483647;
+constexpr int64_t kToTheEndOfTheFile = 0;  // a lock's length: whatever size the file reaches
 
 // A 64-bit figure handed to BASIC as a Long; beyond a Long raises 6.
 int32_t AsLong(int64_t value) {
@@ -66,7 +66,7 @@ bool RangeOf(const FileEntry& entry, int32_t from, int32_t to, int16_t kind, Loc
 }
 
 int64_t LengthOf(const LockRange& range) {
-  return range.start == 0 && range.end == 0 ? kWholeFileLength : range.end - range.start;
+  return range.start == 0 && range.end == 0 ? kToTheEndOfTheFile : range.end - range.start;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Input #, Line Input #, Input$ and InputB$: reading text from an open file.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -11,6 +12,7 @@
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "foundation/zunativecallerror.h"
+#include "interpreter/bievsupport.h"
 #include "platform/codepage.h"
 #include "runtime/bifile_table.h"
 #include "symbols/builtin_slots.h"
@@ -181,16 +183,14 @@ int64_t WholeNumber(const std::string& field, int64_t low, int64_t high) {
   return value;
 }
 
-void StoreString(BiString* variable, std::string_view text) {
-  BiString value = AllocString(static_cast<uint32_t>(text.size()));
-  if (!text.empty()) std::memcpy(value.text, text.data(), text.size());
-  FreeString(variable->text, variable->length);
-  *variable = value;
+// A text read from the file into a String or a fixed-length String.
+void StoreText(BiString* variable, std::string_view text) {
+  BiString value = TemporaryStringOf(text);
+  StoreString(variable, value.text, value.length);
 }
 
-void StoreFixedString(char* variable, int32_t length, std::string_view text) {
-  std::memset(variable, ' ', static_cast<size_t>(length));
-  std::memcpy(variable, text.data(), std::min(text.size(), static_cast<size_t>(length)));
+void StoreFixedText(char* variable, int32_t length, std::string text) {
+  StoreFixedString(variable, length, text.data(), static_cast<uint32_t>(text.size()));
 }
 
 void ReadItem(FileEntry& entry, int code, int32_t size, void* address) {
@@ -220,9 +220,9 @@ void ReadItem(FileEntry& entry, int code, int32_t size, void* address) {
       return;
     }
     case kTypeString:
-      return StoreString(static_cast<BiString*>(address), ReadField(entry, FieldKind::Text));
+      return StoreText(static_cast<BiString*>(address), ReadField(entry, FieldKind::Text));
     case kTypeFixedString:
-      return StoreFixedString(static_cast<char*>(address), size, ReadField(entry, FieldKind::Text));
+      return StoreFixedText(static_cast<char*>(address), size, ReadField(entry, FieldKind::Text));
     default:
       return RaiseError(kInvalidArgument);
   }
@@ -245,30 +245,36 @@ void InputItems(int32_t number, int32_t count, va_list arguments) {
 }
 
 // Reads n bytes; a short read raises 62 at the end of the file, else 75.
+// The text grows with what the file gives, never to a count it lacks.
 std::string ReadBytes(FileEntry& entry, int32_t n) {
-  std::string bytes(static_cast<size_t>(n), '\0');
+  constexpr size_t kChunk = 65536;
+  std::string bytes;
   PrepareRead(entry);
-  size_t got = n > 0 ? fread(bytes.data(), 1, bytes.size(), entry.stream) : 0;
-  if (got < bytes.size()) {
-    RaiseError(feof(entry.stream) ? kInputPastEndOfFile : kPathFileAccessError);
-    return std::string();
+  const auto wanted = static_cast<size_t>(n);
+  while (bytes.size() < wanted) {
+    const size_t at = bytes.size();
+    bytes.resize(at + std::min(kChunk, wanted - at));
+    const size_t got = fread(bytes.data() + at, 1, bytes.size() - at, entry.stream);
+    if (at + got < bytes.size()) {
+      RaiseError(feof(entry.stream) ? kInputPastEndOfFile : kPathFileAccessError);
+      return std::string();
+    }
   }
   return bytes;
 }
 
-// Reads n characters of the code page; line feeds are skipped and not
-// counted; a byte that starts no character counts as one.
+// Reads n characters of the code page, every byte kept (line feeds and NUL
+// bytes among them); a byte that starts no character counts as one.
 std::string ReadCharacters(FileEntry& entry, int32_t n) {
   std::string text;
   PrepareRead(entry);
   const int maxLength = CodePageMaxCharLen();
-  for (int32_t read = 0; read < n;) {
+  for (int32_t read = 0; read < n; ++read) {
     int c = getc(entry.stream);
     if (c == EOF) {
       RaiseError(kInputPastEndOfFile);
       return std::string();
     }
-    if (c == '\n') continue;
     std::string character(1, static_cast<char>(c));
     while (CodePageCharLen(character.data(), character.size()) < 0 &&
            static_cast<int>(character.size()) < maxLength) {
@@ -282,7 +288,6 @@ std::string ReadCharacters(FileEntry& entry, int32_t n) {
       character.resize(1);
     }
     text += character;
-    ++read;
   }
   return text;
 }
@@ -308,8 +313,8 @@ void ZbiBuiltIn_InputFile(int32_t number, int32_t count, ...) {
 void ZbiBuiltIn_LineInput(int16_t number, int16_t code, int32_t size, void* address) {
   FileEntry& entry = OpenFileEntry(number);
   if (entry.IsRecordFile()) return RaiseError(kBadFileMode);
-  if (code == kTypeString) StoreString(static_cast<BiString*>(address), "");
-  else if (code == kTypeFixedString) StoreFixedString(static_cast<char*>(address), size, "");
+  if (code == kTypeString) StoreText(static_cast<BiString*>(address), "");
+  else if (code == kTypeFixedString) StoreFixedText(static_cast<char*>(address), size, "");
   else ClearVariant(static_cast<VARIANT*>(address));
   PrepareRead(entry);
   std::string line;
@@ -317,8 +322,8 @@ void ZbiBuiltIn_LineInput(int16_t number, int16_t code, int32_t size, void* addr
   if (c == EOF) return RaiseError(kInputPastEndOfFile);
   for (; c != EOF && c != '\n'; c = getc(entry.stream)) line.push_back(static_cast<char>(c));
   if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
-  if (code == kTypeString) StoreString(static_cast<BiString*>(address), line);
-  else if (code == kTypeFixedString) StoreFixedString(static_cast<char*>(address), size, line);
+  if (code == kTypeString) StoreText(static_cast<BiString*>(address), line);
+  else if (code == kTypeFixedString) StoreFixedText(static_cast<char*>(address), size, line);
   else SetVariantText(static_cast<VARIANT*>(address), line);
 }
 

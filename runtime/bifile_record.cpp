@@ -117,6 +117,16 @@ public:
     return ReadExactly(entry_, into, n);
   }
 
+  // A stored length is checked against the record (59) and against the
+  // bytes left in the file (62 at its end, else 59) before anything is
+  // allocated for it.
+  void CheckStoredLength(uint32_t length) {
+    if (entry_.mode == kFileModeRandom && used_ + int64_t{length} > entry_.recordLength)
+      return RaiseError(kBadRecordLength);
+    const int64_t left = FileBytesLeft(entry_);
+    if (int64_t{length} > left) RaiseError(left == 0 ? kInputPastEndOfFile : kBadRecordLength);
+  }
+
   void Variant(VARIANT* variant) {
     ClearVariant(variant);
     uint16_t tag = 0;
@@ -138,6 +148,7 @@ public:
       case VT_BSTR: {
         uint32_t length = 0;
         Read(&length, sizeof length);
+        CheckStoredLength(length);
         std::string text(length, '\0');
         Read(text.data(), length);
         BiString temporary = TemporaryStringOf(text);
@@ -148,6 +159,8 @@ public:
     *variant = value;
   }
 
+  // A Random file's String keeps its old value until the whole new one is
+  // read.
   void String(BiString* variable) {
     uint32_t length = variable->length & BiStringLengthMask;
     if (entry_.mode == kFileModeRandom) {
@@ -155,9 +168,14 @@ public:
         if (!feof(entry_.stream)) return RaiseError(kBadRecordLength);
         length = 0;
       }
+      CheckStoredLength(length);
+      std::string text(length, '\0');
+      Read(text.data(), length);
       BiString value = AllocString(length);
+      if (length != 0) std::memcpy(value.text, text.data(), length);
       FreeString(variable->text, variable->length);
       *variable = value;
+      return;
     }
     if (length == 0) return;
     std::memset(variable->text, 0, length);

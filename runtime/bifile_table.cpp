@@ -1,9 +1,12 @@
 #include "runtime/bifile_table.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "foundation/bimessagenumbers.h"
@@ -88,19 +91,29 @@ void CheckSharing(const std::string& path, int32_t mode, int32_t access, int32_t
   }
 }
 
+bool IsDirectory(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // Opens the descriptor; a Random or Binary file without an access that
-// cannot be opened to read and write is tried write-only, then read-only.
+// cannot be opened to read and write is tried write-only, then read-only,
+// and keeps the access it got. A directory is refused (EISDIR).
 int OpenDescriptor(const std::string& path, int32_t mode, int32_t access, OpenForm* form,
                    int* descriptor) {
   int error = FileOpen(path, form->flags, descriptor);
   const bool record = mode == kFileModeRandom || mode == kFileModeBinary;
+  if (error == 0 && IsDirectory(*descriptor)) {
+    close(*descriptor);
+    return EISDIR;
+  }
   if (error == 0 || !record || access != 0) return error;
-  OpenForm writeOnly = {{.write = true, .create = true}, "wb", 0};
+  OpenForm writeOnly = {{.write = true, .create = true}, "wb", kFileAccessWrite};
   if (FileOpen(path, writeOnly.flags, descriptor) == 0) {
     *form = writeOnly;
     return 0;
   }
-  OpenForm readOnly = {{.read = true, .create = true}, "rb", 0};
+  OpenForm readOnly = {{.read = true, .create = true}, "rb", kFileAccessRead};
   if (FileOpen(path, readOnly.flags, descriptor) == 0) {
     *form = readOnly;
     return 0;
@@ -200,6 +213,13 @@ int64_t FilePosition(FileEntry& entry) {
 void SetFilePosition(FileEntry& entry, int64_t position) {
   if (fseeko(entry.stream, static_cast<off_t>(position), SEEK_SET) != 0)
     RaiseError(kPathFileAccessError);
+}
+
+int64_t FileBytesLeft(FileEntry& entry) {
+  struct stat status {};
+  if (fstat(entry.descriptor, &status) != 0) RaiseError(kPathFileAccessError);
+  if (!S_ISREG(status.st_mode)) return INT64_MAX;
+  return std::max<int64_t>(0, status.st_size - FilePosition(entry));
 }
 
 bool CloseAllFiles() {

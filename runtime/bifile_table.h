@@ -68,6 +68,9 @@ void PrepareWrite(FileEntry& entry);
 int64_t FilePosition(FileEntry& entry);
 // Moves the stream; a failure raises 75.
 void SetFilePosition(FileEntry& entry, int64_t position);
+// The bytes of a regular file after the stream position (INT64_MAX for
+// other files, whose length is not known); a failure raises 75.
+int64_t FileBytesLeft(FileEntry& entry);
 
 // Closes every open file without raising (the run reset); false when a
 // close lost data.

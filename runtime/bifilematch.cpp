@@ -9,28 +9,41 @@ size_t CharLength(std::string_view text) {
   return length > 0 ? static_cast<size_t>(length) : 1;
 }
 
+// Greedy matching with one backtrack point: on a mismatch the last '*'
+// takes one more character of the name. Work is bounded by the product of
+// the two lengths, however many stars the pattern holds.
 bool Matches(std::string_view pattern, std::string_view name) {
-  while (!pattern.empty()) {
-    if (pattern[0] == '*') {
-      pattern.remove_prefix(1);
-      if (pattern.empty()) return true;
-      for (std::string_view rest = name;; rest.remove_prefix(CharLength(rest))) {
-        if (Matches(pattern, rest)) return true;
-        if (rest.empty()) return false;
+  size_t p = 0;
+  size_t n = 0;
+  size_t starPattern = std::string_view::npos;
+  size_t starName = 0;
+  while (n < name.size()) {
+    const size_t nameLength = CharLength(name.substr(n));
+    if (p < pattern.size() && pattern[p] == '*') {
+      starPattern = ++p;
+      starName = n;
+      continue;
+    }
+    if (p < pattern.size()) {
+      if (pattern[p] == '?') {
+        ++p;
+        n += nameLength;
+        continue;
+      }
+      const size_t patternLength = CharLength(pattern.substr(p));
+      if (pattern.substr(p, patternLength) == name.substr(n, nameLength)) {
+        p += patternLength;
+        n += nameLength;
+        continue;
       }
     }
-    if (name.empty()) return false;
-    const size_t nameLength = CharLength(name);
-    if (pattern[0] == '?') {
-      pattern.remove_prefix(1);
-    } else {
-      const size_t patternLength = CharLength(pattern);
-      if (pattern.substr(0, patternLength) != name.substr(0, nameLength)) return false;
-      pattern.remove_prefix(patternLength);
-    }
-    name.remove_prefix(nameLength);
+    if (starPattern == std::string_view::npos) return false;
+    p = starPattern;
+    starName += CharLength(name.substr(starName));
+    n = starName;
   }
-  return name.empty();
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace

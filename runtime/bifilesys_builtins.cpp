@@ -134,6 +134,8 @@ void ZbiBuiltIn_Name(BiString oldArgument, BiString newArgument) {
   const std::string to = LocalFilePath(newText.Text(), kBadFileName);
   if (from.empty()) return RaisePathError(kPathNotFound, from);
   if (to.empty()) return RaisePathError(kPathNotFound, to);
+  CheckPathExists(from, true, false);
+  CheckPathExists(to, true, false);
   if (::access(from.c_str(), F_OK) != 0) return RaisePathError(kFileNotFound, from);
   if (::access(to.c_str(), F_OK) == 0) return RaisePathError(kFileAlreadyExists, to);
   std::string absolute;

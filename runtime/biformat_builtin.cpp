@@ -22,21 +22,6 @@ std::string BstrAsText(VARIANT* value) {
   return std::string(text.Text());
 }
 
-// The general form of a Variant of the kinds Format takes; others raise 13.
-std::string GeneralForm(VARIANT* value, bool strForm) {
-  switch (value->vt) {
-    case VT_EMPTY: return FormatGeneralEmpty(strForm);
-    case VT_NULL: return FormatGeneralNull(strForm);
-    case VT_I2: return FormatGeneralInteger(value->iVal, strForm);
-    case VT_I4: return FormatGeneralLong(value->lVal, strForm);
-    case VT_R4: return FormatGeneralSingle(value->fltVal, strForm);
-    case VT_R8: return FormatGeneralDouble(value->dblVal, strForm);
-    case VT_DATE: return FormatGeneralDouble(value->date, strForm);
-    case VT_CY: return FormatGeneralCurrency(value->cyVal, strForm);
-    default: RaiseError(13); return {};
-  }
-}
-
 // The number record of a numeric Variant; false for a type Format does not
 // take.
 bool NumberOf(const VARIANT& value, FormatValue* number) {
@@ -57,15 +42,15 @@ std::string FormatVariant(VARIANT* value, std::string_view picture, bool strForm
   std::string datePicture;
   if (value->vt == VT_DATE && (strForm || picture.empty())) {
     datePicture = DefaultDatePicture(value->date);
-    if (datePicture == LocalizedWord(kWordGeneralNumber)) return GeneralForm(value, strForm);
+    if (datePicture == LocalizedWord(kWordGeneralNumber)) return FormatGeneralVariant(*value, strForm);
     picture = datePicture;
   } else if (strForm) {
     if (value->vt == VT_BSTR) StringVariantToNumber(value);
-    return GeneralForm(value, true);
+    return FormatGeneralVariant(*value, true);
   }
   if (IsTextPicture(picture)) {
     if (value->vt == VT_BSTR) return FormatTextByPicture(BstrAsText(value), picture);
-    return GeneralForm(value, false);
+    return FormatGeneralVariant(*value, false);
   }
   if (value->vt == VT_BSTR) {
     std::string text = BstrAsText(value);

@@ -24,27 +24,38 @@ constexpr char32_t kRawByteBase = 0xDC00;
 
 bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
 
+using ByteTable = std::array<char32_t, 256>;
+
+// The page's lower case of every byte, made once per code page (per
+// thread, as the page is read).
+const ByteTable& LowerCaseBytes() {
+  thread_local std::string charset;
+  thread_local ByteTable lower{};
+  const char* current = CodePageCharsetName();
+  if (charset.empty() || charset != current) {
+    for (int byte = 0; byte < 256; ++byte) {
+      char c = static_cast<char>(byte);
+      std::string lowered = MapTextCase(std::string_view(&c, 1), TextCase::Lower);
+      lower[byte] = lowered.size() == 1 ? static_cast<unsigned char>(lowered[0]) : byte;
+    }
+    charset = current;
+  }
+  return lower;
+}
+
 // Bytes: folding through the page's lower case of each byte; ranges and
 // list characters compare as signed bytes.
 class BytePolicy {
 public:
-  explicit BytePolicy(bool foldCase) : foldCase_(foldCase) {
-    if (!foldCase) return;
-    for (int byte = 0; byte < 256; ++byte) {
-      char c = static_cast<char>(byte);
-      std::string lowered = MapTextCase(std::string_view(&c, 1), TextCase::Lower);
-      lower_[byte] = lowered.size() == 1 ? static_cast<unsigned char>(lowered[0]) : byte;
-    }
-  }
+  explicit BytePolicy(bool foldCase) : lower_(foldCase ? &LowerCaseBytes() : nullptr) {}
   static constexpr bool kBangAloneNegates = false;
-  char32_t Fold(char32_t c) const { return foldCase_ ? lower_[c & 0xFF] : c; }
+  char32_t Fold(char32_t c) const { return lower_ ? (*lower_)[c & 0xFF] : c; }
   int Compare(char32_t a, char32_t b) const {
     return static_cast<int8_t>(Fold(a)) - static_cast<int8_t>(Fold(b));
   }
 
 private:
-  bool foldCase_;
-  std::array<char32_t, 256> lower_{};
+  const ByteTable* lower_;
 };
 
 // Characters: folding through the page's lower case; ranges and list

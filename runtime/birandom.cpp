@@ -23,7 +23,7 @@ constexpr uint32_t kResetState = NextState(1);
 uint32_t g_state = kResetState;
 double g_lastValue = ValueOf(kResetState);
 
-void Seed(double value) { g_state = static_cast<uint32_t>(TruncateToInt32(value)); }
+void Seed(uint32_t seed) { g_state = seed; }
 
 void Draw() {
   g_state = NextState(g_state);
@@ -33,7 +33,7 @@ void Draw() {
 }  // namespace
 
 double ZbiBuiltIn_Rnd(double x) {
-  if (x < 0) Seed(x);
+  if (x < 0) Seed(static_cast<uint32_t>(TruncateToInt32(x)));
   if (x != 0) Draw();
   return g_lastValue;
 }
@@ -41,7 +41,9 @@ double ZbiBuiltIn_Rnd(double x) {
 void ZbiBuiltIn_Randomize(double seed) {
   double whole = 0;
   double fraction = std::modf(seed, &whole);
-  Seed(std::fmod(std::fabs(whole) + std::fabs(fraction) * kFractionScale, kSeedModulus));
+  // Below 2^32 - 1: every bit of the seed counts.
+  Seed(static_cast<uint32_t>(
+      std::fmod(std::fabs(whole) + std::fabs(fraction) * kFractionScale, kSeedModulus)));
 }
 
 void ResetRandom() {

@@ -24,7 +24,8 @@ constexpr int64_t kLargestUnicode = 0x10FFFF;
 
 // The character code of a number, read as Chr$ reads it: masked to the
 // page's widest code (a byte, or two bytes in a double-byte page); in
-// UTF-8 a code point, where an Integer counts by its 16 bits.
+// UTF-8 a code point, where an Integer counts by its 16 bits, and the
+// noncharacters that Chr$ refuses are refused here too.
 bool CodeOfNumber(int64_t number, bool integer, unsigned* code) {
   switch (CodePageGetKind()) {
     case CodePageKind::SingleByte: *code = static_cast<unsigned>(number & 0xFF); return true;
@@ -32,7 +33,7 @@ bool CodeOfNumber(int64_t number, bool integer, unsigned* code) {
     case CodePageKind::Utf8:
       if (integer) number &= 0xFFFF;
       *code = static_cast<unsigned>(number);
-      return number >= 0 && number <= kLargestUnicode;
+      return number >= 0 && number <= kLargestUnicode && !IsUnicodeNoncharacter(*code);
   }
   return false;
 }

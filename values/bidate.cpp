@@ -1,5 +1,6 @@
 #include "values/bidate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/zuerror.h"
@@ -20,10 +21,11 @@ bool IsLeapYear(int year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-// Seconds of the day with half a second added, truncated.
+// Seconds of the day with half a second added, truncated; the half second
+// before midnight stays in its day (23:59:59), as DatePart reads it.
 int64_t RoundedSecondsOfDay(double serial) {
   double fraction = std::fabs(serial - std::trunc(serial));
-  return static_cast<int64_t>(fraction * 86400.0 + 0.5);
+  return std::min<int64_t>(static_cast<int64_t>(fraction * 86400.0 + 0.5), 86399);
 }
 
 }  // namespace

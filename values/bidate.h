@@ -9,6 +9,12 @@
 constexpr int32_t kSerialMin = -657434;  // 1 January 100
 constexpr int32_t kSerialMax = 2958465;  // 31 December 9999
 
+// Whether a serial, its time of day included, falls in the years 100 to
+// 9999 (the last day's last second rounded: 0.99998843 of a day).
+inline bool IsSerialInDateRange(double serial) {
+  return serial >= kSerialMin - 0.99998843 && serial <= kSerialMax + 0.99998843;
+}
+
 struct CalendarDate {
   int day;
   int month;
@@ -36,8 +42,8 @@ double MakeTimeSerial(int hour, int minute, int second);
 double CombineDateAndTime(int32_t date, double time);
 
 // Parts of the time of day: the absolute fraction of the serial as seconds
-// of the day, with half a second added before truncating (so a fraction of
-// 0.999995 is hour 24).
+// of the day, with half a second added before truncating, at most the
+// day's last second (a fraction of 0.999995 is 23:59:59).
 int SerialHour(double serial);
 int SerialMinute(double serial);
 int SerialSecond(double serial);

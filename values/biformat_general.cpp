@@ -100,6 +100,20 @@ std::string FormatGeneralCurrency(int64_t value, bool strForm) {
   return WithStrBlank(std::string(text.Text()), strForm);
 }
 
+std::string FormatGeneralVariant(const VARIANT& value, bool strForm) {
+  switch (value.vt) {
+    case VT_EMPTY: return FormatGeneralEmpty(strForm);
+    case VT_NULL: return FormatGeneralNull(strForm);
+    case VT_I2: return FormatGeneralInteger(value.iVal, strForm);
+    case VT_I4: return FormatGeneralLong(value.lVal, strForm);
+    case VT_R4: return FormatGeneralSingle(value.fltVal, strForm);
+    case VT_R8: return FormatGeneralDouble(value.dblVal, strForm);
+    case VT_DATE: return FormatGeneralDouble(value.date, strForm);
+    case VT_CY: return FormatGeneralCurrency(value.cyVal, strForm);
+    default: RaiseError(13); return {};
+  }
+}
+
 std::string LocalizeDecimalPoint(std::string text) {
   size_t point = text.find('.');
   if (point != std::string::npos) text.replace(point, 1, IntlDecimalSeparator());
@@ -107,7 +121,7 @@ std::string LocalizeDecimalPoint(std::string text) {
 }
 
 std::string DefaultDatePicture(double serial) {
-  if (!(serial >= kSerialMin - 0.99998843 && serial <= kSerialMax + 0.99998843))
+  if (!IsSerialInDateRange(serial))
     return LocalizedWord(kWordGeneralNumber);
   double days = std::trunc(serial);
   bool datePart = std::fabs(days) > 2.220446e-16;

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/oleauto.h"
+
 // The general (unformatted) form of values: what Format prints without a
 // picture and what Str$ prints (strForm: a blank before a number that does
 // not start with "-"). Single "%.7G" and Double "%.15G" in the "C"
@@ -17,6 +19,9 @@ std::string FormatGeneralLong(int32_t value, bool strForm);
 std::string FormatGeneralSingle(float value, bool strForm);
 std::string FormatGeneralDouble(double value, bool strForm);  // also Dates
 std::string FormatGeneralCurrency(int64_t value, bool strForm);
+// A Variant of those kinds (a Date as its serial); any other raises
+// run-time error 13.
+std::string FormatGeneralVariant(const VARIANT& value, bool strForm);
 
 // Replaces the first "." of a number text by the locale decimal separator.
 std::string LocalizeDecimalPoint(std::string text);

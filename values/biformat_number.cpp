@@ -4,19 +4,21 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <vector>
 
+#include "foundation/zuerror.h"
 #include "values/bicurrency.h"
 #include "values/bidate.h"
 #include "values/bilocale.h"
-#include "values/biscopedstring.h"
 
 namespace {
 
 constexpr int kDoubleDigits = 15;  // significant digits of a Double's text
 constexpr int kSingleDigits = 7;
+constexpr int kCurrencyDigits = 19;  // every digit of a Currency counts
 
 // The decimal digits of a number, without leading zeros in the whole part
 // or trailing zeros in the fraction.
@@ -26,95 +28,153 @@ struct Digits {
   std::string fraction;
 };
 
-void TrimFraction(Digits* digits) {
-  size_t end = digits->fraction.find_last_not_of('0');
-  digits->fraction.resize(end == std::string::npos ? 0 : end + 1);
+// Drops the zeros at the end of a run of digits.
+void TrimZeros(std::string* digits) {
+  size_t end = digits->find_last_not_of('0');
+  digits->resize(end == std::string::npos ? 0 : end + 1);
 }
 
-// The number rounded to that many significant digits, in plain positional
-// form (the "C" convention: no exponent, no separators).
-Digits FloatingDigits(double value, int significant) {
-  Digits digits;
-  if (value == 0 || !std::isfinite(value)) return digits;
-  digits.negative = value < 0;
-  char text[64];
-  char* end = std::to_chars(text, text + sizeof text, std::fabs(value),
-                            std::chars_format::scientific, significant - 1).ptr;
-  std::string mantissa;
+// A number as its significant digits and the place of the decimal point:
+// the value is 0.d1d2d3... x 10^point. No digits for zero.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int point = 0;
+  int significant = kDoubleDigits;  // the digits the value's text shows at most
+};
+
+// The digits of "d.ddde+x" text (to_chars' scientific form).
+Decimal DecimalOfScientific(const char* text, const char* end) {
+  Decimal decimal;
   const char* at = text;
   for (; at < end && *at != 'e'; ++at)
-    if (std::isdigit(static_cast<unsigned char>(*at))) mantissa += *at;
-  int point = std::atoi(std::string(at + 1, static_cast<const char*>(end)).c_str()) + 1;
-  if (point <= 0) {
-    digits.fraction = std::string(static_cast<size_t>(-point), '0') + mantissa;
-  } else if (point >= static_cast<int>(mantissa.size())) {
-    digits.whole = mantissa + std::string(point - mantissa.size(), '0');
-  } else {
-    digits.whole = mantissa.substr(0, point);
-    digits.fraction = mantissa.substr(point);
-  }
-  TrimFraction(&digits);
-  return digits;
+    if (std::isdigit(static_cast<unsigned char>(*at))) decimal.digits += *at;
+  int exponent = 0;
+  if (at < end) std::from_chars(at + (at[1] == '+' ? 2 : 1), end, exponent);
+  decimal.point = exponent + 1;
+  TrimZeros(&decimal.digits);
+  return decimal;
 }
 
-Digits CurrencyDigits(int64_t value) {
-  ScopedString text(CurrencyToText(value, 10));
-  std::string_view plain = text.Text();
+// The shortest digits that read back as the value (as a Single for a
+// Single), or a Currency's exact digits.
+Decimal DecimalOf(const FormatValue& value) {
+  char text[64];
+  char* end = text;
+  switch (value.kind) {
+    case FormatValue::Double:
+      end = std::to_chars(text, text + sizeof text, std::fabs(value.number),
+                          std::chars_format::scientific).ptr;
+      break;
+    case FormatValue::Single:
+      end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<float>(value.number)),
+                          std::chars_format::scientific).ptr;
+      break;
+    case FormatValue::Currency: {
+      const uint64_t magnitude = value.currency < 0 ? 0 - static_cast<uint64_t>(value.currency)
+                                                    : static_cast<uint64_t>(value.currency);
+      Decimal decimal;
+      decimal.digits = std::to_string(magnitude);
+      decimal.point = static_cast<int>(decimal.digits.size()) - 4;  // ten-thousandths
+      size_t first = decimal.digits.find_first_not_of('0');
+      if (first == std::string::npos) first = decimal.digits.size();
+      decimal.digits.erase(0, first);
+      decimal.point -= static_cast<int>(first);
+      TrimZeros(&decimal.digits);
+      decimal.negative = value.currency < 0;
+      decimal.significant = kCurrencyDigits;
+      return decimal;
+    }
+    case FormatValue::NoNumber: return {};
+  }
+  Decimal decimal;
+  if (value.number != 0 && std::isfinite(value.number)) decimal = DecimalOfScientific(text, end);
+  decimal.negative = value.number < 0;
+  decimal.significant = value.kind == FormatValue::Single ? kSingleDigits : kDoubleDigits;
+  return decimal;
+}
+
+// Rounds half away from zero, once, after `fraction` digits of the fraction
+// or after the last significant digit the value's text shows, whichever
+// comes first.
+void RoundDecimal(Decimal* decimal, int fraction) {
+  const int keep = std::min(decimal->point + fraction, decimal->significant);
+  if (keep >= static_cast<int>(decimal->digits.size())) return;
+  if (keep < 0) {
+    decimal->digits.clear();
+    return;
+  }
+  const bool up = decimal->digits[static_cast<size_t>(keep)] >= '5';
+  decimal->digits.resize(static_cast<size_t>(keep));
+  if (up) {
+    size_t at = decimal->digits.size();
+    while (at > 0 && decimal->digits[at - 1] == '9') --at;
+    decimal->digits.resize(at);
+    if (at == 0) {
+      decimal->digits = "1";
+      ++decimal->point;
+    } else {
+      ++decimal->digits[at - 1];
+    }
+  }
+  TrimZeros(&decimal->digits);
+}
+
+// Whether a Double's text ("%.15G") has an exponent but no separator, such
+// as 1E+20: that text is then the whole part.
+bool HasExponentText(const Decimal& decimal) {
+  return decimal.digits.size() == 1 && decimal.point > kDoubleDigits;
+}
+
+// The whole and fraction digits of a rounded decimal, the fraction cut
+// after f digits; a Double's whole part may be its exponent text. The sign
+// shows only when a digit other than 0 does.
+Digits DigitsOf(const Decimal& decimal, int f, bool exponentText) {
   Digits digits;
-  if (!plain.empty() && plain[0] == '-') {
-    digits.negative = true;
-    plain.remove_prefix(1);
+  const auto& d = decimal.digits;
+  if (exponentText && HasExponentText(decimal)) {
+    char exponent[16];
+    std::string power(exponent, std::to_chars(exponent, exponent + sizeof exponent,
+                                              decimal.point - 1).ptr);
+    digits.whole = d + "E+" + (power.size() < 2 ? "0" : "") + power;
+  } else if (decimal.point <= 0) {
+    digits.fraction = std::string(static_cast<size_t>(-decimal.point), '0') + d;
+  } else if (decimal.point >= static_cast<int>(d.size())) {
+    digits.whole = d + std::string(static_cast<size_t>(decimal.point) - d.size(), '0');
+  } else {
+    digits.whole = d.substr(0, static_cast<size_t>(decimal.point));
+    digits.fraction = d.substr(static_cast<size_t>(decimal.point));
   }
-  size_t point = plain.find('.');
-  digits.whole = std::string(plain.substr(0, point));
-  if (point != std::string_view::npos) digits.fraction = std::string(plain.substr(point + 1));
-  if (digits.whole == "0") digits.whole.clear();
-  TrimFraction(&digits);
+  if (static_cast<int>(digits.fraction.size()) > f) digits.fraction.resize(static_cast<size_t>(f));
+  TrimZeros(&digits.fraction);
+  digits.negative = decimal.negative && (!digits.whole.empty() || !digits.fraction.empty());
   return digits;
-}
-
-double PowerOfTen(int exponent) {
-  return std::pow(10.0, exponent);
 }
 
 // The digits of the value rounded half away from zero at the f-th fraction
-// digit, the fraction cut after f digits. The sign is the value's own.
+// digit, the fraction cut after f digits. A Currency is rounded in Currency
+// arithmetic, and not where the half would pass its range.
 Digits RoundedDigits(const FormatValue& value, int f) {
-  Digits digits;
-  switch (value.kind) {
-    case FormatValue::Double: {
-      double half = (value.number > 0 ? 0.5 : -0.5) * PowerOfTen(-f);
-      digits = FloatingDigits(value.number + half, kDoubleDigits);
-      digits.negative = value.number < 0;
-      break;
+  if (value.kind == FormatValue::Currency) {
+    FormatValue rounded = value;
+    if (f < 4) {
+      int64_t half = 5000;
+      for (int i = 0; i < f; ++i) half /= 10;
+      if (value.currency <= 0) half = -half;
+      int64_t sum = 0;
+      if (!__builtin_add_overflow(value.currency, half, &sum)) rounded.currency = sum;
     }
-    case FormatValue::Single: {
-      double half = (value.number > 0 ? 0.5 : -0.5) * PowerOfTen(-f);
-      digits = FloatingDigits(static_cast<float>(value.number + half), kSingleDigits);
-      digits.negative = value.number < 0;
-      break;
-    }
-    case FormatValue::Currency: {
-      int64_t rounded = value.currency;
-      if (f < 4) {
-        int64_t half = 5000;
-        for (int i = 0; i < f; ++i) half /= 10;
-        if (value.currency <= 0) half = -half;
-        int64_t sum = 0;
-        if (!__builtin_add_overflow(value.currency, half, &sum)) rounded = sum;
-      }
-      digits = CurrencyDigits(rounded);
-      digits.negative = value.currency < 0;
-      break;
-    }
-    case FormatValue::NoNumber: return digits;
+    Digits digits = DigitsOf(DecimalOf(rounded), f, false);
+    digits.negative = value.currency < 0 && (!digits.whole.empty() || !digits.fraction.empty());
+    return digits;
   }
-  if (static_cast<int>(digits.fraction.size()) > f) digits.fraction.resize(f);
-  TrimFraction(&digits);
-  return digits;
+  Decimal decimal = DecimalOf(value);
+  RoundDecimal(&decimal, f);
+  return DigitsOf(decimal, f, value.kind == FormatValue::Double);
 }
 
-// "%" multiplies by 100, each scaling comma divides by 1000.
+// "%" multiplies by 100 (a result beyond the type raises 6), each scaling
+// comma divides by 1000.
 void Scale(const CompiledPicture& picture, FormatValue* value) {
   for (int i = 0; i < picture.percents; ++i) {
     if (value->kind == FormatValue::Currency)
@@ -128,39 +188,29 @@ void Scale(const CompiledPicture& picture, FormatValue* value) {
     else
       value->number /= 1000;
   }
+  if (value->kind == FormatValue::Currency) return;
+  const double largest = value->kind == FormatValue::Single ? std::numeric_limits<float>::max()
+                                                            : std::numeric_limits<double>::max();
+  if (!(std::fabs(value->number) <= largest)) return RaiseError(6);
   if (value->kind == FormatValue::Single) value->number = static_cast<float>(value->number);
 }
 
-// Scientific form: the value shifted so that its first digit falls on the
-// first integer placeholder (on the point when there is none); returns the
+// Scientific form: the digits of the value with the point after the
+// integer placeholders (on the point when there are none); returns the
 // exponent. A mantissa that rounds up to a further digit moves once more.
-int ToScientific(const CompiledPicture& picture, FormatValue* value) {
-  if (value->kind == FormatValue::Currency) *value = FormatDouble(CurrencyToDouble(value->currency));
-  if (value->number == 0) return 0;
-  int significant = value->kind == FormatValue::Single ? kSingleDigits : kDoubleDigits;
-  Digits digits = FloatingDigits(value->number, significant);
-  int magnitude = !digits.whole.empty()
-                      ? static_cast<int>(digits.whole.size())
-                      : -static_cast<int>(digits.fraction.find_first_not_of('0'));
-  int exponent = magnitude - picture.integerDigits;
-  double mantissa = value->number / PowerOfTen(exponent);
-  FormatValue shifted = *value;
-  shifted.number = mantissa;
-  if (static_cast<int>(RoundedDigits(shifted, picture.fractionDigits).whole.size()) >
-      picture.integerDigits) {
-    ++exponent;
-    mantissa = value->number / PowerOfTen(exponent);
+Digits ScientificDigits(const CompiledPicture& picture, const FormatValue& value, int* exponent) {
+  Decimal decimal = DecimalOf(value);
+  *exponent = 0;
+  if (decimal.digits.empty()) return DigitsOf(decimal, picture.fractionDigits, false);
+  if (value.kind == FormatValue::Currency) decimal.significant = kDoubleDigits;
+  *exponent = decimal.point - picture.integerDigits;
+  decimal.point = picture.integerDigits;
+  RoundDecimal(&decimal, picture.fractionDigits);
+  if (decimal.point > picture.integerDigits) {
+    ++*exponent;
+    decimal.point = picture.integerDigits;
   }
-  value->number = value->kind == FormatValue::Single ? static_cast<float>(mantissa) : mantissa;
-  return exponent;
-}
-
-std::string Number(int value, int minimumDigits) {
-  char digits[16];
-  std::string text(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-  if (static_cast<int>(text.size()) < minimumDigits)
-    text.insert(0, minimumDigits - text.size(), '0');
-  return text;
+  return DigitsOf(decimal, picture.fractionDigits, false);
 }
 
 class PicturePrinter {
@@ -234,9 +284,9 @@ public:
 
 private:
   std::string HourText(int width) const {
-    if (!picture_.dayHalf) return width == 2 || hour_ == 0 ? Number(hour_, 2) : Number(hour_, 1);
+    if (!picture_.dayHalf) return width == 2 || hour_ == 0 ? PaddedNumber(hour_, 2) : PaddedNumber(hour_, 1);
     int shown = hour_ > 12 ? hour_ - 12 : hour_ == 0 ? 12 : hour_;
-    return Number(shown, width);
+    return PaddedNumber(shown, width);
   }
 
   // The designator by the case of the form's first letter; "AMPM" prints
@@ -288,8 +338,8 @@ std::string RenderPicture(const CompiledPicture& picture, FormatValue value, int
   int exponent = 0;
   if (picture.numeric && value.kind != FormatValue::NoNumber) {
     Scale(picture, &value);
-    if (picture.exponent) exponent = ToScientific(picture, &value);
-    digits = RoundedDigits(value, picture.fractionDigits);
+    digits = picture.exponent ? ScientificDigits(picture, value, &exponent)
+                              : RoundedDigits(value, picture.fractionDigits);
     negative = digits.negative;
   }
   // The minus sign shows in the first section only, and never in a date.
@@ -297,7 +347,9 @@ std::string RenderPicture(const CompiledPicture& picture, FormatValue value, int
 
   size_t exponentAt = FirstOf(picture, PictureItem::Exponent);
   size_t integerEnd = std::min(FirstOf(picture, PictureItem::DecimalPoint), exponentAt);
-  std::string text = printer.FillFromRight(0, integerEnd, digits.whole, picture.grouping, sign);
+  // An exponent text (1E+20) is not grouped.
+  const bool grouping = picture.grouping && digits.whole.find('E') == std::string::npos;
+  std::string text = printer.FillFromRight(0, integerEnd, digits.whole, grouping, sign);
   text += printer.FillFromLeft(integerEnd, exponentAt, digits.fraction);
   if (exponentAt < picture.items.size()) {
     const PictureItem& item = picture.items[exponentAt];
@@ -307,7 +359,7 @@ std::string RenderPicture(const CompiledPicture& picture, FormatValue value, int
     else if (item.sign == '+')
       text += '+';
     text += printer.FillFromRight(exponentAt + 1, picture.items.size(),
-                                  Number(std::abs(exponent), 1), false, "");
+                                  PaddedNumber(std::abs(exponent), 1), false, "");
   }
   return text;
 }

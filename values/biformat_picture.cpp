@@ -15,17 +15,9 @@
 
 namespace {
 
-std::string Number(int value, int minimumDigits) {
-  char digits[16];
-  std::string text(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-  if (static_cast<int>(text.size()) < minimumDigits)
-    text.insert(0, minimumDigits - text.size(), '0');
-  return text;
-}
-
 // "%d", except that 0 prints "00" (minutes and seconds).
 std::string NumberZeroAsTwo(int value) {
-  return Number(value, value == 0 ? 2 : 1);
+  return PaddedNumber(value, value == 0 ? 2 : 1);
 }
 
 size_t CharLength(std::string_view text, size_t at) {
@@ -164,7 +156,7 @@ private:
       default: break;
     }
     if (size_t form = DayHalfLength(picture.substr(*at))) {
-      if (out_->numeric) return false;
+      if (out_->numeric || !IsSerialInDateRange(serial_)) return false;
       PictureItem item{PictureItem::DayHalf, std::string(picture.substr(*at, form))};
       out_->items.push_back(item);
       out_->dayHalf = out_->dateTokens = true;
@@ -172,7 +164,7 @@ private:
       return true;
     }
     if (doubleByte_ && IsDoubleByteToken(picture, *at)) {
-      if (out_->numeric) return false;
+      if (out_->numeric || !IsSerialInDateRange(serial_)) return false;
       size_t run = DoubleByteRun(picture, *at);
       *at += run;
       out_->dateTokens = true;
@@ -181,7 +173,7 @@ private:
       return true;
     }
     if (IsTokenLetter(c)) {
-      if (out_->numeric) return false;
+      if (out_->numeric || !IsSerialInDateRange(serial_)) return false;
       size_t run = RunLength(picture, *at);
       *at += run;
       out_->dateTokens = true;
@@ -252,24 +244,24 @@ private:
     switch (letter) {
       case 'd': return CompileDay(run);
       case 'w':
-        AddLiteral(run == 1 ? Number(SerialWeekDay(serial_), 1)
-                            : Number((DatePartOfSerial(DateInterval::DayOfYear, serial_) + 6) / 7, 1));
+        AddLiteral(run == 1 ? PaddedNumber(SerialWeekDay(serial_), 1)
+                            : PaddedNumber((DatePartOfSerial(DateInterval::DayOfYear, serial_) + 6) / 7, 1));
         return true;
       case 'm':
         if (run <= 2 && minutesFollow) {
           AddMinutes(run);
         } else if (run <= 2) {
-          AddLiteral(Number(date_.month, run));
+          AddLiteral(PaddedNumber(date_.month, run));
         } else {
           std::string name = LocalizedWord(kWordJanuary - (date_.month - 1));
           AddLiteral(run == 3 ? FirstThreeCharacters(name) : name);
         }
         return true;
-      case 'q': AddLiteral(Number((date_.month - 1) / 3 + 1, 1)); return true;
+      case 'q': AddLiteral(PaddedNumber((date_.month - 1) / 3 + 1, 1)); return true;
       case 'y': {
-        std::string year = Number(date_.year, 1);
+        std::string year = PaddedNumber(date_.year, 1);
         std::string shortYear = year.substr(std::min<size_t>(2, year.size()));
-        std::string dayOfYear = Number(DatePartOfSerial(DateInterval::DayOfYear, serial_), 1);
+        std::string dayOfYear = PaddedNumber(DatePartOfSerial(DateInterval::DayOfYear, serial_), 1);
         AddLiteral(run == 1 ? dayOfYear : run == 2 ? shortYear : run == 3 ? shortYear + dayOfYear : year);
         return true;
       }
@@ -283,7 +275,7 @@ private:
       case 'n': AddMinutes(run); return true;
       case 's': {
         int second = SerialSecond(serial_);
-        AddLiteral(run == 2 ? Number(second, 2) : NumberZeroAsTwo(second));
+        AddLiteral(run == 2 ? PaddedNumber(second, 2) : NumberZeroAsTwo(second));
         return true;
       }
       case 't':
@@ -299,7 +291,7 @@ private:
   bool CompileDay(int run) {
     switch (run) {
       case 1:
-      case 2: AddLiteral(Number(date_.day, run)); return true;
+      case 2: AddLiteral(PaddedNumber(date_.day, run)); return true;
       case 3:
       case 4: {
         std::string name = LocalizedWord(kWordSunday - (SerialWeekDay(serial_) - 1));
@@ -313,7 +305,7 @@ private:
 
   void AddMinutes(int run) {
     int minute = SerialMinute(serial_);
-    AddLiteral(run == 2 ? Number(minute, 2) : NumberZeroAsTwo(minute));
+    AddLiteral(run == 2 ? PaddedNumber(minute, 2) : NumberZeroAsTwo(minute));
   }
 
   bool Expand(Expansion expansion, const std::string& picture) {
@@ -338,14 +330,15 @@ private:
   }
 
   // "c": the time alone without a date part, the date alone without a time
-  // part, else both.
+  // part, else both; the short date picture as it stands (only "ddddd"
+  // widens its year).
   std::string GeneralDatePicture() const {
     double days = std::trunc(serial_);
     std::string time = IntlHourLeadingZero() == 1 ? "hh:nn:ss" : "h:nn:ss";
     if (IntlTime24() == 0) time += " AM/PM";
     if (std::fabs(days) <= 2.220446e-16) return time;
-    if (serial_ == days) return "ddddd";
-    return "ddddd " + time;
+    if (serial_ == days) return IntlShortDate();
+    return std::string(IntlShortDate()) + " " + time;
   }
 
   // Tokens of double-byte code pages: "aaa" and "aaaa" (day names), "g" to
@@ -374,7 +367,7 @@ private:
     }
     int era = EraOfDay(static_cast<int64_t>(std::trunc(serial_)));
     if (era < 0) return {};
-    if (letter == 'e') return Number(date_.year - kJapaneseEras[era].baseYear, run);
+    if (letter == 'e') return PaddedNumber(date_.year - kJapaneseEras[era].baseYear, run);
     int32_t series = run == 1 ? kWordEraLetter : run == 2 ? kWordEraShortName : kWordEraName;
     return LocalizedWord(series - era);
   }
@@ -390,6 +383,14 @@ private:
 };
 
 }  // namespace
+
+std::string PaddedNumber(int value, int minimumDigits) {
+  char digits[16];
+  std::string text(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  if (static_cast<int>(text.size()) < minimumDigits)
+    text.insert(0, minimumDigits - text.size(), '0');
+  return text;
+}
 
 bool CompilePictureSection(std::string_view section, double serial, CompiledPicture* out) {
   *out = CompiledPicture{};

@@ -44,5 +44,10 @@ struct CompiledPicture {
 // and time tokens print its parts). False when the section does not
 // compile: an open quote, an exponent without its sign, a misplaced comma
 // or "%", a date or time token in a numeric section, a run of "t" other
-// than "ttttt", a locale picture that expands into itself.
+// than "ttttt", a locale picture that expands into itself, a date or time
+// token for a serial outside the years 100 to 9999.
 bool CompilePictureSection(std::string_view section, double serial, CompiledPicture* out);
+
+// The decimal digits of a whole number from 0 up, with zeros in front up
+// to the minimum count.
+std::string PaddedNumber(int value, int minimumDigits);

@@ -1,9 +1,12 @@
 #include "values/biformat_sections.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/zuerror.h"
+#include "platform/codepage.h"
 #include "values/biformat_general.h"
 #include "values/biformat_named.h"
 #include "values/biformat_picture.h"
@@ -50,6 +53,32 @@ bool YesNoWord(const FormatValue& value, const std::string& section, std::string
   return false;
 }
 
+// The last few sections compiled without date or time tokens (their
+// compiled form does not depend on the value), per thread and code page
+// kind; a section with tokens is compiled for each value. NULL when the
+// section does not compile.
+const CompiledPicture* CompiledSection(const std::string& text, double serial) {
+  struct Kept {
+    std::string text;
+    CodePageKind page;
+    CompiledPicture picture;
+  };
+  constexpr size_t kKept = 8;
+  thread_local std::array<Kept, kKept> kept;
+  thread_local size_t next = 0;
+  thread_local CompiledPicture fresh;
+  const CodePageKind page = CodePageGetKind();
+  for (const Kept& entry : kept)
+    if (!entry.picture.items.empty() && entry.page == page && entry.text == text)
+      return &entry.picture;
+  if (!CompilePictureSection(text, serial, &fresh)) return nullptr;
+  if (fresh.dateTokens || fresh.items.empty()) return &fresh;
+  Kept& slot = kept[next];
+  next = (next + 1) % kKept;
+  slot = {text, page, fresh};
+  return &slot.picture;
+}
+
 }  // namespace
 
 int CompareFormatValue(const FormatValue& value, int k) {
@@ -93,10 +122,10 @@ std::string FormatByPicture(const FormatValue& value, std::string_view picture) 
   if (section.text.empty()) return GeneralForm(value);
   std::string word;
   if (YesNoWord(value, section.text, &word)) return word;
-  CompiledPicture compiled;
-  if (!CompilePictureSection(section.text, FormatValueSerial(value), &compiled)) {
+  const CompiledPicture* compiled = CompiledSection(section.text, FormatValueSerial(value));
+  if (!compiled) {
     RaiseError(5);
     return {};
   }
-  return RenderPicture(compiled, value, section.number);
+  return RenderPicture(*compiled, value, section.number);
 }

@@ -1,8 +1,11 @@
 #include "values/bilocale.h"
 
+#include <atomic>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
+#include "foundation/zucatalog.h"
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
 #include "platform/codepage.h"
@@ -20,6 +23,15 @@ struct IntlSettings {
 };
 
 IntlSettings settings;
+// Counts IntlSettingsReload calls, so that every thread's kept words go too.
+std::atomic<uint32_t> g_reloads{0};
+
+struct LocalizedWords {
+  const char* (*hook)(int32_t) = nullptr;
+  uint32_t generation = 0;
+  uint32_t reloads = 0;
+  std::unordered_map<int32_t, std::string> texts;
+};
 
 // Byte length of the character at text[at] (at least 1, so walks advance).
 size_t CharLenAt(const std::string& text, size_t at) {
@@ -141,9 +153,25 @@ DateOrder IntlDateOrder() {
 
 void IntlSettingsReload() {
   settings = IntlSettings{};
+  g_reloads.fetch_add(1, std::memory_order_relaxed);
 }
 
-std::string LocalizedWord(int32_t number) {
-  const char* text = RunTimeHooks.messageText(number);
-  return text ? text : "";
+const std::string& LocalizedWord(int32_t number) {
+  // Kept per thread while the message source (the hook, and the catalog
+  // directory behind it) stays the same.
+  thread_local LocalizedWords words;
+  const auto hook = RunTimeHooks.messageText;
+  const uint32_t generation = ZuCatalogGeneration();
+  if (words.hook != hook || words.generation != generation || words.reloads != g_reloads) {
+    words.texts.clear();
+    words.hook = hook;
+    words.generation = generation;
+    words.reloads = g_reloads;
+  }
+  auto [entry, added] = words.texts.try_emplace(number);
+  if (added) {
+    const char* text = hook(number);
+    if (text) entry->second = text;
+  }
+  return entry->second;
 }

@@ -54,5 +54,7 @@ enum LocalizedWordNumber : int32_t {
   kWordSecond = -1151,         // "BYOU"
 };
 
-// A copy of the localized word of that message number.
-std::string LocalizedWord(int32_t number);
+// The localized word of that message number, kept for the calling thread
+// until the message source changes (a new hook or catalog directory) or
+// IntlSettingsReload.
+const std::string& LocalizedWord(int32_t number);

@@ -11,6 +11,10 @@
 
 bool SingleBytePage() { return CodePageGetKind() == CodePageKind::SingleByte; }
 
+bool IsUnicodeNoncharacter(unsigned code) {
+  return (code >= 0xFDD0 && code <= 0xFDEF) || code == 0xFFFE || code == 0xFFFF;
+}
+
 uint32_t CharacterBytesAt(const char* p, uint32_t avail) {
   int length = CodePageCharLen(p, avail);
   return length > 0 ? static_cast<uint32_t>(length) : 1;

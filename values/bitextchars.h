@@ -16,6 +16,9 @@ uint32_t CharacterOffset(const char* text, uint32_t length, uint32_t count);
 uint32_t CharactersFitting(const char* text, uint32_t length, uint32_t limit);
 // Whether the engine's page is single-byte, where characters are bytes.
 bool SingleBytePage();
+// The Unicode noncharacters of the Basic Multilingual Plane: U+FDD0 to
+// U+FDEF, U+FFFE and U+FFFF. In UTF-8 no character code names one.
+bool IsUnicodeNoncharacter(unsigned code);
 
 // Units before the first surrogate unit (all when there is none): as many
 // characters of one unit each.

@@ -1,7 +1,13 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "interpreter/bibuiltin.h"
 #include "runtime/bibuiltin_install.h"
@@ -169,4 +175,55 @@ TEST_F(BuiltInRun, TheRunTimeLibrarysRoutinesAreInTheTable) {
   Call(code, BuiltInSlot::Kill);
   EXPECT_EQ(RunCode(code, main), kRunFinished);
   EXPECT_EQ(g_captured, (std::vector<std::string>{"Integer"}));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TQ5_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQ5_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// A routine whose allocation fails under a small address-space limit: the
+// run ends with error 7, as any raised error, rather than the process. The
+// limit is set in a child process; the sanitizer's shadow memory needs more
+// address space than any such limit leaves.
+TEST_F(BuiltInRun, AnAllocationThatFailsInABuiltInRaises7) {
+#ifdef TQ5_ADDRESS_SANITIZER
+  GTEST_SKIP() << "an address-space limit and the address sanitizer do not mix";
+#else
+  RegisterBuiltIn<BuiltInSlot::Kill>([](BiString text) {
+    FreeTemporaryString(text.text, text.length);
+    g_captured.push_back(std::string(size_t{1} << 30, 'x'));
+  });
+  BiSymbol* main = Procedure("Main");
+  PcodeAssembler code(main->objectNumber);
+  Call(code, BuiltInSlot::Command_);
+  Call(code, BuiltInSlot::Kill);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                         (rlim_t{256} << 20);
+    const rlimit small{limit, limit};
+    if (setrlimit(RLIMIT_AS, &small) != 0) _exit(100);
+    int32_t result = 0;
+    try {
+      testing::internal::CaptureStdout();
+      result = RunCode(code, main);
+      testing::internal::GetCapturedStdout();
+    } catch (...) {
+      _exit(102);  // the failure passed the run by
+    }
+    _exit(result == kInsufficientMemory ? 0 : 101);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }

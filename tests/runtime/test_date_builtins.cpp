@@ -64,7 +64,7 @@ TEST_F(DateBuiltInTest, PartsOfADate) {
       {I2(0), {30, 12, 1899, 7, 0, 0, 0}, 0, false},
       {Empty(), {30, 12, 1899, 7, 0, 0, 0}, 0, false},
       {Dt(-1.25), {29, 12, 1899, 6, 6, 0, 0}, 0, false},
-      {Dt(0.999995), {30, 12, 1899, 7, 24, 0, 0}, 0, false},  // rounded up to hour 24
+      {Dt(0.999995), {30, 12, 1899, 7, 23, 59, 59}, 0, false},  // never rounded past the day
       {Dt(0.999988), {30, 12, 1899, 7, 23, 59, 59}, 0, false},
       {Cy(365260000), {1, 1, 2000, 7, 0, 0, 0}, 0, false},
       {Null(), {}, 0, true},

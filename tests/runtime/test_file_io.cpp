@@ -11,6 +11,7 @@
 #include "interpreter/bibuiltin_items.h"
 #include "runtime/bifile_write.h"
 #include "symbols/builtin_slots.h"
+#include "tests/platform/engine_locale.h"
 #include "values/bicurrency.h"
 #include "values/bidate.h"
 #include "values/bistringvalue.h"
@@ -124,6 +125,38 @@ TEST_F(FileIoTest, RecordsOfRandomAndBinaryFiles) {
   ZbiBuiltIn_Close(0, nullptr);
   Open("t", kOutput, 2);
   EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_Put(2, 1, 1, &record.header); }).number, 54);
+}
+
+// Stored lengths that the file or the record cannot hold are refused before
+// anything is allocated for them; a String keeps its old value.
+TEST_F(FileIoTest, GetRefusesLengthsTheFileDoesNotHold) {
+  struct Case {
+    const char* what;
+    int16_t mode;
+    int16_t code;
+    std::string bytes;
+    int32_t error;
+  } cases[] = {
+      {"Variant of 4 GB", kBinary, kTypeVariant, Bytes({8, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'}), 59},
+      {"Variant at the end", kBinary, kTypeVariant, Bytes({8, 0, 5, 0, 0, 0}), 62},
+      {"Variant in a record", kRandom, kTypeVariant, Bytes({8, 0, 0xFF, 0, 0, 0}) + std::string(300, 'x'), 59},
+      {"String of 2 GB", kRandom, kTypeString, Bytes({0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b', 'c'}), 59},
+      {"String past the file", kRandom, kTypeString, Bytes({100, 0, 0, 0, 'a'}), 59},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("lying", c.bytes);
+    Open("lying", c.mode, 1);
+    VARIANT variant;
+    VariantInit(&variant);
+    BiString text = CopyString("old", 3);
+    OneItem get{{1, 1}, {c.code, c.code == kTypeVariant ? static_cast<void*>(&variant) : &text, 0}};
+    EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_Get(1, 1, 1, &get.header); }).number, c.error);
+    EXPECT_EQ(TextOf(text), "old");
+    FreeString(text.text, text.length);
+    ClearVariant(&variant);
+    ZbiBuiltIn_Close(0, nullptr);
+  }
 }
 
 TEST_F(FileIoTest, PrintFileLaysOutZonesWidthsSpcAndTab) {
@@ -330,6 +363,38 @@ TEST_F(FileIoTest, LineInputInputDollarAndEof) {
   FreeString(s.text, s.length);
   Open("o", kOutput, 2);
   EXPECT_EQ(RaisedWithText([] { ZbiBuiltIn_Input_(1, 2); }).number, 54);
+}
+
+// Every byte value, in a single-byte page and in UTF-8 (where the high
+// bytes start no character and count one each): Input$ and InputB$ give the
+// file back whole, line feeds and NUL bytes among it.
+TEST_F(FileIoTest, InputDollarKeepsEveryByteValue) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) every.push_back(static_cast<char>(b));
+  WriteFile("every", every + every);
+  RestoreEngineLocale restore;
+  for (const TestLocale* locale : {&Latin1Locale, &Utf8Locale}) {
+    SCOPED_TRACE(locale->label);
+    if (!SelectTestLocale(*locale)) continue;
+    Open("every", kBinary, 1);
+    BiString text = ZbiBuiltIn_Input_(256, 1);
+    EXPECT_EQ(TextOf(text), every);
+    FreeTemporaryString(text.text, text.length);
+    text = ZbiBuiltIn_InputB_(256, 1);
+    EXPECT_EQ(TextOf(text), every);
+    FreeTemporaryString(text.text, text.length);
+    ZbiBuiltIn_Close(0, nullptr);
+  }
+}
+
+// A count far beyond the file takes no more memory than the file holds.
+TEST_F(FileIoTest, InputOfACountBeyondTheFileRaises62) {
+  WriteFile("short", "123456789");
+  for (auto read : {ZbiBuiltIn_Input_, ZbiBuiltIn_InputB_}) {
+    Open("short", kBinary, 1);
+    EXPECT_EQ(RaisedWithText([&] { read(2147483647, 1); }).number, 62);
+    ZbiBuiltIn_Close(0, nullptr);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "file_fixture.h"
+#include "interpreter/bibuiltin_items.h"
+#include "values/typecodes.h"
 #include "foundation/zuerror.h"
 #include "runtime/bifile_write.h"
 #include "symbols/builtin_slots.h"
@@ -171,6 +174,35 @@ TEST_F(FileNumberTest, LockSequenceGives70) {
   EXPECT_EQ(RaisedWithText([] { ZbiBuiltIn_Lock(1, 0, 1, 1); }), Raised(63));
   EXPECT_EQ(RaisedWithText([] { ZbiBuiltIn_Lock(1, 5, 4, 2); }), Raised(63));
   EXPECT_EQ(RaisedWithText([] { ZbiBuiltIn_Lock(1, 1, 1, 3); }), Raised(63));
+}
+
+// The whole file is locked to its end, however far beyond 2 GB that is.
+TEST_F(FileNumberTest, AWholeFileLockReachesPast2GB) {
+  WriteFile("f", "x");
+  ASSERT_EQ(Open(In("f"), kBinary, 1), Raised(0));
+  ASSERT_EQ(Open(In("f"), kRandom, 2), Raised(0));
+  EXPECT_EQ(RaisedWithText([] { ZbiBuiltIn_Lock(1, 0, 0, 0); }), Raised(0));
+  // Record 20,000,000 of 128 bytes starts at byte 2,559,999,872.
+  EXPECT_EQ(RaisedWithText([] { ZbiBuiltIn_Lock(2, 20000000, 20000000, 1); }), Raised(70, In("f")));
+}
+
+// A directory opens in no mode (75); a Random or Binary file that opens
+// read-only keeps Read access, so Put # raises 75.
+TEST_F(FileNumberTest, DirectoriesAndReadOnlyFallback) {
+  std::filesystem::create_directory(In("d"));
+  for (int16_t mode : {kInput, kOutput, kRandom, kAppend, kBinary})
+    EXPECT_EQ(Open(In("d"), mode, 1), Raised(75, In("d"))) << mode;
+  WriteFile("ro", "data");
+  std::filesystem::permissions(In("ro"), std::filesystem::perms::owner_read);
+  if (::access(In("ro").c_str(), W_OK) == 0) GTEST_SKIP() << "the file stays writable (root)";
+  ASSERT_EQ(Open(In("ro"), kBinary, 1), Raised(0));
+  EXPECT_EQ(ZbiBuiltIn_FileAttr(1, 1), kBinary);
+  int16_t value = 1;
+  struct {
+    RecordItemList header{1, 1};
+    RecordItem item;
+  } list{{1, 1}, {kTypeInteger, &value, 2}};
+  EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_Put(1, 1, 1, &list.header); }), Raised(75));
 }
 
 }  // namespace

@@ -52,9 +52,18 @@ TEST_F(FileSystemTest, WildcardMatching) {
       {"*.txt", "a.TXT", false}, {"a?c", "abc", true},    {"a?c", "ac", false},
       {"*.", "plain", true},    {"*.", "a.txt", false},  {"abc.", "abc", true},
       {"*b*", "abc", true},     {"*", "", true},         {"a*", "b", false},
+      {"*a*b", "aaab", true},   {"*a*b", "aaba", false}, {"a*b*c", "abbbc", true},
+      {"a**?", "ab", true},     {"*?c", "c", false},     {"*ab?", "aabab", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FileNameMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST_F(FileSystemTest, WildcardMatchingOfManyStarsEndsOnLongNames) {
+  // Backtracking into every star would take years here.
+  const std::string name(200, 'a');
+  EXPECT_FALSE(FileNameMatches("*a*a*a*a*a*a*a*a*a*a*a*a*b", name));
+  EXPECT_TRUE(FileNameMatches("*a*a*a*a*a*a*a*a*a*a*a*a*a", name));
 }
 
 TEST_F(FileSystemTest, DirListsSortedMatchesThenEnds) {
@@ -118,6 +127,8 @@ TEST_F(FileSystemTest, NameMovesAFileOntoAFreeName) {
   EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_Name(Text(In("none")), Text(In("new"))); }),
             (RaisedError{53, In("none")}));
   EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_Name(Text(In("old")), Text("")); }).number, 76);
+  EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_Name(Text(In("old")), Text(In("missing/new"))); }),
+            (RaisedError{76, In("missing")}));
   EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_Name(Text(In("old")), Text("D:/new")); }).number, 68);
   ZbiBuiltIn_Open(Text(In("old")), 1, 0, 0, 1, -1);
   EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_Name(Text(In("old")), Text(In("new"))); }),
@@ -140,6 +151,12 @@ TEST_F(FileSystemTest, FileCopyLenAndDateTime) {
             (RaisedError{53, In("none")}));
   EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_FileCopy(Text(In("none")), Text(In("x"))); }).number,
             53);
+  EXPECT_EQ(ZbiBuiltIn_FreeFile(), 1);
+  // A directory is no source: refused before the destination is made.
+  std::filesystem::create_directory(In("folder"));
+  EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_FileCopy(Text(In("folder")), Text(In("y"))); }),
+            (RaisedError{75, In("folder")}));
+  EXPECT_FALSE(std::filesystem::exists(In("y")));
   EXPECT_EQ(ZbiBuiltIn_FreeFile(), 1);
 
   std::tm when{};  // 15 June 2021 08:30:45, local time (UTC in these tests)

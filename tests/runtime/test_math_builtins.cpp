@@ -79,8 +79,10 @@ TEST(RandomTest, SequencesArePinned) {
   EXPECT_DOUBLE_EQ(ZbiBuiltIn_Rnd(1), 0.5198205621166346);
   ZbiBuiltIn_Randomize(-12345.5);  // |12345| + 0.5 x 10000
   EXPECT_DOUBLE_EQ(ZbiBuiltIn_Rnd(1), 0.976776831761726);
-  ZbiBuiltIn_Randomize(3e9);  // beyond a Long: the lowest Long
-  EXPECT_DOUBLE_EQ(ZbiBuiltIn_Rnd(1), 3.0516646830846227e-05);
+  ZbiBuiltIn_Randomize(3e9);  // beyond a Long: the seed's own 32 bits
+  EXPECT_DOUBLE_EQ(ZbiBuiltIn_Rnd(1), 0.6512557600170893);
+  ZbiBuiltIn_Randomize(4e9);
+  EXPECT_DOUBLE_EQ(ZbiBuiltIn_Rnd(1), 0.2016845189050627);
 
   EXPECT_DOUBLE_EQ(ZbiBuiltIn_Rnd(-1), 0.4861301840153804);
   EXPECT_DOUBLE_EQ(ZbiBuiltIn_Rnd(-1), 0.4861301840153804);

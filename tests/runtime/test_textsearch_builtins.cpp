@@ -171,6 +171,9 @@ TEST_F(TextSearchTest, SpaceAndStringInAUtf8Page) {
       {1, I4(0xD800), "error 5"},
       {1, I4(-1), "error 5"},
       {1, I4(0x110000), "error 5"},
+      {1, I2(-1), "error 5"},  // U+FFFF, which Chr$(-1) refuses too
+      {1, I4(0xFFFE), "error 5"},
+      {1, I4(0xFDD0), "error 5"},
       {0x40000000, I4(8364), "error 14"},
   });
 }

@@ -102,7 +102,8 @@ TEST_F(SerialDateTest, TimeOfDayParts) {
       {0.5, 12, 0, 0},
       {MakeTimeSerial(13, 5, 9), 13, 5, 9},
       {36526 + MakeTimeSerial(23, 59, 59), 23, 59, 59},
-      {0.999995, 24, 0, 0},  // half a second is added before truncating
+      {0.999995, 23, 59, 59},  // half a second is added, but not past the day's end
+      {0.4999999, 12, 0, 0},   // half a second is added before truncating
       {0.999988, 23, 59, 59},
       {-1.75, 18, 0, 0},     // the fraction counts forward in magnitude
   };
