@@ -132,7 +132,10 @@ TEST_F(ScanWordTest, KeywordsWithTheirOwnScanning) {
       {"Print x", {kTokenPrint, kTokenIdentifier}},
       {"Global.x = 1", {kTokenGlobal, kTokenDot, kTokenIdentifier, kTokenEqual, kTokenNumber}},
       {"Assert x > 1", {kTokenBuiltInStatement, kTokenIdentifier, kTokenGreater, kTokenNumber}},
-      {"Assert (x)", {kTokenBuiltInStatement, kTokenCallParen, kTokenIdentifier, kTokenCloseParen}},
+      // Assert's "(" opens its arguments after Call; alone, a condition.
+      {"Assert (x)", {kTokenBuiltInStatement, kTokenOpenParen, kTokenIdentifier, kTokenCloseParen}},
+      {"Call Assert(x)",
+       {kTokenCall, kTokenBuiltInStatement, kTokenCallParen, kTokenIdentifier, kTokenCloseParen}},
       {"Default Property Get", {kTokenProperty, kTokenGet}},
       {"Default = 1", {kTokenIdentifier, kTokenEqual, kTokenNumber}},
   };
