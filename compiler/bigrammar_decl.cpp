@@ -186,6 +186,9 @@ void EndDim(TokenRecord* keyword) {
   if (storageClass == kStorageMember && keyword->code == kTokenPrivate)
     for (DeclarationRecord* record = PendingDeclarations.variables; record; record = record->next)
       record->symbol->marks = 2;
+  // The statement's checks of its storage name its keyword.
+  ErrorPositionNode = nullptr;
+  ErrorPositionToken = keyword;
   SetDeclaredStorage(static_cast<int32_t>(storageClass), PendingDeclarations.variables);
   ForgetPendingVariables();
   ParseContext.constantName = false;

@@ -174,7 +174,9 @@ int32_t Dispatch(TokenRecord* token, int32_t c) {
     case 26:
     case 127: return kScanOn;
     case '\n': return EndOfLine();
-    case '\'': return ScanComment() == kTokenEndOfLine ? EndOfLine() : kScanOn;
+    case '\'':
+      StopStatementEchoAtComment();
+      return ScanComment() == kTokenEndOfLine ? EndOfLine() : kScanOn;
     case '"': return ScanString(token) == kTokenString ? kTokenString : kScanOn;
     case '#': return ScanDateOrHash(token);
     case '%': {

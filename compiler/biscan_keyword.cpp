@@ -61,11 +61,12 @@ int32_t ScanAfterPrint() {
   return kTokenPrint;
 }
 
-// Assert is a built-in statement whose "(" opens its arguments; the text of
-// the statement is echoed for the assertion's message.
+// Assert is a built-in statement; after Call its "(" opens its arguments,
+// otherwise a "(" belongs to its first condition. The text of the
+// statement is echoed for the assertion's message.
 int32_t ScanAssert(TokenRecord* token) {
   token->payload.longValue = kTokenAssert;
-  if (PeekNonBlank() == '(') MarkParen(true);
+  if (PeekNonBlank() == '(' && Flags.afterCall) MarkParen(true);
   StartStatementEcho();
   return kTokenBuiltInStatement;
 }

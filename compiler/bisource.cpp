@@ -198,6 +198,15 @@ const char* EndStatementEcho() {
   return g_echo.buffer;
 }
 
+void StopStatementEchoAtComment() {
+  if (!cursor.echo) return;
+  cursor.echo = false;
+  if (g_echo.position > 0) --g_echo.position;
+  while (g_echo.position > 0 &&
+         (g_echo.buffer[g_echo.position - 1] == ' ' || g_echo.buffer[g_echo.position - 1] == '\t'))
+    --g_echo.position;
+}
+
 char* MakeUniqueName(const char* prefix, const char* suffix) {
   if (!prefix) prefix = "";
   if (!suffix) suffix = "";

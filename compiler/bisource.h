@@ -66,6 +66,9 @@ void StartStatementEcho();
 // "" when nothing was echoed. The text stays valid until the next echo or
 // CloseSource.
 const char* EndStatementEcho();
+// A comment begins at the quote just read: the echo stops before it and
+// the blanks in front of it.
+void StopStatementEchoAtComment();
 
 // prefix, a unique counter, "Y", the calendar time in seconds and suffix
 // (counter and time in upper-case hexadecimal), in a new ZuMalloc block.

@@ -266,11 +266,11 @@ void BuildNext(TokenRecord* keyword, ParseNode* variables) {
   }
   for (StatementBlock* block = InnermostFor(); variables && block; block = InnermostFor()) {
     ParseNode* listed = TakeCounter(&variables, block->counterReference);
-    if (!listed) ErrorAtNode(variables, kForWithoutNext);
+    if (!listed) ErrorAtToken(keyword, kForWithoutNext);
     FreeNode(listed, true);
     CloseFor(block, keyword);
   }
-  if (variables) ErrorAtNode(variables, kNextWithoutFor);
+  if (variables) ErrorAtToken(keyword, kNextWithoutFor);
 }
 
 ParseNode* BuildExitFor() {

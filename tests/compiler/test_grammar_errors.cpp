@@ -93,6 +93,16 @@ const ErrorCase kErrors[] = {
      -109, "must use function/method return value", 7, 8, 2},
     {"EventActionWord", "Sub Main\n  On Event Click From btn Run h\nEnd Sub", -254,
      "Remove or Call keyword expected", 2, 27, 3},
+    // A declaration's and a Next's own checks name the statement's keyword.
+    {"DimOfANameTheProcedureUsed",
+     "Dim counter As Integer\nSub Main\n  counter = 1\n  Dim counter As Integer\nEnd Sub", 10,
+     "Definition is duplicate", 4, 3, 3},
+    {"NextNamingAnotherCounter",
+     "Sub Main\n  Dim i As Integer, j As Integer\n  For i = 1 To 2\n  Next j\nEnd Sub", -193,
+     "For without Next", 4, 3, 4},
+    {"NextNamingOneCounterTooMany",
+     "Sub Main\n  Dim i As Integer, j As Integer\n  For i = 1 To 2\n  Next i, j\nEnd Sub", -201,
+     "Next without For", 4, 3, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, GrammarErrorTest, ::testing::ValuesIn(kErrors),

@@ -132,7 +132,10 @@ TEST_F(ScanWordTest, KeywordsWithTheirOwnScanning) {
       {"Print x", {kTokenPrint, kTokenIdentifier}},
       {"Global.x = 1", {kTokenGlobal, kTokenDot, kTokenIdentifier, kTokenEqual, kTokenNumber}},
       {"Assert x > 1", {kTokenBuiltInStatement, kTokenIdentifier, kTokenGreater, kTokenNumber}},
-      {"Assert (x)", {kTokenBuiltInStatement, kTokenCallParen, kTokenIdentifier, kTokenCloseParen}},
+      // Assert's "(" opens its arguments after Call; alone, a condition.
+      {"Assert (x)", {kTokenBuiltInStatement, kTokenOpenParen, kTokenIdentifier, kTokenCloseParen}},
+      {"Call Assert(x)",
+       {kTokenCall, kTokenBuiltInStatement, kTokenCallParen, kTokenIdentifier, kTokenCloseParen}},
       {"Default Property Get", {kTokenProperty, kTokenGet}},
       {"Default = 1", {kTokenIdentifier, kTokenEqual, kTokenNumber}},
   };
@@ -165,11 +168,21 @@ TEST_F(ScanWordTest, KeywordsSetTheFlagsTheParserReads) {
   EXPECT_EQ(tokens[0]->payload.longValue, kTokenAssert);
 }
 
+// The echo is the statement's text up to its line end or its comment.
 TEST_F(ScanWordTest, AssertEchoesItsStatement) {
-  Open("Assert a = 1\nb");
-  while (NextToken() != kTokenEndOfLine) {
+  struct Case {
+    const char* text;
+    const char* echo;
+  };
+  for (const Case& c : {Case{"Assert a = 1\nb", "a = 1"},
+                        Case{"Assert a = 1 ' the reason\nb", "a = 1"},
+                        Case{"Assert (a > 0)\t' why\nb", "(a > 0)"},
+                        Case{"Assert s = \"it's\" ' a quote\nb", "s = \"it's\""}}) {
+    Open(c.text);
+    while (NextToken() != kTokenEndOfLine) {
+    }
+    EXPECT_STREQ(EndStatementEcho(), c.echo) << c.text;
   }
-  EXPECT_STREQ(EndStatementEcho(), "a = 1");
 }
 
 TEST_F(ScanWordTest, SuffixesDeclareTheTypeAndMustAgreeWithTheName) {
