@@ -113,11 +113,13 @@ bool IsText(int32_t type) {
 // A variable passed by reference whose type is not the declared one. A
 // cell the compiler made for the call (0x40) is converted where it lies,
 // and the compiler writes it back to its variable after the call. Any
-// other variable that the callee reads and writes through its address
-// (written) raises 13: the callee would take it for a value of another
-// size; one that the callee takes by value is read as its own type. Text
-// passes as text, and a user Type as its address. The type the variable
-// holds then is answered.
+// other variable that a registry function reads and writes through its
+// address (written) raises 13: the callee would take it for a value of
+// another size; one that it takes by value is read as its own type. A
+// foreign routine gets the address as it is (the compiler refuses a
+// number of another type for a Declare'd one; a run-time service takes
+// the addresses of its own records). Text passes as text, and a user Type
+// as its address. The type the variable holds then is answered.
 int32_t ConvertVariableInPlace(const CallArgument& argument, int32_t word, int32_t declared,
                                bool written) {
   const int32_t held = BaseType(word);
@@ -178,7 +180,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
     return;
   }
   if (word & kTypeByRef) {
-    ConvertVariableInPlace(argument, word, declared, true);
+    ConvertVariableInPlace(argument, word, declared, false);
     argument.value = argument.cell.address;
     argument.type = ZbiCvtFromInterpType(kTypeAddress);
     argument.flags = kPassByAddress;
