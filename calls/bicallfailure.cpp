@@ -1,5 +1,7 @@
 #include "calls/bicallfailure.h"
 
+#include <cstring>
+
 #include "broker/zynexception.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
@@ -14,6 +16,11 @@ int32_t CallFailureError(uint16_t code, uint32_t number) {
     case ZynExceptionParameterCount: return kInvalidArgumentCount;
     default: return number != 0 ? static_cast<int32_t>(number) : kInvalidArgument;
   }
+}
+
+void RaiseWithName(int32_t number, const char* name) {
+  RaiseErrorWithText(number, const_cast<char*>(name), static_cast<uint32_t>(std::strlen(name)));
+  InternalError(-1, __LINE__, "bievcall");
 }
 
 void RaiseCallFailure(ZynException* failure, int32_t procedureKind, const char* procedureName) {

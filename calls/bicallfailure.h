@@ -12,6 +12,10 @@ class ZynException;
 [[noreturn]] void RaiseCallFailure(ZynException* failure, int32_t procedureKind,
                                    const char* procedureName);
 
+// The run-time error whose message's "%s" is the name (kept, not copied).
+// Never returns.
+[[noreturn]] void RaiseWithName(int32_t number, const char* name);
+
 // The BASIC error number of a broker failure code and the number it
 // carries.
 int32_t CallFailureError(uint16_t code, uint32_t number);

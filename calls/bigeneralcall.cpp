@@ -45,11 +45,6 @@ constexpr int32_t kStateForeign = 6;
 // a variadic function, and nothing runs after the call.
 constexpr uint32_t kBuiltInDescriptorFlags = 288;
 
-[[noreturn]] void RaiseWithName(int32_t number, const char* name) {
-  RaiseErrorWithText(number, const_cast<char*>(name), static_cast<uint32_t>(std::strlen(name)));
-  InternalError(-1, __LINE__, "bievcall");
-}
-
 // Nothing of the registry answers to the procedure: a member of a class or
 // property is not available on the object (422), anything else not found
 // (35).

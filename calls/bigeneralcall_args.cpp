@@ -1,5 +1,6 @@
 #include "calls/bigeneralcall_internal.h"
 
+#include "calls/bibasepart.h"
 #include "calls/bicallbinding.h"
 #include "calls/binativeroutine.h"
 #include "calls/zbiconvert.h"
@@ -105,6 +106,37 @@ void PassPushedAddress(CallArgument& argument) {
   argument.flags = kPassByAddress;
 }
 
+bool IsText(int32_t type) {
+  return type == kTypeString || type == kTypeCString || type == kTypeFixedString;
+}
+
+// A variable passed by reference whose type is not the declared one. A
+// cell the compiler made for the call (0x40) is converted where it lies,
+// and the compiler writes it back to its variable after the call. Any
+// other variable that a registry function reads and writes through its
+// address (written) raises 13: the callee would take it for a value of
+// another size; one that it takes by value is read as its own type. A
+// foreign routine gets the address as it is (the compiler refuses a
+// number of another type for a Declare'd one; a run-time service takes
+// the addresses of its own records). Text passes as text, and a user Type
+// as its address. The type the variable holds then is answered.
+int32_t ConvertVariableInPlace(const CallArgument& argument, int32_t word, int32_t declared,
+                               bool written) {
+  const int32_t held = BaseType(word);
+  if (held == declared || declared == kTypeUserType || (IsText(held) && IsText(declared)))
+    return held;
+  if ((word & kTypeByRefTemp) != kTypeByRefTemp) {
+    if (written) RaiseError(kTypeMismatch);
+    return held;
+  }
+  auto* variable = static_cast<ValueCell*>(argument.cell.address);
+  ValueCell converted{};
+  ZbiCvtValue(&converted, declared, variable, held);
+  if (held == kTypeVariant) ClearVariant(&variable->variant);
+  *variable = converted;
+  return declared;
+}
+
 // A built-in routine takes the values as they are, addresses as addresses.
 void PrepareForBuiltIn(CallArgument& argument, int32_t word) {
   if (word == kOmitted) return;
@@ -148,18 +180,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
     return;
   }
   if (word & kTypeByRef) {
-    // A variable of another type than the one declared is converted where
-    // it lies when the compiler allowed it (its copy goes back after the
-    // call).
-    const int32_t base = BaseType(word);
-    const bool convertible = (word & kTypeByRefTemp) == kTypeByRefTemp;
-    if (convertible && base != declared && declared != kTypeCString && declared != kTypeUserType) {
-      auto* variable = static_cast<ValueCell*>(argument.cell.address);
-      ValueCell converted{};
-      ZbiCvtValue(&converted, declared, variable, base);
-      if (base == kTypeVariant) ClearVariant(&variable->variant);
-      *variable = converted;
-    }
+    ConvertVariableInPlace(argument, word, declared, false);
     argument.value = argument.cell.address;
     argument.type = ZbiCvtFromInterpType(kTypeAddress);
     argument.flags = kPassByAddress;
@@ -205,6 +226,13 @@ ZynType* RegistrySourceType(const ParameterBinding& parameter) {
   return parameter.replacement ? parameter.replacement : parameter.registryType;
 }
 
+// A registry function's object parameter takes an instance of a registry
+// class (or a BASIC object's registry part): the instance data of a BASIC
+// object is nothing native code could read. 13 for another object.
+void RequireRegistryObject(const ObjectRef* ref) {
+  if (ref && !FindRegistryClass(ref->classDeclaration)) RaiseError(kTypeMismatch);
+}
+
 // A registry function's argument, by the parameter its binding declares;
 // beyond the declared ones (a variadic function) as the caller pushed it.
 void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBinding* parameter) {
@@ -221,17 +249,8 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
     return;
   }
   if (word & kTypeByRef) {
-    // A variable of another type is converted where it lies when the
-    // compiler allowed it.
-    int32_t held = BaseType(word);
-    if ((word & kTypeByRefTemp) == kTypeByRefTemp && held != declared) {
-      auto* variable = static_cast<ValueCell*>(argument.cell.address);
-      ValueCell converted{};
-      ZbiCvtValue(&converted, declared, variable, held);
-      if (held == kTypeVariant) ClearVariant(&variable->variant);
-      *variable = converted;
-      held = declared;
-    }
+    const bool written = parameter && ((parameter->typeCode & kTypeByRef) || parameter->viaPointer);
+    const int32_t held = ConvertVariableInPlace(argument, word, declared, written);
     // The broker reads and writes the variable as a value of its type.
     argument.value = argument.cell.address;
     if (!declaredType || held != declared) argument.type = ZbiCvtFromInterpType(held);
@@ -244,6 +263,7 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
     return;
   }
   if (declared == kTypeObject || (declared == kTypeAddress && BaseType(word) == kTypeObject)) {
+    RequireRegistryObject(argument.cell.object);
     PassObjectHandle(argument, word);
     return;
   }
@@ -264,23 +284,43 @@ bool IsConvertibleValue(int32_t type) {
   }
 }
 
-// New of a registry class is compiled without its constructor's
-// parameters: a value argument of another type becomes the parameter's type
-// here as BASIC converts a value for a parameter (numeric text read as a
-// number, halves rounded to even, 13 where no conversion exists). The new
-// type word is answered.
-int32_t ConvertForConstructor(CallArgument& argument, int32_t word, const ParameterBinding* parameter) {
-  if (!parameter || word == kOmitted || (word & kTypeByRef)) return word;
+// Every registry call converts its arguments by one rule, BASIC's, however
+// it was bound: New (compiled without its constructor's parameters), a
+// call bound late through an object, and a call the compiler bound early
+// (whose own conversions follow the same rule) take a value of another
+// type for a number or String parameter as BASIC converts a value for a
+// parameter: numeric text read as a number, halves rounded to even, 6
+// beyond the parameter's range, 94 for Null, 13 where no conversion
+// exists. A Variant converts as the value it holds. A variable passed by
+// reference to a parameter the callee takes by value is read, not
+// changed; one the callee writes keeps its type (ConvertVariableInPlace).
+// The new type word is answered.
+int32_t ConvertAsBasic(CallArgument& argument, int32_t word, const ParameterBinding* parameter) {
+  if (!parameter || word == kOmitted || word == kArrayByDescriptor) return word;
   const int32_t declared = parameter->typeCode & 0x1F;
   const int32_t held = BaseType(word);
-  if (held == declared || !IsConvertibleValue(held) || !IsConvertibleValue(declared)) return word;
+  if (held == declared || !IsConvertibleValue(declared)) return word;
+  if (!IsConvertibleValue(held) && held != kTypeVariant) return word;
+  const bool written = (parameter->typeCode & kTypeByRef) || parameter->viaPointer;
+  if ((word & kTypeByRef) && written) return word;
   // The Variant stays with the argument until it is converted, so that a
   // failed conversion still frees it.
-  VARIANT value;
-  ValueToVariant(&value, &argument.cell, held);
-  argument.cell = {};
-  argument.cell.variant = value;
-  argument.cellType = kTypeVariant;
+  if (word & kTypeByRef) {
+    VARIANT value;
+    if (held == kTypeVariant) InitCopyVariant(&value, static_cast<VARIANT*>(argument.cell.address));
+    else ValueToVariant(&value, argument.cell.address, held);
+    argument.cell = {};
+    argument.cell.variant = value;
+    argument.cellType = kTypeVariant;
+  } else if (held != kTypeVariant) {
+    VARIANT value;
+    ValueToVariant(&value, &argument.cell, held);
+    argument.cell = {};
+    argument.cell.variant = value;
+    argument.cellType = kTypeVariant;
+  }
+  // As the compiled conversion of a Variant, Null holds no value.
+  if (argument.cell.variant.vt == VT_NULL) RaiseError(kInvalidUseOfNull);
   ValueCell converted{};
   VariantToValue(&converted, &argument.cell.variant, declared);
   argument.cell = converted;
@@ -306,7 +346,7 @@ void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t
     const bool declared = binding && binding->parameterCount >= 0 && p < binding->parameterCount;
     if (binding && binding->function) {
       const ParameterBinding* parameter = declared ? &binding->parameters[p] : nullptr;
-      if (target.kind == kCallClass) word = ConvertForConstructor(arguments[p], word, parameter);
+      word = ConvertAsBasic(arguments[p], word, parameter);
       PrepareForRegistry(arguments[p], word, parameter);
     } else if (binding && word == kArrayByDescriptor) {
       // A run-time service takes an array as its descriptor: the packer of

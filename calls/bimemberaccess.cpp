@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "calls/bicallfailure.h"
 #include "calls/zbiconvert.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
@@ -14,11 +15,6 @@
 #include "values/typecodes.h"
 
 namespace {
-
-[[noreturn]] void RaiseWithName(int32_t number, const char* name) {
-  RaiseErrorWithText(number, const_cast<char*>(name), static_cast<uint32_t>(std::strlen(name)));
-  InternalError(-1, __LINE__, "bievcall");
-}
 
 BiSymbol* FindTypeMember(const BiSymbol* type, const char* name) {
   for (BiSymbol* m = type->kindWords.type.typeMembers; m; m = m->sibling)

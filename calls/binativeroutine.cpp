@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "broker/zynbroker.h"
+#include "calls/bicallfailure.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
@@ -39,11 +40,6 @@ NativeBinding* BindingOf(BiSymbol* routine) {
     words.externalBinding = binding;
   }
   return static_cast<NativeBinding*>(words.externalBinding);
-}
-
-[[noreturn]] void RaiseWithName(int32_t number, const char* name) {
-  RaiseErrorWithText(number, const_cast<char*>(name), static_cast<uint32_t>(std::strlen(name)));
-  InternalError(-1, __LINE__, "bievcall");
 }
 
 ZuLibrary* LoadLibraryOf(BiSymbol* routine) {

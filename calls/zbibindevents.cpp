@@ -23,7 +23,10 @@ namespace {
 
 constexpr uint8_t kFunctionFilter = 0x3F;
 
+// The engine's runner, installed when it starts; a test's runs in its
+// place while set.
 ZbiEventHandlerRunner g_runner = nullptr;
+ZbiEventHandlerRunner g_override = nullptr;
 
 bool SameInterfaces(ZynEventMixin* a, ZynEventMixin* b) {
   if (a == b) return true;
@@ -109,15 +112,18 @@ ZynException* ZbiDispatchEvent(ZynBase* function, ZynVector*, void* const* slots
   const int32_t slot = ZbiEventSlot(function);
   if (slot < 0 || slot >= static_cast<int32_t>(sinks->handlers.size())) return nullptr;
   BiSymbol* handler = sinks->handlers[slot];
-  if (!handler || !g_runner) return nullptr;
+  const ZbiEventHandlerRunner runner = g_override ? g_override : g_runner;
+  if (!handler || !runner) return nullptr;
   // The first argument is the event's source.
   ZynVector arguments = static_cast<ZynFunction*>(function)->Arguments();
   std::vector<int32_t> types;
   for (int32_t k = 1; k < arguments.Count(); ++k)
     types.push_back(ZbiEventArgumentType(arguments.At(k)->Type()));
-  g_runner(handler, object, std::span<void* const>(slots + 1, types.size()), types,
+  runner(handler, object, std::span<void* const>(slots + 1, types.size()), types,
            returnStorage);
   return nullptr;
 }
 
 void ZbiSetEventHandlerRunner(ZbiEventHandlerRunner runner) { g_runner = runner; }
+
+void ZbiOverrideEventHandlerRunner(ZbiEventHandlerRunner runner) { g_override = runner; }

@@ -75,4 +75,7 @@ using ZbiEventHandlerRunner = void (*)(BiSymbol* handler, ObjectRef* object,
                                        std::span<void* const> arguments,
                                        std::span<const int32_t> argumentTypes,
                                        void* returnStorage);
+// The engine installs its runner when it starts.
 void ZbiSetEventHandlerRunner(ZbiEventHandlerRunner runner);
+// A test's runner in place of the engine's; none gives the engine's back.
+void ZbiOverrideEventHandlerRunner(ZbiEventHandlerRunner runner);

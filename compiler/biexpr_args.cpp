@@ -131,8 +131,10 @@ ParseNode* MatchType(CallMatch& match, BiSymbol* parameter, int32_t formal, bool
     if (!byReference || parenthesised || !IsVariableLike(argument))
       return CoerceNode(formal == kTypeCString ? kTypeString : formal, argument, false);
     // A variable of another type is never handed to the callee itself: an
-    // external routine gets a converted temporary that is written back.
-    if (!match.external) ErrorAtNode(argument, kTypeMismatch);
+    // external routine gets a converted temporary that is written back,
+    // which text can be; a number of another type is refused here.
+    if (!match.external || !(IsStringType(formal) && IsStringType(actual)))
+      ErrorAtNode(argument, kTypeMismatch);
     *temporary = formal;
     return argument;
   }

@@ -14,28 +14,35 @@ namespace {
 
 using ObjectConstantTest = CalcTest;
 
+// A variable of the test's module (which frees it) of that name.
+BiSymbol* Variable(const char* name) {
+  BiSymbol* symbol = FindOrDeclareName(name, nullptr, 0, true, false, nullptr);
+  if (symbol) symbol->kind = kSymbolVariable;
+  return symbol;
+}
+
 TEST_F(ObjectConstantTest, AConstantHoldingAnObjectNamesItsClassAndHandle) {
   const ZbiRegistryServices* registry = ZuGetEngineServices().registry;
   ASSERT_NE(registry, nullptr);
   ASSERT_NE(registry->objectConstant, nullptr);
   const char* className = nullptr;
   uintptr_t handle = 0;
-  EXPECT_EQ(registry->objectConstant(NewSymbol("Origin", kSymbolVariable), &className, &handle), 0);
+  EXPECT_EQ(registry->objectConstant(Variable("Origin"), &className, &handle), 0);
   EXPECT_STREQ(className, "Counter");
   ASSERT_NE(handle, 0u);
   EXPECT_EQ(*reinterpret_cast<const int32_t*>(handle), 42);
   // A constant of a number, and a name the registry does not know.
   for (const char* name : {"Limit", "Nowhere"})
-    EXPECT_EQ(registry->objectConstant(NewSymbol(name, kSymbolVariable), &className, &handle), -1)
+    EXPECT_EQ(registry->objectConstant(Variable(name), &className, &handle), -1)
         << name;
 }
 
 TEST_F(ObjectConstantTest, AVariableNamedLikeTheConstantIsBoundToIt) {
-  BiSymbol* origin = NewSymbol("Origin", kSymbolVariable);
+  BiSymbol* origin = Variable("Origin");
   ASSERT_TRUE(BindRegistryObjectConstant(origin));
   EXPECT_NE(origin->flags & kFlagRegistryObjectConstant, 0u);
   EXPECT_NE(origin->kindWords.variable.storage, nullptr);
-  EXPECT_FALSE(BindRegistryObjectConstant(NewSymbol("Limit", kSymbolVariable)));
+  EXPECT_FALSE(BindRegistryObjectConstant(Variable("Limit")));
 }
 
 }  // namespace

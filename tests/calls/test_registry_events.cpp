@@ -29,7 +29,7 @@ protected:
   void SetUp() override {
     CalcTest::SetUp();
     runs().clear();
-    ZbiSetEventHandlerRunner([](BiSymbol* handler, ObjectRef* object,
+    ZbiOverrideEventHandlerRunner([](BiSymbol* handler, ObjectRef* object,
                                 std::span<void* const> arguments, std::span<const int32_t>,
                                 void*) {
       HandlerRun run{handler, object, {}};
@@ -46,7 +46,7 @@ protected:
     }
     EXPECT_EQ(CalcConnectedSinks(), sinksBefore_) << "sinks left connected";
     EXPECT_EQ(CalcAdvisedSources(), advisesBefore_) << "advises left in place";
-    ZbiSetEventHandlerRunner(nullptr);
+    ZbiOverrideEventHandlerRunner(nullptr);
     CalcTest::TearDown();
   }
 
@@ -112,6 +112,24 @@ TEST_F(RegistryEventTest, TwoEventsOfOneObjectShareItsSinkArray) {
     SetValue(counter, 4);
     EXPECT_EQ(runs().size(), 2u);
   }
+}
+
+TEST_F(RegistryEventTest, AnOverriddenRunnerGivesTheInstalledOneBack) {
+  static int installedRuns = 0;
+  installedRuns = 0;
+  ZbiSetEventHandlerRunner([](BiSymbol*, ObjectRef*, std::span<void* const>,
+                              std::span<const int32_t>, void*) { ++installedRuns; });
+  ObjectRef* counter = Object("Counter", 5);
+  Bind(counter, "Changed", &onChanged_);
+  SetValue(counter, 6);
+  EXPECT_EQ(runs().size(), 1u);
+  EXPECT_EQ(installedRuns, 0);
+  // Without the test's runner the event reaches the installed one, not
+  // none.
+  ZbiOverrideEventHandlerRunner(nullptr);
+  SetValue(counter, 7);
+  EXPECT_EQ(installedRuns, 1);
+  ZbiSetEventHandlerRunner(nullptr);
 }
 
 TEST_F(RegistryEventTest, ASecondObjectOfTheClassUsesTheClassWideMap) {

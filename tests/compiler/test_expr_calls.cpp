@@ -125,16 +125,17 @@ TEST_F(ExprCallsTest, AByReferenceArgumentMustHaveTheParametersType) {
   EXPECT_EQ(Shape(Call(f, Chain({NewLongConstant(5, nullptr)}), true)), "call-(tempA(constI))");
 }
 
-// An external routine writes through its parameter's type: a variable of
-// another type goes through a converted temporary that is written back.
-TEST_F(ExprCallsTest, AnExternalRoutineGetsAConvertedTemporaryForAnotherType) {
+// An external routine writes through its parameter's type: a text
+// variable goes through a converted temporary that is written back; a
+// number variable of another type is refused, since the routine would
+// write a value of another size and the write-back converts only text.
+TEST_F(ExprCallsTest, AnExternalRoutineGetsAConvertedTemporaryForText) {
   BiSymbol* routine = LibraryRoutine("FillLong", kTypeLong, true);
-  ParseNode* call = Call(routine, Chain({Read(Variable("small", kTypeInteger))}), true);
-  EXPECT_EQ(Shape(call), "gcall-(byrefL&(addrA))");
-  EXPECT_EQ(call->children[0]->sourceType, kTypeInteger);
+  EXPECT_EQ(ErrorOf([&] { Call(routine, Chain({Read(Variable("small", kTypeInteger))}), true); }),
+            13);
 
   BiSymbol* text = LibraryRoutine("FillText", kTypeString, true);
-  call = Call(text, Chain({Read(Variable("name", kTypeString))}), true);
+  ParseNode* call = Call(text, Chain({Read(Variable("name", kTypeString))}), true);
   EXPECT_EQ(Shape(call), "gcall-(byref$&(addrA))");
 }
 
