@@ -22,6 +22,12 @@ void ZuSetPendingText(char* text, uint32_t length) {
   g_pending.text = text ? BiString{text, length, 0} : BiString{g_noText, 0, 0};
 }
 
+void DropPendingError() {
+  ZuSetPendingText(nullptr, 0);
+  g_pending.procedureKind = 0;
+  g_pending.procedureName = nullptr;
+}
+
 void RaiseError(int32_t number) {
   if (GetEngineMode() == EngineModeRun) {
     ThrowToRun(number);

@@ -45,6 +45,10 @@ void RaiseArithmeticError(int32_t number);
 // the message's "%s". Mode 2: ThrowRunTimeError; mode 4: a compile error;
 // otherwise (or when the throw returns) RunTimeError(number, -1, NULL).
 void RaiseErrorWithText(int32_t number, char* text, uint32_t length);
+// Forgets what a raiser left for the next report (its text, freed when a
+// temporary, and its member's name): the error was trapped, so no report
+// of it comes, and what it named may be gone before the next one.
+void DropPendingError();
 // The evaluator's report after its recovery jump.
 void RunTimeErrorAt(int32_t number, int32_t line, const BiSymbol* procedure);
 void RunTimeErrorAtWithText(int32_t number, int32_t line, const BiSymbol* procedure, char* text,

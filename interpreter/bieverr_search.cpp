@@ -100,6 +100,7 @@ bool TakeRunTimeError(EvalRegisters& r, int32_t error) {
   }
   CallFrame* frame = FindHandlerFrame(innermost, r.pc);
   if (!frame) return false;
+  DropPendingError();
   FreeStatementValues(r, innermost, frame);
   bool unwound = frame != innermost;
   if (unwound) UnwindTo(r, innermost, frame);
