@@ -136,9 +136,7 @@ void Server::Refuse(int fd, int32_t code, const std::string& token) {
   WriteSqlca(out, ca);
   out.U8(0);
   // A caller that does not read its answer does not hold the server.
-  struct timeval patience = {1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-  WriteFrame(fd, out.Bytes());
+  WriteFrame(fd, out.Bytes(), std::chrono::seconds(1));
   close(fd);
 }
 
@@ -257,9 +255,16 @@ void Server::Accept() {
 // answered gets the code, when there is one.
 void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   Worker& worker = workers_[index];
-  kill(worker.pid, SIGKILL);
   close(worker.control);
-  waitpid(worker.pid, nullptr, 0);
+  int status = 0;
+  pid_t ended = waitpid(worker.pid, &status, WNOHANG);
+  if (ended == 0) {
+    kill(worker.pid, SIGKILL);
+    waitpid(worker.pid, nullptr, 0);
+  } else if (ended == worker.pid && WIFSIGNALED(status)) {
+    LogServerEvent("the worker " + std::to_string(worker.pid) + " ended by signal " +
+                   std::to_string(WTERMSIG(status)));
+  }
   if (worker.caller >= 0) {
     if (code != 0 && worker.state != WorkerState::kReplying)
       Refuse(worker.caller, code, token);
