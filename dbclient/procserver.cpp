@@ -274,34 +274,37 @@ void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   workers_.erase(workers_.begin() + static_cast<long>(index));
 }
 
-// A worker told how its call goes, or ended.
+// A worker told how its call goes (all it told so far, in order), or
+// ended.
 void Server::WorkerSpoke(size_t index) {
   Worker& worker = workers_[index];
-  char message;
-  ssize_t got = read(worker.control, &message, 1);
+  char messages[16];
+  ssize_t got = read(worker.control, messages, sizeof messages);
   if (got < 0 && errno == EINTR) return;
-  if (got != 1) {
+  if (got <= 0) {
     // The worker ended (a crash, a limit): its caller learns it.
     bool answered = worker.state == WorkerState::kReplying || worker.state == WorkerState::kIdle;
     EndWorker(index, answered ? 0 : kSqlcodeProcedureAbended, "the worker that ran the call ended");
     return;
   }
-  switch (message) {
-    case kWorkerCallRuns:
-      worker.state = WorkerState::kRunning;
-      worker.callStarted = Clock::now();
-      break;
-    case kWorkerReplying:
-      worker.state = WorkerState::kReplying;
-      worker.replyStarted = Clock::now();
-      break;
-    case kWorkerIdle:
-      worker.state = WorkerState::kIdle;
-      if (worker.caller >= 0) close(worker.caller);
-      worker.caller = -1;
-      break;
-    default:
-      break;
+  for (ssize_t i = 0; i < got; ++i) {
+    switch (messages[i]) {
+      case kWorkerCallRuns:
+        worker.state = WorkerState::kRunning;
+        worker.callStarted = Clock::now();
+        break;
+      case kWorkerReplying:
+        worker.state = WorkerState::kReplying;
+        worker.replyStarted = Clock::now();
+        break;
+      case kWorkerIdle:
+        worker.state = WorkerState::kIdle;
+        if (worker.caller >= 0) close(worker.caller);
+        worker.caller = -1;
+        break;
+      default:
+        break;
+    }
   }
 }
 

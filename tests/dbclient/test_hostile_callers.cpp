@@ -244,6 +244,11 @@ TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
 
 TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadline) {
   StartServer("workers = 8\nrequest_timeout = 1\n");
+  // Eight workers are started and idle first, so that each trickler's
+  // deadline starts when it connects.
+  std::vector<std::thread> warmers;
+  for (int i = 0; i < 8; ++i) warmers.emplace_back([this] { Call(probe_, "sleep:300"); });
+  for (std::thread& warmer : warmers) warmer.join();
   std::vector<std::thread> tricklers;
   std::string request = Request(probe_, nullptr, nullptr);
   for (int i = 0; i < 8; ++i) {
@@ -257,7 +262,7 @@ TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadli
     });
   }
   // The ninth comes once the eight hold the workers, and waits for one.
-  usleep(700 * 1000);
+  usleep(300 * 1000);
   Answer ninth = Call(probe_, "echo:ninth");
   EXPECT_EQ(ninth.code, 0) << ninth.ca.sqlerrmc;
   EXPECT_EQ(ninth.text, "NINTH");
