@@ -117,13 +117,21 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   }
   if (!any) return SyntaxErrorFound();
 
+  const std::string objectFile = target + "/" + library + ".bof";
   int32_t result = 0;
-  if (ArchiveProgramNamed(program, entries[0], target + "/" + library + ".bof") != 0)
-    result = kMsgCannotArchive;
+  if (ArchiveProgramNamed(program, entries[0], objectFile) != 0) result = kMsgCannotArchive;
+  // The modules bear the names of the files that Loads found for the list.
   for (const std::string& module : modules) {
-    if (UnloadModuleNamed(program, module) != 0 && result == 0) result = kMsgModuleNotFound;
+    std::string file = FindSourceFile(module);
+    if (UnloadModuleNamed(program, file.empty() ? module : file) != 0 && result == 0)
+      result = kMsgModuleNotFound;
   }
-  if (result == 0) RVNPrintErrMsg(kMsgInterpreterExits, nullptr);
+  // A build that failed leaves no object file behind.
+  if (result != 0) {
+    if (result != kMsgCannotArchive) std::remove(objectFile.c_str());
+    return result;
+  }
+  RVNPrintErrMsg(kMsgInterpreterExits, nullptr);
   return result;
 }
 

@@ -136,9 +136,7 @@ void Server::Refuse(int fd, int32_t code, const std::string& token) {
   WriteSqlca(out, ca);
   out.U8(0);
   // A caller that does not read its answer does not hold the server.
-  struct timeval patience = {1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-  WriteFrame(fd, out.Bytes());
+  WriteFrame(fd, out.Bytes(), std::chrono::seconds(1));
   close(fd);
 }
 
@@ -257,9 +255,16 @@ void Server::Accept() {
 // answered gets the code, when there is one.
 void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   Worker& worker = workers_[index];
-  kill(worker.pid, SIGKILL);
   close(worker.control);
-  waitpid(worker.pid, nullptr, 0);
+  int status = 0;
+  pid_t ended = waitpid(worker.pid, &status, WNOHANG);
+  if (ended == 0) {
+    kill(worker.pid, SIGKILL);
+    waitpid(worker.pid, nullptr, 0);
+  } else if (ended == worker.pid && WIFSIGNALED(status)) {
+    LogServerEvent("the worker " + std::to_string(worker.pid) + " ended by signal " +
+                   std::to_string(WTERMSIG(status)));
+  }
   if (worker.caller >= 0) {
     if (code != 0 && worker.state != WorkerState::kReplying)
       Refuse(worker.caller, code, token);
@@ -269,34 +274,37 @@ void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   workers_.erase(workers_.begin() + static_cast<long>(index));
 }
 
-// A worker told how its call goes, or ended.
+// A worker told how its call goes (all it told so far, in order), or
+// ended.
 void Server::WorkerSpoke(size_t index) {
   Worker& worker = workers_[index];
-  char message;
-  ssize_t got = read(worker.control, &message, 1);
+  char messages[16];
+  ssize_t got = read(worker.control, messages, sizeof messages);
   if (got < 0 && errno == EINTR) return;
-  if (got != 1) {
+  if (got <= 0) {
     // The worker ended (a crash, a limit): its caller learns it.
     bool answered = worker.state == WorkerState::kReplying || worker.state == WorkerState::kIdle;
     EndWorker(index, answered ? 0 : kSqlcodeProcedureAbended, "the worker that ran the call ended");
     return;
   }
-  switch (message) {
-    case kWorkerCallRuns:
-      worker.state = WorkerState::kRunning;
-      worker.callStarted = Clock::now();
-      break;
-    case kWorkerReplying:
-      worker.state = WorkerState::kReplying;
-      worker.replyStarted = Clock::now();
-      break;
-    case kWorkerIdle:
-      worker.state = WorkerState::kIdle;
-      if (worker.caller >= 0) close(worker.caller);
-      worker.caller = -1;
-      break;
-    default:
-      break;
+  for (ssize_t i = 0; i < got; ++i) {
+    switch (messages[i]) {
+      case kWorkerCallRuns:
+        worker.state = WorkerState::kRunning;
+        worker.callStarted = Clock::now();
+        break;
+      case kWorkerReplying:
+        worker.state = WorkerState::kReplying;
+        worker.replyStarted = Clock::now();
+        break;
+      case kWorkerIdle:
+        worker.state = WorkerState::kIdle;
+        if (worker.caller >= 0) close(worker.caller);
+        worker.caller = -1;
+        break;
+      default:
+        break;
+    }
   }
 }
 

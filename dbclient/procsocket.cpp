@@ -16,10 +16,20 @@
 
 namespace {
 
-bool WriteAll(int fd, const char* data, size_t size) {
+// Writes all the bytes; with a patience, a write that makes no progress
+// for that long fails.
+bool WriteAll(int fd, const char* data, size_t size,
+              const std::optional<std::chrono::milliseconds>& patience = {}) {
   while (size > 0) {
-    ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
+    ssize_t written = send(fd, data, size, MSG_NOSIGNAL | (patience ? MSG_DONTWAIT : 0));
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && patience && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd watched = {fd, POLLOUT, 0};
+      int ready = poll(&watched, 1, static_cast<int>(patience->count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+      continue;
+    }
     if (written <= 0) return false;
     data += written;
     size -= static_cast<size_t>(written);
@@ -83,11 +93,11 @@ bool PrepareRunDirectory(std::string* error) {
   return true;
 }
 
-bool WriteFrame(int fd, const std::string& bytes) {
+bool WriteFrame(int fd, const std::string& bytes, const std::optional<std::chrono::milliseconds>& patience) {
   uint32_t size = static_cast<uint32_t>(bytes.size());
   char header[4];
   for (int i = 0; i < 4; ++i) header[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
-  return WriteAll(fd, header, sizeof header) && WriteAll(fd, bytes.data(), bytes.size());
+  return WriteAll(fd, header, sizeof header, patience) && WriteAll(fd, bytes.data(), bytes.size(), patience);
 }
 
 FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize,

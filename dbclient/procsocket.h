@@ -17,8 +17,10 @@ std::string ProcedureServerSocketPath();
 // this user with mode 0755. False with the reason otherwise.
 bool PrepareRunDirectory(std::string* error);
 
-// A frame: a 32-bit little-endian length, then the bytes.
-bool WriteFrame(int fd, const std::string& bytes);
+// A frame: a 32-bit little-endian length, then the bytes. With a
+// patience, writing fails once it makes no progress for that long.
+bool WriteFrame(int fd, const std::string& bytes,
+                const std::optional<std::chrono::milliseconds>& patience = {});
 enum class FrameStatus { kRead, kClosed, kTooLarge };
 using FrameDeadline = std::chrono::steady_clock::time_point;
 // Reads one frame of at most limit bytes; a larger one is not read (its

@@ -142,14 +142,14 @@ struct CallReply {
   sqlda* output = nullptr;
 };
 
-bool Answer(int fd, const CallReply& reply) {
+bool Answer(int fd, const CallReply& reply, std::chrono::milliseconds patience) {
   WireWriter out;
   out.Raw(kReplyMagic, sizeof kReplyMagic);
   out.I32(reply.result);
   WriteSqlca(out, reply.ca);
   out.U8(reply.output != nullptr ? 1 : 0);
   if (reply.output != nullptr) WriteSqldaValues(out, reply.output);
-  return WriteFrame(fd, out.Bytes());
+  return WriteFrame(fd, out.Bytes(), patience);
 }
 
 bool Tell(int control, char message) { return write(control, &message, 1) == 1; }
@@ -157,16 +157,17 @@ bool Tell(int control, char message) { return write(control, &message, 1) == 1; 
 // Sends the reply, and then tells the server that this worker takes calls
 // again; false when the worker must end (the reply made no progress within
 // the request timeout, or the server is gone).
-bool ReplyAndReportIdle(int fd, int control, const CallReply& reply) {
-  return Tell(control, kWorkerReplying) && Answer(fd, reply) && Tell(control, kWorkerIdle);
+bool ReplyAndReportIdle(int fd, int control, const CallReply& reply, std::chrono::milliseconds patience) {
+  return Tell(control, kWorkerReplying) && Answer(fd, reply, patience) && Tell(control, kWorkerIdle);
 }
 
 // Answers a call that did not run; false when the worker must end.
-bool AnswerError(int fd, int control, int32_t code, const std::string& token) {
+bool AnswerError(int fd, int control, int32_t code, const std::string& token,
+                 std::chrono::milliseconds patience) {
   CallReply reply;
   SqlcaClear(&reply.ca);
   SqlcaSetClientError(&reply.ca, code, token.c_str());
-  return ReplyAndReportIdle(fd, control, reply);
+  return ReplyAndReportIdle(fd, control, reply, patience);
 }
 
 // Serves one call on the connection; true when the worker must end after
@@ -174,15 +175,14 @@ bool AnswerError(int fd, int control, int32_t code, const std::string& token) {
 bool ServeCall(int fd, int control, const ServerConfig& config) {
   // The request has one deadline for the whole frame, and a reply that
   // makes no progress for as long ends the worker.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(config.requestTimeout);
-  struct timeval patience = {config.requestTimeout, 0};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  const std::chrono::milliseconds patience = std::chrono::seconds(config.requestTimeout);
+  auto deadline = std::chrono::steady_clock::now() + patience;
   std::string bytes;
   uint32_t declared = 0;
   FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit, &declared, deadline);
   if (status == FrameStatus::kTooLarge) {
     bool goesOn = AnswerError(fd, control, kSqlcodeRequestRefused,
-                              "larger than " + std::to_string(config.requestLimit) + " bytes");
+                              "larger than " + std::to_string(config.requestLimit) + " bytes", patience);
     // The caller's request is read and dropped (as much as a client sends
     // at most), so that closing does not reset the connection before the
     // caller has read the answer.
@@ -205,25 +205,26 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
             (hasData == 0 || in.Blob(&data, INT16_MAX)) && input.Read(in, &budget) &&
             output.Read(in, &budget) && in.AtEnd();
   if (!ok) {
-    return !AnswerError(fd, control, kSqlcodeRequestRefused, "malformed request");
+    return !AnswerError(fd, control, kSqlcodeRequestRefused, "malformed request", patience);
   }
 
   size_t bang = procedure.rfind('!');
   std::string entryName = bang == std::string::npos ? std::string{} : procedure.substr(bang + 1);
   if (bang == std::string::npos || !IsEntryName(entryName)) {
-    return !AnswerError(fd, control, kSqlcodeProcedureNotFound, procedure);
+    return !AnswerError(fd, control, kSqlcodeProcedureNotFound, procedure, patience);
   }
   std::string path, reason;
   int32_t code = 0;
   if (!ResolveProcedureLibrary(procedure.substr(0, bang), config.procedureDirs, &path, &code, &reason)) {
-    return !AnswerError(fd, control, code, reason);
+    return !AnswerError(fd, control, code, reason, patience);
   }
   void* library = Load(path, &reason);
   // Only an entry of the library's own: a name that one of its dependencies
   // defines (the C library's, say) is no procedure.
   void* entry = library != nullptr ? PlatformLibraryOwnSymbol(library, entryName.c_str()) : nullptr;
   if (entry == nullptr) {
-    return !AnswerError(fd, control, kSqlcodeProcedureNotFound, library == nullptr ? reason : procedure);
+    return !AnswerError(fd, control, kSqlcodeProcedureNotFound, library == nullptr ? reason : procedure,
+                        patience);
   }
 
   // The data argument as the procedure takes it: a 16-bit length, the bytes.
@@ -256,10 +257,10 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
   if (reply.result == 1) Unload(path);
   if (end) {
     Tell(control, kWorkerReplying);
-    Answer(fd, reply);
+    Answer(fd, reply, patience);
     return true;
   }
-  return !ReplyAndReportIdle(fd, control, reply);
+  return !ReplyAndReportIdle(fd, control, reply, patience);
 }
 
 // The configured limits of the worker's address space and processor time.

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "foundation/bierrmsg.h"
@@ -98,7 +99,11 @@ void FormatErrorDisplay(const char* text, const char* caption, const uint16_t* l
 
 void RunTimeError(int32_t number, int32_t line, const BiSymbol* procedure) {
   ZuPendingError& pending = ZuPending();
-  char* text = FormatWithPendingText(MessageText(number), pending.text);
+  // The text is freed however the report ends (a message box may end the
+  // call).
+  std::unique_ptr<char, void (*)(void*)> owned(FormatWithPendingText(MessageText(number), pending.text),
+                                                ZuFree);
+  char* text = owned.get();
   ZuSetPendingText(nullptr, 0);
   if (!text) return;
 
@@ -128,5 +133,4 @@ void RunTimeError(int32_t number, int32_t line, const BiSymbol* procedure) {
   LogRunTimeError(procedure, text, reportedLine);
   if (!services.innermostFrameBorrowed || !services.innermostFrameBorrowed())
     FormatErrorDisplay(text, kRunTimeErrorCaption, &reportedLine, procedure, module);
-  ZuFree(text);
 }

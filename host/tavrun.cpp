@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "adapter/biobjectfile.h"
 #include "adapter/spsql.h"
 #include "broker/zynadapter.h"
 #include "broker/zynbroker.h"
@@ -90,7 +92,16 @@ int CompileAndRun(ZiInterp& interp, char** argv) {
   if (files.dropped > 0)
     std::fprintf(stderr, "Tavrun: only the first %zu source files are compiled, %zu left out\n",
                  kMaxSourceFiles, files.dropped);
-  if (!CompileHostSources(program, files.names)) {
+  // An object file named as a source is not compiled as one.
+  std::vector<std::string> sources;
+  for (const std::string& name : files.names) {
+    if (IsObjectFile(name.c_str()))
+      std::printf("Tavrun: %s is an object file, not a source file: not compiled
+", name.c_str());
+    else
+      sources.push_back(name);
+  }
+  if (!CompileHostSources(program, sources)) {
     PrintHostMessage(kMsgHostEntryNotFound);
     return kHostEntryNotFoundStatus;
   }

@@ -118,3 +118,31 @@ TEST_F(BuildTest, AnUnknownOptionIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+using BuildListTest = ProcedureTest;
+
+// Module names without ".bas" in the compile list: the modules take the
+// names of the files found, and are unloaded by them.
+TEST_F(BuildListTest, ModulesNamedWithoutTheirExtensionAreUnloadedByTheFilesNames) {
+  WriteFile("a.bas", "Sub A()\nEnd Sub\n");
+  WriteFile("b.bas", "Sub B()\nEnd Sub\n");
+  std::vector<std::string> texts = {"Tavrun", "-build", "a|b", "db", directory_, "lib"};
+  std::vector<char*> arguments;
+  for (std::string& text : texts) arguments.push_back(text.data());
+  std::string entry = "A";
+  char* entries[] = {entry.data(), nullptr};
+  EntrySignature signature;
+  testing::internal::CaptureStdout();
+  int result = Tavrun(arguments.data(), entries, &signature, nullptr, nullptr);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, 0) << printed;
+  EXPECT_TRUE(Exists("lib.bof"));
+  ZiProgramDecl* program = Interp()->FindProgram(ZuString("A"), nullptr, false);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->Module(ZuString("a.bas"), false, 0, 0), nullptr);
+  EXPECT_EQ(program->Module(ZuString("b.bas"), false, 0, 0), nullptr);
+}
+
+}  // namespace

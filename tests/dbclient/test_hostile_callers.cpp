@@ -203,16 +203,17 @@ TEST_F(HostileCallerTest, ASecondUserIsServedWhenListedAndRefusedAndLoggedOtherw
   EXPECT_NE(ServerLog().find("refused the caller nobody"), std::string::npos) << ServerLog();
 }
 
-// A call whose reply is 4 MiB: a BLOB that the procedure turns around.
+// A call whose reply is larger than the socket holds: a BLOB of 1 MiB that
+// the procedure turns around.
 std::string LargeReplyRequest(const std::string& procedure, std::vector<char>* blob) {
-  constexpr uint32_t kBytes = 4u << 20;
+  constexpr uint32_t kBytes = 1u << 20;
   blob->assign(4 + kBytes, 'x');
   std::memcpy(blob->data(), &kBytes, 4);
   std::vector<char> in(SqldaSize(2)), out(SqldaSize(2));
   sqlda* input = reinterpret_cast<sqlda*>(in.data());
   sqlda* output = reinterpret_cast<sqlda*>(out.data());
   for (sqlda* area : {input, output}) {
-    std::memcpy(area->sqldaid, "SQLDA  2", 8);
+    std::memcpy(area->sqldaid, "SQLDA 2 ", 8);
     area->sqln = 2;
     area->sqld = 1;
     area->sqlvar[0] = sqlvar{kSqlTypeBlob, 0, blob->data(), nullptr, {}};
@@ -222,7 +223,7 @@ std::string LargeReplyRequest(const std::string& procedure, std::vector<char>* b
 }
 
 TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
-  StartServer("workers = 2\nrequest_timeout = 1\nrequest_limit = 16777216\n");
+  StartServer("workers = 2\nrequest_timeout = 1\n");
   std::vector<char> blob;
   std::string request = LargeReplyRequest(procs_ + "/tq5testprocs!transform", &blob);
   std::vector<int> silent;
@@ -232,9 +233,9 @@ TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
     ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
     silent.push_back(fd);
   }
-  // The next caller comes after them, and waits for a worker at most as
-  // long as a reply may make no progress.
-  usleep(300 * 1000);
+  // The next caller comes once their replies are under way, and waits for
+  // a worker at most as long as a reply may make no progress.
+  usleep(800 * 1000);
   Answer served = Call(probe_, "echo:served");
   EXPECT_EQ(served.text, "SERVED") << served.code << " " << served.ca.sqlerrmc << ServerLog();
   for (int fd : silent) close(fd);
@@ -242,6 +243,11 @@ TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
 
 TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadline) {
   StartServer("workers = 8\nrequest_timeout = 1\n");
+  // Eight workers are started and idle first, so that each trickler's
+  // deadline starts when it connects.
+  std::vector<std::thread> warmers;
+  for (int i = 0; i < 8; ++i) warmers.emplace_back([this] { Call(probe_, "sleep:300"); });
+  for (std::thread& warmer : warmers) warmer.join();
   std::vector<std::thread> tricklers;
   std::string request = Request(probe_, nullptr, nullptr);
   for (int i = 0; i < 8; ++i) {
@@ -254,6 +260,7 @@ TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadli
       if (fd >= 0) close(fd);
     });
   }
+  // The ninth comes once the eight hold the workers, and waits for one.
   usleep(300 * 1000);
   Answer ninth = Call(probe_, "echo:ninth");
   EXPECT_EQ(ninth.code, 0) << ninth.ca.sqlerrmc;
@@ -314,7 +321,7 @@ TEST_F(HostileCallerTest, ACallerThatHangsUpEndsItsCallsWorker) {
 // reserves more).
 #ifndef TQ5_ADDRESS_SANITIZED
 TEST_F(HostileCallerTest, AProcedureThatAllocatesWithoutEndIsEndedByTheWorkersMemoryLimit) {
-  StartServer("worker_memory = 256M\n");
+  StartServer("worker_memory = 64M\n");
   Answer answer = Call(probe_, "hog");
   EXPECT_EQ(answer.code, kSqlcodeProcedureAbended);
   EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");

@@ -54,6 +54,18 @@ TEST(Tavrun, AMissingSecondFileIsReportedAndTheEntryStillRuns) {
   EXPECT_TRUE(Holds(outcome.output, "Hello\n[OK]\nBasic Interpreter exits\n")) << outcome.output;
 }
 
+// An object file named as a source file is not compiled; the sources run.
+TEST(Tavrun, AnObjectFileNamedAsASourceIsNotCompiled) {
+  TavrunProcess tavrun;
+  tavrun.WriteFile("x.bas", kGreeting);
+  tavrun.WriteFile("y.bof", std::string("QUNDA\0\0\0\x01", 9));
+  TavrunOutcome outcome = tavrun.Run({"x.bas|y.bof", "Main", "sample"});
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_TRUE(Holds(outcome.output, "y.bof is an object file")) << outcome.output;
+  EXPECT_FALSE(Holds(outcome.output, "-157")) << outcome.output;
+  EXPECT_TRUE(Holds(outcome.output, "Hello\n[OK]\nBasic Interpreter exits\n")) << outcome.output;
+}
+
 // Names separated by blanks and "|", empty names between separators skipped.
 TEST(Tavrun, FileNamesAreSeparatedByBarsAndBlanks) {
   TavrunProcess tavrun;
