@@ -81,7 +81,7 @@ bool LoadProgram(const StubBlock& block) {
   return true;
 }
 
-// Runs the procedure on the arguments to its end: 0, 1541, 1542, or 1566
+// Runs the procedure on the arguments to its end: 0, 1541, 1542, or 1567
 // when the stored-procedure entry's arguments do not fit its parameters.
 int32_t RunEntry(ZiProcedureDecl* procedure, void** arguments, std::vector<ValueCell>& result) {
   AdapterState& adapter = Adapter();

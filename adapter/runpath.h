@@ -18,7 +18,7 @@ struct RunScratch {
 // file unless the same file is loaded, and runs the entry on the arguments
 // from word 2 (up to a 0 word) to its end. 0, or 1539 (bad block), 1540
 // (no such procedure), 1541 (the run failed), 1542 (the thread could not
-// be deleted), 1564 (no server directory) or 1566 (the stored-procedure
+// be deleted), 1564 (no server directory) or 1567 (the stored-procedure
 // entry's arguments do not fit the parameters). The program run is stored in
 // the program word.
 int32_t RunProcedureFromBlock(void** arguments, void** programWord, RunScratch& scratch);

@@ -23,7 +23,7 @@ constexpr RvnMessage kRvnMessages[] = {
     {1561, "Stored procedure/UDF abnormally terminated"},
     {1562, "Errors detected from SQL precompiler services"},
     {1563, "Build request refused: %s"},
-    {1566, "Arguments refused: %s"},
+    {1567, "Arguments refused: %s"},
     {1570, "Can not build the DLL/shared library due to link or system error"},
     {1571, "Can not replace the DLL/shared library due to its protection"},
     {1573, "The server stub is in invalid format"},

@@ -22,7 +22,7 @@ Dim sqlca As SqlcaRecord
 Sub Main()
   Dim location As String * 250
   Dim factor As Long
-  location = CurDir$ & "/procs/tq5callprocs!Stretch"
+  location = CurDir$ & "/procs/sqlcall!Stretch"
   factor = 3
   EXEC SQL CALL :location(:factor);
   Print "sqlcode " & sqlca.sqlcode
