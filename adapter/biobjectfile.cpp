@@ -13,6 +13,7 @@
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zustring.h"
+#include "platform/file_system.h"
 #include "symbols/zulbuffer.h"
 
 namespace {
@@ -27,18 +28,6 @@ uint32_t GetLength(const unsigned char* in) {
   uint32_t value = 0;
   for (size_t i = 0; i < kLengthBytes; ++i) value |= static_cast<uint32_t>(in[i]) << (8 * i);
   return value;
-}
-
-bool WriteAll(int descriptor, const void* bytes, size_t size) {
-  const char* at = static_cast<const char*>(bytes);
-  while (size > 0) {
-    ssize_t written = write(descriptor, at, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    at += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 bool ReadAll(int descriptor, void* bytes, size_t size) {
@@ -93,13 +82,13 @@ bool WriteObjectFile(const ZuPtrArray& images, const char* path) {
     if (!NamesSqlcaModule(path)) PrintMessageWith(kMsgCannotOpenOutput, path);
     return false;
   }
-  bool written = WriteAll(descriptor, kObjectFileMagic, sizeof kObjectFileMagic);
+  bool written = FileWriteAll(descriptor, kObjectFileMagic, sizeof kObjectFileMagic);
   for (int32_t i = 0; written && i < images.Count(); ++i) {
     const auto* image = static_cast<const ZuLBuffer*>(images.GetAt(i));
     unsigned char length[kLengthBytes];
     PutLength(image->Length(), length);
-    written = WriteAll(descriptor, length, sizeof length) &&
-              WriteAll(descriptor, image->Data(), image->Length());
+    written = FileWriteAll(descriptor, length, sizeof length) &&
+              FileWriteAll(descriptor, image->Data(), image->Length());
   }
   // The file gets the mode a newly created file would have.
   mode_t mask = umask(0);

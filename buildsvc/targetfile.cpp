@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_system.h"
+
 namespace {
 
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -31,18 +33,6 @@ int CreateFresh(int directory, const std::string& name, mode_t mode, std::string
   return -1;
 }
 
-bool WriteAll(int file, const void* bytes, size_t size) {
-  const char* at = static_cast<const char*>(bytes);
-  while (size > 0) {
-    ssize_t written = write(file, at, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    at += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 }  // namespace
 
 int OpenTargetDirectory(const std::string& path, std::string* why) {
@@ -60,7 +50,7 @@ bool ReplaceFileIn(int directory, const std::string& name, const void* bytes, si
     *why = Reason("cannot create a file in the target directory");
     return false;
   }
-  bool written = WriteAll(file, bytes, size) && fchmod(file, mode) == 0;
+  bool written = FileWriteAll(file, bytes, size) && fchmod(file, mode) == 0;
   if (!written) *why = Reason("cannot write the file");
   if (close(file) != 0 && written) {
     written = false;

@@ -37,6 +37,18 @@ int FileOpen(const std::string& path, const FileOpenFlags& flags, int* descripto
   return 0;
 }
 
+bool FileWriteAll(int descriptor, const void* bytes, size_t size) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    ssize_t written = write(descriptor, at, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    at += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
 int FileLockRange(int descriptor, int64_t start, int64_t length, bool lock) {
   struct flock region {};
   int accessMode = fcntl(descriptor, F_GETFL);

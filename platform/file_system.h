@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ struct FileOpenFlags {
   bool append = false;
 };
 int FileOpen(const std::string& path, const FileOpenFlags& flags, int* descriptor);
+
+// Writes all the bytes, going on after an interrupted or partial write:
+// false when the descriptor takes no more.
+bool FileWriteAll(int descriptor, const void* bytes, size_t size);
 
 // Locks or unlocks a byte range with an open-file-description lock: it
 // belongs to the open file, not the process, so closing another descriptor
