@@ -96,8 +96,7 @@ int CompileAndRun(ZiInterp& interp, char** argv) {
   std::vector<std::string> sources;
   for (const std::string& name : files.names) {
     if (IsObjectFile(name.c_str()))
-      std::printf("Tavrun: %s is an object file, not a source file: not compiled
-", name.c_str());
+      std::printf("Tavrun: %s is an object file, not a source file: not compiled\n", name.c_str());
     else
       sources.push_back(name);
   }
