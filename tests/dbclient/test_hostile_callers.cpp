@@ -121,6 +121,17 @@ TEST_F(HostileCallerTest, ANameThatOnlyADependencyDefinesIsNoEntry) {
   EXPECT_EQ(Call(probe_, "echo:own").text, "OWN");
 }
 
+// A path relative to the server's working directory names no library, even
+// one that lies in a procedure directory.
+TEST_F(HostileCallerTest, ARelativeProcedurePathIsRefused) {
+  StartServer();
+  std::string relative = fs::relative(procs_).string();
+  ASSERT_FALSE(relative.empty());
+  ASSERT_NE(relative[0], '/');
+  EXPECT_EQ(Call(relative + "/tq5testprocs!probe", "echo:x").code, kSqlcodeProcedurePathRefused);
+  EXPECT_EQ(Call(probe_, "echo:own").text, "OWN");
+}
+
 TEST_F(HostileCallerTest, ArgumentsThatDoNotFitTheParametersAreRefusedAndTheWorkerGoesOn) {
   BuildBasicProcedure(kUpperCase);
   // The object file's code page is the builder's: the workers get its
