@@ -61,8 +61,11 @@ void WriteBack(TemporaryRecord* record, void* target) {
       InitCopyVariant(&copy, &value.variant);
       if (record->sourceType == kTypeString || record->sourceType == kTypeFixedString)
         StoreBackText(record, target, VariantToString(&copy, true));
-      else
+      else {
+        // A Variant variable's old value goes before the new one comes.
+        if (record->sourceType == kTypeVariant) ClearVariant(static_cast<VARIANT*>(target));
         VariantToValue(target, &copy, record->sourceType);
+      }
       break;
     }
     case kTypeCString:
