@@ -28,7 +28,7 @@ levels=(
 )
 # Folders that are not part of the product's layers: they may include any
 # layer.
-outside="tests bench fuzz examples scripts docs build build-asan"
+outside="tests bench fuzz examples scripts docs INCLUDE build build-asan"
 
 declare -A level
 for i in "${!levels[@]}"; do

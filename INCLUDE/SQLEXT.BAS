@@ -1,0 +1,2 @@
+' Names of the call-level interface that procedures may include; the
+' return codes are in SQL.BAS.
