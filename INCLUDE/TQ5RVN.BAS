@@ -14,6 +14,9 @@ Declare Function rvnproc Lib "tq5rvn" (ByVal procedure As String, data As Any, i
 ' Addresses cross as Doubles equal to them.
 Declare Function addr Lib "tq5rvn" (variable As Any) As Double
 Declare Function addrStr Lib "tq5rvn" (ByVal text As String) As Double
+' A whole array, as in addrarray(values()): the address of its elements, 0
+' while it has none.
+Declare Function addrarray Lib "tq5rvn" (values As Any) As Double
 Declare Function dataStr Lib "tq5rvn" (ByVal address As Double) As String
 Declare Function dataInt Lib "tq5rvn" (ByVal address As Double) As Integer
 Declare Function dataLng Lib "tq5rvn" (ByVal address As Double) As Long

@@ -162,6 +162,10 @@ void Convert(CallArgument& argument, int32_t declared, int32_t word) {
 // A foreign routine's argument, by the parameter it declares (the caller's
 // word for As Any and beyond the declared list).
 void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParameter* parameter) {
+  // A whole array: an untyped parameter (As Any) gets the array itself, the
+  // address of its descriptor; any other its elements in place (below).
+  if (word == kArrayByDescriptor && parameter && parameter->typeCode == kTypeAny)
+    return PassPushedAddress(argument);
   int32_t declared = parameter ? parameter->typeCode : BaseType(word);
   if (declared == kTypeAny) declared = BaseType(word);
   const bool byReference = parameter ? parameter->byReference : (word & kTypeByRef) != 0;
@@ -173,6 +177,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
   }
   if (IsObjectByReference(word)) return PassObjectByReference(argument);
   HoldObjectUntilStatementEnd(argument, word);
+  // The address of the first element.
   if (word == kArrayByDescriptor) {
     argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
     argument.type = ZbiCvtFromInterpType(kTypeArray);

@@ -1,24 +1,7 @@
 ' Embedded SQL against the embedded default database: run by
-' "Tavrun examples/orders.bas Main sample", whose last argument names the
-' database (the file sample.db in $TQ5DBDIR).
-Type SqlcaRecord
-  sqlcaid As String * 8
-  sqlcabc As Long
-  sqlcode As Long
-  sqlerrml As Integer
-  sqlerrmc As String * 70
-  sqlerrp As String * 8
-  sqlerrd0 As Long
-  sqlerrd1 As Long
-  sqlerrd2 As Long
-  sqlerrd3 As Long
-  sqlerrd4 As Long
-  sqlerrd5 As Long
-  sqlwarn0 As String * 1
-  sqlwarn As String * 10
-  sqlstate As String * 5
-End Type
-Dim sqlca As SqlcaRecord
+' Tavrun "INCLUDE/SQLCA.BAS examples/orders.bas" Main sample, whose
+' first file gives the SQL communication area sqlca and whose last argument
+' names the database (the file sample.db in $TQ5DBDIR).
 
 Sub Main()
   Dim item As String * 10, quantity As Long, total As Long

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -20,13 +22,12 @@
 
 namespace {
 
-// The SQLCA as a module declares it: 136 bytes.
-const std::string kSqlca =
-    "Type SqlcaRecord\n  sqlcaid As String * 8\n  sqlcabc As Long\n  sqlcode As Long\n"
-    "  sqlerrml As Integer\n  sqlerrmc As String * 70\n  sqlerrp As String * 8\n"
-    "  sqlerrd0 As Long\n  sqlerrd1 As Long\n  sqlerrd2 As Long\n  sqlerrd3 As Long\n"
-    "  sqlerrd4 As Long\n  sqlerrd5 As Long\n  sqlwarn0 As String * 1\n  sqlwarn As String * 10\n"
-    "  sqlstate As String * 5\nEnd Type\nDim sqlca As SqlcaRecord\n";
+// The SQL communication area as programs take it, ahead of their own code.
+std::string ReadSqlca() {
+  std::ifstream file(SQLCA_INCLUDE);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+const std::string kSqlca = ReadSqlca();
 
 const std::string kFill = kSqlca +
                           "Sub Fill(n As Long)\n"

@@ -11,14 +11,23 @@
 # other failure to save or to read an image fails the test. An image read
 # and archived again must give the same bytes. Each run has a fresh current directory of its own, holding
 # a copy of the program, so programs that make files never meet and modules
-# are named alike in every mode.
+# are named alike in every mode. INCLUDES lists files compiled before the
+# program (copied beside it), LIBRARIES a directory of the natives they
+# declare.
 set(_directory ${WORK}.${MODE}.run)
 file(REMOVE_RECURSE ${_directory})
 file(MAKE_DIRECTORY ${_directory})
-get_filename_component(_file ${PROGRAM} NAME)
-file(COPY ${PROGRAM} DESTINATION ${_directory})
+set(_files)
+foreach(_source ${INCLUDES} ${PROGRAM})
+  get_filename_component(_file ${_source} NAME)
+  file(COPY ${_source} DESTINATION ${_directory})
+  list(APPEND _files ${_file})
+endforeach()
 # Natives that programs declare lie beside the test host.
 get_filename_component(_natives ${HOST} DIRECTORY)
+if(LIBRARIES)
+  string(APPEND _natives ":${LIBRARIES}")
+endif()
 set(_run ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${_natives})
 file(READ ${EXPECTED} _expected)
 # The compile messages of a program that does not compile: what its
@@ -51,7 +60,7 @@ macro(expect_no_image)
 endmacro()
 
 if(MODE STREQUAL "image")
-  run_step(${HOST} --console --save-image ${WORK} ${_file})
+  run_step(${HOST} --console --save-image ${WORK} ${_files})
   set(_output "${_step}")
   if(NOT _result EQUAL 0)
     expect_no_image()
@@ -68,13 +77,14 @@ if(MODE STREQUAL "image")
   run_step(${HOST} --console --load-image ${WORK})
   string(APPEND _output "${_step}")
 elseif(MODE STREQUAL "reload")
-  run_step(${HOST} --console --image ${_file})
+  run_step(${HOST} --console --image ${_files})
   set(_output "${_step}")
   if(_result EQUAL 2 AND NOT _noEntry EQUAL -1)
     expect_no_image()
   endif()
 else()
-  run_step(${TAVRUN} ${_file} Main sample)
+  string(JOIN "|" _list ${_files})
+  run_step(${TAVRUN} ${_list} Main sample)
   set(_output "${_step}")
 endif()
 string(APPEND _output "exit ${_result}\n")

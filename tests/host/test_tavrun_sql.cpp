@@ -12,16 +12,16 @@
 
 namespace {
 
+// The program; the runs take the SQL communication area from its include
+// file, named first.
 constexpr const char* kProgram =
-    "Type SqlcaRecord\n  sqlcaid As String * 8\n  sqlcabc As Long\n  sqlcode As Long\n"
-    "  sqlerrml As Integer\n  sqlerrmc As String * 70\n  sqlerrp As String * 8\n"
-    "  sqlerrd0 As Long\n  sqlerrd1 As Long\n  sqlerrd2 As Long\n  sqlerrd3 As Long\n"
-    "  sqlerrd4 As Long\n  sqlerrd5 As Long\n  sqlwarn0 As String * 1\n  sqlwarn As String * 10\n"
-    "  sqlstate As String * 5\nEnd Type\nDim sqlca As SqlcaRecord\n"
     "Sub Main()\n  Dim n As Long\n  n = 7\n"
     "  EXEC SQL CREATE TABLE numbers (n INTEGER);\n"
     "  EXEC SQL INSERT INTO numbers (n) VALUES (:n);\n"
     "End Sub\n";
+
+// The file list of a run of the program in x.bas.
+const std::string kFiles = std::string(SQLCA_INCLUDE) + "|x.bas";
 
 class TavrunSqlTest : public DatabaseDirectoryTest {
 protected:
@@ -39,7 +39,7 @@ protected:
 TEST_F(TavrunSqlTest, EmbeddedSqlIsPrecompiledAgainstTheCommandLineDatabase) {
   TavrunProcess tavrun;
   tavrun.WriteFile("x.bas", kProgram);
-  TavrunOutcome outcome = tavrun.Run({"x.bas", "Main", "sample"});
+  TavrunOutcome outcome = tavrun.Run({kFiles, "Main", "sample"});
   EXPECT_EQ(outcome.output.find("Syntax Error"), std::string::npos) << outcome.output;
   EXPECT_EQ(outcome.output.find("ERROR("), std::string::npos) << outcome.output;
 
@@ -57,7 +57,7 @@ TEST_F(TavrunSqlTest, EmbeddedSqlIsPrecompiledAgainstTheCommandLineDatabase) {
 TEST_F(TavrunSqlTest, CompiledCodeCallsTheRunTimeSqlServices) {
   TavrunProcess tavrun;
   tavrun.WriteFile("x.bas", kProgram);
-  TavrunOutcome outcome = tavrun.Run({"x.bas", "Main", "sample"});
+  TavrunOutcome outcome = tavrun.Run({kFiles, "Main", "sample"});
   ASSERT_TRUE(outcome.exited) << outcome.output;
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_EQ(outcome.output, "Basic Interpreter exits\n");
@@ -74,8 +74,8 @@ TEST_F(TavrunSqlTest, OneFileHasOnePackageHoweverItsPathIsTyped) {
   there.WriteFile("prog.bas", kProgram);
   for (const std::string& spelling :
        {std::string("prog.bas"), std::string("./prog.bas"), here.Directory() + "//prog.bas"})
-    here.Run({spelling, "Main", "sample"});
-  there.Run({"prog.bas", "Main", "sample"});
+    here.Run({std::string(SQLCA_INCLUDE) + "|" + spelling, "Main", "sample"});
+  there.Run({std::string(SQLCA_INCLUDE) + "|prog.bas", "Main", "sample"});
   EXPECT_EQ(QuerySample("SELECT COUNT(DISTINCT pkgname) FROM tq5cli.packages"), "2");
 }
 

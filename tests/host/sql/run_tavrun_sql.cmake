@@ -1,4 +1,4 @@
-# Runs one embedded-SQL program: TAVRUN, PROGRAM, EXPECTED, WORK (a
+# Runs one embedded-SQL program: TAVRUN, PROGRAM, INCLUDE, EXPECTED, WORK (a
 # directory made afresh) and DATABASE ("embedded" for the embedded default
 # database, "postgres" for the server of the PostgreSQL fixture, whose
 # directory PG_DIR names; without that server the test is skipped). MODE
@@ -38,8 +38,12 @@ if(DATABASE STREQUAL "postgres")
 else()
   set(_name sample)
 endif()
+# The program takes the SQL communication area from INCLUDE/SQLCA.BAS, which
+# is compiled first (INCLUDE names that file), as a user's run takes it.
 get_filename_component(_file ${PROGRAM} NAME)
 configure_file(${PROGRAM} ${WORK}/${_file} COPYONLY)
+configure_file(${INCLUDE} ${WORK}/SQLCA.BAS COPYONLY)
+set(_files SQLCA.BAS ${_file})
 
 if(PROCEDURES)
   set(_procs ${WORK}/procs)
@@ -95,7 +99,7 @@ endmacro()
 set(_host ${HOST} --console --database ${_name})
 set(_image ${WORK}/program.image)
 if(MODE STREQUAL "image")
-  run_step(${_host} --save-image ${_image} ${_file})
+  run_step(${_host} --save-image ${_image} ${_files})
   set(_output "${_step}")
   if(NOT _result EQUAL 0)
     fail("the image of ${PROGRAM} cannot be saved:\n${_output}")
@@ -112,12 +116,12 @@ if(MODE STREQUAL "image")
   run_step(${_host} --load-image ${_image})
   string(APPEND _output "${_step}")
 elseif(MODE STREQUAL "reload")
-  run_step(${_host} --image ${_file})
+  run_step(${_host} --image ${_files})
   set(_output "${_step}")
 elseif(MODE STREQUAL "concurrent")
   set(_runs 1 2 3 4 5 6 7 8)
   execute_process(COMMAND sh -c "for i in 1 2 3 4 5 6 7 8; do (\"$0\" \"$1\" Main \"$2\" </dev/null >run.$i 2>&1; echo \"exit $?\" >>run.$i) & done; wait"
-                          ${TAVRUN} ${_file} ${_name}
+                          ${TAVRUN} "SQLCA.BAS|${_file}" ${_name}
                   WORKING_DIRECTORY ${WORK})
   stop_server()
   file(READ ${EXPECTED} _expected)
@@ -129,7 +133,7 @@ elseif(MODE STREQUAL "concurrent")
   endforeach()
   return()
 else()
-  run_step(${TAVRUN} ${_file} Main ${_name})
+  run_step(${TAVRUN} "SQLCA.BAS|${_file}" Main ${_name})
   set(_output "${_step}")
 endif()
 string(APPEND _output "exit ${_result}\n")

@@ -1,23 +1,5 @@
 ' One program run many times at once: each run precompiles the same package
 ' and runs its statements, whatever the other runs do at the same time.
-Type SqlcaRecord
-  sqlcaid As String * 8
-  sqlcabc As Long
-  sqlcode As Long
-  sqlerrml As Integer
-  sqlerrmc As String * 70
-  sqlerrp As String * 8
-  sqlerrd0 As Long
-  sqlerrd1 As Long
-  sqlerrd2 As Long
-  sqlerrd3 As Long
-  sqlerrd4 As Long
-  sqlerrd5 As Long
-  sqlwarn0 As String * 1
-  sqlwarn As String * 10
-  sqlstate As String * 5
-End Type
-Dim sqlca As SqlcaRecord
 
 Sub Main()
   Dim k As Long, lo As Long, total As Long, shown As String, ended As Long

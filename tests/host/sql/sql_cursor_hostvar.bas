@@ -2,24 +2,6 @@
 ' the variables hold at the OPEN, so a cursor opened twice with different
 ' values reads different rows; one bound to a local, one to a module-level
 ' variable.
-Type SqlcaRecord
-  sqlcaid As String * 8
-  sqlcabc As Long
-  sqlcode As Long
-  sqlerrml As Integer
-  sqlerrmc As String * 70
-  sqlerrp As String * 8
-  sqlerrd0 As Long
-  sqlerrd1 As Long
-  sqlerrd2 As Long
-  sqlerrd3 As Long
-  sqlerrd4 As Long
-  sqlerrd5 As Long
-  sqlwarn0 As String * 1
-  sqlwarn As String * 10
-  sqlstate As String * 5
-End Type
-Dim sqlca As SqlcaRecord
 Dim hi As Long
 
 Sub Walk(lo As Long)

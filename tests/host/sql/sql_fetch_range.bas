@@ -2,24 +2,6 @@
 ' type is refused with -302 (22003), a text that is no number with -420
 ' (22018), and the variable keeps its value; a value that fits is read,
 ' a fraction cut toward zero.
-Type SqlcaRecord
-  sqlcaid As String * 8
-  sqlcabc As Long
-  sqlcode As Long
-  sqlerrml As Integer
-  sqlerrmc As String * 70
-  sqlerrp As String * 8
-  sqlerrd0 As Long
-  sqlerrd1 As Long
-  sqlerrd2 As Long
-  sqlerrd3 As Long
-  sqlerrd4 As Long
-  sqlerrd5 As Long
-  sqlwarn0 As String * 1
-  sqlwarn As String * 10
-  sqlstate As String * 5
-End Type
-Dim sqlca As SqlcaRecord
 
 Sub Show(what As String)
   MsgBox what & ": " & sqlca.sqlcode & " " & sqlca.sqlstate

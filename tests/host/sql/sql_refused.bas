@@ -1,23 +1,5 @@
 ' What the database refuses in a statement, told apart by the SQLCODE: an
 ' undefined table -204, an undefined column -206, a syntax error -104.
-Type SqlcaRecord
-  sqlcaid As String * 8
-  sqlcabc As Long
-  sqlcode As Long
-  sqlerrml As Integer
-  sqlerrmc As String * 70
-  sqlerrp As String * 8
-  sqlerrd0 As Long
-  sqlerrd1 As Long
-  sqlerrd2 As Long
-  sqlerrd3 As Long
-  sqlerrd4 As Long
-  sqlerrd5 As Long
-  sqlwarn0 As String * 1
-  sqlwarn As String * 10
-  sqlstate As String * 5
-End Type
-Dim sqlca As SqlcaRecord
 
 Sub Show(what As String)
   MsgBox what & ": " & sqlca.sqlcode

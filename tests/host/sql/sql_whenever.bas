@@ -1,23 +1,5 @@
 ' WHENEVER SQLERROR and NOT FOUND jump to their labels; CONTINUE drops
 ' them, and the SQLCA tells what happened.
-Type SqlcaRecord
-  sqlcaid As String * 8
-  sqlcabc As Long
-  sqlcode As Long
-  sqlerrml As Integer
-  sqlerrmc As String * 70
-  sqlerrp As String * 8
-  sqlerrd0 As Long
-  sqlerrd1 As Long
-  sqlerrd2 As Long
-  sqlerrd3 As Long
-  sqlerrd4 As Long
-  sqlerrd5 As Long
-  sqlwarn0 As String * 1
-  sqlwarn As String * 10
-  sqlstate As String * 5
-End Type
-Dim sqlca As SqlcaRecord
 
 Function Sign(code As Long) As String
   If code < 0 Then Sign = "sqlcode below 0" Else Sign = "sqlcode " & code
