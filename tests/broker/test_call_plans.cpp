@@ -368,6 +368,47 @@ TEST_F(CallPlanTest, AMethodIsCalledOnItsInstance) {
   EXPECT_EQ(counter, 42);
 }
 
+// A method whose implementation is resolved per call (its class does not
+// resolve once) has its C signature prepared with the plan, for the call
+// flags of its implementation; the one plan serves instance after instance.
+TEST_F(CallPlanTest, AMethodResolvedPerCallIsPreparedOnceWithItsPlan) {
+  ZynType* int32 = B(ZynSubSignedInt);
+  Held<ZynCodedFunction> add(new ZynCodedFunction(ZuIntern("Add"), int32, true, true, 0,
+                                                  ForeignTestSymbol("ft_counter_add"),
+                                                  ZynCallInstanceFirst));
+  add->AddArgument(new ZynArgument(ZuIntern("n"), int32, 0));
+  Held<ZynClass> counterClass(new ZynClass(ZuIntern("Counter"), 0));
+  int32_t first = 40, second = 7;
+  ZynObjectBinding a(&first, counterClass.get());
+  ZynObjectBinding b(&second, counterClass.get());
+  ZynVector sources = Types({int32});
+  Built built;
+  Build(built, add.get(), sources, {0}, int32);
+  ASSERT_EQ(built.exception, nullptr);
+  // Built without the binding, and with it: resolved per call either way.
+  ASSERT_EQ(built.plan->entry, nullptr);
+  ASSERT_NE(built.plan->signature, nullptr);
+  EXPECT_EQ(built.plan->callFlags, ZynCallInstanceFirst);
+  const ZynForeignSignature* prepared = built.plan->signature.get();
+  int32_t n = 2, result = 0;
+  void* values[] = {&n};
+  const std::pair<ZynObjectBinding*, int32_t> calls[] = {{&a, 42}, {&b, 9}, {&a, 44}};
+  for (const auto& [binding, expected] : calls) {
+    ZynException* exception = ZynExecuteCallPlan(built.plan, binding, values, &result, 0);
+    EXPECT_EQ(exception, nullptr);
+    delete exception;
+    EXPECT_EQ(result, expected);
+  }
+  EXPECT_EQ(built.plan->signature.get(), prepared);
+
+  Built bound;
+  bound.exception = ZynBuildCallPlan(&bound.plan, add.get(), &a, &sources, int32,
+                                     std::vector<uint32_t>{0}.data(), 0, nullptr, 0);
+  ASSERT_EQ(bound.exception, nullptr);
+  EXPECT_EQ(bound.plan->entry, nullptr);
+  EXPECT_NE(bound.plan->signature, nullptr);
+}
+
 // /Calc/Add of an adapter, found by its path and called with 2 and 3.
 TEST_F(CallPlanTest, AnAdapterFunctionByItsPath) {
   ZynType* int32 = B(ZynSubSignedInt);
