@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "broker/zynadapter.h"
+#include "broker/zynarray.h"
 #include "broker/zynargument.h"
 #include "broker/zynclass.h"
 #include "broker/zyncallplan.h"
@@ -224,6 +225,21 @@ TEST_F(CallPlanTest, StructuresByValueAndAsResults) {
   ASSERT_EQ(CallThrough(make.get(), {dbl, dbl}, {&x, &y}, point.get(), made), 0);
   EXPECT_EQ(made[0], -2.5);
   EXPECT_EQ(made[1], 4.0);
+
+  // An array member is placed by its element type: {float[2], int}.
+  Held<ZynArray> floats(new ZynArray(ZuIntern("v"), B(ZynSubFloat), 0, 2));
+  Held<ZynStruct> mixed(new ZynStruct(
+      ZuIntern("Mixed"),
+      {ZynStructMember::Create("v", floats.get()), ZynStructMember::Create("n", B(ZynSubSignedInt))}));
+  mixed->Layout(true, 0, 0, true);
+  ASSERT_EQ(mixed->Size(), 12);
+  Held<ZynCodedFunction> weigh(NewFunction("ft_floats_and_int", dbl, {{mixed.get(), 0}}));
+  struct {
+    float v[2];
+    int32_t n;
+  } value{{1.5f, 0.25f}, 2};
+  ASSERT_EQ(CallThrough(weigh.get(), {mixed.get()}, {&value}, dbl, &result), 0);
+  EXPECT_EQ(result, 30.5);
 }
 
 TEST_F(CallPlanTest, VariadicValuesReachTheNative) {
