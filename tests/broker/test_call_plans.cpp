@@ -353,14 +353,20 @@ TEST_F(CallPlanTest, AComputedArgumentSeesWhetherTheNextWasGiven) {
   EXPECT_EQ(result, 0);
 }
 
+// The method Add(n) of the test library's counter, which takes its instance
+// first.
+ZynCodedFunction* NewCounterAdd() {
+  auto* add = new ZynCodedFunction(ZuIntern("Add"), B(ZynSubSignedInt), true, true, 0,
+                                   ForeignTestSymbol("ft_counter_add"), ZynCallInstanceFirst);
+  add->AddArgument(new ZynArgument(ZuIntern("n"), B(ZynSubSignedInt), 0));
+  return add;
+}
+
 // A method takes its instance from the binding and passes it first; without
 // an instance no call is made.
 TEST_F(CallPlanTest, AMethodIsCalledOnItsInstance) {
   ZynType* int32 = B(ZynSubSignedInt);
-  Held<ZynCodedFunction> add(new ZynCodedFunction(ZuIntern("Add"), int32, true, true, 0,
-                                                  ForeignTestSymbol("ft_counter_add"),
-                                                  ZynCallInstanceFirst));
-  add->AddArgument(new ZynArgument(ZuIntern("n"), int32, 0));
+  Held<ZynCodedFunction> add(NewCounterAdd());
   Held<ZynClass> counterClass(new ZynClass(ZuIntern("Counter"), 0));
   int32_t counter = 40;
   ZynObjectBinding bound(&counter, counterClass.get());
@@ -389,10 +395,7 @@ TEST_F(CallPlanTest, AMethodIsCalledOnItsInstance) {
 // flags of its implementation; the one plan serves instance after instance.
 TEST_F(CallPlanTest, AMethodResolvedPerCallIsPreparedOnceWithItsPlan) {
   ZynType* int32 = B(ZynSubSignedInt);
-  Held<ZynCodedFunction> add(new ZynCodedFunction(ZuIntern("Add"), int32, true, true, 0,
-                                                  ForeignTestSymbol("ft_counter_add"),
-                                                  ZynCallInstanceFirst));
-  add->AddArgument(new ZynArgument(ZuIntern("n"), int32, 0));
+  Held<ZynCodedFunction> add(NewCounterAdd());
   Held<ZynClass> counterClass(new ZynClass(ZuIntern("Counter"), 0));
   int32_t first = 40, second = 7;
   ZynObjectBinding a(&first, counterClass.get());
