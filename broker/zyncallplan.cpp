@@ -134,14 +134,17 @@ namespace {
 bool ResolveImplementation(ZynCallPlan& plan, ZynFunction* function,
                            const ZynObjectBinding* binding) {
   if (function->Flags() & ZynFunctionMethod) {
-    if (!binding || !binding->Class()) return true;  // resolved per call
-    if ((binding->Class()->Flags() & kClassResolvesOnce) &&
+    if (binding && binding->Class() && (binding->Class()->Flags() & kClassResolvesOnce) &&
         (function->Flags() & ZynFunctionFixedImplementation)) {
       void* self = nullptr;
       plan.entry = function->GetImplementation(binding->Class(), binding->Instance(), &self,
                                                &plan.callFlags);
       plan.selfOffset = static_cast<int32_t>(static_cast<char*>(self) -
                                              static_cast<char*>(binding->Instance()));
+    } else {
+      // Resolved per call; the call flags of its implementation are known
+      // now, so that the C signature is prepared once for them.
+      function->GetImplementation(nullptr, nullptr, nullptr, &plan.callFlags);
     }
     return true;
   }
@@ -324,6 +327,6 @@ ZynException* ZynBuildCallPlan(ZynCallPlan** planOut, ZynFunction* function,
     }
   }
 
-  if (p.entry) p.signature = p.PrepareSignature(p.callFlags, p.blockTypes);
+  p.signature = p.PrepareSignature(p.callFlags, p.blockTypes);
   return nullptr;
 }

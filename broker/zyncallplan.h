@@ -81,7 +81,8 @@ struct ZynCallPlan {
   uint32_t returnCode = 0;
   ZynType* returnType = nullptr;  // use reference
 
-  // The native's C signature, prepared once when the entry is known.
+  // The native's C signature for the call flags, prepared once with the plan
+  // (for a method resolved per call, with the flags of its implementation).
   ZynForeignBlockTypes blockTypes;
   std::unique_ptr<ZynForeignSignature> signature;
 

@@ -193,12 +193,12 @@ void PlanRun::Call(void* returnStorage) {
                                   plan_.returnCode, returnStorage);
     return;
   }
-  // The plan's own signature when it was prepared for this entry; else
-  // one for this call.
+  // The plan's own signature, unless the implementation resolved for this
+  // call takes other call flags than the plan was prepared for.
   ZynForeignBlockTypes blocks;
   std::unique_ptr<ZynForeignSignature> prepared;
   ZynForeignSignature* signature = plan_.signature.get();
-  if (!signature || entry_ != plan_.entry || callFlags_ != plan_.callFlags) {
+  if (callFlags_ != plan_.callFlags) {
     prepared = plan_.PrepareSignature(callFlags_, blocks);
     signature = prepared.get();
   }

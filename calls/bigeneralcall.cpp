@@ -332,7 +332,8 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   if (kind == kCallMember || kind == kCallDefaultAssignment)
     return CallObjectMember(state, instruction, pc, top, n, kind, entry);
   ConstructorBinding constructor;
-  const CallTarget target = ResolveTarget(kind, &pc, constructor);
+  CallTarget target = ResolveTarget(kind, &pc, constructor);
+  target.nativeStackShort = entry->nativeStackShort;
   const int32_t* typeWords = pc;
   pc += n;
   const int32_t expected = *pc++ & ~kTypeByRefTemp;
@@ -359,6 +360,7 @@ void CallThroughPlan(ThreadState* state, const int32_t* instruction, const CallT
   CallArray<CallArgument> arguments(static_cast<size_t>(n));
   TakeArguments(arguments.Data(), n, cells, typeWords);
   ArgumentRelease release{arguments.Data(), n};
+  if (target.nativeStackShort) RaiseError(kStackSpace);
   PrepareArguments(target, arguments.Data(), n, typeWords);
 
   PlanHolder holder;

@@ -51,6 +51,9 @@ struct CallTarget {
   // and its class (a cached plan serves objects of that class only).
   const ZynObjectBinding* connection;
   BiSymbol* objectClass;
+  // The native stack is short: the call raises 28 once it owns its
+  // arguments, before it goes out.
+  bool nativeStackShort;
 };
 
 // What a broker failure names the target as.

@@ -91,7 +91,8 @@ int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_
   if (kind == kCallMember && IsRegistryClass(objectClass)) {
     // The registry call takes the object's cell over.
     guard.HandedOn(pc);
-    CallRegistryMember(state, instruction, member, flag, n, typeWords, expected, resultSize, top);
+    CallRegistryMember(state, instruction, member, flag, n, typeWords, expected, resultSize, top,
+                       entry->nativeStackShort);
     return pc;
   }
   BoundMember bound;
@@ -105,7 +106,8 @@ int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_
       // with that part's connection.
       MoveToPart(objectCell, registryBase);
       guard.HandedOn(pc);
-      CallRegistryMember(state, instruction, member, flag, n, typeWords, expected, resultSize, top);
+      CallRegistryMember(state, instruction, member, flag, n, typeWords, expected, resultSize, top,
+                       entry->nativeStackShort);
       return pc;
     }
     if (!bound) RaiseBindFailure(member);
@@ -117,6 +119,7 @@ int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_
     CallArgument value;
     TakeArguments(&value, 1, cells, typeWords);
     ValueRelease release{&value};
+    if (entry->nativeStackShort) RaiseError(kStackSpace);
     AssignRegistryDefault(ref, &value.cell, typeWords[0] & 0x1F, flag == 1);
     objectCell->object = nullptr;
     DropUseAtStatementEnd(ref);

@@ -58,7 +58,7 @@ ZynObjectBinding* ObjectConnection(ObjectRef* ref) {
 
 void CallRegistryMember(ThreadState* state, const int32_t* instruction, BiSymbol* member,
                         int32_t flag, int32_t n, const int32_t* typeWords, int32_t expected,
-                        int32_t resultSize, ValueCell** top) {
+                        int32_t resultSize, ValueCell** top, bool nativeStackShort) {
   ValueCell* objectCell = *top - 1;
   HeldObject held(objectCell->object);
   objectCell->object = nullptr;
@@ -86,5 +86,6 @@ void CallRegistryMember(ThreadState* state, const int32_t* instruction, BiSymbol
       record->accessorMode == kAccessorNone ? kFailureInProcedure : kFailureInAccessor;
   target.connection = binding;
   target.objectClass = ref->classDeclaration;
+  target.nativeStackShort = nativeStackShort;
   CallThroughPlan(state, instruction, target, n - 1, typeWords, expected, resultSize, top);
 }

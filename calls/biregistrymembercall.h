@@ -22,7 +22,8 @@ ZynObjectBinding* ObjectConnection(ObjectRef* ref);
 // arguments and are replaced by the result cell. flag 1: an Integer or
 // Long result counts as none. Raises the bind failure (422, 35) when the
 // registry has no such member, and the broker's failures as run-time
-// errors.
+// errors. When the native stack is short the call raises 28 instead of
+// going out, its arguments given back.
 void CallRegistryMember(ThreadState* state, const int32_t* instruction, BiSymbol* member,
                         int32_t flag, int32_t n, const int32_t* typeWords, int32_t expected,
-                        int32_t resultSize, ValueCell** top);
+                        int32_t resultSize, ValueCell** top, bool nativeStackShort);

@@ -95,23 +95,51 @@ int32_t ZbiCvtToInterpCallConv(uint32_t callFlags) {
 
 namespace {
 
-// The registry type of one member of a user Type.
+// The registry type of an array's elements, with a use reference.
+ZynType* HeldElementType(BiSymbol* element) {
+  return element->typeCode == kTypeUserType ? ZbiMakeStructForRecord(element)
+                                            : ZynHold(ZbiCvtFromInterpType(element->typeCode));
+}
+
+// An array of the extents and lower bounds, holding its element type's use.
+ZynType* HeldArray(ZuAtom* name, ZynType* element, const std::vector<int32_t>& lowers,
+                   const std::vector<int32_t>& extents) {
+  auto* array = new ZynArray(name, element, static_cast<int32_t>(lowers.size()), lowers.data(),
+                             extents.data());
+  array->AddRef();
+  element->Release();
+  return array;
+}
+
+bool IsFixedText(const BiSymbol* symbol) {
+  return symbol && symbol->typeCode == kTypeString && (symbol->flags & kFlagFixedString);
+}
+
+// The registry type of one member of a user Type. Fixed-length text, and
+// an array of it, is bytes in place; any other array in place has its
+// element type and bounds.
 ZynType* MemberType(BiSymbol* member, std::vector<ZynType*>& made) {
   if (member->registryClass) return member->registryClass;
-  if (member->typeCode == kTypeString && (member->flags & kFlagFixedString)) {
-    ZynType* bytes = new ZynArray(ZuIntern(member->name), BuiltIn(ZynSubUnsignedByte), 0,
-                                  member->size);
-    bytes->AddRef();
-    made.push_back(bytes);
-    return bytes;
+  const bool array = member->typeCode == kTypeArray && (member->flags & kFlagArrayInPlace) &&
+                     member->typeSymbol && member->dimensions;
+  ZynType* type = nullptr;
+  if (IsFixedText(member) || (array && IsFixedText(member->typeSymbol))) {
+    type = HeldArray(ZuIntern(member->name), ZynHold(BuiltIn(ZynSubUnsignedByte)), {0},
+                     {member->size});
+  } else if (array) {
+    std::vector<int32_t> lowers, extents;
+    for (const DimensionNode* node = member->dimensions; node; node = node->next) {
+      lowers.push_back(node->lowerBound);
+      extents.push_back(node->elementCount);
+    }
+    type = HeldArray(ZuIntern(member->name), HeldElementType(member->typeSymbol), lowers, extents);
+  } else if (member->typeCode == kTypeUserType && member->typeSymbol) {
+    type = ZbiMakeStructForRecord(member->typeSymbol);
+  } else {
+    return ZbiCvtFromInterpType(member->typeCode);
   }
-  if (member->typeCode == kTypeUserType && member->typeSymbol) {
-    ZynType* nested = ZbiMakeStructForRecord(member->typeSymbol);
-    made.push_back(nested);
-    return nested;
-  }
-  // An array member is a block of addresses as far as the broker can tell.
-  return ZbiCvtFromInterpType(member->typeCode);
+  made.push_back(type);
+  return type;
 }
 
 }  // namespace
@@ -144,18 +172,11 @@ ZynType* ZbiMakeArrayType(const ArrayDescriptor* descriptor) {
     RaiseError(kInternalError);
     return nullptr;
   }
-  ZynType* element = elementSymbol->typeCode == kTypeUserType
-                         ? ZbiMakeStructForRecord(const_cast<BiSymbol*>(elementSymbol))
-                         : ZynHold(ZbiCvtFromInterpType(elementSymbol->typeCode));
   std::vector<int32_t> lowers;
   std::vector<int32_t> extents;
   for (int32_t i = 0; i < descriptor->dimensionCount; ++i) {
     lowers.push_back(descriptor->bounds[i].lower);
     extents.push_back(descriptor->bounds[i].count);
   }
-  auto* array = new ZynArray(nullptr, element, static_cast<int32_t>(lowers.size()),
-                             lowers.data(), extents.data());
-  array->AddRef();
-  element->Release();
-  return array;
+  return HeldArray(nullptr, HeldElementType(const_cast<BiSymbol*>(elementSymbol)), lowers, extents);
 }

@@ -19,10 +19,12 @@ void ChargeUnits(EvalRegisters& r, int32_t extra) {
   r.budget = r.budget > extra ? r.budget - extra : 1;
 }
 
-void GuardNativeStack(EvalRegisters& r) {
-  if (!CheckNativeStack(r.nativeStackShort)) return;
+// Whether the native stack is too short for a call that goes out; once
+// it was, the smaller margin holds for the rest of the run.
+bool NativeStackShort(EvalRegisters& r) {
+  if (!CheckNativeStack(r.nativeStackShort)) return false;
   r.nativeStackShort = true;
-  RaiseError(kStackSpace);
+  return true;
 }
 
 [[noreturn]] void RaiseMissingService(const char* name) {
@@ -38,7 +40,7 @@ void ShareStack(EvalRegisters& r) { r.state->stackTop = r.top; }
 
 bool RunCallBuiltIn(EvalRegisters& r) {
   ChargeUnits(r, kBuiltInExtraUnits);
-  GuardNativeStack(r);
+  if (NativeStackShort(r)) RaiseError(kStackSpace);
   auto call = GetEvalServices().callBuiltIn;
   if (!call) RaiseMissingService("built-in table");
   ShareStack(r);
@@ -48,11 +50,11 @@ bool RunCallBuiltIn(EvalRegisters& r) {
 
 bool RunGeneralCall(EvalRegisters& r) {
   ChargeUnits(r, kGeneralCallExtraUnits);
-  GuardNativeStack(r);
+  GeneralCallEntry entry{};
+  entry.nativeStackShort = NativeStackShort(r);
   auto call = GetEvalServices().generalCall;
   if (!call) RaiseMissingService("object broker");
   ShareStack(r);
-  GeneralCallEntry entry{};
   r.pc = call(r.state, r.pc, &r.top, &entry);
   if (entry.procedure) {
     CurrentFrame()->pendingTemporaries = entry.temporaries;

@@ -21,10 +21,14 @@ inline constexpr int32_t kHookStop = 3;
 // What a general call asks the loop to do when its target is a BASIC
 // procedure: enter it with the caller's result type, the general call
 // having put `temporaries` records on the caller's temporaries list.
+// The loop tells the call whether the native stack is short: a call that
+// would go out to native code then raises 28 once it owns its arguments,
+// so that they are given back.
 struct GeneralCallEntry {
   BiSymbol* procedure;  // NULL: the call is complete
   int32_t resultType;
   int32_t temporaries;
+  bool nativeStackShort;  // given by the loop
 };
 
 struct EvalServices {

@@ -3,6 +3,7 @@
 #include "symbols/biconstpending.h"
 #include "symbols/bidestroy_internal.h"
 #include "symbols/biinitializer.h"
+#include "symbols/biregistryconst.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bivalue.h"
 #include "values/biarray.h"
@@ -53,6 +54,7 @@ void DestroyVariableContents(BiSymbol* variable) {
       words.initializer = nullptr;
     }
     if (HasModuleStorage(variable)) FreeModuleStorage(variable);
+    else if (variable->flags & kFlagExternal) FreeRegistryObjectStorage(variable);
     ZuFree(words.declaredName);
     words.declaredName = nullptr;
   }

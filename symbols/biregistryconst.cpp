@@ -146,6 +146,14 @@ BiSymbol* DeclareRegistryConstant(const char* name, int32_t typeCode, const char
   return symbol;
 }
 
+void FreeRegistryObjectStorage(BiSymbol* variable) {
+  VariableWords& words = variable->kindWords.variable;
+  if (variable->typeCode != kTypeObject || words.storage == nullptr) return;
+  ZuFree(words.storage);
+  words.storage = nullptr;
+  ClearObject(static_cast<int32_t>(words.storageNumber));
+}
+
 bool BindRegistryObjectConstant(BiSymbol* variable) {
   const char* className = nullptr;
   uintptr_t handle = 0;

@@ -16,6 +16,12 @@ BiSymbol* DeclareRegistryConstant(const char* name, int32_t typeCode, const char
                                   ZuRefObject* registryConstant, void* value, int32_t reserved,
                                   BiSymbol* symbol);
 
+// Frees the storage block of an Object constant's variable, which goes
+// with the variable (its number freed too); the reference keeps its use,
+// as the registry's object is never released through the program. Any
+// other constant's storage is left as it is.
+void FreeRegistryObjectStorage(BiSymbol* variable);
+
 // Binds a variable to the registry object constant of its name: its
 // storage holds a reference to the object. False when the registry has no
 // such constant.

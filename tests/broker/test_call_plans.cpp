@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "broker/zynadapter.h"
+#include "broker/zynarray.h"
 #include "broker/zynargument.h"
 #include "broker/zynclass.h"
 #include "broker/zyncallplan.h"
@@ -224,6 +225,21 @@ TEST_F(CallPlanTest, StructuresByValueAndAsResults) {
   ASSERT_EQ(CallThrough(make.get(), {dbl, dbl}, {&x, &y}, point.get(), made), 0);
   EXPECT_EQ(made[0], -2.5);
   EXPECT_EQ(made[1], 4.0);
+
+  // An array member is placed by its element type: {float[2], int}.
+  Held<ZynArray> floats(new ZynArray(ZuIntern("v"), B(ZynSubFloat), 0, 2));
+  Held<ZynStruct> mixed(new ZynStruct(
+      ZuIntern("Mixed"),
+      {ZynStructMember::Create("v", floats.get()), ZynStructMember::Create("n", B(ZynSubSignedInt))}));
+  mixed->Layout(true, 0, 0, true);
+  ASSERT_EQ(mixed->Size(), 12);
+  Held<ZynCodedFunction> weigh(NewFunction("ft_floats_and_int", dbl, {{mixed.get(), 0}}));
+  struct {
+    float v[2];
+    int32_t n;
+  } value{{1.5f, 0.25f}, 2};
+  ASSERT_EQ(CallThrough(weigh.get(), {mixed.get()}, {&value}, dbl, &result), 0);
+  EXPECT_EQ(result, 30.5);
 }
 
 TEST_F(CallPlanTest, VariadicValuesReachTheNative) {
@@ -337,14 +353,20 @@ TEST_F(CallPlanTest, AComputedArgumentSeesWhetherTheNextWasGiven) {
   EXPECT_EQ(result, 0);
 }
 
+// The method Add(n) of the test library's counter, which takes its instance
+// first.
+ZynCodedFunction* NewCounterAdd() {
+  auto* add = new ZynCodedFunction(ZuIntern("Add"), B(ZynSubSignedInt), true, true, 0,
+                                   ForeignTestSymbol("ft_counter_add"), ZynCallInstanceFirst);
+  add->AddArgument(new ZynArgument(ZuIntern("n"), B(ZynSubSignedInt), 0));
+  return add;
+}
+
 // A method takes its instance from the binding and passes it first; without
 // an instance no call is made.
 TEST_F(CallPlanTest, AMethodIsCalledOnItsInstance) {
   ZynType* int32 = B(ZynSubSignedInt);
-  Held<ZynCodedFunction> add(new ZynCodedFunction(ZuIntern("Add"), int32, true, true, 0,
-                                                  ForeignTestSymbol("ft_counter_add"),
-                                                  ZynCallInstanceFirst));
-  add->AddArgument(new ZynArgument(ZuIntern("n"), int32, 0));
+  Held<ZynCodedFunction> add(NewCounterAdd());
   Held<ZynClass> counterClass(new ZynClass(ZuIntern("Counter"), 0));
   int32_t counter = 40;
   ZynObjectBinding bound(&counter, counterClass.get());
@@ -366,6 +388,44 @@ TEST_F(CallPlanTest, AMethodIsCalledOnItsInstance) {
   EXPECT_EQ(exception->Query(nullptr, nullptr, nullptr), ZynExceptionInvalidObject);
   delete exception;
   EXPECT_EQ(counter, 42);
+}
+
+// A method whose implementation is resolved per call (its class does not
+// resolve once) has its C signature prepared with the plan, for the call
+// flags of its implementation; the one plan serves instance after instance.
+TEST_F(CallPlanTest, AMethodResolvedPerCallIsPreparedOnceWithItsPlan) {
+  ZynType* int32 = B(ZynSubSignedInt);
+  Held<ZynCodedFunction> add(NewCounterAdd());
+  Held<ZynClass> counterClass(new ZynClass(ZuIntern("Counter"), 0));
+  int32_t first = 40, second = 7;
+  ZynObjectBinding a(&first, counterClass.get());
+  ZynObjectBinding b(&second, counterClass.get());
+  ZynVector sources = Types({int32});
+  Built built;
+  Build(built, add.get(), sources, {0}, int32);
+  ASSERT_EQ(built.exception, nullptr);
+  // Built without the binding, and with it: resolved per call either way.
+  ASSERT_EQ(built.plan->entry, nullptr);
+  ASSERT_NE(built.plan->signature, nullptr);
+  EXPECT_EQ(built.plan->callFlags, ZynCallInstanceFirst);
+  const ZynForeignSignature* prepared = built.plan->signature.get();
+  int32_t n = 2, result = 0;
+  void* values[] = {&n};
+  const std::pair<ZynObjectBinding*, int32_t> calls[] = {{&a, 42}, {&b, 9}, {&a, 44}};
+  for (const auto& [binding, expected] : calls) {
+    ZynException* exception = ZynExecuteCallPlan(built.plan, binding, values, &result, 0);
+    EXPECT_EQ(exception, nullptr);
+    delete exception;
+    EXPECT_EQ(result, expected);
+  }
+  EXPECT_EQ(built.plan->signature.get(), prepared);
+
+  Built bound;
+  bound.exception = ZynBuildCallPlan(&bound.plan, add.get(), &a, &sources, int32,
+                                     std::vector<uint32_t>{0}.data(), 0, nullptr, 0);
+  ASSERT_EQ(bound.exception, nullptr);
+  EXPECT_EQ(bound.plan->entry, nullptr);
+  EXPECT_NE(bound.plan->signature, nullptr);
 }
 
 // /Calc/Add of an adapter, found by its path and called with 2 and 3.

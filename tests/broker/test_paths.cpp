@@ -103,6 +103,28 @@ TEST_F(BrokerPathTest, Resolution) {
   EXPECT_EQ(Resolve(u"/Calc/Print/x", ZynFilterAll), nullptr);  // Print is no adapter
 }
 
+// A lone surrogate is a character of the name like any other: names that
+// differ only there are different names, each found by its own path.
+TEST_F(BrokerPathTest, LoneSurrogatesAreKept) {
+  const char16_t high[] = {u'/', u'C', u'a', u'l', u'c', u'/', u'a', 0xD800, 0};
+  const char16_t low[] = {u'/', u'C', u'a', u'l', u'c', u'/', u'a', 0xDC01, 0};
+  const char16_t highName[] = {u'a', 0xD800, 0};
+  ZynPath first, second;
+  ASSERT_TRUE(ZynParsePath(high, &first));
+  ASSERT_TRUE(ZynParsePath(low, &second));
+  ASSERT_EQ(first.components.size(), 2u);
+  ASSERT_EQ(second.components.size(), 2u);
+  EXPECT_NE(first.components[1], second.components[1]);
+  EXPECT_EQ(std::u16string(first.components[1]->WideText()), (std::u16string{u'/', u'a', 0xD800}));
+
+  auto* member = new ZynLibraryMember(ZuInternW(highName), ZynKindFunction, 0, 1, 0);
+  calc_->AddMember(member);
+  EXPECT_EQ(Resolve(high, ZynFilterAll), member);
+  EXPECT_EQ(Resolve(low, ZynFilterAll), nullptr);
+  EXPECT_EQ(Resolve(u"/Calc/a", ZynFilterAll), nullptr);
+  EXPECT_EQ(std::u16string(member->QualifiedName()->WideText()), std::u16string(high));
+}
+
 TEST_F(BrokerPathTest, ResolutionThroughALibraryAdapter) {
   Configure(TestAdapterConfiguration());
   auto resolve = [&](const char16_t* text, uint8_t filter) {

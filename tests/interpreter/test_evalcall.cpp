@@ -376,7 +376,9 @@ TEST_F(EvalCall, FunctionResultsComeBackConvertedToTheExpectedType) {
   target = number;
   GetEvalServices().generalCall = [](ThreadState*, int32_t* pc, ValueCell**,
                                      GeneralCallEntry* entry) {
-    *entry = {target, kTypeDouble, 0};
+    entry->procedure = target;
+    entry->resultType = kTypeDouble;
+    entry->temporaries = 0;
     return pc + 5;
   };
   double converted = 0;

@@ -118,6 +118,10 @@ EXPORT int32_t ft_counted_sum(int8_t a, int8_t b) {
 struct FtPoint { double x, y; };
 EXPORT double ft_point_dot(struct FtPoint p, int32_t scale) { return (p.x * 10 + p.y) * scale; }
 EXPORT struct FtPoint ft_make_point(double x, double y) { struct FtPoint p = {y, x}; return p; }
+/* A structure of a float array and an int by value: the floats go in a
+   floating-point register, the int in a general one. */
+struct FtFloatsAndInt { float v[2]; int32_t n; };
+EXPORT double ft_floats_and_int(struct FtFloatsAndInt s) { return (s.v[0] * 10 + s.v[1]) * s.n; }
 /* A variadic sum of count 32-bit integers. */
 EXPORT int32_t ft_sum_ints(int32_t count, ...) {
   va_list arguments;

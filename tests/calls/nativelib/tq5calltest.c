@@ -140,3 +140,35 @@ int32_t ct_weigh70(CT_TEN(a), CT_TEN(b), CT_TEN(c), CT_TEN(d), CT_TEN(e), CT_TEN
   return CT_WEIGH_TEN(a, 0) + CT_WEIGH_TEN(b, 10) + CT_WEIGH_TEN(c, 20) + CT_WEIGH_TEN(d, 30) +
          CT_WEIGH_TEN(e, 40) + CT_WEIGH_TEN(f, 50) + CT_WEIGH_TEN(g, 60);
 }
+
+/* Structures whose members are arrays, by value: the ABI places each
+   element by its type, so floats and doubles come back in floating-point
+   registers (two floats share one), and the eightbyte of two 32-bit
+   integers in a general one. */
+typedef struct {
+  float v[2];
+} Floats2;
+
+typedef struct {
+  double v[2];
+} Doubles2;
+
+typedef struct {
+  float f[2];
+  int32_t n[2];
+} Mixed2;
+
+Floats2 ct_floats_make(float a, float b) {
+  Floats2 made = {{a, b}};
+  return made;
+}
+
+Doubles2 ct_doubles_make(double a, double b) {
+  Doubles2 made = {{a, b}};
+  return made;
+}
+
+Mixed2 ct_mixed_make(int32_t k) {
+  Mixed2 made = {{k + 0.5f, k + 0.25f}, {k, -k}};
+  return made;
+}
