@@ -7,4 +7,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-./build/host/Tavrun examples/orders.bas Main sample </dev/null
+./build/bin/Tavrun examples/orders.bas Main sample </dev/null
