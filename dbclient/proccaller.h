@@ -6,9 +6,8 @@
 // What a procedure library may ask about the call it runs in. The procedure
 // server's worker answers through functions that its program exports
 // (tq5srv_verified_caller, tq5srv_call_database, tq5srv_hold_flag,
-// tq5srv_report_failure), so that every copy of this
-// layer in the worker's process (the program's and a procedure library's
-// own) reads the same answer.
+// tq5srv_report_failure); in any other process they are absent, and the
+// answers are those of no call.
 
 extern "C" {
 // The user name of the current call's caller, as the procedure server

@@ -8,4 +8,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-./build/host/Tavrun "INCLUDE/SQLCA.BAS examples/orders.bas" Main sample </dev/null
+./build/bin/Tavrun "INCLUDE/SQLCA.BAS examples/orders.bas" Main sample </dev/null
