@@ -30,14 +30,18 @@ public:
     return true;
   }
   static int32_t Count() { return static_cast<int32_t>(Objects().size()); }
-  template <class Visit>
-  static void ForEach(Visit visit) {
-    for (const auto& [handle, record] : Objects()) visit(*record);
-  }
-  // Forgets every object of the kind.
-  static void Clear() {
-    for (const auto& [handle, record] : Objects()) ReleaseHandle(handle);
-    Objects().clear();
+  // Forgets every object of the kind for which drop(record) holds.
+  template <class Drop>
+  static void RemoveIf(Drop drop) {
+    auto& objects = Objects();
+    for (auto it = objects.begin(); it != objects.end();) {
+      if (!drop(*it->second)) {
+        ++it;
+        continue;
+      }
+      ReleaseHandle(it->first);
+      it = objects.erase(it);
+    }
   }
 
 private:

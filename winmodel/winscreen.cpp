@@ -93,10 +93,7 @@ DrawTarget TargetOf(HDC dc) {
 }
 
 void ResetScreenDevices() {
-  DeviceContexts::ForEach([](DeviceContextRecord& dc) {
-    if (BitmapRecord* bitmap = Bitmaps::Find(HandleValue(dc.bitmap))) --bitmap->selections;
-  });
-  DeviceContexts::Clear();
+  DeviceContexts::RemoveIf([](const DeviceContextRecord& dc) { return !dc.memory; });
   Config() = ScreenConfig{};
   ScreenPixels().reset();
 }
