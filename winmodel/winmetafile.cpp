@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/zuunaligned.h"
 #include "winmodel/wingdi_internal.h"
 
 namespace wm {
@@ -17,15 +18,13 @@ using Metafiles = GdiTable<MetafileRecord, HandleKind::Metafile>;
 
 constexpr size_t kHeaderBytes = 18;
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return U16(p) | uint32_t{U16(p + 2)} << 16; }
 
 // The metafile's size in bytes by its header; 0 when it is no header.
 uint64_t CountedBytes(const uint8_t* bytes, uint64_t available) {
   if (available < kHeaderBytes) return 0;
-  const uint16_t type = U16(bytes);
-  if ((type != 1 && type != 2) || U16(bytes + 2) != kHeaderBytes / 2) return 0;
-  const uint64_t size = uint64_t{U32(bytes + 6)} * 2;
+  const uint16_t type = ReadLittleU16(bytes);
+  if ((type != 1 && type != 2) || ReadLittleU16(bytes + 2) != kHeaderBytes / 2) return 0;
+  const uint64_t size = uint64_t{ReadLittleU32(bytes + 6)} * 2;
   return size >= kHeaderBytes && size <= available ? size : 0;
 }
 
@@ -91,11 +90,11 @@ int32_t PlayMetaFile(HDC dc, HMETAFILE metafile) {
   MetafileRecord* record = Find(metafile);
   if (!DeviceContexts::Find(HandleValue(dc)) || !record) return 0;
   const std::vector<uint8_t>& bytes = record->bytes;
-  uint64_t at = uint64_t{U16(bytes.data() + 2)} * 2;
+  uint64_t at = uint64_t{ReadLittleU16(bytes.data() + 2)} * 2;
   while (at + 6 <= bytes.size()) {
-    const uint64_t length = uint64_t{U32(bytes.data() + at)} * 2;
+    const uint64_t length = uint64_t{ReadLittleU32(bytes.data() + at)} * 2;
     if (length < 6 || length > bytes.size() - at) return 0;
-    if (U16(bytes.data() + at + 4) == 0) return length == 6;
+    if (ReadLittleU16(bytes.data() + at + 4) == 0) return length == 6;
     at += length;
   }
   return 0;
