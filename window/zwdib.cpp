@@ -108,10 +108,15 @@ uint64_t DibColorCount(const wm::BITMAPINFOHEADER& header, bool core) {
   return count * (core ? kRgbTripleBytes : kRgbQuadBytes);
 }
 
-bool ReadDibLayout(const ZwByteSource& source, ZwDibLayout* layout) {
+bool ReadDibLayout(const ZwByteSource& source, ZwDibLayout* layout, const wm::POINT* extent) {
   wm::BITMAPINFOHEADER header{};
   uint32_t stored = 0;
   if (!ReadHeader(source, &header, &stored)) return false;
+  if (extent) {
+    header.biWidth = extent->x;
+    header.biHeight = extent->y;
+    header.biSizeImage = 0;
+  }
   if (header.biPlanes != 1 || !IsDibBitCount(header.biBitCount) ||
       header.biCompression != wm::BI_RGB || header.biWidth <= 0 || header.biHeight == 0 ||
       header.biHeight == INT32_MIN)

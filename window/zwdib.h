@@ -75,7 +75,10 @@ uint64_t DibColorCount(const wm::BITMAPINFOHEADER& header, bool core);
 // header of another size, a bit count other than 1, 4, 8, 16, 24 or 32,
 // planes other than 1, compressed bits, a width not above 0, a height of 0,
 // and a colour table or image the source cannot hold after the header.
-bool ReadDibLayout(const ZwByteSource& source, ZwDibLayout* layout);
+// An extent given (an icon's, whose header counts the mask's rows too)
+// takes the place of the header's width and height.
+bool ReadDibLayout(const ZwByteSource& source, ZwDibLayout* layout,
+                   const wm::POINT* extent = nullptr);
 // Where the bits start in a bitmap file whose DIB is `dib` bytes long:
 // at bfOffBits when the bits found there lie after the colour table and
 // inside the file, else right after the colour table.
