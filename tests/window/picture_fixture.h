@@ -19,6 +19,11 @@
 // Picture files of tests/data/pictures, scratch files, and a memory DC to
 // look at what pictures draw.
 class PictureTest : public WindowLayerTest {
+public:
+  static void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+  }
+
 protected:
   void SetUp() override {
     WindowLayerTest::SetUp();
@@ -53,10 +58,6 @@ protected:
   static uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
   }
-  static void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
-  }
-
 public:
   // A 32-bit memory canvas, black.
   struct Canvas {
