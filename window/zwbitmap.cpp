@@ -1,7 +1,6 @@
 #include "window/zwbitmap.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "foundation/zumap.h"
 #include "window/zwdib.h"
@@ -19,10 +18,6 @@ ZuIntMap& BitmapList() {
   static auto* bitmaps = new ZuIntMap;
   return *bitmaps;
 }
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-File Open(const char* name, const char* mode) { return File(std::fopen(name, mode), &std::fclose); }
 
 // Writes in pieces of at most 32768 bytes; true when all went.
 bool WritePieces(std::FILE* file, const uint8_t* bytes, size_t size) {
@@ -63,14 +58,7 @@ int32_t ZwBitmap::ReadStream(std::FILE* file) {
   return 0;
 }
 
-int32_t ZwBitmap::LoadFile(const char* name, int64_t offset) {
-  const ZuString stored = GetFileName();
-  File file = Open(name ? name : stored.Text(), "rb");
-  if (!file || std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return -1;
-  const int32_t result = ReadStream(file.get());
-  if (result == 0 && name) SetFileName(name);
-  return result;
-}
+int32_t ZwBitmap::LoadFile(const char* name, int64_t offset) { return ReadFileAt(name, offset); }
 
 int32_t ZwBitmap::Draw(const ZwDrawTarget* target, const wm::RECT& rect) {
   wm::HBITMAP bitmap = static_cast<wm::HBITMAP>(GetHandle());
@@ -94,25 +82,22 @@ int32_t ZwBitmap::Draw(const ZwDrawTarget* target, const wm::RECT& rect) {
   return drawn ? 0 : -1;
 }
 
-int32_t ZwBitmap::WriteStream(std::FILE* file) {
+std::vector<uint8_t> ZwBitmap::Dib(uint8_t* fileHeader) const {
   GdiHandleRecord* record = GetHandleRecord();
-  if (!record || !file) return -1;
+  if (!record) return {};
+  return BitmapToDib(static_cast<wm::HBITMAP>(record->Handle()), record->Palette(), fileHeader);
+}
+
+int32_t ZwBitmap::WriteStream(std::FILE* file) {
   uint8_t fileHeader[kBitmapFileHeaderBytes];
-  const std::vector<uint8_t> dib =
-      BitmapToDib(static_cast<wm::HBITMAP>(record->Handle()), record->Palette(), fileHeader);
+  const std::vector<uint8_t> dib = file ? Dib(fileHeader) : std::vector<uint8_t>{};
   if (dib.empty()) return -1;
   const bool written = std::fwrite(fileHeader, 1, sizeof fileHeader, file) == sizeof fileHeader &&
                        WritePieces(file, dib.data(), dib.size());
   return written ? 0 : -1;
 }
 
-int32_t ZwBitmap::SaveFile(const char* name) {
-  if (!name) return -1;
-  File file = Open(name, "w+b");
-  if (!file) return -1;
-  const int32_t result = WriteStream(file.get());
-  return std::fclose(file.release()) == 0 ? result : -1;
-}
+int32_t ZwBitmap::SaveFile(const char* name) { return WriteFileNamed(name); }
 
 int32_t ZwBitmap::GetDataSize() {
   wm::BITMAP bitmap{};
@@ -124,11 +109,8 @@ int32_t ZwBitmap::GetDataSize() {
 }
 
 int32_t ZwBitmap::GetData(uint8_t* buffer) {
-  GdiHandleRecord* record = GetHandleRecord();
-  if (!buffer || !record) return -1;
   uint8_t fileHeader[kBitmapFileHeaderBytes];
-  const std::vector<uint8_t> dib =
-      BitmapToDib(static_cast<wm::HBITMAP>(record->Handle()), record->Palette(), fileHeader);
+  const std::vector<uint8_t> dib = buffer ? Dib(fileHeader) : std::vector<uint8_t>{};
   if (dib.empty()) return -1;
   for (size_t done = 0; done < dib.size(); done += kWritePiece)
     std::copy_n(dib.data() + done, std::min(kWritePiece, dib.size() - done), buffer + done);

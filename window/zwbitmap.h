@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "window/zwpicture.h"
 
@@ -37,6 +38,9 @@ public:
   int32_t Color() const { return color_; }
 
 private:
+  // The DIB and its file header; empty without a bitmap or on failure.
+  std::vector<uint8_t> Dib(uint8_t* fileHeader) const;
+
   int32_t color_ = 0xC0C0C0;
 };
 

@@ -1,7 +1,6 @@
 #include "window/zwicon.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "foundation/zuunaligned.h"
@@ -15,8 +14,6 @@
 #include "winmodel/winscreen.h"
 
 namespace {
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // The colour bitmap and the mask (rows top first, padded to 16 bits) of
 // an image; false when the image is damaged or does not fit its entry.
@@ -130,14 +127,7 @@ int32_t ZwIcon::ReadStream(std::FILE* file) {
   return 0;
 }
 
-int32_t ZwIcon::LoadFile(const char* name, int64_t offset) {
-  const ZuString stored = GetFileName();
-  File file(std::fopen(name ? name : stored.Text(), "rb"), &std::fclose);
-  if (!file || std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return -1;
-  const int32_t result = ReadStream(file.get());
-  if (result == 0 && name) SetFileName(name);
-  return result;
-}
+int32_t ZwIcon::LoadFile(const char* name, int64_t offset) { return ReadFileAt(name, offset); }
 
 int32_t ZwIcon::Draw(const ZwDrawTarget* target, const wm::RECT& rect) {
   wm::HICON icon = static_cast<wm::HICON>(GetHandle());

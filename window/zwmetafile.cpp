@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "foundation/zuunaligned.h"
@@ -17,8 +16,6 @@ namespace {
 
 constexpr uint32_t kHeaderBlockBytes = kPlaceableHeaderBytes + kMetaHeaderBytes;
 constexpr int32_t kDefaultExtent = 200;
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 int16_t I16At(const uint8_t* p) { return static_cast<int16_t>(ReadLittleU16(p)); }
 
@@ -136,7 +133,7 @@ int32_t ZwMetafile::ReadStream(std::FILE* file) {
 
 int32_t ZwMetafile::LoadFile(const char* name, int64_t offset) {
   const ZuString path = name ? ZuString(name) : GetFileName();
-  File file(std::fopen(path.Text(), "rb"), &std::fclose);
+  ZwFile file = ZwOpenFile(path.Text(), "rb");
   if (!file) return -1;
   if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) == 0) ReadStream(file.get());
   if (!GetHandle()) {
@@ -180,12 +177,7 @@ int32_t ZwMetafile::WriteStream(std::FILE* file) {
 
 int32_t ZwMetafile::SaveFile(const char* name) {
   if (!GetHandle() || !name) return -1;
-  if (placeable_) {
-    File file(std::fopen(name, "w+b"), &std::fclose);
-    if (!file) return -1;
-    const int32_t result = WriteStream(file.get());
-    return std::fclose(file.release()) == 0 ? result : -1;
-  }
+  if (placeable_) return WriteFileNamed(name);
   wm::HMETAFILE copy = wm::CopyMetaFileA(static_cast<wm::HMETAFILE>(GetHandle()), name);
   if (!copy) return -1;
   wm::DeleteMetaFile(copy);

@@ -111,6 +111,22 @@ ZwPicture* ZwPicture::ShareInto(ZwPicture* copy) {
   return copy;
 }
 
+int32_t ZwPicture::ReadFileAt(const char* name, int64_t offset) {
+  const ZuString stored = fileName_;
+  ZwFile file = ZwOpenFile(name ? name : stored.Text(), "rb");
+  if (!file || std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return -1;
+  const int32_t result = ReadStream(file.get());
+  if (result == 0 && name) SetFileName(name);
+  return result;
+}
+
+int32_t ZwPicture::WriteFileNamed(const char* name) {
+  ZwFile file = ZwOpenFile(name, "w+b");
+  if (!file) return -1;
+  const int32_t result = WriteStream(file.get());
+  return std::fclose(file.release()) == 0 ? result : -1;
+}
+
 int16_t IsRegisteredPicture(const void* pointer) {
   return PictureSet().Contains(KeyOf(pointer)) ? -1 : 0;
 }

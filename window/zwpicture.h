@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "foundation/zustring.h"
@@ -12,6 +13,12 @@ struct ZwDrawTarget {
   wm::HDC dc;
   wm::HWND window;
 };
+
+// An open file, closed when it goes.
+using ZwFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+inline ZwFile ZwOpenFile(const char* path, const char* mode) {
+  return ZwFile(path ? std::fopen(path, mode) : nullptr, &std::fclose);
+}
 
 // Deletes a GDI handle: -1 when it was deleted, else 0.
 using ZwHandleDeleter = int16_t (*)(void* handle);
@@ -95,6 +102,14 @@ public:
   const std::vector<uint8_t>& GetHeader() const { return header_; }
 
 protected:
+  // LoadFile's common course: opens the name (NULL: the stored name) with
+  // mode "rb", seeks to the offset and runs ReadStream; on success with a
+  // name given, the name is stored. -1 when the file does not open.
+  int32_t ReadFileAt(const char* name, int64_t offset);
+  // SaveFile's common course: opens the name with mode "w+b" and runs
+  // WriteStream; -1 when either fails.
+  int32_t WriteFileNamed(const char* name);
+
   // Clone's rule: a picture nobody holds is held and answered itself;
   // otherwise a new Picture shares its handle record, origin, extent,
   // header and stretch flag, and is held once.

@@ -1,7 +1,5 @@
 #include "window/zwpictureloaders.h"
 
-#include <memory>
-
 #include "foundation/zuunaligned.h"
 #include "window/zwbitmap.h"
 #include "window/zwdib.h"
@@ -88,6 +86,6 @@ ZwPicture* LoadPicture(const uint8_t* data, uint64_t size, const char* name, std
 }
 
 ZwPicture* LoadPictureFile(const char* path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  ZwFile file = ZwOpenFile(path, "rb");
   return file ? LoadPicture(nullptr, 0, path, file.get()) : nullptr;
 }
