@@ -45,7 +45,7 @@ bool IconImageToBitmap(const ZwFileSource& file, const uint8_t* entry, wm::HBITM
   const uint64_t colorBytes = uint64_t(wm::DibRowBytes(width, header.biBitCount)) * uint64_t(height);
   const uint64_t maskRow = uint64_t(wm::DibRowBytes(width, 1));
   const uint64_t bitsAt = uint64_t{kInfoHeaderBytes} + layout.tableBytes;
-  if (width == 0 || height == 0 || colorBytes + maskRow * uint64_t(height) > bytes - bitsAt)
+  if (colorBytes + maskRow * uint64_t(height) > bytes - bitsAt)
     return false;
   std::vector<uint8_t> colorBits(static_cast<size_t>(colorBytes));
   std::vector<uint8_t> maskBits(static_cast<size_t>(maskRow) * size_t(height));

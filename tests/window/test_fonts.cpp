@@ -209,8 +209,11 @@ TEST_F(FontTest, TheCacheHoldsAHundredFontsAndTheFreeListFifty) {
   ZwFont* beyond = HeldFont("cap", 999.0f);
   EXPECT_EQ(CachedFontCount(), kFontCacheLimit);
   EXPECT_EQ(CachedFontKey(beyond), nullptr);
-  EXPECT_NE(FindOrCreateFont("cap", "Arial", 999.0f, 0, 0, 0, 0), beyond);
-  beyond->Release();  // never cached: destroyed
+  ZwFont* another = FindOrCreateFont("cap", "Arial", 999.0f, 0, 0, 0, 0);
+  EXPECT_NE(another, beyond);
+  another->AddRef();
+  another->Release();  // never cached: destroyed
+  beyond->Release();
   for (size_t i = 0; i < 50; ++i) held[i]->Release();
   EXPECT_EQ(FreeFontCount(), kFreeFontLimit);
   const int32_t beforeFifthyFirst = wm::LiveFontCount();
@@ -220,7 +223,7 @@ TEST_F(FontTest, TheCacheHoldsAHundredFontsAndTheFreeListFifty) {
   for (size_t i = 51; i < held.size(); ++i) held[i]->Release();
   ZwDrainFreeFonts();
   EXPECT_EQ(CachedFontCount(), cachedBefore);
-  EXPECT_EQ(wm::LiveFontCount(), liveFonts + 1);  // the uncached 999 font
+  EXPECT_EQ(wm::LiveFontCount(), liveFonts);
 }
 
 TEST_F(FontTest, FaceEnumerationCopiesEachFamilysName) {
