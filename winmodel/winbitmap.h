@@ -19,6 +19,8 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height);
 // copied, 0 for a dead bitmap.
 int32_t GetBitmapBits(HBITMAP bitmap, int32_t count, void* bits);
 int32_t LiveBitmapCount();
+// The bytes of one row as GetBitmapBits and CreateBitmap take it.
+int32_t DeviceRowBytes(int32_t width, int32_t bitsPerPixel);
 
 // Palettes: their entries, kept as given.
 HPALETTE CreatePalette(const LOGPALETTE* palette);

@@ -133,8 +133,5 @@ inline COLORREF* PixelAt(const DrawTarget& target, int64_t x, int64_t y) {
 HBITMAP StockBitmap();
 // A new bitmap owning the surface.
 HBITMAP AddBitmap(Surface surface);
-// The bytes of one row as GetBitmapBits and CreateBitmap take it: rows
-// padded to 16 bits.
-int32_t DeviceRowBytes(int32_t width, int32_t bitsPerPixel);
 
 }  // namespace wm

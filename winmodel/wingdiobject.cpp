@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "winmodel/winbitmap.h"
 #include "winmodel/wingdi_internal.h"
 
 namespace wm {
