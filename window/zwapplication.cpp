@@ -4,6 +4,7 @@
 #include "foundation/zupath.h"
 #include "window/zwcomponentlist.h"
 #include "window/zwerror.h"
+#include "window/zwscreen.h"
 #include "winmodel/winmessage.h"
 #include "winmodel/winsystem.h"
 
@@ -23,7 +24,10 @@ intptr_t DescriptorKey(const ZuClassDescriptor* descriptor) {
 
 ZwApplication::ZwApplication() = default;
 
-ZwApplication::~ZwApplication() { delete topLevel_; }
+ZwApplication::~ZwApplication() {
+  delete screen_;
+  delete topLevel_;
+}
 
 ZuClassDescriptor* ZwApplication::ClassDescriptor() {
   static constinit std::atomic<ZuClassDescriptor*> descriptor{nullptr};
@@ -51,6 +55,11 @@ ZwApplication* ZwApplication::Find(intptr_t key) {
 ComponentList* ZwApplication::TopLevelComponents() {
   if (!topLevel_) topLevel_ = ComponentList::Create();
   return topLevel_;
+}
+
+ZwScreen* ZwApplication::GetScreen() {
+  if (!screen_) screen_ = new ZwScreen(this);
+  return screen_;
 }
 
 int32_t ZwApplication::RunModalLoop() {

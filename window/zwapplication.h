@@ -11,6 +11,7 @@ class ComponentList;
 class ZuClassDescriptor;
 class ZwError;
 class ZwFont;
+class ZwScreen;
 
 // What the application does with the layer's errors: Test answers 0 to
 // accept a report; Report takes the error and owns it.
@@ -47,6 +48,10 @@ public:
   // The top-level components, the list made on first use; NULL when
   // memory runs out.
   ComponentList* TopLevelComponents();
+
+  // The application's screen object, made on first use; it lives as long
+  // as the application.
+  ZwScreen* GetScreen();
 
   // The modal loop: runs until EndModalLoop. This one pumps the window
   // model's queued messages and answers 0 when the loop was ended, -1 when
@@ -86,6 +91,7 @@ public:
 
 private:
   ComponentList* topLevel_ = nullptr;
+  ZwScreen* screen_ = nullptr;
   int32_t modalLoopEnded_ = 0;
   ZuString helpFile_;
   int32_t skipNextReenable_ = 0;

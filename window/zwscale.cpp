@@ -289,4 +289,9 @@ float ScreenHeightTwips() { return Screen().heightTwips; }
 float ScreenPixelsPerMillimetreX() { return Screen().pixelsPerMillimetreX; }
 float ScreenPixelsPerMillimetreY() { return Screen().pixelsPerMillimetreY; }
 
+void MeasureScreenMetrics() {
+  g_screen = ScreenMetrics{};
+  Screen();
+}
+
 void ZwForgetScreenMetrics() { g_screen = ScreenMetrics{}; }

@@ -167,5 +167,7 @@ float ScreenWidthTwips();
 float ScreenHeightTwips();
 float ScreenPixelsPerMillimetreX();
 float ScreenPixelsPerMillimetreY();
+// Measures the screen's metrics now (the screen object does on creation).
+void MeasureScreenMetrics();
 // Makes the next use measure the screen again (for tests that change it).
 void ZwForgetScreenMetrics();

@@ -1,9 +1,8 @@
 #include "winmodel/wincolor.h"
 
 #include <memory>
-#include <unordered_map>
 
-#include "winmodel/winhandle.h"
+#include "winmodel/wingdi_internal.h"
 
 namespace wm {
 namespace {
@@ -15,19 +14,6 @@ constexpr COLORREF kSystemColors[SystemColorCount] = {
     0xFFFFFF, 0xC8D0D4, 0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF,
 };
 
-struct BrushRecord {
-  COLORREF color;
-};
-
-std::unordered_map<uint64_t, std::unique_ptr<BrushRecord>>& Brushes() {
-  static auto* brushes = new std::unordered_map<uint64_t, std::unique_ptr<BrushRecord>>;
-  return *brushes;
-}
-
-BrushRecord* FindBrush(HBRUSH brush) {
-  return static_cast<BrushRecord*>(FindHandle(HandleValue(brush), HandleKind::Brush));
-}
-
 }  // namespace
 
 COLORREF GetSysColor(int32_t index) {
@@ -35,25 +21,14 @@ COLORREF GetSysColor(int32_t index) {
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-  auto record = std::make_unique<BrushRecord>(BrushRecord{color & 0xFFFFFF});
-  const uint64_t handle = NewHandle(HandleKind::Brush, record.get());
-  Brushes()[handle] = std::move(record);
-  return HandleOf<HBRUSH>(handle);
-}
-
-int32_t DeleteObject(HGDIOBJ object) {
-  HBRUSH brush = static_cast<HBRUSH>(object);
-  if (!FindBrush(brush)) return 0;
-  ReleaseHandle(HandleValue(brush));
-  Brushes().erase(HandleValue(brush));
-  return 1;
+  return HandleOf<HBRUSH>(Brushes::Add(std::make_unique<BrushRecord>(BrushRecord{color & 0xFFFFFF})));
 }
 
 COLORREF BrushColor(HBRUSH brush) {
-  BrushRecord* record = FindBrush(brush);
+  BrushRecord* record = Brushes::Find(HandleValue(brush));
   return record ? record->color : 0;
 }
 
-int32_t LiveBrushCount() { return static_cast<int32_t>(Brushes().size()); }
+int32_t LiveBrushCount() { return Brushes::Count(); }
 
 }  // namespace wm

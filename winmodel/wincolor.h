@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "winmodel/wingdiobject.h"
 #include "winmodel/wintypes.h"
 
 namespace wm {
@@ -10,8 +11,6 @@ namespace wm {
 // The colour of a system colour index; 0 outside 0 to 20.
 COLORREF GetSysColor(int32_t index);
 HBRUSH CreateSolidBrush(COLORREF color);
-// Deletes a brush: non-zero, or 0 for anything that is not a live brush.
-int32_t DeleteObject(HGDIOBJ object);
 // The colour a live brush paints with, for tests; 0 otherwise.
 COLORREF BrushColor(HBRUSH brush);
 int32_t LiveBrushCount();

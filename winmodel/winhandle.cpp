@@ -17,9 +17,9 @@ HandleTable& Table() {
 
 constexpr int kKindShift = 56;
 
-HandleKind KindOf(uint64_t handle) { return static_cast<HandleKind>(handle >> kKindShift); }
-
 }  // namespace
+
+HandleKind KindOfHandle(uint64_t handle) { return static_cast<HandleKind>(handle >> kKindShift); }
 
 uint64_t NewHandle(HandleKind kind, void* object) {
   HandleTable& table = Table();
@@ -29,7 +29,7 @@ uint64_t NewHandle(HandleKind kind, void* object) {
 }
 
 void* FindHandle(uint64_t handle, HandleKind kind) {
-  if (KindOf(handle) != kind) return nullptr;
+  if (KindOfHandle(handle) != kind) return nullptr;
   HandleTable& table = Table();
   auto found = table.objects.find(handle);
   return found == table.objects.end() ? nullptr : found->second;
@@ -39,7 +39,7 @@ void ReleaseHandle(uint64_t handle) { Table().objects.erase(handle); }
 
 int32_t LiveHandleCount(HandleKind kind) {
   int32_t count = 0;
-  for (const auto& [handle, object] : Table().objects) count += KindOf(handle) == kind;
+  for (const auto& [handle, object] : Table().objects) count += KindOfHandle(handle) == kind;
   return count;
 }
 

@@ -14,6 +14,8 @@ uint64_t NewHandle(HandleKind kind, void* object);
 void* FindHandle(uint64_t handle, HandleKind kind);
 // Forgets the handle; later lookups find nothing.
 void ReleaseHandle(uint64_t handle);
+// The kind a handle value is tagged with (whether or not it is live).
+HandleKind KindOfHandle(uint64_t handle);
 // Live handles of a kind, for tests.
 int32_t LiveHandleCount(HandleKind kind);
 

@@ -7,6 +7,8 @@ namespace wm {
 
 // The virtual screen: 1024 x 768 at 96 dots per inch and 32 bits unless a
 // test sets it otherwise. GetDeviceCaps of a device context answers from it.
+// Its pixels are 32 bits whatever BITSPIXEL answers; setting the screen
+// clears them.
 
 struct ScreenConfig {
   int32_t width = 1024;
@@ -27,5 +29,9 @@ int32_t ReleaseDC(HWND window, HDC dc);
 // HORZRES, VERTRES, LOGPIXELSX, LOGPIXELSY, BITSPIXEL; 0 for another index
 // or a dead device context.
 int32_t GetDeviceCaps(HDC dc, int32_t index);
+
+// A pixel of the screen's surface (window and screen DCs draw there);
+// 0xFFFFFFFF outside it. For tests.
+COLORREF GetScreenPixel(int32_t x, int32_t y);
 
 }  // namespace wm

@@ -17,7 +17,8 @@ int32_t WinHelpA(HWND window, LPCSTR helpFile, UINT command, ULONG_PTR data);
 
 // Puts the model back as it starts: every window destroyed, the queue, the
 // focus, the capture, the cursor, the key state and the input script
-// emptied, the default screen. Brushes stay. For tests.
+// emptied, the default screen, the device contexts of windows and of the
+// screen released. Drawing objects and memory DCs stay. For tests.
 void ResetModel();
 
 }  // namespace wm

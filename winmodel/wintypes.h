@@ -49,7 +49,17 @@ struct POINT {
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
 // The kinds a handle is tagged with (the top byte of its value).
-enum class HandleKind : uint8_t { Window = 1, Brush = 2, Cursor = 3, DeviceContext = 4 };
+enum class HandleKind : uint8_t {
+  Window = 1,
+  Brush = 2,
+  Cursor = 3,
+  DeviceContext = 4,
+  Bitmap = 5,
+  Palette = 6,
+  Font = 7,
+  Metafile = 8,
+  Icon = 9,
+};
 
 // A resource named by number, as the IDC_ cursor shapes are.
 inline LPCSTR MakeIntResource(uint16_t id) { return reinterpret_cast<LPCSTR>(uintptr_t{id}); }
