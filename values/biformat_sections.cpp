@@ -81,11 +81,11 @@ PreparedPicture& Prepared(std::string_view picture) {
   for (size_t i = 0; i < kKept; ++i) {
     if (matches(kept[i])) return kept[last = i];
   }
+  PreparedPicture fresh{std::string(picture), page, stamp, SplitSections(ResolveNamedFormat(picture))};
+  for (PreparedSection& section : fresh.sections) FindWords(&section);
   last = (last + 1) % kKept;
-  PreparedPicture& entry = kept[last];
-  entry = {std::string(picture), page, stamp, SplitSections(ResolveNamedFormat(picture))};
-  for (PreparedSection& section : entry.sections) FindWords(&section);
-  return entry;
+  kept[last] = std::move(fresh);
+  return kept[last];
 }
 
 // The section for the value: 4 for no number (Empty, Null), 2 below 0, 3 at

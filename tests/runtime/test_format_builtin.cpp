@@ -304,6 +304,7 @@ TEST_F(FormatBuiltInTest, Failures) {
       {R8(1e300), "y", 5},
       {R8(-1e300), "ww", 5},
       {R8(1e300), "c", 5},
+      {R8(-1e300), "ddddd", 5},
       {R8(3000000), "yyyy-mm-dd", 5},
       {R8(-657436), "hh:nn AM/PM", 5},
       {Null(), kStrPicture, 94},
