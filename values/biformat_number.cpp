@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "foundation/zuerror.h"
 #include "values/bicurrency.h"
 #include "values/bidate.h"
+#include "values/biformat_datepart.h"
 #include "values/bilocale.h"
 
 namespace {
@@ -216,7 +218,8 @@ Digits ScientificDigits(const CompiledPicture& picture, const FormatValue& value
 class PicturePrinter {
 public:
   PicturePrinter(const CompiledPicture& picture, double serial)
-      : picture_(picture), hour_(SerialHour(serial)) {}
+      : picture_(picture), serial_(serial), hour_(picture.dateTokens ? SerialHour(serial) : 0),
+        date_(picture.dateTokens ? SerialToDate(serial) : CalendarDate{}) {}
 
   // The items of [begin, end) read from the right: each placeholder takes
   // the next digit from the right, the leftmost takes all that are left,
@@ -227,31 +230,32 @@ public:
     size_t leftmost = end;
     for (size_t i = begin; i < end && leftmost == end; ++i)
       if (items[i].kind == PictureItem::Digit) leftmost = i;
-    std::vector<std::string> pieces;
+    // Built backwards, each piece reversed, and turned round at the end.
+    std::string reversed;
+    auto put = [&](std::string_view piece) { reversed.append(piece.rbegin(), piece.rend()); };
     size_t remaining = digits.size();
     int printed = 0;
     auto emit = [&](char digit) {
-      if (grouping && printed > 0 && printed % 3 == 0) pieces.push_back(IntlThousandSeparator());
+      if (grouping && printed > 0 && printed % 3 == 0) put(IntlThousandSeparator());
       ++printed;
-      pieces.emplace_back(1, digit);
+      reversed += digit;
     };
     for (size_t i = end; i-- > begin;) {
       const PictureItem& item = items[i];
       if (item.kind != PictureItem::Digit) {
-        pieces.push_back(Text(item));
+        put(Text(item));
       } else if (i == leftmost) {
         if (remaining == 0 && item.symbol == '0') emit('0');
         while (remaining > 0) emit(digits[--remaining]);
-        pieces.push_back(sign);
+        put(sign);
       } else if (remaining > 0) {
         emit(digits[--remaining]);
       } else if (item.symbol == '0') {
         emit('0');
       }
     }
-    std::string text = leftmost == end ? sign : "";
-    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) text += *piece;
-    return text;
+    if (leftmost == end) put(sign);
+    return {reversed.rbegin(), reversed.rend()};
   }
 
   // The items of [begin, end) read from the left, each placeholder taking
@@ -278,6 +282,7 @@ public:
       case PictureItem::Percent: return "%";
       case PictureItem::Hour: return HourText(item.width);
       case PictureItem::DayHalf: return DayHalfText(item.text);
+      case PictureItem::DatePart: return DatePartText(item, serial_, date_);
       default: return {};
     }
   }
@@ -300,7 +305,9 @@ private:
   }
 
   const CompiledPicture& picture_;
+  double serial_;
   int hour_;
+  CalendarDate date_;
 };
 
 size_t FirstOf(const CompiledPicture& picture, PictureItem::Kind kind) {

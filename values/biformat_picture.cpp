@@ -9,28 +9,14 @@
 #include "foundation/zustrutil.h"
 #include "platform/codepage.h"
 #include "values/bidate.h"
-#include "values/bidatecalc.h"
-#include "values/bidateera.h"
 #include "values/bilocale.h"
 
 namespace {
-
-// "%d", except that 0 prints "00" (minutes and seconds).
-std::string NumberZeroAsTwo(int value) {
-  return PaddedNumber(value, value == 0 ? 2 : 1);
-}
 
 size_t CharLength(std::string_view text, size_t at) {
   if (at >= text.size()) return 0;
   int length = CodePageCharLen(text.data() + at, text.size() - at);
   return length > 0 ? static_cast<size_t>(length) : 1;
-}
-
-// The first three characters of a name (whole characters of the code page).
-std::string FirstThreeCharacters(const std::string& name) {
-  size_t end = 0;
-  for (int count = 0; count < 3 && end < name.size(); ++count) end += CharLength(name, end);
-  return name.substr(0, end);
 }
 
 char Lower(char c) {
@@ -80,8 +66,7 @@ size_t DayHalfLength(std::string_view text) {
 
 class SectionCompiler {
 public:
-  SectionCompiler(double serial, CompiledPicture* out)
-      : serial_(serial), date_(SerialToDate(serial)), out_(out) {}
+  SectionCompiler(double serial, CompiledPicture* out) : serial_(serial), out_(out) {}
 
   bool Compile(std::string_view picture) {
     size_t at = 0;
@@ -156,7 +141,8 @@ private:
       default: break;
     }
     if (size_t form = DayHalfLength(picture.substr(*at))) {
-      if (out_->numeric || !IsSerialInDateRange(serial_)) return false;
+      if (out_->numeric) return false;
+      out_->dateRange = true;
       PictureItem item{PictureItem::DayHalf, std::string(picture.substr(*at, form))};
       out_->items.push_back(item);
       out_->dayHalf = out_->dateTokens = true;
@@ -164,16 +150,17 @@ private:
       return true;
     }
     if (doubleByte_ && IsDoubleByteToken(picture, *at)) {
-      if (out_->numeric || !IsSerialInDateRange(serial_)) return false;
+      if (out_->numeric) return false;
       size_t run = DoubleByteRun(picture, *at);
       *at += run;
-      out_->dateTokens = true;
+      out_->dateTokens = out_->dateRange = true;
       hourSeen_ = false;
-      AddLiteral(DoubleByteTokenText(Lower(c), static_cast<int>(run)));
+      AddDatePart(Lower(c), static_cast<int>(run));
       return true;
     }
     if (IsTokenLetter(c)) {
-      if (out_->numeric || !IsSerialInDateRange(serial_)) return false;
+      if (out_->numeric) return false;
+      out_->dateRange = true;
       size_t run = RunLength(picture, *at);
       *at += run;
       out_->dateTokens = true;
@@ -226,6 +213,13 @@ private:
     return true;
   }
 
+  void AddDatePart(char letter, int run) {
+    PictureItem item{PictureItem::DatePart, {}};
+    item.symbol = letter;
+    item.width = run;
+    out_->items.push_back(item);
+  }
+
   bool CompileExponent(std::string_view picture, size_t* at) {
     if (*at + 1 >= picture.size() || (picture[*at + 1] != '+' && picture[*at + 1] != '-'))
       return false;
@@ -242,40 +236,17 @@ private:
     bool minutesFollow = hourSeen_;
     hourSeen_ = false;
     switch (letter) {
-      case 'd': return CompileDay(run);
-      case 'w':
-        AddLiteral(run == 1 ? PaddedNumber(SerialWeekDay(serial_), 1)
-                            : PaddedNumber((DatePartOfSerial(DateInterval::DayOfYear, serial_) + 6) / 7, 1));
-        return true;
+      case 'd':
+        if (run <= 4) break;
+        return run == 5 ? Expand(kShortDate, ShortDatePicture()) : Expand(kLongDate, IntlLongDate());
       case 'm':
-        if (run <= 2 && minutesFollow) {
-          AddMinutes(run);
-        } else if (run <= 2) {
-          AddLiteral(PaddedNumber(date_.month, run));
-        } else {
-          std::string name = LocalizedWord(kWordJanuary - (date_.month - 1));
-          AddLiteral(run == 3 ? FirstThreeCharacters(name) : name);
-        }
-        return true;
-      case 'q': AddLiteral(PaddedNumber((date_.month - 1) / 3 + 1, 1)); return true;
-      case 'y': {
-        std::string year = PaddedNumber(date_.year, 1);
-        std::string shortYear = year.substr(std::min<size_t>(2, year.size()));
-        std::string dayOfYear = PaddedNumber(DatePartOfSerial(DateInterval::DayOfYear, serial_), 1);
-        AddLiteral(run == 1 ? dayOfYear : run == 2 ? shortYear : run == 3 ? shortYear + dayOfYear : year);
-        return true;
-      }
+        if (run <= 2 && minutesFollow) letter = 'n';  // minutes after an hour
+        break;
       case 'h': {
         PictureItem item{PictureItem::Hour, {}};
         item.width = run;
         out_->items.push_back(item);
         hourSeen_ = true;
-        return true;
-      }
-      case 'n': AddMinutes(run); return true;
-      case 's': {
-        int second = SerialSecond(serial_);
-        AddLiteral(run == 2 ? PaddedNumber(second, 2) : NumberZeroAsTwo(second));
         return true;
       }
       case 't':
@@ -285,27 +256,16 @@ private:
         if (*at < picture.size() && picture[*at] == ' ') ++*at;
         return Expand(kGeneralDate, GeneralDatePicture());
     }
-    return false;
+    AddDatePart(letter, run);  // d, w, m, q, y, n and s print the value's parts
+    return true;
   }
 
-  bool CompileDay(int run) {
-    switch (run) {
-      case 1:
-      case 2: AddLiteral(PaddedNumber(date_.day, run)); return true;
-      case 3:
-      case 4: {
-        std::string name = LocalizedWord(kWordSunday - (SerialWeekDay(serial_) - 1));
-        AddLiteral(run == 3 ? FirstThreeCharacters(name) : name);
-        return true;
-      }
-      case 5: return Expand(kShortDate, ShortDatePicture());
-      default: return Expand(kLongDate, IntlLongDate());
-    }
-  }
-
-  void AddMinutes(int run) {
-    int minute = SerialMinute(serial_);
-    AddLiteral(run == 2 ? PaddedNumber(minute, 2) : NumberZeroAsTwo(minute));
+  // Whether the value has the shape; the compiled form depends on it then.
+  bool HasShape(SerialShape bit) {
+    out_->shapeMask |= bit;
+    if (!SerialShapeOf(serial_, bit)) return false;
+    out_->shape |= bit;
+    return true;
   }
 
   bool Expand(Expansion expansion, const std::string& picture) {
@@ -318,9 +278,9 @@ private:
 
   // The short date picture, its two-letter year run widened to four
   // letters for a year outside 1900..1999.
-  std::string ShortDatePicture() const {
+  std::string ShortDatePicture() {
     std::string picture = IntlShortDate();
-    if (date_.year >= 1900 && date_.year <= 1999) return picture;
+    if (HasShape(kShapeIn1900s)) return picture;
     const char* run = ZuStrPBrk(picture.c_str(), "yY");  // whole characters only
     if (!run) return picture;
     size_t year = static_cast<size_t>(run - picture.c_str());
@@ -332,12 +292,11 @@ private:
   // "c": the time alone without a date part, the date alone without a time
   // part, else both; the short date picture as it stands (only "ddddd"
   // widens its year).
-  std::string GeneralDatePicture() const {
-    double days = std::trunc(serial_);
+  std::string GeneralDatePicture() {
     std::string time = IntlHourLeadingZero() == 1 ? "hh:nn:ss" : "h:nn:ss";
     if (IntlTime24() == 0) time += " AM/PM";
-    if (std::fabs(days) <= 2.220446e-16) return time;
-    if (serial_ == days) return IntlShortDate();
+    if (HasShape(kShapeNoDate)) return time;
+    if (HasShape(kShapeNoTime)) return IntlShortDate();
     return std::string(IntlShortDate()) + " " + time;
   }
 
@@ -360,20 +319,7 @@ private:
     return run;
   }
 
-  std::string DoubleByteTokenText(char letter, int run) const {
-    if (letter == 'a') {
-      int day = SerialWeekDay(serial_) - 1;
-      return LocalizedWord((run == 3 ? kWordShortDayName : kWordFullDayName) - day);
-    }
-    int era = EraOfDay(static_cast<int64_t>(std::trunc(serial_)));
-    if (era < 0) return {};
-    if (letter == 'e') return PaddedNumber(date_.year - kJapaneseEras[era].baseYear, run);
-    int32_t series = run == 1 ? kWordEraLetter : run == 2 ? kWordEraShortName : kWordEraName;
-    return LocalizedWord(series - era);
-  }
-
   double serial_;
-  CalendarDate date_;
   CompiledPicture* out_;
   bool doubleByte_ = CodePageGetKind() == CodePageKind::DoubleByte;
   bool digitSeen_ = false;
@@ -390,6 +336,18 @@ std::string PaddedNumber(int value, int minimumDigits) {
   if (static_cast<int>(text.size()) < minimumDigits)
     text.insert(0, minimumDigits - text.size(), '0');
   return text;
+}
+
+uint8_t SerialShapeOf(double serial, uint8_t mask) {
+  uint8_t shape = 0;
+  const double days = std::trunc(serial);
+  if (mask & kShapeIn1900s) {
+    const int year = SerialToDate(serial).year;
+    if (year >= 1900 && year <= 1999) shape |= kShapeIn1900s;
+  }
+  if ((mask & kShapeNoDate) && std::fabs(days) <= 2.220446e-16) shape |= kShapeNoDate;
+  if ((mask & kShapeNoTime) && serial == days) shape |= kShapeNoTime;
+  return shape;
 }
 
 bool CompilePictureSection(std::string_view section, double serial, CompiledPicture* out) {

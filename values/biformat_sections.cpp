@@ -3,10 +3,12 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/zuerror.h"
 #include "platform/codepage.h"
+#include "values/bidate.h"
 #include "values/biformat_general.h"
 #include "values/biformat_named.h"
 #include "values/biformat_picture.h"
@@ -16,18 +18,103 @@ namespace {
 
 constexpr size_t kMaxSections = 4;
 
-std::vector<std::string> SplitSections(std::string_view picture) {
-  std::vector<std::string> sections(1);
+// One section of a picture: its text, the two words of a "Yes/No" section,
+// and the forms compiled so far for the value shapes met.
+struct PreparedSection {
+  std::string text;
+  bool words = false;
+  std::string nonZeroWord, zeroWord;
+  std::vector<CompiledPicture> compiled;
+};
+
+// A picture as written, its named format resolved and its sections split,
+// kept for the code page and the settings and words it was read under.
+struct PreparedPicture {
+  std::string picture;
+  CodePageKind page{};
+  LocaleStamp stamp;
+  std::vector<PreparedSection> sections;
+};
+
+// Up to four sections split at semicolons that no backslash escapes (text
+// after a fifth is dropped).
+std::vector<PreparedSection> SplitSections(std::string_view picture) {
+  std::vector<PreparedSection> sections(1);
   for (size_t at = 0; at < picture.size(); ++at) {
     char c = picture[at];
     if (c == ';' && (at == 0 || picture[at - 1] != '\\')) {
       if (sections.size() == kMaxSections) break;
       sections.emplace_back();
     } else {
-      sections.back() += c;
+      sections.back().text += c;
     }
   }
   return sections;
+}
+
+// "Yes" and "No" and the like for a section that is one of the two-word
+// format names.
+void FindWords(PreparedSection* section) {
+  for (int32_t number = kWordYesNo; number >= kWordYesNo - 2; --number) {
+    const std::string& name = LocalizedWord(number);
+    size_t slash = name.find('/');
+    if (name != section->text || slash == std::string::npos) continue;
+    section->words = true;
+    section->nonZeroWord = name.substr(0, slash);
+    section->zeroWord = name.substr(slash + 1);
+    return;
+  }
+}
+
+// The last few pictures prepared, per thread.
+PreparedPicture& Prepared(std::string_view picture) {
+  constexpr size_t kKept = 8;
+  thread_local std::array<PreparedPicture, kKept> kept;
+  thread_local size_t last = 0;
+  const CodePageKind page = CodePageGetKind();
+  const LocaleStamp stamp = CurrentLocaleStamp();
+  auto matches = [&](const PreparedPicture& entry) {
+    return !entry.sections.empty() && entry.picture == picture && entry.page == page &&
+           entry.stamp == stamp;
+  };
+  if (matches(kept[last])) return kept[last];
+  for (size_t i = 0; i < kKept; ++i) {
+    if (matches(kept[i])) return kept[last = i];
+  }
+  PreparedPicture fresh{std::string(picture), page, stamp, SplitSections(ResolveNamedFormat(picture))};
+  for (PreparedSection& section : fresh.sections) FindWords(&section);
+  last = (last + 1) % kKept;
+  kept[last] = std::move(fresh);
+  return kept[last];
+}
+
+// The section for the value: 4 for no number (Empty, Null), 2 below 0, 3 at
+// 0, else 1, falling back to section 1 when the chosen one is missing or
+// empty; NULL for no number without a section 4.
+PreparedSection* ChooseSection(const FormatValue& value, PreparedPicture& prepared, int* number) {
+  auto present = [&](int n) {
+    return prepared.sections.size() >= static_cast<size_t>(n) &&
+           !prepared.sections[static_cast<size_t>(n) - 1].text.empty();
+  };
+  *number = value.kind == FormatValue::NoNumber ? 4 : 1;
+  if (value.kind == FormatValue::NoNumber) {
+    return present(4) ? &prepared.sections[3] : nullptr;
+  }
+  int sign = CompareFormatValue(value, 0);
+  if (sign < 0 && present(2)) *number = 2;
+  if (sign == 0 && present(3)) *number = 3;
+  return &prepared.sections[static_cast<size_t>(*number) - 1];
+}
+
+// The section compiled for values of the serial's shape; NULL when it does
+// not compile.
+const CompiledPicture* CompiledFor(PreparedSection* section, double serial) {
+  for (const CompiledPicture& compiled : section->compiled)
+    if (SerialShapeOf(serial, compiled.shapeMask) == compiled.shape) return &compiled;
+  CompiledPicture fresh;
+  if (!CompilePictureSection(section->text, serial, &fresh)) return nullptr;
+  section->compiled.push_back(std::move(fresh));
+  return &section->compiled.back();
 }
 
 std::string GeneralForm(const FormatValue& value) {
@@ -38,45 +125,6 @@ std::string GeneralForm(const FormatValue& value) {
     case FormatValue::NoNumber: return {};
   }
   return {};
-}
-
-// "Yes", "No" and the like for a section that is one of the two-word
-// format names; false for any other section.
-bool YesNoWord(const FormatValue& value, const std::string& section, std::string* word) {
-  for (int32_t number = kWordYesNo; number >= kWordYesNo - 2; --number) {
-    std::string name = LocalizedWord(number);
-    size_t slash = name.find('/');
-    if (name != section || slash == std::string::npos) continue;
-    *word = CompareFormatValue(value, 0) != 0 ? name.substr(0, slash) : name.substr(slash + 1);
-    return true;
-  }
-  return false;
-}
-
-// The last few sections compiled without date or time tokens (their
-// compiled form does not depend on the value), per thread and code page
-// kind; a section with tokens is compiled for each value. NULL when the
-// section does not compile.
-const CompiledPicture* CompiledSection(const std::string& text, double serial) {
-  struct Kept {
-    std::string text;
-    CodePageKind page;
-    CompiledPicture picture;
-  };
-  constexpr size_t kKept = 8;
-  thread_local std::array<Kept, kKept> kept;
-  thread_local size_t next = 0;
-  thread_local CompiledPicture fresh;
-  const CodePageKind page = CodePageGetKind();
-  for (const Kept& entry : kept)
-    if (!entry.picture.items.empty() && entry.page == page && entry.text == text)
-      return &entry.picture;
-  if (!CompilePictureSection(text, serial, &fresh)) return nullptr;
-  if (fresh.dateTokens || fresh.items.empty()) return &fresh;
-  Kept& slot = kept[next];
-  next = (next + 1) % kKept;
-  slot = {text, page, fresh};
-  return &slot.picture;
 }
 
 }  // namespace
@@ -102,30 +150,17 @@ int CompareFormatValue(const FormatValue& value, int k) {
   return difference < 0 ? -1 : 1;
 }
 
-FormatSection SelectFormatSection(const FormatValue& value, std::string_view picture) {
-  std::vector<std::string> sections = SplitSections(picture);
-  auto present = [&](size_t number) {
-    return sections.size() >= number && !sections[number - 1].empty();
-  };
-  if (value.kind == FormatValue::NoNumber) {
-    if (present(4)) return {sections[3], 4};
-    return {{}, 4};
-  }
-  int sign = CompareFormatValue(value, 0);
-  if (sign < 0 && present(2)) return {sections[1], 2};
-  if (sign == 0 && present(3)) return {sections[2], 3};
-  return {sections[0], 1};
-}
-
 std::string FormatByPicture(const FormatValue& value, std::string_view picture) {
-  FormatSection section = SelectFormatSection(value, ResolveNamedFormat(picture));
-  if (section.text.empty()) return GeneralForm(value);
-  std::string word;
-  if (YesNoWord(value, section.text, &word)) return word;
-  const CompiledPicture* compiled = CompiledSection(section.text, FormatValueSerial(value));
-  if (!compiled) {
+  int number = 0;
+  PreparedSection* section = ChooseSection(value, Prepared(picture), &number);
+  if (!section) return {};
+  if (section->text.empty()) return GeneralForm(value);
+  if (section->words) return CompareFormatValue(value, 0) != 0 ? section->nonZeroWord : section->zeroWord;
+  const double serial = FormatValueSerial(value);
+  const CompiledPicture* compiled = CompiledFor(section, serial);
+  if (!compiled || (compiled->dateRange && !IsSerialInDateRange(serial))) {
     RaiseError(5);
     return {};
   }
-  return RenderPicture(*compiled, value, section.number);
+  return RenderPicture(*compiled, value, number);
 }

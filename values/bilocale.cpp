@@ -27,9 +27,7 @@ IntlSettings settings;
 std::atomic<uint32_t> g_reloads{0};
 
 struct LocalizedWords {
-  const char* (*hook)(int32_t) = nullptr;
-  uint32_t generation = 0;
-  uint32_t reloads = 0;
+  LocaleStamp stamp;
   std::unordered_map<int32_t, std::string> texts;
 };
 
@@ -156,21 +154,22 @@ void IntlSettingsReload() {
   g_reloads.fetch_add(1, std::memory_order_relaxed);
 }
 
+LocaleStamp CurrentLocaleStamp() {
+  return {RunTimeHooks.messageText, ZuCatalogGeneration(), g_reloads.load(std::memory_order_relaxed)};
+}
+
 const std::string& LocalizedWord(int32_t number) {
   // Kept per thread while the message source (the hook, and the catalog
   // directory behind it) stays the same.
   thread_local LocalizedWords words;
-  const auto hook = RunTimeHooks.messageText;
-  const uint32_t generation = ZuCatalogGeneration();
-  if (words.hook != hook || words.generation != generation || words.reloads != g_reloads) {
+  const LocaleStamp stamp = CurrentLocaleStamp();
+  if (words.stamp != stamp) {
     words.texts.clear();
-    words.hook = hook;
-    words.generation = generation;
-    words.reloads = g_reloads;
+    words.stamp = stamp;
   }
   auto [entry, added] = words.texts.try_emplace(number);
   if (added) {
-    const char* text = hook(number);
+    const char* text = stamp.hook(number);
     if (text) entry->second = text;
   }
   return entry->second;

@@ -58,3 +58,14 @@ enum LocalizedWordNumber : int32_t {
 // until the message source changes (a new hook or catalog directory) or
 // IntlSettingsReload.
 const std::string& LocalizedWord(int32_t number);
+
+// What the kept settings and localized words were read from: the message
+// hook, the catalog generation and the count of IntlSettingsReload calls.
+// Equal stamps mean that everything read from them still holds.
+struct LocaleStamp {
+  const char* (*hook)(int32_t) = nullptr;
+  uint32_t generation = 0;
+  uint32_t reloads = 0;
+  bool operator==(const LocaleStamp&) const = default;
+};
+LocaleStamp CurrentLocaleStamp();

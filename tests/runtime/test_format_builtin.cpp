@@ -231,6 +231,47 @@ TEST_F(FormatBuiltInTest, ShortNamesAreThreeCharacters) {
   EXPECT_EQ(FormatOf(Dt(k20000102), "ddd mmm|dddd mmmm"), "So\u00f1 J\u00e4n|So\u00f1tag J\u00e4nner");
 }
 
+// A picture is kept compiled between calls: each later value, of another
+// shape too, and each later setting or word must still show.
+TEST_F(FormatBuiltInTest, AKeptPictureFollowsEachValueAndSetting) {
+  SetRunTimeHooks(MessageText, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  UseProfile({{"sShortDate", "M/d/yy"}});
+  const double k19500601 = 18415, k20500601 = 54940;
+  const struct {
+    double serial;
+    const char* picture;
+    const char* text;
+  } uses[] = {
+      {k20000102, "yyyy-mm-dd dddd", "2000-01-02 Sunday"},
+      {k20000102 + 40, "yyyy-mm-dd dddd", "2000-02-11 Friday"},
+      {k19500601, "ddddd", "6/1/50"},
+      {k20500601, "ddddd", "6/1/2050"},
+      {k19500601, "ddddd", "6/1/50"},
+      {k20000102 + k130509, "c", "1/2/00 1:05:09 PM"},
+      {k130509, "c", "1:05:09 PM"},
+      {k20000102, "c", "1/2/00"},
+      {k20000102 + 0.5, "c", "1/2/00 12:00:00 PM"},
+      {k20000102, "", "1/2/2000"},
+      {k20000102 + k130509, "", "1/2/2000 1:05:09 PM"},
+      {k20000102 + 0.5, "", "1/2/2000 12:00:00 PM"},
+  };
+  for (const auto& use : uses) {
+    EXPECT_EQ(FormatOf(Dt(use.serial), use.picture), use.text) << use.serial << " with '" << use.picture << "'";
+  }
+  EXPECT_EQ(RaisedError([] { FormatOf(R8(1e300), "yyyy-mm-dd dddd"); }), 5);
+  EXPECT_EQ(FormatOf(R8(k20000102), "yyyy-mm-dd dddd"), "2000-01-02 Sunday");
+
+  UseProfile({{"sShortDate", "dd.MM.yyyy"}, {"iTime", "1"}});
+  EXPECT_EQ(FormatOf(Dt(k20000102 + k130509), "c"), "02.01.2000 13:05:09");
+  EXPECT_EQ(FormatOf(Dt(k19500601), "ddddd"), "01.06.1950");
+  EXPECT_EQ(FormatOf(Dt(k20000102), "d/m"), "2.1");
+
+  SetRunTimeHooks(LocalNames, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(FormatOf(Dt(k20000102), "yyyy-mm-dd dddd"), "2000-01-02 So\u00f1tag");
+  EXPECT_EQ(FormatOf(Dt(k20000102), "mmmm"), "J\u00e4nner");
+  SetRunTimeHooks(MessageText, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST_F(FormatBuiltInTest, EraAndDayNameTokensInADoubleByteCodePage) {
   if (!CodePageSelect("zh_CN.GBK")) GTEST_SKIP() << "the GBK locale is needed (scripts/setup.sh)";
   const double k18500101 = DateToSerial(1, 1, 1850), k19000101 = 2;
@@ -263,6 +304,7 @@ TEST_F(FormatBuiltInTest, Failures) {
       {R8(1e300), "y", 5},
       {R8(-1e300), "ww", 5},
       {R8(1e300), "c", 5},
+      {R8(-1e300), "ddddd", 5},
       {R8(3000000), "yyyy-mm-dd", 5},
       {R8(-657436), "hh:nn AM/PM", 5},
       {Null(), kStrPicture, 94},
