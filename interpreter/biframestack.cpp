@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "interpreter/bistackreserve.h"
+
 namespace framestack {
 
 namespace {
@@ -10,13 +12,11 @@ constexpr uint32_t kChunkBytes = 64 * 1024;
 
 }  // namespace
 
-// A chunk with room for need bytes on top of the current one: the spare
-// chunk when it is large enough, else a new one.
+// A chunk with room for need bytes on top of the current one: a kept one
+// when it is large enough, else a new one.
 FrameChunk* GrowFrameStack(ThreadState* state, uint64_t need) {
-  FrameChunk* chunk = state->spareFrameChunk;
-  if (chunk && static_cast<uint64_t>(chunk->end - ChunkData(chunk)) >= need) {
-    state->spareFrameChunk = nullptr;
-  } else {
+  FrameChunk* chunk = stackreserve::TakeFrameChunk(need);
+  if (!chunk) {
     uint64_t bytes = kHeaderBytes + (need > kChunkBytes ? need : kChunkBytes);
     // On a page of its own: the frames of a program's first calls then lie
     // at the same places within their pages whatever else it allocated,
@@ -35,17 +35,13 @@ FrameChunk* GrowFrameStack(ThreadState* state, uint64_t need) {
   return chunk;
 }
 
-// Chunks left empty above the first go, one kept as the spare so that
+// Chunks left empty above the first are given back to the reserve, so that
 // calls going to and fro across a chunk's end do not allocate each time.
 void ShrinkFrameStack(ThreadState* state) {
   while (FrameChunk* chunk = state->frameChunk) {
     if (chunk->top != ChunkData(chunk) || !chunk->previous) break;
     state->frameChunk = chunk->previous;
-    if (!state->spareFrameChunk) {
-      state->spareFrameChunk = chunk;
-    } else {
-      std::free(chunk);
-    }
+    stackreserve::GiveBackFrameChunk(chunk);
   }
 }
 
@@ -54,10 +50,8 @@ void ShrinkFrameStack(ThreadState* state) {
 void FreeFrameStack(ThreadState* state) {
   for (FrameChunk* chunk = state->frameChunk; chunk;) {
     FrameChunk* below = chunk->previous;
-    std::free(chunk);
+    stackreserve::GiveBackFrameChunk(chunk);
     chunk = below;
   }
-  std::free(state->spareFrameChunk);
   state->frameChunk = nullptr;
-  state->spareFrameChunk = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bievprim.h"
+#include "interpreter/bistackreserve.h"
 #include "symbols/biobjectref.h"
 #include "symbols/biresolveclass.h"
 #include "symbols/bisym_objects.h"
@@ -102,7 +103,7 @@ int32_t GrowValueStack(ThreadState* state, uint32_t n) {
     return -1;
   }
   if (state->stackBase) return 0;
-  auto* base = static_cast<ValueCell*>(ZuMallocEx(kValueStackCells * sizeof(ValueCell), 2));
+  ValueCell* base = stackreserve::TakeValueStack();
   if (!base) {
     RaiseError(kInsufficientMemory);
     return -1;

@@ -125,7 +125,6 @@ struct ThreadState {
   int32_t exitCode;
   int32_t startSequence[3];  // call by object number, argument count, procedure
   FrameChunk* frameChunk;       // where the frames of entered procedures are carved
-  FrameChunk* spareFrameChunk;  // an emptied chunk kept for the next growth
 };
 
 // A frame entered by the short road starts without the error handler's

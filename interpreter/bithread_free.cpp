@@ -8,10 +8,11 @@
 #include "interpreter/bieverr_internal.h"
 #include "interpreter/biframestack.h"
 #include "interpreter/bithread.h"
+#include "interpreter/bistackreserve.h"
 #include "symbols/bivalue.h"
 
 void FreeValueStack(ThreadState* state) {
-  ZuFree(state->stackBase);
+  stackreserve::GiveBackValueStack(state->stackBase);
   state->stackBase = nullptr;
   state->stackTop = nullptr;
   state->stackCapacity = 0;

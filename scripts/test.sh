@@ -9,10 +9,10 @@ jobs=$(nproc)
 # Includes point down the layers (also a test; this fails fast).
 bash scripts/check-layers.sh
 
-BUILD_DIR=build bash scripts/setup.sh
+BUILD_DIR=build bash scripts/setup.sh -DTQ5_WHOLE_TEST_BINARIES=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-BUILD_DIR=build-asan bash scripts/setup.sh -DTQ5_SANITIZE=ON -DTQ5_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+BUILD_DIR=build-asan bash scripts/setup.sh -DTQ5_WHOLE_TEST_BINARIES=ON -DTQ5_SANITIZE=ON -DTQ5_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
