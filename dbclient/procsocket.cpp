@@ -66,7 +66,7 @@ bool ReadAll(int fd, char* data, size_t size, const std::optional<FrameDeadline>
 }  // namespace
 
 std::string ProcedureServerSocketPath() {
-  std::string directory = DatabaseDirectory();
+  std::string directory = DatabaseDirectoryName();
   return directory.empty() ? std::string{} : directory + "/run/tq5srv.sock";
 }
 
