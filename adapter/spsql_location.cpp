@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "adapter/spsql.h"
 #include "dbclient/cliconnect.h"
@@ -25,20 +24,56 @@ constexpr size_t kNameLimit = 299;
 constexpr size_t kLocationLimit = 254;
 constexpr size_t kDestinationLength = 250;
 
-// The lookup's own connection; a lookup that failed already closes it
-// without looking at the outcome.
+// The lookup's own connection and its one prepared query. Within a run it
+// is kept until the run ends, so that a run's first lookup pays the
+// connect and the others only the query; a lookup outside a run connects
+// for itself.
 struct Connection {
   SQLHENV environment = nullptr;
   SQLHDBC handle = nullptr;
+  SQLHSTMT query = nullptr;
+  SQLLEN lengths[3] = {};
+  char column[kLocationLimit + 1] = {};
+  SQLLEN columnLength = 0;
+
+  // NULL, or the text of a failure to connect or to prepare the query.
+  const char* Open() {
+    const char* database = SqlRunDatabase();
+    if (char* text = ConnectClientDatabase(&environment, &handle, database && *database ? database : nullptr))
+      return text;
+    // The schema is a condition only when the name has one.
+    static const char kQuery[] =
+        "SELECT proc_location FROM tq5cli.procedures WHERE (? = '' OR procschema = ?) "
+        "AND proc_location LIKE ? ESCAPE '\\'";
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, handle, &query);
+    if (SQL_SUCCEEDED(rc))
+      rc = SQLPrepare(query, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kQuery)), SQL_NTS);
+    if (SQL_SUCCEEDED(rc)) rc = SQLBindCol(query, 1, SQL_C_CHAR, column, sizeof column, &columnLength);
+    if (!SQL_SUCCEEDED(rc)) {
+      PrintCliDiagnostics(nullptr, handle, query);
+      Close();
+      return "The procedure catalog cannot be queried";
+    }
+    return nullptr;
+  }
+  bool IsOpen() const { return handle != nullptr; }
   // NULL, or the diagnostic text of a failed disconnect.
   char* Close() {
+    if (query != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, query);
     char* failure = handle ? DisconnectDatabase(environment, handle) : nullptr;
+    query = nullptr;
     environment = nullptr;
     handle = nullptr;
     return failure;
   }
-  ~Connection() { Close(); }
 };
+
+// The run's connection, closed when the run ends.
+Connection kept;
+
+void CloseKept() {
+  if (char* text = kept.Close()) ZuReportError("%s", text);
+}
 
 // The text as a LIKE pattern matches it literally ("\" escapes).
 std::string LikeLiteral(const std::string& text) {
@@ -52,38 +87,26 @@ std::string LikeLiteral(const std::string& text) {
 
 enum class Found { kFailure, kNone, kOne, kMany };
 
-// Runs one query of the catalog; the location when there is exactly one.
-Found QueryLocations(SQLHDBC connection, const std::string& schema, const std::string& pattern,
+// Runs the query of the catalog; the location when there is exactly one.
+Found QueryLocations(Connection& connection, const std::string& schema, const std::string& pattern,
                      std::string* location) {
-  std::string sql = "SELECT proc_location FROM tq5cli.procedures WHERE ";
-  if (!schema.empty()) sql += "procschema = ? AND ";
-  sql += "proc_location LIKE ? ESCAPE '\\'";
-  SQLHSTMT statement = nullptr;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return Found::kFailure;
-  std::vector<std::string> values;
-  if (!schema.empty()) values.push_back(schema);
-  values.push_back(pattern);
-  std::vector<SQLLEN> lengths(values.size());
-  SQLRETURN rc = SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-  for (size_t i = 0; i < values.size() && SQL_SUCCEEDED(rc); ++i) {
-    lengths[i] = static_cast<SQLLEN>(values[i].size());
-    rc = SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                          SQL_VARCHAR, values[i].size() + 1, 0, values[i].data(), lengths[i], &lengths[i]);
+  const std::string* values[] = {&schema, &schema, &pattern};
+  SQLRETURN rc = SQL_SUCCESS;
+  for (SQLUSMALLINT i = 0; i < 3 && SQL_SUCCEEDED(rc); ++i) {
+    const std::string& value = *values[i];
+    connection.lengths[i] = static_cast<SQLLEN>(value.size());
+    rc = SQLBindParameter(connection.query, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                          SQL_VARCHAR, value.size() + 1, 0, const_cast<char*>(value.data()),
+                          connection.lengths[i], &connection.lengths[i]);
   }
-  char column[kLocationLimit + 1] = {};
-  SQLLEN columnLength = 0;
-  if (SQL_SUCCEEDED(rc)) rc = SQLBindCol(statement, 1, SQL_C_CHAR, column, sizeof column, &columnLength);
-  if (SQL_SUCCEEDED(rc)) rc = SQLExecute(statement);
+  if (SQL_SUCCEEDED(rc)) rc = SQLExecute(connection.query);
   int rows = 0;
-  while (SQL_SUCCEEDED(rc) && (rc = SQLFetch(statement)) != SQL_NO_DATA && SQL_SUCCEEDED(rc)) {
-    if (++rows == 1) *location = columnLength == SQL_NULL_DATA ? "" : column;
+  while (SQL_SUCCEEDED(rc) && (rc = SQLFetch(connection.query)) != SQL_NO_DATA && SQL_SUCCEEDED(rc)) {
+    if (++rows == 1) *location = connection.columnLength == SQL_NULL_DATA ? "" : connection.column;
   }
-  if (rc != SQL_NO_DATA) {
-    PrintCliDiagnostics(nullptr, connection, statement);
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    return Found::kFailure;
-  }
-  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  if (rc != SQL_NO_DATA) PrintCliDiagnostics(nullptr, connection.handle, connection.query);
+  SQLFreeStmt(connection.query, SQL_CLOSE);
+  if (rc != SQL_NO_DATA) return Found::kFailure;
   return rows == 0 ? Found::kNone : rows == 1 ? Found::kOne : Found::kMany;
 }
 
@@ -107,39 +130,51 @@ std::string LookupProcedureLocation(const char* procedureName) {
   const std::string entry = bang == std::string::npos ? "!%" : LikeLiteral(procedure.substr(bang));
   const std::string library = LikeLiteral(procedure.substr(0, bang));
 
-  Connection connection;
-  const char* database = SqlRunDatabase();
-  if (char* text = ConnectClientDatabase(&connection.environment, &connection.handle,
-                                         database && *database ? database : nullptr)) {
-    ZuReportError("%s", text);
-    return failure;
+  // Within a run the kept connection; outside one, a connection of this
+  // lookup's own, closed at its end.
+  const bool inRun = SqlRunDatabase() != nullptr;
+  Connection own;
+  Connection& connection = inRun ? kept : own;
+  if (!connection.IsOpen()) {
+    if (const char* text = connection.Open()) {
+      ZuReportError("%s", text);
+      return failure;
+    }
+    if (inRun) SqlRunAtEnd(CloseKept);
   }
+  // A failure leaves the connection closed; the next lookup connects anew.
+  auto fail = [&connection, &failure] {
+    if (char* text = connection.Close()) ZuReportError("%s", text);
+    return failure;
+  };
   std::string location;
-  Found found = QueryLocations(connection.handle, schema, "%/" + library + entry, &location);
+  Found found = QueryLocations(connection, schema, "%/" + library + entry, &location);
   if (found == Found::kNone)
-    found = QueryLocations(connection.handle, schema, "%\\\\" + library + ".DLL" + entry, &location);
+    found = QueryLocations(connection, schema, "%\\\\" + library + ".DLL" + entry, &location);
   CliHandles handles{connection.environment, connection.handle, nullptr, false, true};
   switch (found) {
     case Found::kOne: break;
     case Found::kNone:
       CheckCliReturnCode(&handles, SQL_NO_DATA);
       ReportMessage(kMsgProcedureNotCataloged, name);
-      return failure;
-    case Found::kMany: ReportMessage(kMsgProcedureAmbiguous, name); return failure;
-    case Found::kFailure: return failure;
+      break;
+    case Found::kMany: ReportMessage(kMsgProcedureAmbiguous, name); break;
+    case Found::kFailure: return fail();
   }
   const SQLRETURN committed = SQLEndTran(SQL_HANDLE_DBC, connection.handle, SQL_COMMIT);
   if (committed != SQL_SUCCESS) {
     if (char* text = CheckCliReturnCode(&handles, committed)) {
       ZuReportError("%s", text);
+      return fail();
+    }
+  }
+  if (!inRun) {
+    if (char* text = connection.Close()) {
+      ZuReportError("%s", text);
       return failure;
     }
   }
-  if (char* text = connection.Close()) {
-    ZuReportError("%s", text);
-    return failure;
-  }
-  return location;
+  return found == Found::kOne ? location : failure;
 }
 
 void _getSPPath(char* destination, const char* procedureName) {

@@ -82,6 +82,11 @@ std::string DatabaseNameLengthProblem(const char* name) {
 }
 
 std::string DatabaseDirectory() {
+  std::string directory = DatabaseDirectoryName();
+  return !directory.empty() && MakeDirectory(directory) ? directory : std::string{};
+}
+
+std::string DatabaseDirectoryName() {
   std::string directory;
   if (const char* set = std::getenv("TQ5DBDIR"); set != nullptr && set[0] != '\0') {
     directory = set;
@@ -93,7 +98,7 @@ std::string DatabaseDirectory() {
     return {};
   }
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  return MakeDirectory(directory) ? directory : std::string{};
+  return directory;
 }
 
 bool IsSqliteConnection(SQLHDBC connection) {

@@ -27,6 +27,9 @@ std::string DatabaseNameLengthProblem(const char* name);
 // $HOME/.local/share/tq5; created (mode 0700) when missing. Empty when it
 // cannot be made.
 std::string DatabaseDirectory();
+// The same directory's name, neither made nor looked at; empty when no
+// variable names one.
+std::string DatabaseDirectoryName();
 
 // Connects the allocated connection handle to the named database (NULL or
 // empty: $TQ5DBDFT) with the credentials (NULL: none) and prepares the

@@ -40,6 +40,9 @@ constexpr auto kHangupGrace = std::chrono::milliseconds(500);
 // How long a worker that began to send its reply counts as about to be
 // idle, so that a waiting caller takes it rather than a new worker.
 constexpr auto kSoonIdle = std::chrono::seconds(1);
+// The most answered callers' connections kept open for their next call;
+// beyond it the longest unused one is closed (its caller connects again).
+constexpr size_t kKeptCallersMax = 256;
 
 volatile sig_atomic_t stopping = 0;
 
@@ -65,6 +68,13 @@ struct Waiting {
   Clock::time_point deadline;
 };
 
+// An answered caller's connection, kept for its next call: its user was
+// verified when it connected.
+struct Kept {
+  int fd;
+  std::string user;
+};
+
 class Server {
 public:
   Server(const ServerConfig& config, const std::string& configPath, const std::string& program)
@@ -76,6 +86,9 @@ private:
   bool Listen();
   void Accept();
   void Refuse(int fd, int32_t code, const std::string& token);
+  void Enqueue(int fd, const std::string& user);
+  void Keep(int fd, const std::string& user);
+  void KeptSpoke(size_t index);
   bool HandOver(Worker& worker, int fd, const std::string& user);
   void ServeQueue();
   Worker* IdleWorker();
@@ -93,6 +106,8 @@ private:
   int listener_ = -1;
   std::vector<Worker> workers_;
   std::deque<Waiting> queue_;
+  std::deque<Kept> kept_;  // the longest unused first
+  std::vector<struct pollfd> watched_;  // what a round of the loop waits on
   // The signal mask the server started with: workers start with it, and
   // the server's wait is the one place a stop signal reaches it.
   sigset_t startMask_;
@@ -243,12 +258,39 @@ void Server::Accept() {
     Refuse(fd, kSqlcodeCallerRefused, shown);
     return;
   }
+  Enqueue(fd, user);
+}
+
+// The caller waits for a worker, or is refused when the queue is full.
+void Server::Enqueue(int fd, const std::string& user) {
   if (static_cast<int>(queue_.size()) >= config_.queue) {
     Refuse(fd, kSqlcodeServerBusy, "");
     return;
   }
   queue_.push_back(Waiting{fd, user, Clock::now() + std::chrono::seconds(config_.requestTimeout)});
-  ServeQueue();
+}
+
+void Server::Keep(int fd, const std::string& user) {
+  if (kept_.size() >= kKeptCallersMax) {
+    close(kept_.front().fd);
+    kept_.pop_front();
+  }
+  kept_.push_back(Kept{fd, user});
+}
+
+// A kept connection has input: the caller's next request, or its hang-up.
+void Server::KeptSpoke(size_t index) {
+  Kept caller = std::move(kept_[index]);
+  kept_.erase(kept_.begin() + static_cast<long>(index));
+  char byte;
+  ssize_t got = recv(caller.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (got > 0) {
+    Enqueue(caller.fd, caller.user);
+  } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+    kept_.push_back(std::move(caller));
+  } else {
+    close(caller.fd);
+  }
 }
 
 // The worker ends (killed when it still runs); a caller it had not
@@ -298,8 +340,10 @@ void Server::WorkerSpoke(size_t index) {
         worker.replyStarted = Clock::now();
         break;
       case kWorkerIdle:
+        // The caller's connection stays open for its next call (a worker
+        // that cannot read it on shuts it down, and its hang-up closes it).
         worker.state = WorkerState::kIdle;
-        if (worker.caller >= 0) close(worker.caller);
+        if (worker.caller >= 0) Keep(worker.caller, worker.user);
         worker.caller = -1;
         break;
       default:
@@ -367,15 +411,19 @@ int Server::Run() {
   sigaction(SIGINT, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
   while (!stopping) {
-    // The listener, each worker's control channel, and the connection of
-    // each busy worker's caller, for its hang-up only.
-    std::vector<struct pollfd> watched;
+    // The listener, each worker's control channel, the connection of
+    // each busy worker's caller, for its hang-up only, and the kept
+    // connections.
+    std::vector<struct pollfd>& watched = watched_;
+    watched.clear();
     watched.push_back({listener_, POLLIN, 0});
     for (const Worker& worker : workers_) watched.push_back({worker.control, POLLIN, 0});
     for (const Worker& worker : workers_) {
       bool watch = worker.caller >= 0 && !worker.hungUp;
       watched.push_back({watch ? worker.caller : -1, POLLRDHUP, 0});
     }
+    const size_t keptAt = watched.size();
+    for (const Kept& caller : kept_) watched.push_back({caller.fd, POLLIN | POLLRDHUP, 0});
     std::optional<Clock::time_point> deadline = NextDeadline();
     struct timespec wait = {};
     if (deadline) {
@@ -391,8 +439,11 @@ int Server::Run() {
       for (size_t i = 0; i < count; ++i) {
         if (watched[1 + count + i].revents != 0) workers_[i].hungUp = Clock::now();
       }
-      // Workers' messages before hang-ups are judged, from the last, so
-      // that erasing keeps the indexes.
+      // Kept connections, then workers' messages before hang-ups are
+      // judged, each from the last, so that erasing keeps the indexes.
+      for (size_t i = watched.size() - keptAt; i-- > 0;) {
+        if (watched[keptAt + i].revents != 0) KeptSpoke(i);
+      }
       for (size_t i = count; i-- > 0;) {
         if (watched[1 + i].revents != 0) WorkerSpoke(i);
       }
@@ -408,6 +459,7 @@ int Server::Run() {
   }
   for (const Worker& worker : workers_) waitpid(worker.pid, nullptr, 0);
   for (const Waiting& waiting : queue_) close(waiting.fd);
+  for (const Kept& caller : kept_) close(caller.fd);
   close(listener_);
   unlink(socketPath_.c_str());
   return 0;

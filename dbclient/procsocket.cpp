@@ -66,7 +66,7 @@ bool ReadAll(int fd, char* data, size_t size, const std::optional<FrameDeadline>
 }  // namespace
 
 std::string ProcedureServerSocketPath() {
-  std::string directory = DatabaseDirectory();
+  std::string directory = DatabaseDirectoryName();
   return directory.empty() ? std::string{} : directory + "/run/tq5srv.sock";
 }
 
@@ -97,7 +97,20 @@ bool WriteFrame(int fd, const std::string& bytes, const std::optional<std::chron
   uint32_t size = static_cast<uint32_t>(bytes.size());
   char header[4];
   for (int i = 0; i < 4; ++i) header[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
-  return WriteAll(fd, header, sizeof header, patience) && WriteAll(fd, bytes.data(), bytes.size(), patience);
+  // Length and bytes in one send where the socket takes them, so that the
+  // reader wakes once; what it does not take goes as WriteAll sends it.
+  struct iovec parts[2] = {{header, sizeof header}, {const_cast<char*>(bytes.data()), bytes.size()}};
+  struct msghdr message = {};
+  message.msg_iov = parts;
+  message.msg_iovlen = 2;
+  ssize_t sent;
+  do {
+    sent = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (sent < 0 && errno == EINTR);
+  size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
+  if (done < sizeof header && !WriteAll(fd, header + done, sizeof header - done, patience)) return false;
+  size_t body = done > sizeof header ? done - sizeof header : 0;
+  return WriteAll(fd, bytes.data() + body, bytes.size() - body, patience);
 }
 
 FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize,

@@ -34,6 +34,8 @@ public:
   }
   void Text(const std::string& text) { Blob(text.data(), static_cast<uint32_t>(text.size())); }
   const std::string& Bytes() const { return bytes_; }
+  // Empties it for the next message, keeping its room.
+  void Clear() { bytes_.clear(); }
 
 private:
   void Little(uint32_t value, int size) {

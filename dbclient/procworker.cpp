@@ -46,11 +46,13 @@ std::string currentDatabase;
 std::string currentProcedure;
 int16_t holdFlag = 0;
 
-// A loaded procedure library and the file it was loaded from.
+// A loaded procedure library and the file it was loaded from: it stays
+// loaded while that file is unchanged.
 struct LoadedLibrary {
   void* handle;
   dev_t device;
   ino_t inode;
+  off_t size;
   struct timespec modified;
 };
 std::map<std::string, LoadedLibrary> loaded;
@@ -100,7 +102,7 @@ void* Load(const std::string& path, std::string* reason) {
   if (found != loaded.end()) {
     const LoadedLibrary& library = found->second;
     if (library.device == status.st_dev && library.inode == status.st_ino &&
-        library.modified.tv_sec == status.st_mtim.tv_sec &&
+        library.size == status.st_size && library.modified.tv_sec == status.st_mtim.tv_sec &&
         library.modified.tv_nsec == status.st_mtim.tv_nsec) {
       return library.handle;
     }
@@ -121,7 +123,7 @@ void* Load(const std::string& path, std::string* reason) {
     *reason = text != nullptr ? text : path;
     return nullptr;
   }
-  loaded[path] = LoadedLibrary{handle, status.st_dev, status.st_ino, status.st_mtim};
+  loaded[path] = LoadedLibrary{handle, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
   return handle;
 }
 
@@ -143,7 +145,9 @@ struct CallReply {
 };
 
 bool Answer(int fd, const CallReply& reply, std::chrono::milliseconds patience) {
-  WireWriter out;
+  // Keeps its room from call to call.
+  static WireWriter out;
+  out.Clear();
   out.Raw(kReplyMagic, sizeof kReplyMagic);
   out.I32(reply.result);
   WriteSqlca(out, reply.ca);
@@ -153,6 +157,11 @@ bool Answer(int fd, const CallReply& reply, std::chrono::milliseconds patience) 
 }
 
 bool Tell(int control, char message) { return write(control, &message, 1) == 1; }
+
+// Ends a caller's connection that cannot be read on (a request cut short
+// or left unread): the server keeps an answered caller's connection open
+// for its next call otherwise.
+void EndConnection(int fd) { shutdown(fd, SHUT_RDWR); }
 
 // Sends the reply, and then tells the server that this worker takes calls
 // again; false when the worker must end (the reply made no progress within
@@ -177,7 +186,8 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
   // makes no progress for as long ends the worker.
   const std::chrono::milliseconds patience = std::chrono::seconds(config.requestTimeout);
   auto deadline = std::chrono::steady_clock::now() + patience;
-  std::string bytes;
+  // Keeps its room from call to call.
+  static std::string bytes;
   uint32_t declared = 0;
   FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit, &declared, deadline);
   if (status == FrameStatus::kTooLarge) {
@@ -186,10 +196,14 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
     // The caller's request is read and dropped (as much as a client sends
     // at most), so that closing does not reset the connection before the
     // caller has read the answer.
-    if (goesOn && declared <= kDefaultRequestLimit) DiscardBytes(fd, declared, deadline);
+    bool discarded = goesOn && declared <= kDefaultRequestLimit && DiscardBytes(fd, declared, deadline);
+    if (!discarded) EndConnection(fd);
     return !goesOn;
   }
-  if (status != FrameStatus::kRead) return !Tell(control, kWorkerIdle);
+  if (status != FrameStatus::kRead) {
+    EndConnection(fd);
+    return !Tell(control, kWorkerIdle);
+  }
   // From here on the server keeps the call's time.
   if (!Tell(control, kWorkerCallRuns)) return true;
 
@@ -253,8 +267,9 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
   if (SqlRunEnd(reply.ca.sqlcode >= 0 && !end, &ended) != 0) reply.ca = ended;
   currentDatabase.clear();
   currentProcedure.clear();
-  // 1: the library may be unloaded; 2: keep it.
-  if (reply.result == 1) Unload(path);
+  // The entry's answer (1: the library may be unloaded, 2: keep it) is a
+  // hint the worker does not take: the library stays while its file is
+  // unchanged.
   if (end) {
     Tell(control, kWorkerReplying);
     Answer(fd, reply, patience);

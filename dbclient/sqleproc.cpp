@@ -1,5 +1,6 @@
 #include "dbclient/sqleproc.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -36,6 +37,48 @@ int Connect(const std::string& path) {
   return fd;
 }
 
+// The calling thread's connection to the server, kept from one call to
+// the next. The server verified the credentials of the process that
+// connected: a forked child or a process under another user connects
+// anew, as does a caller whose server closed the connection.
+class ServerConnection {
+public:
+  ~ServerConnection() { Drop(); }
+
+  // The connection to the socket at the path, or -1.
+  int Open(const std::string& path) {
+    if (fd_ >= 0 && (path != path_ || getpid() != process_ || geteuid() != user_ || Closed())) Drop();
+    if (fd_ < 0) {
+      fd_ = Connect(path);
+      path_ = path;
+      process_ = getpid();
+      user_ = geteuid();
+    }
+    return fd_;
+  }
+  // After a call whose frames did not cross whole: nothing more is read
+  // or written on it.
+  void Drop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+private:
+  // Whether the server ended the connection (or left something unread on
+  // it) since the last call.
+  bool Closed() const {
+    struct pollfd watched = {fd_, POLLIN | POLLRDHUP, 0};
+    return poll(&watched, 1, 0) != 0;
+  }
+
+  int fd_ = -1;
+  std::string path_;
+  pid_t process_ = 0;
+  uid_t user_ = 0;
+};
+
+thread_local ServerConnection server;
+
 }  // namespace
 
 int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* output, sqlca* ca) {
@@ -48,7 +91,10 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   const char* database = ProcedureCallDatabase();
   if (std::strlen(database) > kWireDatabaseMax) return Fail(ca, kSqlcodeRequestRefused, "database name");
   if (data != nullptr && data->length < 0) return Fail(ca, kSqlcodeRequestRefused, "data length");
-  WireWriter request;
+  // The request and reply buffers keep their room from call to call.
+  thread_local WireWriter request;
+  thread_local std::string bytes;
+  request.Clear();
   request.Raw(kRequestMagic, sizeof kRequestMagic);
   request.U8(kWireVersion);
   request.Text(procedure);
@@ -67,14 +113,13 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   if (replyLimit > kDefaultRequestLimit) replyLimit = kDefaultRequestLimit;
 
   std::string path = ProcedureServerSocketPath();
-  int fd = Connect(path);
+  int fd = server.Open(path);
   if (fd < 0) return Fail(ca, kSqlcodeServerNotStarted, path);
   // A refusal may come before the whole request is taken: the reply is
   // read whatever the write did.
-  WriteFrame(fd, request.Bytes());
-  std::string bytes;
+  bool written = WriteFrame(fd, request.Bytes());
   FrameStatus status = ReadFrame(fd, &bytes, static_cast<uint32_t>(replyLimit));
-  close(fd);
+  if (!written || status != FrameStatus::kRead) server.Drop();
   if (status != FrameStatus::kRead) return Fail(ca, kSqlcodeProcedureAbended, procedure);
 
   WireReader reply(bytes.data(), bytes.size());
@@ -84,11 +129,16 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   uint8_t hasOutput;
   if (!reply.Raw(magic, sizeof magic) || std::memcmp(magic, kReplyMagic, sizeof magic) != 0 ||
       !reply.I32(&result) || !ReadSqlca(reply, &answered) || !reply.U8(&hasOutput)) {
+    server.Drop();
     return Fail(ca, kSqlcodeProcedureAbended, "malformed reply");
   }
   if (hasOutput != 0 && (output == nullptr || !ReadSqldaValues(reply, output))) {
+    server.Drop();
     return Fail(ca, kSqlcodeProcedureAbended, "malformed reply");
   }
+  // The server may close the connection after any answer but a success
+  // (a refusal, a worker that ended): the next call connects anew.
+  if (answered.sqlcode != 0) server.Drop();
   *ca = answered;
   return ca->sqlcode;
 }

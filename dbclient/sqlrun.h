@@ -20,6 +20,11 @@ void SqlRunBegin(const char* database);
 // is open.
 const char* SqlRunDatabase();
 
+// Has the function called when the open run ends, before anything else
+// the end does: for what a layer above keeps for one run. Nothing when no
+// run is open.
+void SqlRunAtEnd(void (*function)());
+
 // Ends the run: commits when it succeeded, else rolls back; closes every
 // cursor, statement and the connection. Returns 0, or the negative SQLCODE
 // of a commit that failed (its work is then rolled back), with the SQLCA

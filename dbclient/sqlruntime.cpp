@@ -46,6 +46,7 @@ struct Run {
   sqlca* ca = nullptr;
   bool failed = false;  // the SQLCA holds a failure; the statement's calls do nothing
   std::vector<HostVariable> descriptors[2];
+  std::vector<void (*)()> atEnd;
 };
 
 Run run;
@@ -333,7 +334,13 @@ void SqlRunBegin(const char* database) {
 
 const char* SqlRunDatabase() { return run.open ? run.database.c_str() : nullptr; }
 
+void SqlRunAtEnd(void (*function)()) {
+  if (run.open) run.atEnd.push_back(function);
+}
+
 int32_t SqlRunEnd(bool succeeded, sqlca* ca) {
+  for (void (*function)() : run.atEnd) function();
+  run.atEnd.clear();
   sqlca local;
   if (ca == nullptr) ca = &local;
   SqlcaClear(ca);

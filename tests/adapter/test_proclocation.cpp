@@ -99,6 +99,25 @@ TEST_F(ProcedureLocationTest, AProcedureFoundUnderNeitherFormIsNoDataFound) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+// A run's lookups share one connection, made by its first lookup: later
+// ones need no database directory. A new run connects again.
+TEST_F(ProcedureLocationTest, ARunsLookupsShareTheConnectionOfItsFirst) {
+  Catalog("U", "/u/lib/P!entry");
+  EXPECT_EQ(PathOf("P"), "/u/lib/P!entry");
+  setenv("TQ5DBDIR", "/dev/null/none", 1);
+  EXPECT_EQ(PathOf("P"), "/u/lib/P!entry");
+  // Rows cataloged after the run's first lookup are found.
+  setenv("TQ5DBDIR", directory_.c_str(), 1);
+  Catalog("U", "/u/lib/Q!entry");
+  setenv("TQ5DBDIR", "/dev/null/none", 1);
+  EXPECT_EQ(PathOf("Q"), "/u/lib/Q!entry");
+  SqlRunEnd(true, nullptr);
+  SqlRunBegin("lookups");
+  EXPECT_EQ(PathOf("P"), "FAILURE");
+  setenv("TQ5DBDIR", directory_.c_str(), 1);
+  EXPECT_EQ(PathOf("P"), "/u/lib/P!entry");
+}
+
 TEST_F(ProcedureLocationTest, ALocationLongerThanTheDestinationIsAFailure) {
   const std::string location = "/" + std::string(245, 'd') + "/L!e";  // 250 characters
   Catalog("U", location);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "dbclient/proccaller.h"
 #include "dbclient/procsocket.h"
+#include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
 #include "dbclient/sqlrun.h"
 #include "tests/dbclient/dbfixture.h"
@@ -59,6 +61,40 @@ protected:
     // The server is ready once its socket exists (a bounded wait).
     for (int i = 0; i < 2000 && !std::filesystem::exists(ProcedureServerSocketPath()); ++i) usleep(5000);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
+  }
+
+  // Builds the BASIC source, the module LIBRARY.bas, into the procedure
+  // library LIBRARY (sqlcall unless named) of the procedure directory,
+  // whose entry (Stretch unless named) runs the procedure of that name.
+  void BuildBasicProcedure(const std::string& source, const std::string& library = "sqlcall",
+                           const std::string& entry = "Stretch") {
+    std::ofstream(procs_ + "/" + library + ".bas") << source;
+    std::string command = "cd '" + procs_ + "' && '" + BUILDPROCS + "' '" + procs_ + "' " + library +
+                          " sample " + library + ".bas " + entry + " >build.log 2>&1 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    setenv("SPSERVER", directory_.c_str(), 1);
+  }
+  std::string stretch() const { return procs_ + "/sqlcall!Stretch"; }
+
+  // Calls the procedure (Stretch of sqlcall unless named) with the text in
+  // a CHAR variable: the text it gives back, or the error.
+  std::string CallStretch(const char* text, const std::string& procedure = "sqlcall!Stretch") {
+    char value[10] = {}, answer[10] = {};
+    std::strncpy(value, text, sizeof value - 1);
+    alignas(sqlda) char inBytes[SqldaSize(1)] = {};
+    alignas(sqlda) char outBytes[SqldaSize(1)] = {};
+    sqlda* in = reinterpret_cast<sqlda*>(inBytes);
+    sqlda* out = reinterpret_cast<sqlda*>(outBytes);
+    for (sqlda* area : {in, out}) {
+      std::memcpy(area->sqldaid, "SQLDA   ", 8);
+      area->sqln = area->sqld = 1;
+    }
+    in->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof value, value, nullptr, {}};
+    out->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof answer, answer, nullptr, {}};
+    sqlca ca;
+    if (sqleproc_api((procs_ + "/" + procedure).c_str(), nullptr, in, out, &ca) != 0)
+      return "error " + std::to_string(ca.sqlcode) + " " + ca.sqlerrmc;
+    return std::string(answer, strnlen(answer, sizeof answer));
   }
 
   std::string ServerLog() {
@@ -150,6 +186,18 @@ protected:
     EXPECT_EQ(n, 84);
     EXPECT_EQ(SqlRunEnd(true, nullptr), 0);
   }
+
+  // A procedure of the sqlcall library that upper-cases its text.
+  static constexpr const char* kUpperCase = R"(Type Ca
+  id As String * 8
+  bc As Long
+  code As Long
+End Type
+
+Sub Stretch(s As String, ind() As Integer, ca As Ca)
+  s = UCase$(s)
+End Sub
+)";
 
   std::string procs_;
   std::string probe_;

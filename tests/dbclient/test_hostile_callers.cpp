@@ -76,31 +76,7 @@ private:
   std::vector<char> in_, out_;
 };
 
-class HostileCallerTest : public ProcedureServerTest {
-protected:
-  // Builds the BASIC source into the procedure library sqlcall of the
-  // procedure directory, whose entry Stretch runs the procedure Stretch of
-  // the source.
-  void BuildBasicProcedure(const std::string& source) {
-    std::ofstream(procs_ + "/callee.bas") << source;
-    std::string command = "cd '" + procs_ + "' && '" + BUILDPROCS + "' '" + procs_ +
-                          "' sqlcall sample callee.bas Stretch >build.log 2>&1 </dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    setenv("SPSERVER", directory_.c_str(), 1);
-  }
-  std::string stretch() const { return procs_ + "/sqlcall!Stretch"; }
-};
-
-constexpr const char* kUpperCase = R"(Type Ca
-  id As String * 8
-  bc As Long
-  code As Long
-End Type
-
-Sub Stretch(s As String, ind() As Integer, ca As Ca)
-  s = UCase$(s)
-End Sub
-)";
+using HostileCallerTest = ProcedureServerTest;
 
 TEST_F(HostileCallerTest, ANameThatOnlyADependencyDefinesIsNoEntry) {
   StartServer();

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,80 @@ TEST_F(ProcedureServerTest, AReplacedLibraryIsLoadedAgain) {
   fs::rename(procs_ + "/new.so", procs_ + "/libtq5testprocs.so");
   EXPECT_EQ(Call(probe_, "version").text, "2");
   EXPECT_EQ(Call(probe_, "pid").text, worker);
+}
+
+// A library stays loaded after a call whatever its entry answers (a
+// procedure's stub answers that it may be unloaded).
+TEST_F(ProcedureServerTest, ALibraryStaysLoadedWhateverItsEntryAnswers) {
+  BuildBasicProcedure(kUpperCase);
+  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  std::string worker = Call(probe_, "pid").text;
+  EXPECT_EQ(CallStretch("aBc"), "ABC");
+  ASSERT_EQ(Call(probe_, "pid").text, worker);
+  std::ifstream file("/proc/" + worker + "/maps");
+  std::string maps((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(maps.find(fs::canonical(procs_).string() + "/libsqlcall.so"), std::string::npos) << maps;
+}
+
+// A procedure rebuilt between two calls runs as rebuilt at the next one,
+// in the same worker.
+TEST_F(ProcedureServerTest, ARebuiltProcedureRunsAtOnce) {
+  BuildBasicProcedure(kUpperCase);
+  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  std::string worker = Call(probe_, "pid").text;
+  EXPECT_EQ(CallStretch("aBc"), "ABC");
+  EXPECT_EQ(CallStretch("dEf"), "DEF");
+  std::string lower = kUpperCase;
+  lower.replace(lower.find("UCase$"), 6, "LCase$");
+  BuildBasicProcedure(lower);
+  EXPECT_EQ(CallStretch("aBc"), "abc");
+  BuildBasicProcedure(kUpperCase);
+  EXPECT_EQ(CallStretch("aBc"), "ABC");
+  EXPECT_EQ(Call(probe_, "pid").text, worker);
+}
+
+// A worker keeps the program it ran while the object file is unchanged
+// (device, inode, size, modification time to the nanosecond), and reads it
+// afresh once any of these changed.
+TEST_F(ProcedureServerTest, AWorkerKeepsTheProgramWhileItsObjectFileIsUnchanged) {
+  std::string lower = kUpperCase;
+  lower.replace(lower.find("UCase$"), 6, "LCase$");
+  BuildBasicProcedure(lower);
+  std::string object = procs_ + "/sqlcall.bof";
+  std::ifstream read(object, std::ios::binary);
+  std::string lowerBytes((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+  BuildBasicProcedure(kUpperCase);
+  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  EXPECT_EQ(CallStretch("aBc"), "ABC");
+  // Other code under the same key: the kept program runs.
+  struct stat before;
+  ASSERT_EQ(stat(object.c_str(), &before), 0);
+  ASSERT_EQ(static_cast<off_t>(lowerBytes.size()), before.st_size);
+  std::ofstream(object, std::ios::binary | std::ios::in | std::ios::out) << lowerBytes;
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, object.c_str(), times, 0), 0);
+  EXPECT_EQ(CallStretch("aBc"), "ABC");
+  // A modification time a nanosecond apart is a changed file.
+  const struct timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec, before.st_mtim.tv_nsec ^ 1}};
+  ASSERT_EQ(utimensat(AT_FDCWD, object.c_str(), later, 0), 0);
+  EXPECT_EQ(CallStretch("aBc"), "abc");
+}
+
+// A caller keeps its connection to the server from call to call: once it
+// has one, the socket's file is no longer needed. A forked child connects
+// for itself, as the server must see its credentials.
+TEST_F(ProcedureServerTest, ACallerKeepsItsConnectionAndAChildMakesItsOwn) {
+  StartServer();
+  std::string worker = Call(probe_, "pid").text;
+  ASSERT_EQ(unlink(ProcedureServerSocketPath().c_str()), 0);
+  EXPECT_EQ(Call(probe_, "echo:kept").text, "KEPT");
+  EXPECT_EQ(Call(probe_, "pid").text, worker);
+  pid_t child = fork();
+  if (child == 0) _exit(Call(probe_, "echo:child").code == kSqlcodeServerNotStarted ? 0 : 1);
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Call(probe_, "echo:still").text, "STILL");
 }
 
 TEST_F(ProcedureServerTest, AnEmbeddedCallRunsTheProcedureWithItsArgumentsBothWays) {
