@@ -23,8 +23,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-rel}
 calls=${N:-5000}
 callers=${CALLERS:-8}
-tavrun=$build/host/Tavrun
-server=$build/dbclient/tq5srv
+tavrun=$build/bin/Tavrun
+server=$build/bin/tq5srv
 builder=$build/tests/host/tq5_buildprocs
 for program in "$tavrun" "$server" "$builder"; do
   if [ ! -x "$program" ]; then
@@ -75,25 +75,6 @@ for _ in $(seq 400); do [ -S "$work/db/run/tq5srv.sock" ] && break; sleep 0.05; 
 # times, checking the last answer.
 program() {  # file count catalog(0|1)
   sed -e "s/@COUNT@/$2/" -e "s/@CATALOG@/$3/" >"$1" <<'BAS'
-Type SqlcaRecord
-  sqlcaid As String * 8
-  sqlcabc As Long
-  sqlcode As Long
-  sqlerrml As Integer
-  sqlerrmc As String * 70
-  sqlerrp As String * 8
-  sqlerrd0 As Long
-  sqlerrd1 As Long
-  sqlerrd2 As Long
-  sqlerrd3 As Long
-  sqlerrd4 As Long
-  sqlerrd5 As Long
-  sqlwarn0 As String * 1
-  sqlwarn As String * 10
-  sqlstate As String * 5
-End Type
-Dim sqlca As SqlcaRecord
-
 Sub Main()
   Dim location As String * 250
   Dim factor As Long
@@ -137,7 +118,7 @@ program share.bas "$per_caller" 0
 # a failure.
 run() {
   local output
-  output=$("$tavrun" "$1" Main sample </dev/null 2>&1 | grep -v '^Basic Interpreter exits$')
+  output=$("$tavrun" "$root/INCLUDE/SQLCA.BAS $1" Main sample </dev/null 2>&1 | grep -v '^Basic Interpreter exits$')
   [ -z "$output" ] || { echo "$1: $output" >&2; return 1; }
 }
 run catalog.bas || exit 1
