@@ -117,14 +117,23 @@ ZiProgramDecl* ZiInterp::CreateProgram(const ZiProgramImage& image, std::string*
     return nullptr;
   }
   ZiProgramDecl* program = AddProgram(name, image.classLibrary);
+  // A module's code may call a procedure or use a variable of a later
+  // module: the code is checked once every module is read.
+  std::vector<const BiSymbol*> uncheckedCode;
   int32_t next = 1;
   for (int32_t count : header.moduleBufferCounts) {
     ZuPtrArray moduleImages;
     for (int32_t i = 0; i < count; ++i) moduleImages.Append(image.images.GetAt(next++));
-    if (program->ReadModuleImage(ZuString(), moduleImages, failure) == nullptr) {
+    if (program->ReadModuleImage(ZuString(), moduleImages, failure, &uncheckedCode) == nullptr) {
       RemoveProgram(program);
       return nullptr;
     }
+  }
+  reason = FirstLoadCheckFailure(uncheckedCode);
+  if (!reason.empty()) {
+    SetFailure(failure, reason);
+    RemoveProgram(program);
+    return nullptr;
   }
   return program;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/zidecl.h"
 #include "engine/zihosthooks.h"
@@ -89,8 +90,11 @@ public:
   // empty name takes the stored one. NULL, with nothing of the module left
   // behind, when a module of that name exists, the image cannot be read or
   // a code block fails the load check; then *failure (when given) says why.
+  // With uncheckedCode the code blocks are added to it instead, for the
+  // check once the modules they call into are read (FirstLoadCheckFailure).
   ZiModuleDecl* ReadModuleImage(const ZuString& name, const ZuPtrArray& images,
-                                std::string* failure = nullptr);
+                                std::string* failure = nullptr,
+                                std::vector<const BiSymbol*>* uncheckedCode = nullptr);
 
   // Option events (code 35) carry option items; each item of a module
   // option kind with a value appends its option text and leaves the list.

@@ -61,7 +61,8 @@ int32_t ZiProgramDecl::Archive(ZuPtrArray& buffers, int32_t withModules) {
 }
 
 ZiModuleDecl* ZiProgramDecl::ReadModuleImage(const ZuString& name, const ZuPtrArray& images,
-                                             std::string* failure) {
+                                             std::string* failure,
+                                             std::vector<const BiSymbol*>* uncheckedCode) {
   ChunkStream stream;
   for (int32_t i = 0; i < images.Count(); ++i) {
     auto* buffer = static_cast<ZuLBuffer*>(images.GetAt(i));
@@ -88,7 +89,8 @@ ZiModuleDecl* ZiProgramDecl::ReadModuleImage(const ZuString& name, const ZuPtrAr
   SetDeclarationHooks(RecordPendingDeclaration, RecordPendingDeclarationEnd);
   BiSymbol* symbol = nullptr;
   int32_t result =
-      ReadModuleSymbols(NameText(), moduleName.Text(), stream, module, this, &symbol, failure);
+      ReadModuleSymbols(NameText(), moduleName.Text(), stream, module, this, &symbol, failure,
+                        uncheckedCode);
   stream.Free(false);
   module->SetSymbol(symbol);
   bool sound = result == 0;

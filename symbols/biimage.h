@@ -124,10 +124,17 @@ void WriteConstantValue(ChunkStream& stream, int32_t typeCode, const void* value
 // image is damaged, a module of that name exists, or a registry name or
 // native service cannot be found: then every symbol and storage block the
 // read made is gone again, *module is NULL, and *failure (when given) says
-// why. Every code block the read made passes the load-time check first.
+// why. Every code block the read made passes the load-time check first;
+// when uncheckedCode is given, the code blocks are added to it instead, for
+// a check once the modules they call into are read too (FirstLoadCheckFailure).
 int32_t ReadModuleSymbols(const char* programName, const char* moduleName, ChunkStream& stream,
                           ZiDecl* moduleDecl, ZiDecl* programDecl, BiSymbol** module,
-                          std::string* failure);
+                          std::string* failure,
+                          std::vector<const BiSymbol*>* uncheckedCode = nullptr);
+
+// Why the first of the code blocks fails the load-time check; empty when
+// every one passes.
+std::string FirstLoadCheckFailure(const std::vector<const BiSymbol*>& code);
 
 // A constant value by its type code into 16 bytes that hold nothing yet;
 // on a damaged value it throws ZuReadFailure and leaves the 16 bytes zero.

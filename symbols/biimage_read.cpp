@@ -289,7 +289,7 @@ void ImageReader::Undo() {
 
 int32_t ReadModuleSymbols(const char* programName, const char* moduleName, ChunkStream& stream,
                           ZiDecl* moduleDecl, ZiDecl* programDecl, BiSymbol** module,
-                          std::string* failure) {
+                          std::string* failure, std::vector<const BiSymbol*>* uncheckedCode) {
   *module = nullptr;
   const ScopeState scope = SymbolScopeState();
   ZuEngineModeGuard mode(EngineModeIdle);
@@ -302,7 +302,7 @@ int32_t ReadModuleSymbols(const char* programName, const char* moduleName, Chunk
     reader.ReadGlobals();
     reader.ReadModuleMembers();
     reader.ResolveFixups();
-    reader.VerifyCode();
+    reader.VerifyCode(uncheckedCode);
     reader.Report();
     *module = read;
   } catch (const ZuReadFailure& readFailure) {

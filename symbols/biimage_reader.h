@@ -48,8 +48,9 @@ public:
   void ReadGlobals();
   void ReadModuleMembers();
   void ResolveFixups();
-  // Checks every code block the read made (biimage_readverify.cpp).
-  void VerifyCode() const;
+  // Checks every code block the read made, or adds them to the unchecked
+  // ones when given (biimage_readverify.cpp).
+  void VerifyCode(std::vector<const BiSymbol*>* unchecked) const;
   // Hands the restored symbols to the declaration hook.
   void Report();
   // Destroys everything the read made.

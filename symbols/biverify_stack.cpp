@@ -465,6 +465,13 @@ private:
         }
       }
     }
+    // What leaves the code for no label of it (a return, End, Resume) pops
+    // nothing more: a value left on the stack there is never freed.
+    if ((info->flags & kOpEnds) && state.depth != 0 &&
+        !Operand(instruction.decoded, OperandKind::Label)) {
+      problem_ = "the code ends with values left on the stack";
+      return Fail(instruction.start, at);
+    }
     if (info->flags & kOpEnds) return nullptr;
     const size_t next = static_cast<size_t>(position) + 1;
     if (next >= instructions_.size() || !Reach(static_cast<int32_t>(next), state))

@@ -8,15 +8,21 @@
 #include "adapter/biobjectfile.h"
 #include "tests/host/host_program.h"
 
-// Program images the fuzz targets could find in the Print statements: the
-// console Print and Print # read their arguments as the item list tells,
-// so a list that disagrees with the call is refused when the image loads.
+// Damaged images of programs that print, which only a host with the console
+// Print reads: each is refused when it loads.
+// The console Print and Print # read their arguments as the item list
+// tells, so a list that disagrees with the call is refused:
 //   print_count_beyond_items: the count of a console Print's items changed
 //   from 3 to 177, so the Print read words past its arguments as item codes
 //   and took one for a text's address (it wrote through the pointer 0x2).
 //   print_file_count_beyond_items: the same for a Print #, from 9 to 177.
 //   print_number_taken_as_text: a next zone's code changed to a text's, so
 //   the next item's code was read as a text's address.
+// Code that returns leaves nothing on the stack:
+//   return_leaves_values: an Integer constant changed into a Double takes
+//   the next constant's opcode as its second word, so Main returns in the
+//   middle of a call's arguments, and the C-string copy made for the call
+//   was never freed.
 // Each is the buffers of the test host's object file, without its magic.
 
 namespace {
@@ -32,8 +38,16 @@ TEST(DamagedPrintImages, AreRefusedByTheLoadCheck) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
   HostProgram host(HostOutput::kConsole);
-  for (const char* name :
-       {"print_count_beyond_items", "print_file_count_beyond_items", "print_number_taken_as_text"}) {
+  const struct {
+    const char* name;
+    const char* reason;
+  } damaged[] = {
+      {"print_count_beyond_items", "the item list of a call does not match its arguments"},
+      {"print_file_count_beyond_items", "the item list of a call does not match its arguments"},
+      {"print_number_taken_as_text", "the item list of a call does not match its arguments"},
+      {"return_leaves_values", "the code ends with values left on the stack"},
+  };
+  for (const auto& [name, reason] : damaged) {
     const std::string image = ReadBytes(std::string(data) + "/images/" + name + ".image");
     ASSERT_FALSE(image.empty()) << name;
     const std::string path = ::testing::TempDir() + name + ".bof";
@@ -44,9 +58,7 @@ TEST(DamagedPrintImages, AreRefusedByTheLoadCheck) {
     const bool loaded = host.LoadImageFile(path);
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(loaded) << name;
-    EXPECT_NE(output.find("the item list of a call does not match its arguments"),
-              std::string::npos)
-        << name << ": " << output;
+    EXPECT_NE(output.find(reason), std::string::npos) << name << ": " << output;
   }
 }
 

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/host_program.h"
 #include "tests/host/tavrun_process.h"
 
-// Programs of several source files run by Tavrun: what one module uses of
-// another, in either order of the files; a module that does not compile;
-// and what a compile refuses rather than leaving to the run.
+// Programs of several source files run by Tavrun and from their images:
+// what one module uses of another, in either order of the files; a module
+// that does not compile; and what a compile refuses rather than leaving to
+// the run.
 
 namespace {
 
@@ -16,19 +18,31 @@ struct Module {
   const char* text;
 };
 
-// Runs the modules through Tavrun, files in the order given: the output
-// is the expected one and the status 0.
+// Runs the modules through Tavrun, files in the order given, and from the
+// program's image, saved and read back: each time the output is the
+// expected one and the status 0.
 void ExpectRuns(const std::vector<Module>& modules, const std::string& expected) {
   TavrunProcess tavrun;
   std::string list;
+  std::vector<std::string> paths;
   for (const Module& module : modules) {
     tavrun.WriteFile(module.name, module.text);
     list += (list.empty() ? "" : "|") + std::string(module.name);
+    paths.push_back(tavrun.Directory() + "/" + module.name);
   }
   TavrunOutcome outcome = tavrun.Run({list, "Main", "sample"});
   EXPECT_TRUE(outcome.exited) << list << " ended by signal " << outcome.signal;
   EXPECT_EQ(outcome.status, 0) << list << "\n" << outcome.output << outcome.errors;
   EXPECT_EQ(outcome.output, expected + "Basic Interpreter exits\n") << list;
+
+  HostProgram host(HostOutput::kConsole);
+  ::testing::internal::CaptureStdout();
+  const bool read = host.Compile(paths) && host.ReloadFromImage();
+  const int status = read ? host.Run("Main") : -1;
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(read) << list << " from its image\n" << output;
+  EXPECT_EQ(status, 0) << list << " from its image\n" << output;
+  EXPECT_EQ(output, expected + "Basic Interpreter exits\n") << list << " from its image";
 }
 
 // A Public Const of a later module is read in an earlier one: the constant
