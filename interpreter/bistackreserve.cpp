@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "foundation/zualloc.h"
 #include "interpreter/biframestack.h"
 
 namespace stackreserve {
@@ -19,7 +18,7 @@ struct Reserve {
   int frameChunkCount = 0;
 
   ~Reserve() {
-    while (valueStackCount > 0) ZuFree(valueStacks[--valueStackCount]);
+    while (valueStackCount > 0) std::free(valueStacks[--valueStackCount]);
     while (FrameChunk* chunk = frameChunks) {
       frameChunks = chunk->previous;
       std::free(chunk);
@@ -34,7 +33,7 @@ thread_local Reserve t_reserve;
 ValueCell* TakeValueStack() {
   Reserve& reserve = t_reserve;
   if (reserve.valueStackCount > 0) return reserve.valueStacks[--reserve.valueStackCount];
-  return static_cast<ValueCell*>(ZuMallocEx(kValueStackCells * sizeof(ValueCell), 2));
+  return static_cast<ValueCell*>(std::malloc(kValueStackCells * sizeof(ValueCell)));
 }
 
 void GiveBackValueStack(ValueCell* base) {
@@ -43,7 +42,7 @@ void GiveBackValueStack(ValueCell* base) {
   if (reserve.valueStackCount < kKeptValueStacks) {
     reserve.valueStacks[reserve.valueStackCount++] = base;
   } else {
-    ZuFree(base);
+    std::free(base);
   }
 }
 

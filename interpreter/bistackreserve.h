@@ -10,7 +10,9 @@ struct FrameChunk;
 // handler or a callback from native code each runs in a state of its own;
 // without this each would have a value stack mapped and unmapped, and a
 // frame chunk allocated and touched afresh. A few blocks are kept, the
-// rest freed; what is kept is freed when the OS thread ends.
+// rest freed; what is kept is freed when the OS thread ends. The blocks come
+// from the system heap, not the allocator, whose count of live blocks they
+// would otherwise stay in.
 namespace stackreserve {
 
 // A value stack of kValueStackCells cells, kept or new; NULL when no memory.
