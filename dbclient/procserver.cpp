@@ -120,22 +120,27 @@ bool Server::Listen() {
     return false;
   }
   socketPath_ = ProcedureServerSocketPath();
+  // The socket is bound and listening under a name of its own, then renamed
+  // into place: a caller that finds the socket can connect at once.
+  const std::string bindPath = socketPath_ + ".new";
   struct sockaddr_un address = {};
   address.sun_family = AF_UNIX;
-  if (socketPath_.size() >= sizeof address.sun_path) {
+  if (bindPath.size() >= sizeof address.sun_path) {
     std::fprintf(stderr, "tq5srv: the socket path is too long: %s\n", socketPath_.c_str());
     return false;
   }
-  std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+  std::memcpy(address.sun_path, bindPath.c_str(), bindPath.size() + 1);
   listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  unlink(socketPath_.c_str());
+  unlink(bindPath.c_str());
   // The socket is made with no access and opened to everyone once it is
   // there: whom the server serves, the peers' credentials decide.
   mode_t mask = umask(0777);
   bool bound = listener_ >= 0 && bind(listener_, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0;
   umask(mask);
-  if (!bound || chmod(socketPath_.c_str(), 0666) != 0 || listen(listener_, SOMAXCONN) != 0) {
+  if (!bound || chmod(bindPath.c_str(), 0666) != 0 || listen(listener_, SOMAXCONN) != 0 ||
+      rename(bindPath.c_str(), socketPath_.c_str()) != 0) {
     std::fprintf(stderr, "tq5srv: %s: %s\n", socketPath_.c_str(), std::strerror(errno));
+    unlink(bindPath.c_str());
     return false;
   }
   return true;
