@@ -58,16 +58,16 @@ TEST_F(IconFileTest, TheImageWithTheMostColoursTheScreenShowsIsChosen) {
 
 TEST_F(IconFileTest, EachDepthReadsThroughItsOwnColourTable) {
   const int32_t liveIcons = wm::LiveIconCount();
-  for (const IconImageSpec& spec : {IconImageSpec{8, 0, kBlue}, IconImageSpec{4, 16, kRed},
-                                    IconImageSpec{24, 0, kGreen}}) {
-    const std::string path = WriteScratch("one.ico", IconFile({spec}));
+  for (const IconImageShape& shape : {IconImageShape{8, 0, kBlue}, IconImageShape{4, 16, kRed},
+                                    IconImageShape{24, 0, kGreen}}) {
+    const std::string path = WriteScratch("one.ico", IconFile({shape}));
     auto* icon = new ZwIcon;
-    ASSERT_EQ(icon->LoadFile(path.c_str(), 0), 0) << spec.bitCount;
+    ASSERT_EQ(icon->LoadFile(path.c_str(), 0), 0) << shape.bitCount;
     auto [color, kept] = DrawnIcon(icon);
-    EXPECT_EQ(color, spec.color) << spec.bitCount;
+    EXPECT_EQ(color, shape.color) << shape.bitCount;
     icon->SetStretched(-1);
     std::tie(color, kept) = DrawnIcon(icon);
-    EXPECT_EQ(color, spec.color) << spec.bitCount;
+    EXPECT_EQ(color, shape.color) << shape.bitCount;
     EXPECT_TRUE(kept);
     EXPECT_EQ(icon->Finish(), -1);
     EXPECT_EQ(icon->Finish(), 0);
@@ -90,8 +90,8 @@ TEST_F(IconFileTest, DamagedDirectoriesAndImagesAreRefusedWithThePositionKept) {
   };
   const Case cases[] = {
       {"eleven images", [](std::vector<uint8_t>& b) {
-         std::vector<IconImageSpec> specs(11, IconImageSpec{4, 16, kRed});
-         b = IconFile(specs);
+         std::vector<IconImageShape> shapes(11, IconImageShape{4, 16, kRed});
+         b = IconFile(shapes);
        }},
       {"no image", setU16(4, 0)},
       {"reserved 1", setU16(0, 1)},
@@ -125,9 +125,9 @@ TEST_F(IconFileTest, DamagedDirectoriesAndImagesAreRefusedWithThePositionKept) {
 }
 
 TEST_F(IconFileTest, TheChoiceScansFromTheLastEntry) {
-  auto entries = [](std::vector<std::array<uint8_t, 3>> specs) {
+  auto entries = [](std::vector<std::array<uint8_t, 3>> shapes) {
     std::vector<uint8_t> bytes;
-    for (auto [w, h, colors] : specs) {
+    for (auto [w, h, colors] : shapes) {
       bytes.insert(bytes.end(), {w, h, colors, 0});
       bytes.resize(bytes.size() + 12, 0);
     }
