@@ -3,6 +3,7 @@
 
 #include "foundation/zumap.h"
 #include "foundation/zuobject.h"
+#include "foundation/zuptrarray.h"
 #include "foundation/zustring.h"
 #include "winmodel/wintypes.h"
 
@@ -60,6 +61,22 @@ public:
   void EndModalLoop();
   int32_t ModalLoopEnded() const { return modalLoopEnded_; }
 
+  // The applications chained behind this one (the chain starts at key 0).
+  ZwApplication* NextApplication() const { return next_; }
+  void SetNextApplication(ZwApplication* next) { next_ = next; }
+
+  // Disables, for a modal window, this application's enabled top-level
+  // components other than the spared one that lie in the owner window's
+  // tree (all of them without an owner window, or with the ignore flag);
+  // DisableAllForModal those of every application of the chain. Both first
+  // re-enable what an earlier call disabled.
+  void DisableForModal(wm::HWND owner, int16_t ignoreOwner, Component* spared);
+  void DisableAllForModal(Component* spared);
+  // Re-enables what was disabled for a modal window, unless the skip flag
+  // was set: then only the flag is cleared.
+  void ReenableAfterModal();
+  int32_t DisabledCount() const { return disabled_.Count(); }
+
   // The next ReenableAfterModal is to re-enable nothing; a non-zero flag to
   // CancelReenable withdraws that.
   void SkipNextReenable() { skipNextReenable_ = 1; }
@@ -92,8 +109,10 @@ public:
 private:
   ComponentList* topLevel_ = nullptr;
   ZwScreen* screen_ = nullptr;
+  ZwApplication* next_ = nullptr;
   int32_t modalLoopEnded_ = 0;
   ZuString helpFile_;
+  ZuPtrArray disabled_;  // components disabled for a modal window
   int32_t skipNextReenable_ = 0;
   ZuIntMap defaultBackColors_;  // descriptor -> colour
   ZuIntMap defaultFonts_;       // descriptor -> font

@@ -94,6 +94,7 @@ public:
 protected:
   // Reports error -1 through the application and answers -1.
   int32_t Refuse();
+  void SetOwner(Component* owner) { owner_ = owner; }
 
 private:
   ZuString name_;

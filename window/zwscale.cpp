@@ -58,7 +58,16 @@ const ZwScaleContainer* OwnerScale(Component* component) {
 
 float ZwDefaultCoordinate() { return std::bit_cast<float>(ZwDefaultCoordinateBits); }
 
-bool ZwIsDefaultCoordinate(float value) { return value > -3.4031637e37f && value < -3.4024832e37f; }
+bool ZwIsDefaultCoordinate(float value) {
+  // Told by its bits: the sign set and the magnitude strictly between
+  // those of 3.4024832e37 and 3.4031637e37.
+  constexpr uint32_t kSign = 0x80000000u;
+  constexpr uint32_t kLow = std::bit_cast<uint32_t>(3.4024832e37f);
+  constexpr uint32_t kHigh = std::bit_cast<uint32_t>(3.4031637e37f);
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  const uint32_t magnitude = bits & ~kSign;
+  return (bits & kSign) != 0 && magnitude > kLow && magnitude < kHigh;
+}
 
 double ZwScaleValue::TwipsPerPixel(const ZwScaleContainer* container) const {
   return TwipsPerPixelAt(PixelsPerMillimetre(container));

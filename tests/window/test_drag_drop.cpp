@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/window/gui_fixture.h"
+#include "tests/window/icon_file.h"
+#include "window/zwdropobjects.h"
+#include "window/zwicon.h"
+#include "winmodel/wininput.h"
+#include "winmodel/winole.h"
+
+namespace {
+
+// What the drop side fired, as text: "name state x,y" for DragOver, "name
+// drop x,y" for DragDrop (twips of the owner's scale), and whether the
+// source's outline was drawn at that moment.
+std::vector<std::string>& Fired() {
+  static std::vector<std::string> fired;
+  return fired;
+}
+
+std::string Position(float x, float y) {
+  return std::to_string(static_cast<int>(x) / 15) + "," + std::to_string(static_cast<int>(y) / 15);
+}
+
+bool OutlineDrawn(Component* source) {
+  int32_t rect[4];
+  static_cast<GuiComponent*>(source)->GetDragRect(rect);
+  return rect[2] > rect[0];
+}
+
+void DragOver(Component* self, intptr_t, Component* source, float x, float y, int16_t state) {
+  Fired().push_back(std::string(self->GetName()) + " " + std::to_string(state) + " " +
+                    Position(x, y) + (OutlineDrawn(source) ? " outline" : ""));
+}
+
+void DragDrop(Component* self, intptr_t, Component* source, float x, float y) {
+  Fired().push_back(std::string(self->GetName()) + " drop " + Position(x, y) + " from " +
+                    source->GetName());
+}
+
+// A form of 800 x 600 pixels at the screen's origin with a windowless child
+// at (100, 100), 100 x 100, and a windowed source at (600, 400), 50 x 50.
+class DragDropTest : public GuiTest {
+protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    form_ = new TestForm(&application_);
+    form_->MakeWindow();
+    child_ = new TestWindowless("child", form_, Twips(100), Twips(100), Twips(100), Twips(100));
+    form_->AddWindowlessChild(child_);
+    source_ = new TestControl("source", form_, Twips(600), Twips(400), Twips(50), Twips(50));
+    source_->MakeWindow(form_->GetNativeWindow());
+    for (GuiComponent* component :
+         {static_cast<GuiComponent*>(form_), static_cast<GuiComponent*>(child_)}) {
+      component->SetDragOverHandler(DragOver, 0);
+      component->SetDragDropHandler(DragDrop, 0);
+    }
+    Fired().clear();
+  }
+  void TearDown() override {
+    Component::Destroy(source_);
+    Component::Destroy(child_);
+    Component::Destroy(form_);
+    EXPECT_EQ(wm::GlobalBlockCount(), 0);
+    GuiTest::TearDown();
+  }
+  // Presses the left button at the point, as the user starts a drag.
+  static void PressAt(int32_t x, int32_t y) {
+    wm::ScriptMove(x, y);
+    wm::ScriptButton(wm::VK_LBUTTON, true);
+    while (wm::PlayInputStep()) {
+    }
+    while (wm::PeekMessageA(nullptr, nullptr, 0, 0, wm::PM_REMOVE)) {
+    }
+  }
+
+  GuiTestApplication application_;
+  TestForm* form_ = nullptr;
+  TestWindowless* child_ = nullptr;
+  TestControl* source_ = nullptr;
+};
+
+TEST_F(DragDropTest, FromTheContainerOntoAChildAndDropped) {
+  PressAt(610, 410);
+  wm::ScriptMove(300, 300);
+  wm::ScriptMove(150, 150);
+  wm::ScriptMove(160, 170);
+  wm::ScriptButton(wm::VK_LBUTTON, false);
+  source_->Drag(1);
+  EXPECT_EQ(Fired(), (std::vector<std::string>{
+                         "form 0 300,300 outline",
+                         "form 1 150,150 outline",
+                         "child 0 50,50 outline",
+                         "child 2 60,70 outline",
+                         "child drop 60,70 from source",
+                     }));
+  int32_t grab[2];
+  source_->GetGrabPoint(grab);
+  EXPECT_EQ(grab[0], 10);
+  EXPECT_EQ(grab[1], 10);
+  EXPECT_EQ(source_->GetDragActive(), 0);
+  EXPECT_FALSE(OutlineDrawn(source_));  // erased on the drop
+  EXPECT_EQ(form_->GetDragValueB(), nullptr);
+}
+
+TEST_F(DragDropTest, EscapeCancels) {
+  PressAt(610, 410);
+  wm::ScriptMove(150, 150);
+  wm::ScriptEscape();
+  wm::ScriptButton(wm::VK_LBUTTON, false);
+  source_->Drag(1);
+  EXPECT_EQ(Fired(), (std::vector<std::string>{"child 0 50,50 outline", "child 1 50,50"}));
+  EXPECT_EQ(wm::PendingInputSteps(), 2);
+}
+
+TEST_F(DragDropTest, ASourceWithAPictureDrawsNoOutline) {
+  const std::string path = testing::TempDir() + "drag_icon.ico";
+  const std::vector<uint8_t> bytes = IconFile({{4, 16, 0x00FF00}});
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  auto* icon = new ZwIcon;
+  ASSERT_EQ(icon->LoadFile(path.c_str(), 0), 0);
+  std::remove(path.c_str());
+  ASSERT_EQ(source_->SetPicture(icon), 0);
+
+  PressAt(610, 410);
+  wm::ScriptMove(300, 300);
+  wm::ScriptButton(wm::VK_LBUTTON, false);
+  source_->Drag(1);
+  EXPECT_EQ(Fired(), (std::vector<std::string>{"form 0 300,300", "form drop 300,300 from source"}));
+  EXPECT_EQ(static_cast<void*>(wm::GetCursor()), icon->GetHandle());
+}
+
+TEST_F(DragDropTest, ADragBegunOutsideGrabsTheCentre) {
+  wm::SetCursorPos(5, 5);
+  source_->Drag(1);  // no script: the drag ends at once
+  wm::POINT cursor;
+  wm::GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 625);
+  EXPECT_EQ(cursor.y, 425);
+  int32_t grab[2];
+  source_->GetGrabPoint(grab);
+  EXPECT_EQ(grab[0], 25);
+  EXPECT_EQ(grab[1], 25);
+}
+
+TEST_F(DragDropTest, AWindowlessComponentDragsThroughItsOwnersWindow) {
+  PressAt(150, 150);
+  wm::ScriptMove(400, 300);
+  wm::ScriptButton(wm::VK_LBUTTON, false);
+  child_->Drag(1);
+  // The child is the source; the form's window carried the drag, and the
+  // proxy is cleared again.
+  EXPECT_EQ(Fired().back(), "form drop 400,300 from child");
+  EXPECT_EQ(form_->GetDragValueA(), nullptr);
+  int32_t grab[2];
+  child_->GetGrabPoint(grab);
+  EXPECT_EQ(grab[0], 50);
+}
+
+// A data object with one text under the layer's drag format.
+wm::IDataObject* DragData(const std::string& text) {
+  auto* data = new ZwDataObject;
+  data->AddRef();
+  wm::HGLOBAL block = wm::GlobalAlloc(wm::GMEM_ZEROINIT, 200);
+  std::snprintf(static_cast<char*>(wm::GlobalLock(block)), 200, "%s", text.c_str());
+  wm::FORMATETC format{static_cast<uint16_t>(ZwDragFormat()), nullptr, wm::DVASPECT_CONTENT, -1,
+                       wm::TYMED_HGLOBAL};
+  wm::STGMEDIUM medium{wm::TYMED_HGLOBAL, block, nullptr};
+  EXPECT_EQ(data->SetData(&format, &medium, 1), S_OK);
+  return data;
+}
+
+std::string TextFor(uintptr_t process, const void* source, const void* check) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%lx %" PRIxPTR " %" PRIxPTR,
+                static_cast<unsigned long>(process), reinterpret_cast<uintptr_t>(source),
+                reinterpret_cast<uintptr_t>(check));
+  return text;
+}
+
+TEST_F(DragDropTest, ForgedOrDeadComponentsAreRefused) {
+  const uintptr_t process = wm::CoGetCurrentProcess();
+  auto* dead = new TestWindowless("dead", form_, 0, 0, 15, 15);
+  Component::Destroy(dead);
+  int32_t notAComponent = 0;
+  GuiTestApplication otherApplication;
+  TestForm otherForm(&otherApplication, "other");
+  char glibcStyle[200];
+  std::snprintf(glibcStyle, sizeof glibcStyle, "%lx %p %p", static_cast<unsigned long>(process),
+                static_cast<void*>(source_), static_cast<void*>(source_));
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"forged", TextFor(process, &notAComponent, &notAComponent)},
+      {"dead", TextFor(process, dead, dead)},
+      {"check differs", TextFor(process, source_, child_)},
+      {"another process", TextFor(process + 1, source_, source_)},
+      {"another application", TextFor(process, &otherForm, &otherForm)},
+      {"empty", ""},
+  };
+  ZwDropTarget* target = form_->GetNativeWindow()->GetDropTarget();
+  for (const Case& c : cases) {
+    wm::IDataObject* data = DragData(c.text);
+    wm::DWORD effect = wm::DROPEFFECT_MOVE;
+    EXPECT_EQ(target->DragEnter(data, 0, wm::POINT{300, 300}, &effect), S_OK);
+    EXPECT_EQ(effect, wm::DROPEFFECT_NONE) << c.name;
+    effect = wm::DROPEFFECT_MOVE;
+    target->Drop(data, 0, wm::POINT{300, 300}, &effect);
+    EXPECT_EQ(effect, wm::DROPEFFECT_NONE) << c.name;
+    wm::STGMEDIUM medium{};
+    wm::FORMATETC format{static_cast<uint16_t>(ZwDragFormat()), nullptr, wm::DVASPECT_CONTENT,
+                         -1, wm::TYMED_HGLOBAL};
+    data->GetData(&format, &medium);
+    wm::GlobalFree(medium.hGlobal);
+    wm::ReleaseStgMedium(&medium);
+    data->Release();
+  }
+  EXPECT_TRUE(Fired().empty());
+
+  // The text of a live source is read back; the glibc "%p" form with its
+  // "0x" is not.
+  EXPECT_EQ(ZwReadDragText(TextFor(process, source_, source_).c_str()), source_);
+  EXPECT_EQ(ZwReadDragText(glibcStyle), nullptr);
+}
+
+TEST_F(DragDropTest, DataObjectAnswers) {
+  auto* data = new ZwDataObject;
+  data->AddRef();
+  wm::FORMATETC format{wm::CF_TEXT, nullptr, wm::DVASPECT_CONTENT, -1, wm::TYMED_HGLOBAL};
+  wm::STGMEDIUM medium{wm::TYMED_HGLOBAL, nullptr, nullptr};
+  EXPECT_EQ(data->SetData(&format, &medium, 0), E_FAIL);
+  EXPECT_EQ(data->GetData(&format, &medium), wm::DV_E_FORMATETC);
+  EXPECT_EQ(data->QueryGetData(&format), S_FALSE);
+  EXPECT_EQ(data->GetCanonicalFormatEtc(&format, nullptr), wm::DATA_S_SAMEFORMATETC);
+  EXPECT_EQ(data->EnumFormatEtc(0, nullptr), E_FAIL);
+  void* found = nullptr;
+  EXPECT_EQ(data->QueryInterface(wm::IID_IDropTarget, &found), E_NOINTERFACE);
+  EXPECT_EQ(data->QueryInterface(wm::IID_IDataObject, &found), S_OK);
+  EXPECT_EQ(found, static_cast<wm::IDataObject*>(data));
+  EXPECT_EQ(data->Release(), 1u);
+  EXPECT_EQ(data->Release(), 0u);
+}
+
+}  // namespace
