@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/winmodel/memory_canvas.h"
 #include "window/zwgdifont.h"
 #include "window_fixture.h"
 #include "winmodel/winbitmap.h"
@@ -60,21 +61,7 @@ protected:
   }
 public:
   // A 32-bit memory canvas, black.
-  struct Canvas {
-    Canvas(int32_t width, int32_t height) {
-      dc = wm::CreateCompatibleDC(nullptr);
-      bitmap = wm::CreateBitmap(width, height, 1, 32, nullptr);
-      previous = wm::SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-      wm::SelectObject(dc, previous);
-      wm::DeleteDC(dc);
-      wm::DeleteObject(bitmap);
-    }
-    wm::HDC dc;
-    wm::HBITMAP bitmap;
-    wm::HGDIOBJ previous;
-  };
+  using Canvas = MemoryCanvas;
 
 private:
   int32_t liveBitmaps_ = 0;

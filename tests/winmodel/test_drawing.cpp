@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "tests/winmodel/memory_canvas.h"
 #include "winmodel/winbitmap.h"
 #include "winmodel/winblit.h"
 #include "winmodel/wincolor.h"
@@ -18,27 +19,6 @@ using DrawingTest = TestWindowTest;
 constexpr wm::COLORREF kRed = wm::RGB(255, 0, 0);
 constexpr wm::COLORREF kBlue = wm::RGB(0, 0, 255);
 constexpr wm::COLORREF kWhite = 0xFFFFFF;
-
-// A memory DC holding a new bitmap of the depth, filled with the colour.
-struct MemoryCanvas {
-  MemoryCanvas(int32_t width, int32_t height, uint32_t bits, wm::COLORREF fill) {
-    dc = wm::CreateCompatibleDC(nullptr);
-    bitmap = wm::CreateBitmap(width, height, 1, bits, nullptr);
-    previous = wm::SelectObject(dc, bitmap);
-    wm::HBRUSH brush = wm::CreateSolidBrush(fill);
-    wm::RECT all{0, 0, width, height};
-    wm::FillRect(dc, &all, brush);
-    wm::DeleteObject(brush);
-  }
-  ~MemoryCanvas() {
-    wm::SelectObject(dc, previous);
-    wm::DeleteDC(dc);
-    wm::DeleteObject(bitmap);
-  }
-  wm::HDC dc;
-  wm::HBITMAP bitmap;
-  wm::HGDIOBJ previous;
-};
 
 TEST_F(DrawingTest, RasterOperationsCombineSourceAndTarget) {
   struct Case {
