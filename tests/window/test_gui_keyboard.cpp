@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
 #include "tests/window/gui_fixture.h"
 #include "winmodel/wininput.h"
 
@@ -213,6 +214,14 @@ TEST_F(GuiTest, MnemonicMatchesACharacterWithoutRegardToCase) {
   save.SetEnabled(-1);
   save.SetVisible(0);
   EXPECT_EQ(save.MatchesMnemonic(&s), 0);
+
+  // The character is a character of the code page, not a byte: in UTF-8
+  // the message's e acute is two bytes of the caption.
+  ASSERT_TRUE(CodePageSelect("C.UTF-8"));
+  TestWindowless summer("summer", &form, 0, 0, 150, 150);
+  summer.SetCaption("&\xC3\x89t\xC3\xA9");  // "&Été"
+  const wm::MSG eAcute{nullptr, wm::WM_CHAR, 0xE9, 0};
+  EXPECT_EQ(summer.MatchesMnemonic(&eAcute), -1);
 }
 
 TEST_F(GuiTest, SetTabIndexBeyondTheControlsGoesLast) {
