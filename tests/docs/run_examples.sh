@@ -2,30 +2,35 @@
 # Runs the examples of a documentation page through the console host and
 # compares what each prints with the output the page shows for it.
 #
-#   run_examples.sh PAGE TAVRUN
+#   run_examples.sh PAGE TAVRUN TOP
 #
 # An example is a line "<!-- example: NAME -->", then a ```basic block (the
 # program, whose entry is Main) and then the next fenced block (its output,
 # as Tavrun prints it but without the closing line "Basic Interpreter
-# exits", which every run that ends well prints last). Each example runs in
-# a fresh directory of its own; its run must end with status 0.
+# exits", which every run that ends well prints last). A marker "<!--
+# example: NAME with FILE -->" compiles FILE of the checkout TOP (such as
+# INCLUDE/SQLCA.BAS) before the program. Each example runs in a fresh
+# directory of its own, which also holds its embedded database; its run
+# must end with status 0.
 set -uo pipefail
 page=$1
 tavrun=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+top=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Writes each example's program to DIR/NAME.bas and its output to
-# DIR/NAME.expected; prints the names in page order.
+# DIR/NAME.expected; prints a line per example in page order: its name,
+# then the file compiled before it when there is one.
 extract() {
   awk -v dir="$1" '
-    /^<!-- example: [A-Za-z0-9_]+ -->$/ {
-      name = $3; names[++count] = name; state = "program"; next
+    /^<!-- example: [A-Za-z0-9_]+ (with [^ ]+ )?-->$/ {
+      name = $3; before = ($4 == "with") ? " " $5 : ""; state = "program"; next
     }
     state != "" && /^```/ {
       if (!inside) { inside = 1; next }
       inside = 0
-      if (state == "program") { state = "output" } else { print name; state = "" }
+      if (state == "program") { state = "output" } else { print name before; state = "" }
       next
     }
     inside && state == "program" { print > (dir "/" name ".bas") }
@@ -34,24 +39,29 @@ extract() {
   ' "$page"
 }
 
-names=$(extract "$work") || exit 1
-if [[ -z "$names" ]]; then
+examples=$(extract "$work") || exit 1
+if [[ -z "$examples" ]]; then
   echo "no examples in $page"
   exit 1
 fi
 failures=0
-for name in $names; do
+while read -r name before; do
   run="$work/$name.run"
   mkdir "$run"
   cp "$work/$name.bas" "$run/"
+  files="$name.bas"
+  if [[ -n "$before" ]]; then
+    cp "$top/$before" "$run/"
+    files="$(basename "$before")|$files"
+  fi
   [[ -f "$work/$name.expected" ]] || : >"$work/$name.expected"
   echo "Basic Interpreter exits" >>"$work/$name.expected"
-  (cd "$run" && "$tavrun" "$name.bas" Main sample </dev/null >"$work/$name.out" 2>&1)
+  (cd "$run" && TQ5DBDIR=$run "$tavrun" "$files" Main sample </dev/null >"$work/$name.out" 2>&1)
   status=$?
   if [[ $status -ne 0 ]] || ! cmp -s "$work/$name.out" "$work/$name.expected"; then
     echo "FAIL example $name (status $status):"
     diff "$work/$name.expected" "$work/$name.out"
     failures=$((failures + 1))
   fi
-done
+done <<<"$examples"
 exit $((failures > 0))
