@@ -41,33 +41,42 @@ described=$(awk '
   }
 ' "$page")
 
+# Checks both lists against each other and writes the index: one line per
+# initial letter, each keyword linked to the heading of its group (the
+# anchor of a heading: lower case, blanks as "-", punctuation dropped).
+# The faults go to the error output, and make the status 1.
 problems=0
-while IFS= read -r name; do
-  if ! cut -f1 <<<"$described" | grep -qxF -- "$name"; then
-    echo "$page: the built-in $name of $table has no entry"
-    problems=1
-  fi
-done <<<"$keywords"
-while IFS=$'\t' read -r name group; do
-  [[ -z "$name" ]] && continue
-  if ! grep -qxF -- "$name" <<<"$keywords"; then
-    echo "$page: $name (under $group) is not a built-in of $table"
-    problems=1
-  fi
-done <<<"$described"
-
-# The index: one line per initial letter, each keyword linked to the
-# heading of its group (the anchor of a heading: lower case, blanks as
-# "-", punctuation dropped).
-index=$(while IFS= read -r name; do
-  group=$(awk -F'\t' -v n="$name" '$1 == n { print $2; exit }' <<<"$described")
-  anchor=$(tr 'A-Z ' 'a-z-' <<<"$group" | tr -cd 'a-z0-9-')
-  printf '%s\t[`%s`](#%s)\n' "${name:0:1}" "$name" "$anchor"
-done <<<"$keywords" | awk -F'\t' '
-  toupper($1) != letter { if (line != "") print line; letter = toupper($1); line = "- **" letter "** " $2; next }
-  { line = line ", " $2 }
-  END { if (line != "") print line }
-')
+index=$(awk -F'\t' -v page="$page" -v table="$table" '
+  FNR == NR { keyword[++count] = $1; known[$1] = 1; next }
+  $1 == "" { next }
+  {
+    if (!($1 in group)) group[$1] = $2
+    if (!($1 in known)) {
+      print page ": " $1 " (under " $2 ") is not a built-in of " table > "/dev/stderr"
+      faults = 1
+    }
+  }
+  END {
+    for (i = 1; i <= count; i++) {
+      name = keyword[i]
+      if (!(name in group)) {
+        print page ": the built-in " name " of " table " has no entry" > "/dev/stderr"
+        faults = 1
+      }
+      anchor = tolower(group[name]); gsub(/ /, "-", anchor); gsub(/[^a-z0-9-]/, "", anchor)
+      link = "[`" name "`](#" anchor ")"
+      letter = toupper(substr(name, 1, 1))
+      if (letter != current) {
+        if (line != "") print line
+        current = letter; line = "- **" letter "** " link
+      } else {
+        line = line ", " link
+      }
+    }
+    if (line != "") print line
+    exit faults
+  }
+' <(printf '%s\n' "$keywords") <(printf '%s\n' "$described")) || problems=1
 
 if ! grep -qxF -- "$begin" "$page" || ! grep -qxF -- "$end" "$page"; then
   echo "$page: the markers $begin and $end are missing"
