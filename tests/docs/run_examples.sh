@@ -47,7 +47,11 @@ fi
 failures=0
 while read -r name before; do
   run="$work/$name.run"
-  mkdir "$run"
+  if ! mkdir "$run" 2>/dev/null; then
+    echo "FAIL example $name: a second example of that name"
+    failures=$((failures + 1))
+    continue
+  fi
   cp "$work/$name.bas" "$run/"
   files="$name.bas"
   if [[ -n "$before" ]]; then
