@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Keeps the index of built-in routines in the language reference in step
+# with the table of built-in slots. Every keyword of the table must have a
+# row in one of the page's built-in tables (the rows of the section "##
+# Built-in routines" whose first cell names routines in backticks), and
+# every routine named there must be a keyword of the table. The index, the
+# part of the page between the markers below, lists each keyword with a
+# link to the group that describes it; this script writes it.
+#
+#   scripts/builtin-index.sh [--check] [PAGE [TABLE]]
+#
+# Without --check the index is written into the page. With --check the page
+# is left alone and the run fails when the index is not what it would write.
+# Either way a keyword without a row, or a row naming no keyword, is
+# reported and the status is 1.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+check=0
+if [[ "${1:-}" == "--check" ]]; then check=1; shift; fi
+page=${1:-$top/docs/language.md}
+table=${2:-$top/symbols/builtin_slots.def}
+begin='<!-- builtin-index:begin -->'
+end='<!-- builtin-index:end -->'
+
+# The keywords of the table, one a line: the third field of each BUILTIN
+# line, when it is text and not nullptr.
+keywords=$(sed -n 's/^BUILTIN([0-9]*, *[A-Za-z_]*, *"\([^"]*\)".*/\1/p' "$table" | sort -fu)
+
+# "name<TAB>group" for every routine named in the first cell of a row of
+# the built-in section, under the group heading above it.
+described=$(awk '
+  /^## / { inside = ($0 == "## Built-in routines"); next }
+  !inside { next }
+  /^### / { group = substr($0, 5); next }
+  /^\| `/ {
+    split($0, cells, "|"); cell = cells[2]
+    while (match(cell, /`[^`]+`/)) {
+      print substr(cell, RSTART + 1, RLENGTH - 2) "\t" group
+      cell = substr(cell, RSTART + RLENGTH)
+    }
+  }
+' "$page")
+
+# Checks both lists against each other and writes the index: one line per
+# initial letter, each keyword linked to the heading of its group (the
+# anchor of a heading: lower case, blanks as "-", punctuation dropped).
+# The faults go to the error output, and make the status 1.
+problems=0
+index=$(awk -F'\t' -v page="$page" -v table="$table" '
+  FNR == NR { keyword[++count] = $1; known[$1] = 1; next }
+  $1 == "" { next }
+  {
+    if (!($1 in group)) group[$1] = $2
+    if (!($1 in known)) {
+      print page ": " $1 " (under " $2 ") is not a built-in of " table > "/dev/stderr"
+      faults = 1
+    }
+  }
+  END {
+    for (i = 1; i <= count; i++) {
+      name = keyword[i]
+      if (!(name in group)) {
+        print page ": the built-in " name " of " table " has no entry" > "/dev/stderr"
+        faults = 1
+      }
+      anchor = tolower(group[name]); gsub(/ /, "-", anchor); gsub(/[^a-z0-9-]/, "", anchor)
+      link = "[`" name "`](#" anchor ")"
+      letter = toupper(substr(name, 1, 1))
+      if (letter != current) {
+        if (line != "") print line
+        current = letter; line = "- **" letter "** " link
+      } else {
+        line = line ", " link
+      }
+    }
+    if (line != "") print line
+    exit faults
+  }
+' <(printf '%s\n' "$keywords") <(printf '%s\n' "$described")) || problems=1
+
+if ! grep -qxF -- "$begin" "$page" || ! grep -qxF -- "$end" "$page"; then
+  echo "$page: the markers $begin and $end are missing"
+  exit 1
+fi
+updated=$(awk -v begin="$begin" -v end="$end" -v index_text="$index" '
+  $0 == begin { print; print index_text; skipping = 1; next }
+  $0 == end { skipping = 0 }
+  !skipping { print }
+' "$page")
+
+if [[ $check -eq 1 ]]; then
+  if [[ "$updated" != "$(cat "$page")" ]]; then
+    echo "$page: the index of built-in routines is out of date: run scripts/builtin-index.sh"
+    problems=1
+  fi
+else
+  printf '%s\n' "$updated" >"$page"
+fi
+exit $problems
