@@ -32,7 +32,7 @@ const char* Message(int32_t number) { return RVNVGetMsg(number, nullptr); }
 int UsageError(const ReadArguments& read) {
   if (read.verdict == ArgumentsVerdict::kWrongCount) std::printf("%s\n", Message(kMsgInvalidParameterCount));
   if (read.verdict == ArgumentsVerdict::kTooLong)
-    std::printf("%s: longer than %zu characters\n", read.tooLong->name, read.tooLong->field.width - 1);
+    std::printf("%s: longer than %zu bytes\n", read.tooLong->name, read.tooLong->field.width - 1);
   PrintDorvikUsage();
   return ZuExitStatus(kBuildReplyNoCode);
 }

@@ -15,6 +15,7 @@
 #include "dbclient/buildrequest.h"
 #include "dbclient/procsocket.h"
 #include "tests/dbclient/dbfixture.h"
+#include "tests/dbclient/procserver_start.h"
 
 // The program Dorvik run as a process, in a database directory of the
 // test's own; a procedure server may be started whose build service is the
@@ -64,18 +65,8 @@ protected:
     std::filesystem::copy_file(FERROX_STANDIN, function + "/libferrox.so");
     std::string config = directory_ + "/tq5srv.conf";
     std::ofstream(config) << "procedure_dir = " << function << "\nenv = SPSERVER\nenv = ODBCINI\n";
-    std::string log = directory_ + "/tq5srv.log";
-    server_ = fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      int logged = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (logged >= 0) dup2(logged, STDERR_FILENO);
-      setenv("SPSERVER", directory_.c_str(), 1);
-      execl(TQ5SRV_PROGRAM, "tq5srv", config.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // The server is ready once its socket exists (a bounded wait).
-    for (int i = 0; i < 2000 && !std::filesystem::exists(ProcedureServerSocketPath()); ++i) usleep(5000);
+    server_ = StartProcedureServer(config, directory_ + "/tq5srv.log", {{"SPSERVER", directory_}});
+    ASSERT_GT(server_, 0);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
   }
 

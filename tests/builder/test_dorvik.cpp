@@ -34,7 +34,7 @@ TEST_F(DorvikTest, UsageErrorsPrintTheUsageAndExitWithNoCode) {
 
   Outcome tooLong = Run({"mylib", "main", std::string(128, 't'), "testdb", "a.bas", "0", "0", "0"});
   EXPECT_EQ(tooLong.status, kNoCodeStatus);
-  EXPECT_EQ(tooLong.output, "Target Path: longer than 127 characters\n" + help.output);
+  EXPECT_EQ(tooLong.output, "Target Path: longer than 127 bytes\n" + help.output);
 }
 
 TEST_F(DorvikTest, TheRequestReachesTheServiceWithBaseNamesAndOneMarker) {
