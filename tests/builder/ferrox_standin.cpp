@@ -57,8 +57,8 @@ void Answer(const sqlda* input, sqlda* output) {
 
 }  // namespace
 
-extern "C" ZU_EXPORT int vrmintp(sqlchar* data, sqlda* input, sqlda* output, sqlca* ca) {
-  Record(data, input);
+extern "C" ZU_EXPORT int vrmintp(void* data, sqlda* input, sqlda* output, sqlca* ca) {
+  Record(static_cast<const sqlchar*>(data), input);
   if (input->sqld > 0 && output != nullptr && output->sqld == kBuildReplyVariables) Answer(input, output);
   std::memset(ca, 0, sizeof *ca);
   return 1;
