@@ -15,6 +15,7 @@
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
+#include "foundation/zunamelist.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ namespace {
 constexpr size_t kMaxEntryNames = 10;
 
 enum TavrunArgument { kOption = 1, kCompileList = 2, kDatabase = 3, kTarget = 4, kLibrary = 5 };
-
-std::vector<std::string> SplitList(const std::string& list) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find('|', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) names.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
-}
 
 int32_t SyntaxErrorFound() {
   RVNPrintErrMsg(kMsgEntryOrSyntaxError, nullptr);
@@ -82,7 +71,7 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   for (size_t i = 0; entryNames != nullptr && entryNames[i] != nullptr && i < kMaxEntryNames; ++i)
     entries.emplace_back(entryNames[i]);
   if (entries.empty()) return SyntaxErrorFound();
-  const std::vector<std::string> modules = SplitList(arguments[kCompileList]);
+  const std::vector<std::string> modules = ZuSplitNameList(arguments[kCompileList]);
   const std::string target = arguments[kTarget];
   const std::string library = arguments[kLibrary];
 

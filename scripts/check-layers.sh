@@ -23,7 +23,7 @@ levels=(
   "engine"
   "adapter"
   "stubs helperlib window"
-  "buildsvc"
+  "buildsvc builder"
   "host"
 )
 # Folders that are not part of the product's layers: they may include any

@@ -15,22 +15,7 @@
 #include "adapter/spsql.h"
 #include "buildsvc/stubblockmaker.h"
 #include "buildsvc/stubpatch.h"
-
-namespace {
-
-std::vector<std::string> SplitList(const std::string& list) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t bar = list.find('|', start);
-    if (bar == std::string::npos) bar = list.size();
-    if (bar > start) parts.push_back(list.substr(start, bar - start));
-    start = bar + 1;
-  }
-  return parts;
-}
-
-}  // namespace
+#include "foundation/zunamelist.h"
 
 int main(int argc, char** argv) {
   if (argc < 6) {
@@ -59,7 +44,7 @@ int main(int argc, char** argv) {
     StubBlockRequest request;
     request.targetDirectory = target;
     request.entryName = argv[i];
-    request.modules = SplitList(argv[4]);
+    request.modules = ZuSplitNameList(argv[4]);
     request.libraryName = argv[2];
     StubEntry entry{argv[i], ""};
     std::string why;

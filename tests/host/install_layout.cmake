@@ -24,7 +24,7 @@ macro(expect_files folder)
     message(FATAL_ERROR "${folder}/ holds \"${_found}\", not \"${_wanted}\"")
   endif()
 endmacro()
-expect_files(bin Tavrun tq5srv libkavromin.so libzeltroda.so)
+expect_files(bin Tavrun Dorvik tq5srv libkavromin.so libzeltroda.so)
 expect_files(dll libKorvinel.so libKorvine2.so libtq5cli.so libtq5rvn.so)
 expect_files(function)
 file(GLOB _includes RELATIVE ${SOURCE}/INCLUDE ${SOURCE}/INCLUDE/*)
@@ -34,7 +34,7 @@ if(NOT IS_SYMLINK ${_prefix}/dll/libKorvine2.so)
 endif()
 
 file(GET_RUNTIME_DEPENDENCIES
-     EXECUTABLES ${_prefix}/bin/Tavrun ${_prefix}/bin/tq5srv
+     EXECUTABLES ${_prefix}/bin/Tavrun ${_prefix}/bin/Dorvik ${_prefix}/bin/tq5srv
      LIBRARIES ${_prefix}/dll/libKorvinel.so ${_prefix}/dll/libtq5rvn.so
      RESOLVED_DEPENDENCIES_VAR _resolved UNRESOLVED_DEPENDENCIES_VAR _unresolved)
 list(FILTER _resolved INCLUDE REGEX "libtq5cli\\.so$")

@@ -1,0 +1,3 @@
+#include "builder/dorvik.h"
+
+int main(int argc, char** argv) { return RunDorvik(argc, argv); }

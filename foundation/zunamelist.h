@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The names of a list whose names are separated by "|" (the module lists of
+// a build), in order; an empty name between two separators is left out.
+std::vector<std::string> ZuSplitNameList(const std::string& list);

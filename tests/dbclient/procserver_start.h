@@ -1,0 +1,29 @@
+#pragma once
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dbclient/procsocket.h"
+
+// Starts the procedure server TQ5SRV_PROGRAM on the configuration file, its
+// standard error appended to the log and the variables set in its
+// environment besides the test's, and waits (a bounded wait) until its
+// socket exists. The server's process id, or -1 when it could not start.
+inline pid_t StartProcedureServer(const std::string& config, const std::string& log,
+                                  const std::vector<std::pair<std::string, std::string>>& environment) {
+  pid_t server = fork();
+  if (server < 0) return -1;
+  if (server == 0) {
+    int logged = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (logged >= 0) dup2(logged, STDERR_FILENO);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    execl(TQ5SRV_PROGRAM, "tq5srv", config.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 2000 && !std::filesystem::exists(ProcedureServerSocketPath()); ++i) usleep(5000);
+  return server;
+}
