@@ -54,9 +54,20 @@ struct Worker {
   WorkerActivity* activity = nullptr;  // what its call does
   int caller = -1;  // the server's copy of the connection it serves; -1: free
   std::string user;
+  Clock::time_point handedOver;
   bool askedBack = false;
   std::optional<Clock::time_point> hungUp;
 };
+
+// Whether the worker waits for its caller's next request: it answered a
+// call of this caller, and no other began. A worker that has not yet
+// taken up the caller it was handed (a new one still starting, say) does
+// not.
+bool WaitsForItsCaller(const Worker& worker) {
+  Clock::time_point since;
+  return worker.caller >= 0 && worker.activity->Read(&since) == WorkerPhase::kWaiting &&
+         since > worker.handedOver;
+}
 
 // A caller that waits for a worker.
 struct Waiting {
@@ -240,6 +251,7 @@ bool Server::HandOver(Worker& worker, int fd, const std::string& user) {
   if (!SendDescriptor(worker.control, fd, std::string(1, kControlCaller) + user)) return false;
   worker.caller = fd;
   worker.user = user;
+  worker.handedOver = Clock::now();
   worker.askedBack = false;
   worker.hungUp.reset();
   return true;
@@ -256,7 +268,7 @@ void Server::AskWorkersBack() {
     for (Worker& worker : workers_) {
       if (wanted == 0) return;
       if (worker.caller < 0 || worker.askedBack) continue;
-      if (waitingOnly && worker.activity->Phase() != WorkerPhase::kWaiting) continue;
+      if (waitingOnly && !WaitsForItsCaller(worker)) continue;
       if (send(worker.control, &kControlGiveBack, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1) {
         worker.askedBack = true;
         --wanted;
@@ -365,7 +377,7 @@ void Server::WorkerSpoke(size_t index) {
     // The worker ended (a crash, a limit): a caller whose call it had not
     // answered learns it.
     WorkerPhase phase = worker.activity->Phase();
-    bool answered = worker.caller < 0 || phase == WorkerPhase::kWaiting || phase == WorkerPhase::kReplying;
+    bool answered = worker.caller < 0 || WaitsForItsCaller(worker) || phase == WorkerPhase::kReplying;
     EndWorker(index, answered ? 0 : kSqlcodeProcedureAbended, "the worker that ran the call ended");
     return;
   }
@@ -396,7 +408,7 @@ void Server::KeepTime() {
       std::string token = "the call ran out of time (" + std::to_string(config_.callTimeout) + " s)";
       LogServerEvent("killed the worker of a call by " + worker.user + ": " + token);
       EndWorker(i, kSqlcodeProcedureAbended, token);
-    } else if (phase != WorkerPhase::kWaiting && worker.hungUp && now >= *worker.hungUp + kHangupGrace) {
+    } else if (worker.hungUp && now >= *worker.hungUp + kHangupGrace && !WaitsForItsCaller(worker)) {
       LogServerEvent("killed the worker of a call by " + worker.user + ": the caller hung up");
       EndWorker(i, 0, "");
     }
@@ -421,7 +433,7 @@ std::optional<Clock::time_point> Server::NextDeadline() const {
     WorkerPhase phase = worker.activity->Read(&since);
     if (config_.callTimeout > 0)
       consider((phase == WorkerPhase::kRunning ? since : now) + std::chrono::seconds(config_.callTimeout));
-    if (worker.hungUp && phase != WorkerPhase::kWaiting) consider(*worker.hungUp + kHangupGrace);
+    if (worker.hungUp && !WaitsForItsCaller(worker)) consider(*worker.hungUp + kHangupGrace);
   }
   if (!queue_.empty()) consider(queue_.front().deadline);
   return next;
