@@ -41,10 +41,12 @@ struct Connection {
     const char* database = SqlRunDatabase();
     if (char* text = ConnectClientDatabase(&environment, &handle, database && *database ? database : nullptr))
       return text;
-    // The schema is a condition only when the name has one.
+    // The schema is a condition only when the name has one. The pattern is
+    // an expression rather than a bare parameter: SQLite would otherwise
+    // plan the query for each pattern bound, preparing it again every time.
     static const char kQuery[] =
         "SELECT proc_location FROM tq5cli.procedures WHERE (? = '' OR procschema = ?) "
-        "AND proc_location LIKE ? ESCAPE '\\'";
+        "AND proc_location LIKE (? || '') ESCAPE '\\'";
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, handle, &query);
     if (SQL_SUCCEEDED(rc))
       rc = SQLPrepare(query, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kQuery)), SQL_NTS);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dbclient/database.h"
+#include "dbclient/procactivity.h"
 #include "dbclient/proclog.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
@@ -33,13 +34,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a worker whose caller hung up may take to report that it
-// answered (the caller may have closed right after reading the reply)
-// before the worker is killed.
+// How long a worker busy with a call whose caller hung up may take to give
+// the connection back (the caller may have closed right after reading the
+// reply) before the worker is killed.
 constexpr auto kHangupGrace = std::chrono::milliseconds(500);
-// How long a worker that began to send its reply counts as about to be
-// idle, so that a waiting caller takes it rather than a new worker.
-constexpr auto kSoonIdle = std::chrono::seconds(1);
 // The most answered callers' connections kept open for their next call;
 // beyond it the longest unused one is closed (its caller connects again).
 constexpr size_t kKeptCallersMax = 256;
@@ -48,18 +46,28 @@ volatile sig_atomic_t stopping = 0;
 
 void Stop(int) { stopping = 1; }
 
-enum class WorkerState { kIdle, kReading, kRunning, kReplying };
-
+// A worker is free, or serves one caller's calls on its connection until
+// it gives the connection back.
 struct Worker {
   pid_t pid = -1;
   int control = -1;
-  WorkerState state = WorkerState::kIdle;
-  int caller = -1;  // the server's copy of the current caller's connection
+  WorkerActivity* activity = nullptr;  // what its call does
+  int caller = -1;  // the server's copy of the connection it serves; -1: free
   std::string user;
-  Clock::time_point callStarted;
-  Clock::time_point replyStarted;
+  Clock::time_point handedOver;
+  bool askedBack = false;
   std::optional<Clock::time_point> hungUp;
 };
+
+// Whether the worker waits for its caller's next request: it answered a
+// call of this caller, and no other began. A worker that has not yet
+// taken up the caller it was handed (a new one still starting, say) does
+// not.
+bool WaitsForItsCaller(const Worker& worker) {
+  Clock::time_point since;
+  return worker.caller >= 0 && worker.activity->Read(&since) == WorkerPhase::kWaiting &&
+         since > worker.handedOver;
+}
 
 // A caller that waits for a worker.
 struct Waiting {
@@ -68,8 +76,8 @@ struct Waiting {
   Clock::time_point deadline;
 };
 
-// An answered caller's connection, kept for its next call: its user was
-// verified when it connected.
+// A caller's connection that no worker serves, kept for its next call:
+// its user was verified when it connected.
 struct Kept {
   int fd;
   std::string user;
@@ -91,7 +99,8 @@ private:
   void KeptSpoke(size_t index);
   bool HandOver(Worker& worker, int fd, const std::string& user);
   void ServeQueue();
-  Worker* IdleWorker();
+  void AskWorkersBack();
+  Worker* FreeWorker();
   bool StartWorker();
   void WorkerSpoke(size_t index);
   void EndWorker(size_t index, int32_t code, const std::string& token);
@@ -160,9 +169,9 @@ void Server::Refuse(int fd, int32_t code, const std::string& token) {
   close(fd);
 }
 
-Worker* Server::IdleWorker() {
+Worker* Server::FreeWorker() {
   for (Worker& worker : workers_) {
-    if (worker.state == WorkerState::kIdle) return &worker;
+    if (worker.caller < 0) return &worker;
   }
   return nullptr;
 }
@@ -177,20 +186,33 @@ std::vector<std::string> Server::WorkerEnvironment() const {
   return environment;
 }
 
+// The descriptor, moved above those a worker is given (a dup2 onto itself
+// would keep close-on-exec, and one given first must not overwrite one
+// still to give).
+int AboveWorkerDescriptors(int fd) {
+  if (fd < 0 || fd > kWorkerActivityDescriptor) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, kWorkerActivityDescriptor + 1);
+  close(fd);
+  return moved;
+}
+
 bool Server::StartWorker() {
+  int activityFd = -1;
+  WorkerActivity* activity = CreateWorkerActivity(&activityFd);
+  if (activity == nullptr) return false;
+  activityFd = AboveWorkerDescriptors(activityFd);
   int channel[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
-  // The worker's end becomes its descriptor 3 (a dup2 onto itself would
-  // keep close-on-exec).
-  int workerEnd = channel[1];
-  if (workerEnd == 3) {
-    workerEnd = fcntl(channel[1], F_DUPFD_CLOEXEC, 4);
-    close(channel[1]);
+  if (activityFd < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) {
+    if (activityFd >= 0) close(activityFd);
+    UnmapWorkerActivity(activity);
+    return false;
   }
+  int workerEnd = AboveWorkerDescriptors(channel[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, workerEnd, 3);
+  posix_spawn_file_actions_adddup2(&actions, workerEnd, kWorkerControlDescriptor);
+  posix_spawn_file_actions_adddup2(&actions, activityFd, kWorkerActivityDescriptor);
   std::vector<std::string> environment = WorkerEnvironment();
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -205,45 +227,66 @@ bool Server::StartWorker() {
   int spawned = posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  close(workerEnd);
+  if (workerEnd >= 0) close(workerEnd);
+  close(activityFd);
   if (spawned != 0) {
     close(channel[0]);
+    UnmapWorkerActivity(activity);
     std::fprintf(stderr, "tq5srv: cannot start a worker: %s\n", std::strerror(spawned));
     return false;
   }
   Worker started;
   started.pid = pid;
   started.control = channel[0];
+  started.activity = activity;
   workers_.push_back(std::move(started));
   return true;
 }
 
-// Gives the connection to the worker; the server keeps a copy, to answer
-// the caller when the worker ends without answering and to see the caller
-// hang up.
+// Gives the connection to the worker, which serves the caller's calls on
+// it until it gives it back; the server keeps a copy, to answer the caller
+// when the worker ends without answering, to see the caller hang up, and
+// to keep the connection once the worker gives it back.
 bool Server::HandOver(Worker& worker, int fd, const std::string& user) {
-  if (!SendDescriptor(worker.control, fd, user)) return false;
-  worker.state = WorkerState::kReading;
+  if (!SendDescriptor(worker.control, fd, std::string(1, kControlCaller) + user)) return false;
   worker.caller = fd;
   worker.user = user;
+  worker.handedOver = Clock::now();
+  worker.askedBack = false;
   worker.hungUp.reset();
   return true;
 }
 
-// Hands waiting callers to idle workers, starting workers while there are
-// fewer than configured. A worker that is sending its reply will be idle
-// soon: a caller waits for it rather than for a new worker.
+// Asks workers that serve a caller for their connections back, one for
+// each waiting caller beyond those already asked for: first those waiting
+// for their caller's next call, which give it back at once; a busy one
+// gives it back once its call is answered.
+void Server::AskWorkersBack() {
+  size_t asked = std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return w.askedBack; });
+  size_t wanted = queue_.size() > asked ? queue_.size() - asked : 0;
+  for (bool waitingOnly : {true, false}) {
+    for (Worker& worker : workers_) {
+      if (wanted == 0) return;
+      if (worker.caller < 0 || worker.askedBack) continue;
+      if (waitingOnly && !WaitsForItsCaller(worker)) continue;
+      if (send(worker.control, &kControlGiveBack, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1) {
+        worker.askedBack = true;
+        --wanted;
+      }
+    }
+  }
+}
+
+// Hands waiting callers to free workers, starting workers while there are
+// fewer than configured, and asks for busy ones back beyond that.
 void Server::ServeQueue() {
   while (!queue_.empty()) {
-    Worker* worker = IdleWorker();
+    Worker* worker = FreeWorker();
     if (worker == nullptr) {
-      Clock::time_point now = Clock::now();
-      size_t replying = std::count_if(workers_.begin(), workers_.end(), [now](const Worker& w) {
-        return w.state == WorkerState::kReplying && now < w.replyStarted + kSoonIdle;
-      });
-      if (queue_.size() <= replying || static_cast<int>(workers_.size()) >= config_.workers ||
-          !StartWorker())
+      if (static_cast<int>(workers_.size()) >= config_.workers || !StartWorker()) {
+        AskWorkersBack();
         return;
+      }
       worker = &workers_.back();
     }
     Waiting waiting = queue_.front();
@@ -284,6 +327,7 @@ void Server::Keep(int fd, const std::string& user) {
 }
 
 // A kept connection has input: the caller's next request, or its hang-up.
+// The request stays unread for the worker it is handed to.
 void Server::KeptSpoke(size_t index) {
   Kept caller = std::move(kept_[index]);
   kept_.erase(kept_.begin() + static_cast<long>(index));
@@ -303,6 +347,8 @@ void Server::KeptSpoke(size_t index) {
 void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   Worker& worker = workers_[index];
   close(worker.control);
+  WorkerPhase phase = worker.activity->Phase();
+  UnmapWorkerActivity(worker.activity);
   int status = 0;
   pid_t ended = waitpid(worker.pid, &status, WNOHANG);
   if (ended == 0) {
@@ -313,7 +359,7 @@ void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
                    std::to_string(WTERMSIG(status)));
   }
   if (worker.caller >= 0) {
-    if (code != 0 && worker.state != WorkerState::kReplying)
+    if (code != 0 && phase != WorkerPhase::kReplying)
       Refuse(worker.caller, code, token);
     else
       close(worker.caller);
@@ -321,54 +367,48 @@ void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   workers_.erase(workers_.begin() + static_cast<long>(index));
 }
 
-// A worker told how its call goes (all it told so far, in order), or
-// ended.
+// A worker gave its caller's connection back, or ended.
 void Server::WorkerSpoke(size_t index) {
   Worker& worker = workers_[index];
-  char messages[16];
-  ssize_t got = read(worker.control, messages, sizeof messages);
-  if (got < 0 && errno == EINTR) return;
+  char message;
+  ssize_t got = recv(worker.control, &message, 1, MSG_DONTWAIT);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (got <= 0) {
-    // The worker ended (a crash, a limit): its caller learns it.
-    bool answered = worker.state == WorkerState::kReplying || worker.state == WorkerState::kIdle;
+    // The worker ended (a crash, a limit): a caller whose call it had not
+    // answered learns it.
+    WorkerPhase phase = worker.activity->Phase();
+    bool answered = worker.caller < 0 || WaitsForItsCaller(worker) || phase == WorkerPhase::kReplying;
     EndWorker(index, answered ? 0 : kSqlcodeProcedureAbended, "the worker that ran the call ended");
     return;
   }
-  for (ssize_t i = 0; i < got; ++i) {
-    switch (messages[i]) {
-      case kWorkerCallRuns:
-        worker.state = WorkerState::kRunning;
-        worker.callStarted = Clock::now();
-        break;
-      case kWorkerReplying:
-        worker.state = WorkerState::kReplying;
-        worker.replyStarted = Clock::now();
-        break;
-      case kWorkerIdle:
-        // The caller's connection stays open for its next call (a worker
-        // that cannot read it on shuts it down, and its hang-up closes it).
-        worker.state = WorkerState::kIdle;
-        if (worker.caller >= 0) Keep(worker.caller, worker.user);
-        worker.caller = -1;
-        break;
-      default:
-        break;
-    }
-  }
+  if (message != kWorkerFree || worker.caller < 0) return;
+  // The connection stays open for the caller's next call (a worker that
+  // cannot read it on shuts it down, and its hang-up closes it).
+  if (worker.hungUp)
+    close(worker.caller);
+  else
+    Keep(worker.caller, worker.user);
+  worker.caller = -1;
+  worker.askedBack = false;
+  worker.hungUp.reset();
 }
 
-// Ends what ran out of time: calls beyond the call timeout, workers whose
-// callers hung up, callers that waited beyond the request timeout.
+// Ends what ran out of time: calls beyond the call timeout, workers busy
+// with a call whose caller hung up, callers that waited beyond the request
+// timeout.
 void Server::KeepTime() {
   Clock::time_point now = Clock::now();
   for (size_t i = workers_.size(); i-- > 0;) {
     Worker& worker = workers_[i];
-    if (worker.state == WorkerState::kRunning && config_.callTimeout > 0 &&
-        now >= worker.callStarted + std::chrono::seconds(config_.callTimeout)) {
+    if (worker.caller < 0) continue;
+    Clock::time_point since;
+    WorkerPhase phase = worker.activity->Read(&since);
+    if (phase == WorkerPhase::kRunning && config_.callTimeout > 0 &&
+        now >= since + std::chrono::seconds(config_.callTimeout)) {
       std::string token = "the call ran out of time (" + std::to_string(config_.callTimeout) + " s)";
       LogServerEvent("killed the worker of a call by " + worker.user + ": " + token);
       EndWorker(i, kSqlcodeProcedureAbended, token);
-    } else if (worker.state != WorkerState::kIdle && worker.hungUp && now >= *worker.hungUp + kHangupGrace) {
+    } else if (worker.hungUp && now >= *worker.hungUp + kHangupGrace && !WaitsForItsCaller(worker)) {
       LogServerEvent("killed the worker of a call by " + worker.user + ": the caller hung up");
       EndWorker(i, 0, "");
     }
@@ -384,14 +424,16 @@ std::optional<Clock::time_point> Server::NextDeadline() const {
   auto consider = [&next](Clock::time_point at) {
     if (!next || at < *next) next = at;
   };
+  Clock::time_point now = Clock::now();
   for (const Worker& worker : workers_) {
-    if (worker.state == WorkerState::kRunning && config_.callTimeout > 0)
-      consider(worker.callStarted + std::chrono::seconds(config_.callTimeout));
-    if (worker.state != WorkerState::kIdle && worker.hungUp) consider(*worker.hungUp + kHangupGrace);
-    if (worker.state == WorkerState::kReplying && !queue_.empty()) {
-      Clock::time_point soon = worker.replyStarted + kSoonIdle;
-      if (soon > Clock::now()) consider(soon);
-    }
+    if (worker.caller < 0) continue;
+    // A call that starts later than now runs out of time no sooner than a
+    // call timeout from now: the server looks again then.
+    Clock::time_point since;
+    WorkerPhase phase = worker.activity->Read(&since);
+    if (config_.callTimeout > 0)
+      consider((phase == WorkerPhase::kRunning ? since : now) + std::chrono::seconds(config_.callTimeout));
+    if (worker.hungUp && !WaitsForItsCaller(worker)) consider(*worker.hungUp + kHangupGrace);
   }
   if (!queue_.empty()) consider(queue_.front().deadline);
   return next;
@@ -417,8 +459,8 @@ int Server::Run() {
   signal(SIGPIPE, SIG_IGN);
   while (!stopping) {
     // The listener, each worker's control channel, the connection of
-    // each busy worker's caller, for its hang-up only, and the kept
-    // connections.
+    // each worker's caller, for its hang-up only (its requests go to the
+    // worker and wake only the worker), and the kept connections.
     std::vector<struct pollfd>& watched = watched_;
     watched.clear();
     watched.push_back({listener_, POLLIN, 0});
@@ -460,6 +502,7 @@ int Server::Run() {
   for (const Worker& worker : workers_) {
     kill(worker.pid, SIGTERM);
     close(worker.control);
+    UnmapWorkerActivity(worker.activity);
     if (worker.caller >= 0) close(worker.caller);
   }
   for (const Worker& worker : workers_) waitpid(worker.pid, nullptr, 0);

@@ -37,12 +37,11 @@ bool WriteAll(int fd, const char* data, size_t size,
   return true;
 }
 
-// Waits until the descriptor has input, at most until the deadline (none:
-// no wait); false when the deadline passes first.
-bool InputBy(int fd, const std::optional<FrameDeadline>& deadline) {
-  if (!deadline) return true;
+// Waits until the descriptor has input, at most until the deadline; false
+// when the deadline passes first.
+bool InputBy(int fd, FrameDeadline deadline) {
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     struct pollfd watched = {fd, POLLIN, 0};
     int ready = poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), INT32_MAX)));
@@ -51,11 +50,16 @@ bool InputBy(int fd, const std::optional<FrameDeadline>& deadline) {
   }
 }
 
+// With a deadline, what has arrived is taken at once, and the wait comes
+// only when nothing has.
 bool ReadAll(int fd, char* data, size_t size, const std::optional<FrameDeadline>& deadline = {}) {
   while (size > 0) {
-    if (!InputBy(fd, deadline)) return false;
-    ssize_t got = read(fd, data, size);
+    ssize_t got = deadline ? recv(fd, data, size, MSG_DONTWAIT) : read(fd, data, size);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && deadline && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!InputBy(fd, *deadline)) return false;
+      continue;
+    }
     if (got <= 0) return false;
     data += got;
     size -= static_cast<size_t>(got);
@@ -154,7 +158,7 @@ bool SendDescriptor(int channel, int fd, const std::string& text) {
   return sent == static_cast<ssize_t>(text.size());
 }
 
-int ReceiveDescriptor(int channel, std::string* text) {
+bool ReceiveMessage(int channel, std::string* text, int* fd) {
   char buffer[512];
   struct iovec part = {buffer, sizeof buffer};
   char control[CMSG_SPACE(sizeof(int))] = {};
@@ -167,13 +171,13 @@ int ReceiveDescriptor(int channel, std::string* text) {
   do {
     got = recvmsg(channel, &message, MSG_CMSG_CLOEXEC);
   } while (got < 0 && errno == EINTR);
-  if (got <= 0) return -1;
+  if (got <= 0) return false;
+  *fd = -1;
   struct cmsghdr* header = CMSG_FIRSTHDR(&message);
-  if (header == nullptr || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) return -1;
-  int fd;
-  std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+  if (header != nullptr && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS)
+    std::memcpy(fd, CMSG_DATA(header), sizeof *fd);
   text->assign(buffer, static_cast<size_t>(got));
-  return fd;
+  return true;
 }
 
 bool PeerUserName(int fd, std::string* name) {

@@ -32,10 +32,11 @@ FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* decl
 // the deadline.
 bool DiscardBytes(int fd, size_t count, const std::optional<FrameDeadline>& deadline = {});
 
-// Passes a descriptor with a short text over a local socket, and takes it.
+// Passes a short text with a descriptor over a local socket.
 bool SendDescriptor(int channel, int fd, const std::string& text);
-// The descriptor received (the text with it in text), or -1.
-int ReceiveDescriptor(int channel, std::string* text);
+// Takes one message of a packet socket: its text, and the descriptor that
+// came with it (-1 when none did). False at the end of input or an error.
+bool ReceiveMessage(int channel, std::string* text, int* fd);
 
 // The user name of the peer of a connected local socket, by its
 // credentials; false when they cannot be read or name no user.

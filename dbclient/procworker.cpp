@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "dbclient/procactivity.h"
 #include "dbclient/proclog.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
@@ -156,56 +159,70 @@ bool Answer(int fd, const CallReply& reply, std::chrono::milliseconds patience) 
   return WriteFrame(fd, out.Bytes(), patience);
 }
 
-bool Tell(int control, char message) { return write(control, &message, 1) == 1; }
+// What a worker does; the server reads it (procactivity.h).
+WorkerActivity* activity = nullptr;
+
+// How a call leaves the caller's connection.
+enum class Served {
+  kGoOn,      // answered: the caller's next call may come on it
+  kGiveBack,  // it cannot be read on (shut down): back to the server
+  kEnd,       // the worker ends
+};
 
 // Ends a caller's connection that cannot be read on (a request cut short
-// or left unread): the server keeps an answered caller's connection open
-// for its next call otherwise.
+// or left unread): the server keeps a caller's connection open for its
+// next call otherwise.
 void EndConnection(int fd) { shutdown(fd, SHUT_RDWR); }
 
-// Sends the reply, and then tells the server that this worker takes calls
-// again; false when the worker must end (the reply made no progress within
-// the request timeout, or the server is gone).
-bool ReplyAndReportIdle(int fd, int control, const CallReply& reply, std::chrono::milliseconds patience) {
-  return Tell(control, kWorkerReplying) && Answer(fd, reply, patience) && Tell(control, kWorkerIdle);
+// Sends the reply; false when it made no progress within the patience.
+bool Reply(int fd, const CallReply& reply, std::chrono::milliseconds patience) {
+  activity->Enter(WorkerPhase::kReplying);
+  bool sent = Answer(fd, reply, patience);
+  activity->Enter(WorkerPhase::kWaiting);
+  return sent;
 }
 
-// Answers a call that did not run; false when the worker must end.
-bool AnswerError(int fd, int control, int32_t code, const std::string& token,
-                 std::chrono::milliseconds patience) {
+Served ReplyAndGoOn(int fd, const CallReply& reply, std::chrono::milliseconds patience) {
+  return Reply(fd, reply, patience) ? Served::kGoOn : Served::kEnd;
+}
+
+// Answers a call that did not run.
+Served AnswerError(int fd, int32_t code, const std::string& token, std::chrono::milliseconds patience) {
   CallReply reply;
   SqlcaClear(&reply.ca);
   SqlcaSetClientError(&reply.ca, code, token.c_str());
-  return ReplyAndReportIdle(fd, control, reply, patience);
+  return ReplyAndGoOn(fd, reply, patience);
 }
 
-// Serves one call on the connection; true when the worker must end after
-// it.
-bool ServeCall(int fd, int control, const ServerConfig& config) {
+// Serves one call on the connection.
+Served ServeCall(int fd, const ServerConfig& config) {
   // The request has one deadline for the whole frame, and a reply that
   // makes no progress for as long ends the worker.
   const std::chrono::milliseconds patience = std::chrono::seconds(config.requestTimeout);
   auto deadline = std::chrono::steady_clock::now() + patience;
+  activity->Enter(WorkerPhase::kReading);
   // Keeps its room from call to call.
   static std::string bytes;
   uint32_t declared = 0;
   FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit, &declared, deadline);
   if (status == FrameStatus::kTooLarge) {
-    bool goesOn = AnswerError(fd, control, kSqlcodeRequestRefused,
-                              "larger than " + std::to_string(config.requestLimit) + " bytes", patience);
+    Served served = AnswerError(fd, kSqlcodeRequestRefused,
+                                "larger than " + std::to_string(config.requestLimit) + " bytes", patience);
+    if (served == Served::kEnd) return served;
     // The caller's request is read and dropped (as much as a client sends
     // at most), so that closing does not reset the connection before the
     // caller has read the answer.
-    bool discarded = goesOn && declared <= kDefaultRequestLimit && DiscardBytes(fd, declared, deadline);
-    if (!discarded) EndConnection(fd);
-    return !goesOn;
+    if (declared <= kDefaultRequestLimit && DiscardBytes(fd, declared, deadline)) return Served::kGoOn;
+    EndConnection(fd);
+    return Served::kGiveBack;
   }
   if (status != FrameStatus::kRead) {
+    activity->Enter(WorkerPhase::kWaiting);
     EndConnection(fd);
-    return !Tell(control, kWorkerIdle);
+    return Served::kGiveBack;
   }
   // From here on the server keeps the call's time.
-  if (!Tell(control, kWorkerCallRuns)) return true;
+  activity->Enter(WorkerPhase::kRunning);
 
   WireReader in(bytes.data(), bytes.size());
   char magic[4];
@@ -219,26 +236,25 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
             (hasData == 0 || in.Blob(&data, INT16_MAX)) && input.Read(in, &budget) &&
             output.Read(in, &budget) && in.AtEnd();
   if (!ok) {
-    return !AnswerError(fd, control, kSqlcodeRequestRefused, "malformed request", patience);
+    return AnswerError(fd, kSqlcodeRequestRefused, "malformed request", patience);
   }
 
   size_t bang = procedure.rfind('!');
   std::string entryName = bang == std::string::npos ? std::string{} : procedure.substr(bang + 1);
   if (bang == std::string::npos || !IsEntryName(entryName)) {
-    return !AnswerError(fd, control, kSqlcodeProcedureNotFound, procedure, patience);
+    return AnswerError(fd, kSqlcodeProcedureNotFound, procedure, patience);
   }
   std::string path, reason;
   int32_t code = 0;
   if (!ResolveProcedureLibrary(procedure.substr(0, bang), config.procedureDirs, &path, &code, &reason)) {
-    return !AnswerError(fd, control, code, reason, patience);
+    return AnswerError(fd, code, reason, patience);
   }
   void* library = Load(path, &reason);
   // Only an entry of the library's own: a name that one of its dependencies
   // defines (the C library's, say) is no procedure.
   void* entry = library != nullptr ? PlatformLibraryOwnSymbol(library, entryName.c_str()) : nullptr;
   if (entry == nullptr) {
-    return !AnswerError(fd, control, kSqlcodeProcedureNotFound, library == nullptr ? reason : procedure,
-                        patience);
+    return AnswerError(fd, kSqlcodeProcedureNotFound, library == nullptr ? reason : procedure, patience);
   }
 
   // The data argument as the procedure takes it: a 16-bit length, the bytes.
@@ -271,11 +287,28 @@ bool ServeCall(int fd, int control, const ServerConfig& config) {
   // hint the worker does not take: the library stays while its file is
   // unchanged.
   if (end) {
-    Tell(control, kWorkerReplying);
-    Answer(fd, reply, patience);
-    return true;
+    Reply(fd, reply, patience);
+    return Served::kEnd;
   }
-  return !ReplyAndReportIdle(fd, control, reply, patience);
+  return ReplyAndGoOn(fd, reply, patience);
+}
+
+// Serves the calls of the caller whose connection it was handed until the
+// caller hangs up, the connection cannot be read on, or the server asks
+// for this worker back. Between calls the server's asking goes first,
+// before a byte of the caller's next request is read: the request then
+// waits whole for the worker the server hands it to.
+Served ServeCaller(int fd, int control, const ServerConfig& config) {
+  for (;;) {
+    Served served = ServeCall(fd, config);
+    if (served != Served::kGoOn) return served;
+    struct pollfd watched[2] = {{control, POLLIN, 0}, {fd, POLLIN, 0}};
+    int ready;
+    do {
+      ready = poll(watched, 2, -1);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0 || watched[0].revents != 0) return Served::kGiveBack;
+  }
 }
 
 // The configured limits of the worker's address space and processor time.
@@ -349,14 +382,24 @@ void WorkerReportFailure(const char* text) {
 int RunWorker(int control, const ServerConfig& config) {
   LimitResources(config);
   holdFlag = config.hold;
+  activity = MapWorkerActivity(kWorkerActivityDescriptor);
+  if (activity == nullptr) return 1;
   for (;;) {
-    std::string caller;
-    int fd = ReceiveDescriptor(control, &caller);
-    if (fd < 0) return 0;
-    currentCaller = caller;
-    bool end = ServeCall(fd, control, config);
+    std::string message;
+    int fd = -1;
+    if (!ReceiveMessage(control, &message, &fd)) return 0;
+    if (message == std::string(1, kControlGiveBack) && fd < 0) {
+      // Asked for after this worker gave its caller back on its own.
+      continue;
+    }
+    if (fd < 0 || message.empty() || message[0] != kControlCaller) {
+      if (fd >= 0) close(fd);
+      return 1;
+    }
+    currentCaller = message.substr(1);
+    Served served = ServeCaller(fd, control, config);
     close(fd);
     currentCaller.clear();
-    if (end) return 0;
+    if (served == Served::kEnd || write(control, &kWorkerFree, 1) != 1) return 0;
   }
 }

@@ -5,20 +5,27 @@
 
 #include "dbclient/procconfig.h"
 
-// A worker of the procedure server: it takes one call at a time from the
-// server (the caller's connection with the verified user name), loads the
-// procedure library, calls its entry with the descriptor areas and the
-// SQLCA, and answers on the caller's connection.
+// A worker of the procedure server: the server hands it a caller's
+// connection with the verified user name, and it serves that caller's
+// calls (loads the procedure library, calls its entry with the descriptor
+// areas and the SQLCA, answers on the connection) until the caller hangs
+// up, the connection cannot be read on, or the server asks for the worker
+// back; the server then keeps the connection for the caller's next call.
 
-// What a worker tells the server on its control channel, one byte each:
-// the request is read and the call runs; the reply is being sent; the
-// reply is sent and the worker takes calls again.
-inline constexpr char kWorkerCallRuns = 'r';
-inline constexpr char kWorkerReplying = 's';
-inline constexpr char kWorkerIdle = 'd';
+// The control channel (a packet socket, the worker's descriptor 3). The
+// server sends a caller's connection (kControlCaller, the user name, the
+// descriptor), or asks for the worker back (kControlGiveBack); the worker
+// tells it that it gave its caller's connection back and takes another
+// (kWorkerFree). What a call does, the worker keeps in the shared record
+// of its descriptor 4 (procactivity.h).
+inline constexpr int kWorkerControlDescriptor = 3;
+inline constexpr int kWorkerActivityDescriptor = 4;
+inline constexpr char kControlCaller = 'c';
+inline constexpr char kControlGiveBack = 'g';
+inline constexpr char kWorkerFree = 'f';
 
-// Serves calls handed over the control channel until it closes or a call
-// ends the worker (a run that ended by a signal, a reply that made no
+// Serves callers handed over the control channel until it closes or a
+// call ends the worker (a run that ended by a signal, a reply that made no
 // progress). The configured limits of address space and processor time
 // are set first. Returns the exit status.
 int RunWorker(int control, const ServerConfig& config);

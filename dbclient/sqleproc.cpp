@@ -79,6 +79,11 @@ private:
 
 thread_local ServerConnection server;
 
+bool ClosesTheConnection(int32_t sqlcode) {
+  return sqlcode == kSqlcodeServerBusy || sqlcode == kSqlcodeCallerRefused || sqlcode == kSqlcodeProcedureAbended ||
+         sqlcode == kSqlcodeRunAbended;
+}
+
 }  // namespace
 
 int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* output, sqlca* ca) {
@@ -136,9 +141,10 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
     server.Drop();
     return Fail(ca, kSqlcodeProcedureAbended, "malformed reply");
   }
-  // The server may close the connection after any answer but a success
-  // (a refusal, a worker that ended): the next call connects anew.
-  if (answered.sqlcode != 0) server.Drop();
+  // The server closes the connection after its own refusals and once the
+  // worker that ran the call ended: the next call connects anew. A worker's
+  // other answers leave it open.
+  if (ClosesTheConnection(answered.sqlcode)) server.Drop();
   *ca = answered;
   return ca->sqlcode;
 }

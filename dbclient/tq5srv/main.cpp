@@ -1,6 +1,7 @@
 // tq5srv: the procedure server. "tq5srv CONFIG" serves calls until it is
 // stopped; "tq5srv --worker CONFIG" is one of its workers (started by the
-// server, its control channel on descriptor 3).
+// server, its control channel on descriptor 3 and its activity record on
+// 4).
 #include <limits.h>
 #include <unistd.h>
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tq5srv: %s\n", error.c_str());
     return 2;
   }
-  if (worker) return RunWorker(3, config);
+  if (worker) return RunWorker(kWorkerControlDescriptor, config);
   char program[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
   if (length <= 0) {

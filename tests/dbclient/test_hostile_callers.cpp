@@ -228,6 +228,29 @@ TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
   for (int fd : silent) close(fd);
 }
 
+// A caller keeps its worker between its calls only while nobody waits:
+// a waiting caller gets it once the call under way is answered, and the
+// caller that lost it gets it back in turn, each within the time a
+// caller may wait.
+TEST_F(HostileCallerTest, ACallerThatKeepsItsWorkerLosesItToAWaitingCaller) {
+  StartServer("workers = 2\nrequest_timeout = 2\n");
+  ASSERT_EQ(Call(probe_, "echo:first").text, "FIRST");
+  // Two callers that call on and on, each holding a worker for most of two
+  // seconds, and one that comes while they do.
+  std::vector<Answer> kept(6);
+  std::vector<std::thread> keepers;
+  for (int k = 0; k < 2; ++k) {
+    keepers.emplace_back([this, &kept, k] {
+      for (int i = 0; i < 3; ++i) kept[3 * k + i] = Call(probe_, "sleep:700");
+    });
+  }
+  usleep(100 * 1000);
+  Answer waited = Call(probe_, "echo:waited");
+  EXPECT_EQ(waited.text, "WAITED") << waited.code << " " << waited.ca.sqlerrmc;
+  for (std::thread& keeper : keepers) keeper.join();
+  for (const Answer& answer : kept) EXPECT_EQ(answer.text, "slept") << answer.code << " " << answer.ca.sqlerrmc;
+}
+
 TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadline) {
   StartServer("workers = 8\nrequest_timeout = 1\n");
   // Eight workers are started and idle first, so that each trickler's

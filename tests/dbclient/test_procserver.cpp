@@ -245,6 +245,27 @@ TEST_F(ProcedureServerTest, ACallerKeepsItsConnectionAndAChildMakesItsOwn) {
   EXPECT_EQ(Call(probe_, "echo:still").text, "STILL");
 }
 
+// How often the process went to sleep and was woken.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+  }
+  return -1;
+}
+
+// Once a worker has a caller, it takes the caller's next calls itself:
+// the server sleeps through them.
+TEST_F(ProcedureServerTest, AWorkerServesItsCallersNextCallsWithoutWakingTheServer) {
+  StartServer();
+  std::string worker = Call(probe_, "pid").text;
+  long before = VoluntarySwitches(server_);
+  ASSERT_GE(before, 0);
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(Call(probe_, "echo:x").text, "X");
+  EXPECT_EQ(Call(probe_, "pid").text, worker);
+  EXPECT_LT(VoluntarySwitches(server_) - before, 10);
+}
+
 TEST_F(ProcedureServerTest, AnEmbeddedCallRunsTheProcedureWithItsArgumentsBothWays) {
   RunEmbeddedCallScenario("embedded");
 }

@@ -1,0 +1,46 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+// What a worker of the procedure server is doing, kept in memory that the
+// worker and the server share: the worker writes it at each step of a
+// call, the server reads it when it keeps time or a worker ends, so that a
+// call costs the server nothing. One word holds the phase and the time it
+// began (milliseconds of the steady clock, which all processes share).
+
+enum class WorkerPhase : uint8_t {
+  kWaiting,   // no call: free, or waiting for its caller's next request
+  kReading,   // reading a request
+  kRunning,   // the call runs
+  kReplying,  // sending the reply
+};
+
+class WorkerActivity {
+public:
+  using Clock = std::chrono::steady_clock;
+
+  void Enter(WorkerPhase phase) {
+    uint64_t now = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+    word_.store(now << 2 | static_cast<uint64_t>(phase), std::memory_order_release);
+  }
+  WorkerPhase Phase() const { return static_cast<WorkerPhase>(word_.load(std::memory_order_acquire) & 3); }
+  // The phase, and when it began.
+  WorkerPhase Read(Clock::time_point* since) const {
+    uint64_t word = word_.load(std::memory_order_acquire);
+    *since = Clock::time_point(std::chrono::milliseconds(word >> 2));
+    return static_cast<WorkerPhase>(word & 3);
+  }
+
+private:
+  static_assert(std::atomic<uint64_t>::is_always_lock_free);
+  std::atomic<uint64_t> word_{0};
+};
+
+// The server's side: a new shared record (the descriptor to hand to the
+// worker in fd), or NULL.
+WorkerActivity* CreateWorkerActivity(int* fd);
+// The worker's side: the record of the descriptor it was given, or NULL.
+WorkerActivity* MapWorkerActivity(int fd);
+void UnmapWorkerActivity(WorkerActivity* activity);
