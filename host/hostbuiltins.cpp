@@ -1,11 +1,14 @@
 #include "host/hostbuiltins.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "adapter/consolebuiltins.h"
 #include "host/hostdialogs.h"
 #include "interpreter/bibuiltin.h"
 #include "values/bistringvalue.h"
+#include "winmodel/winsystem.h"
 
 namespace {
 
@@ -23,9 +26,15 @@ std::string TakeText(const BiString& value) {
 
 BiString EnvironEntry(int16_t index) { return ConsoleEnvironIdx(index); }
 
+// A position of 32 bits as the 16 bits of the dialog: clamped, never
+// wrapped, so that a large value never turns negative (the default).
+int16_t Position16(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
 }  // namespace
 
-void ZbiBuiltIn_SystemBeep() { HostBeep(); }
+void ZbiBuiltIn_SystemBeep() { wm::MessageBeep(0xFFFFFFFFu); }
 
 int16_t ZbiBuiltIn_DialogMsgBox(BiString text, int32_t type, BiString title) {
   std::string shown = TakeText(text), caption = TakeText(title);
@@ -36,7 +45,7 @@ BiString ZbiBuiltIn_DialogInputBox(BiString prompt, BiString title, BiString def
                                    int32_t x, int32_t y) {
   std::string asked = TakeText(prompt), caption = TakeText(title), preset = TakeText(defaultText);
   const char* answer = ZwShowInputBox(asked.c_str(), caption.c_str(), preset.c_str(),
-                                      static_cast<int16_t>(x), static_cast<int16_t>(y));
+                                      Position16(x), Position16(y));
   if (answer[0] == '\0') return BiString{SharedEmptyText(), 0, 0};
   return TemporaryStringOf(answer);
 }

@@ -1,66 +1,30 @@
 #include "host/hostdialogs.h"
 
-#include <span>
 #include <string>
 
-#include "platform/console_dialog.h"
+#include "foundation/zucatalog.h"
+#include "window/zwscale.h"
+#include "winmodel/windialog.h"
+#include "winmodel/windialog_template.h"
+#include "winmodel/winmsgbox.h"
+#include "winmodel/winscreen.h"
+#include "winmodel/winsystem.h"
+#include "winmodel/winwindow.h"
 
 namespace {
 
-// The edit line of the input box keeps 255 bytes with its terminator.
-constexpr size_t kInputCharacters = 254;
+// The edit line is read into 255 bytes with its terminator.
+constexpr int32_t kInputBufferBytes = 255;
 
-// A set of buttons and the result each one gives.
-struct ButtonSet {
-  std::span<const char* const> names;
-  std::span<const int16_t> results;
+// What one input box asks and answers.
+struct InputRequest {
+  const char* prompt;
+  const char* title;
+  const char* defaultText;
+  bool placed;       // else centred
+  wm::POINT corner;  // the dialog's top left in pixels, when placed
+  std::string answer;
 };
-
-constexpr const char* kOk[] = {"OK"};
-constexpr int16_t kOkResults[] = {1};
-constexpr const char* kOkCancel[] = {"OK", "Cancel"};
-constexpr int16_t kOkCancelResults[] = {1, 2};
-constexpr const char* kAbortRetryIgnore[] = {"Abort", "Retry", "Ignore"};
-constexpr int16_t kAbortRetryIgnoreResults[] = {3, 4, 5};
-constexpr const char* kYesNoCancel[] = {"Yes", "No", "Cancel"};
-constexpr int16_t kYesNoCancelResults[] = {6, 7, 2};
-constexpr const char* kYesNo[] = {"Yes", "No"};
-constexpr int16_t kYesNoResults[] = {6, 7};
-constexpr const char* kRetryCancel[] = {"Retry", "Cancel"};
-constexpr int16_t kRetryCancelResults[] = {4, 2};
-
-// The type's low three bits choose the buttons; 0, 6 and 7 give OK alone.
-ButtonSet ButtonsOf(int16_t type) {
-  switch (type & 7) {
-    case 1: return {kOkCancel, kOkCancelResults};
-    case 2: return {kAbortRetryIgnore, kAbortRetryIgnoreResults};
-    case 3: return {kYesNoCancel, kYesNoCancelResults};
-    case 4: return {kYesNo, kYesNoResults};
-    case 5: return {kRetryCancel, kRetryCancelResults};
-    default: return {kOk, kOkResults};
-  }
-}
-
-// 0x10 stop, 0x20 question, 0x30 exclamation, 0x40 information; the other
-// values show no icon.
-ConsoleDialogIcon IconOf(int16_t type) {
-  switch (type & 0x70) {
-    case 0x10: return ConsoleDialogIcon::Error;
-    case 0x20: return ConsoleDialogIcon::Question;
-    case 0x30: return ConsoleDialogIcon::Warning;
-    case 0x40: return ConsoleDialogIcon::Information;
-    default: return ConsoleDialogIcon::None;
-  }
-}
-
-// 0x100 makes the second button the default, 0x200 the third; 0 and 0x300
-// the first. A default beyond the buttons there are falls back to the first.
-int DefaultButtonOf(int16_t type, size_t buttons) {
-  int chosen = 0;
-  if ((type & 0x300) == 0x100) chosen = 1;
-  if ((type & 0x300) == 0x200) chosen = 2;
-  return static_cast<size_t>(chosen) < buttons ? chosen : 0;
-}
 
 // The text of the last input box's answer.
 std::string& KeptAnswer() {
@@ -68,32 +32,71 @@ std::string& KeptAnswer() {
   return *answer;
 }
 
+std::string CatalogText(int32_t id, const char* defaultText) {
+  return ZuCatalog(ZuCatalogFileName).GetMessage(id, defaultText).Text();
+}
+
+void Place(wm::HWND dialog, const InputRequest& request) {
+  wm::POINT corner = request.corner;
+  if (!request.placed) {
+    wm::RECT rect{};
+    wm::GetWindowRect(dialog, &rect);
+    corner = {(wm::Screen().width - (rect.right - rect.left)) / 2,
+              (wm::Screen().height - (rect.bottom - rect.top)) / 2};
+  }
+  wm::SetWindowPos(dialog, wm::HWND_TOP, corner.x, corner.y, 0, 0,
+                   wm::SWP_NOSIZE | wm::SWP_NOZORDER | wm::SWP_NOREDRAW);
+}
+
+void FillIn(wm::HWND dialog, const InputRequest& request) {
+  Place(dialog, request);
+  wm::SetWindowTextA(dialog, request.title);
+  wm::SetDlgItemTextA(dialog, wm::InputDialogPromptId, request.prompt);
+  wm::SetDlgItemTextA(dialog, wm::InputDialogEditId, request.defaultText);
+  wm::SetDlgItemTextA(dialog, wm::IDOK, CatalogText(4, "OK").c_str());
+  wm::SetDlgItemTextA(dialog, wm::IDCANCEL, CatalogText(5, "Cancel").c_str());
+  wm::ShowWindow(wm::GetDlgItem(dialog, wm::InputDialogHelpId), wm::SW_HIDE);
+}
+
+wm::LONG_PTR InputDialogProc(wm::HWND dialog, wm::UINT message, wm::WPARAM wParam,
+                             wm::LPARAM lParam) {
+  if (message == wm::WM_INITDIALOG) {
+    wm::SetWindowLongPtrA(dialog, wm::GWLP_USERDATA, lParam);
+    FillIn(dialog, *reinterpret_cast<const InputRequest*>(lParam));
+    return 1;
+  }
+  if (message != wm::WM_COMMAND || (wParam != wm::IDOK && wParam != wm::IDCANCEL)) return 0;
+  if (wParam == wm::IDOK) {
+    auto* request =
+        reinterpret_cast<InputRequest*>(wm::GetWindowLongPtrA(dialog, wm::GWLP_USERDATA));
+    char text[kInputBufferBytes];
+    wm::GetDlgItemTextA(dialog, wm::InputDialogEditId, text, kInputBufferBytes);
+    request->answer = text;
+  }
+  wm::EndDialog(dialog, static_cast<intptr_t>(wParam));
+  return 1;
+}
+
 }  // namespace
 
-int16_t ShowMessageBoxOn(const char* text, int16_t type, const char* title, FILE* in, FILE* out) {
-  ButtonSet buttons = ButtonsOf(type);
-  const char* shown = text != nullptr ? text : title != nullptr ? title : "";
-  ConsoleDialog dialog{title != nullptr ? title : "", shown, IconOf(type), buttons.names,
-                       DefaultButtonOf(type, buttons.names.size())};
-  HostBeep();
-  int chosen = ConsoleDialogShow(dialog, in, out);
-  return buttons.results[static_cast<size_t>(chosen)];
-}
-
 int16_t ZwShowMessageBox(const char* text, int16_t type, const char* title) {
-  return ShowMessageBoxOn(text, type, title, stdin, stdout);
-}
-
-const char* ShowInputBoxOn(const char* prompt, const char* title, const char* defaultText,
-                           FILE* in, FILE* out) {
-  std::string& kept = KeptAnswer();
-  ConsoleInputShow({title != nullptr ? title : "", prompt != nullptr ? prompt : "",
-                    defaultText != nullptr ? defaultText : "", kInputCharacters},
-                   in, out, &kept);
-  return kept.c_str();
+  auto bits = static_cast<uint16_t>(type);
+  wm::UINT flags = (bits & 0x377u) | ((bits & 0x1000u) != 0 ? wm::MB_SYSTEMMODAL : wm::MB_TASKMODAL);
+  wm::MessageBeep(0xFFFFFFFFu);
+  int32_t answer = wm::MessageBoxA(nullptr, text != nullptr ? text : title, title, flags);
+  return static_cast<int16_t>(answer >= wm::IDOK && answer <= wm::IDNO ? answer : wm::IDCANCEL);
 }
 
 const char* ZwShowInputBox(const char* prompt, const char* title, const char* defaultText,
-                           int16_t, int16_t) {
-  return ShowInputBoxOn(prompt, title, defaultText, stdin, stdout);
+                           int16_t x, int16_t y) {
+  InputRequest request{prompt != nullptr ? prompt : "", title != nullptr ? title : "",
+                       defaultText != nullptr ? defaultText : "", false, {0, 0}, {}};
+  if (x >= 0 && y >= 0) {
+    request.corner = {ToPixelsX(nullptr, x), ToPixelsY(nullptr, y)};
+    request.placed = request.corner.x != 0 || request.corner.y != 0;
+  }
+  wm::DialogBoxParamA(nullptr, wm::MakeIntResource(wm::InputDialogTemplateId), nullptr,
+                      InputDialogProc, reinterpret_cast<wm::LPARAM>(&request));
+  KeptAnswer() = request.answer;
+  return KeptAnswer().c_str();
 }

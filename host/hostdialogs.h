@@ -1,28 +1,26 @@
 #pragma once
 #include <cstdint>
-#include <cstdio>
 
-#include "platform/console_dialog.h"  // HostBeep, the beep before a message box
+// MsgBox and InputBox of the console host, shown through the window model's
+// message box and input dialog (winmodel/): the current presenter shows
+// them, the console's (platform/console_dialog.h) unless a test installs
+// another. Without a terminal on standard input the default button is
+// taken.
 
-// MsgBox and InputBox of the console host, shown as text on the console
-// (platform/console_dialog.h): there is no window system. An answer is read
-// from the input stream when it is a terminal; otherwise the default button
-// is taken.
-
-// Shows the text (or, when it is NULL, the title) under the caption title
-// with the buttons and icon that the MsgBox type asks for, after a beep.
-// Returns the pressed button's result: 1 OK, 2 Cancel, 3 Abort, 4 Retry,
-// 5 Ignore, 6 Yes, 7 No.
+// Beeps, then shows the text (or, when it is NULL, the title) under the
+// caption title with the buttons, icon and default button that the MsgBox
+// type asks for: task modal, or system modal with bit 0x1000. Returns the
+// pressed button's result: 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore,
+// 6 Yes, 7 No; 2 when the box cannot be shown.
 int16_t ZwShowMessageBox(const char* text, int16_t type, const char* title);
-// The same on the given streams.
-int16_t ShowMessageBoxOn(const char* text, int16_t type, const char* title, FILE* in, FILE* out);
 
-// Shows the prompt under the caption title with an edit line preset with
-// the default text (NULL texts count as empty); x and y (twips) have no
-// meaning on the console. Returns the text of the answer: at most 254
-// characters, empty after Cancel. It stays valid until the next call.
+// Shows the input dialog: the prompt under the caption title with the edit
+// line preset with the default text (NULL texts count as empty) and the
+// buttons OK and Cancel, captioned from the message catalog. x and y
+// (twips, at the screen's pixels) place it when both are 0 or more and do
+// not both come to pixel 0; otherwise it is centred on the screen.
+// Returns the text of the answer: at most 254 bytes, cut on a whole
+// character; empty after Cancel or when the dialog cannot be created. It
+// stays valid until the next call.
 const char* ZwShowInputBox(const char* prompt, const char* title, const char* defaultText,
                            int16_t x, int16_t y);
-// The same on the given streams.
-const char* ShowInputBoxOn(const char* prompt, const char* title, const char* defaultText,
-                           FILE* in, FILE* out);

@@ -47,6 +47,11 @@ int CodePageDecodeUnicode(const char* p, size_t avail, char32_t* unicode);
 // 0), 0 when the code has no character in this page.
 int CodePageEncode(unsigned code, char* out);
 
+// The byte length of the longest start of the text that holds at most
+// maxBytes bytes and ends on a whole character; a byte that is no character
+// counts as one.
+size_t CodePageWholePrefix(std::string_view text, size_t maxBytes);
+
 // Conversions between narrow text of the code page and UTF-16; a character
 // outside the Basic Multilingual Plane is a surrogate pair. A sequence that
 // does not convert is skipped; *ok (when given) tells whether all did.

@@ -75,17 +75,6 @@ void WriteDialog(const ConsoleDialog& dialog, FILE* out) {
   WriteButtons(out, dialog.buttons, dialog.defaultButton);
 }
 
-// The text cut to at most that many whole characters; a byte that is no
-// character counts as one.
-std::string FirstCharacters(const std::string& text, size_t characters) {
-  size_t at = 0;
-  for (size_t counted = 0; counted < characters && at < text.size(); ++counted) {
-    int length = CodePageCharLen(text.data() + at, text.size() - at);
-    at += length > 0 ? static_cast<size_t>(length) : 1;
-  }
-  return text.substr(0, at);
-}
-
 // The button an answer names (by number from 1 or by name), or -1.
 int MatchAnswer(const ConsoleDialog& dialog, const std::string& answer) {
   if (answer.empty()) return dialog.defaultButton;
@@ -157,7 +146,7 @@ bool ConsoleInputShow(const ConsoleInput& input, FILE* in, FILE* out, std::strin
     if (!ReadLine(in, line)) return false;
     if (!line.empty()) preset = line;
   }
-  *answer = FirstCharacters(preset, input.maxCharacters);
+  *answer = preset.substr(0, CodePageWholePrefix(preset, input.maxBytes));
   return true;
 }
 

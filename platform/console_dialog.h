@@ -30,7 +30,7 @@ struct ConsoleInput {
   const char* caption;
   const char* prompt;
   const char* defaultText;
-  size_t maxCharacters;  // the edit line keeps at most this many characters
+  size_t maxBytes;  // the edit line keeps at most this many bytes
 };
 
 // Writes the input box to out: the caption, the prompt, the edit line
@@ -38,8 +38,8 @@ struct ConsoleInput {
 // a terminal, one line is read from it: an empty line keeps the default
 // text, any other line replaces it, and the end of input is Cancel.
 // Otherwise OK is taken with the default text. Returns true for OK with
-// the text in *answer (cut to maxCharacters whole characters), false for
-// Cancel with *answer empty.
+// the text in *answer (cut to at most maxBytes bytes, on a whole
+// character), false for Cancel with *answer empty.
 bool ConsoleInputShow(const ConsoleInput& input, FILE* in, FILE* out, std::string* answer);
 
 // The simple beep: the BEL character on standard output, only when it is a

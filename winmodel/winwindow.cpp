@@ -377,8 +377,11 @@ int32_t IsInvalid(HWND window) {
   return record && record->invalid;
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SETTEXT) return SetWindowTextA(window, reinterpret_cast<LPCSTR>(lParam));
+  WindowRecord* record = FindWindowRecord(window);
+  if (record && message == WM_SETFONT) record->font = reinterpret_cast<void*>(wParam);
+  if (record && message == WM_GETFONT) return reinterpret_cast<LRESULT>(record->font);
   return 0;
 }
 

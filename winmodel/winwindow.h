@@ -79,6 +79,7 @@ int32_t UpdateWindow(HWND window);
 // Whether the window is marked for painting (for tests).
 int32_t IsInvalid(HWND window);
 
+// Keeps WM_SETTEXT's text and WM_SETFONT's font (WM_GETFONT answers it).
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int32_t PtInRect(const RECT* rect, POINT point);
 

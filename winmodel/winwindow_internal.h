@@ -20,6 +20,7 @@ struct WindowRecord {
   HWND parent = nullptr;
   std::vector<HWND> children;  // z-order, top first
   RECT rect{};                 // in the parent's client coordinates
+  void* font = nullptr;        // set by WM_SETFONT, answered by WM_GETFONT
   bool invalid = false;
 };
 

@@ -490,7 +490,7 @@ struct TypedInput {
 class ConsoleInputTerminal : public testing::TestWithParam<TypedInput> {};
 
 // An empty line keeps the default, a line replaces it, the end of input
-// cancels; the answer keeps whole characters up to the limit.
+// cancels; the answer keeps whole characters within the limit of bytes.
 TEST_P(ConsoleInputTerminal, ReadsTheAnswerFromTheTerminal) {
   RestoreEngineLocale restore;
   SELECT_LOCALE_OR_SKIP(Utf8Locale);
@@ -521,7 +521,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, ConsoleInputTerminal,
     testing::Values(TypedInput{"\n", true, "Bob"}, TypedInput{"  abc \n", true, "  abc "},
                     TypedInput{"", false, ""},
-                    TypedInput{"\xE2\x82\xAC" "abcdefg\n", true, "\xE2\x82\xAC" "abcde"}));
+                    TypedInput{"\xE2\x82\xAC" "abcdefg\n", true, "\xE2\x82\xAC" "abc"},
+                    TypedInput{"abcd\xE2\x82\xAC" "x\n", true, "abcd"}));
 
 TEST(MessageBox, InputBoxIsUnavailable) {
   char answer[] = "old";

@@ -154,6 +154,29 @@ TEST(Tavrun, HostBuiltInsAnswer) {
             "Basic Interpreter exits\n");
 }
 
+// In a UTF-8 locale the input dialog keeps 254 bytes of whole characters:
+// 84 of a default of 300 three-byte characters. A Yes/No/Cancel box with
+// its question icon, on no terminal, shows its default and goes on.
+TEST(Tavrun, TheInputIsCutByBytesAndABoxTakesItsDefault) {
+  TavrunProcess tavrun;
+  tavrun.WriteFile("x.bas",
+                   "Sub Main()\n"
+                   "  Dim d As String, i As Integer\n"
+                   "  For i = 1 To 300\n"
+                   "    d = d & \"\xE2\x82\xAC\"\n"
+                   "  Next\n"
+                   "  MsgBox \"length \" & Len(InputBox$(\"P\", \"T\", d))\n"
+                   "  MsgBox \"answer \" & MsgBox(\"Hi\", 35, \"T\")\n"
+                   "End Sub\n");
+  TavrunOutcome outcome = tavrun.Run({"x.bas", "Main", "sample"}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_TRUE(Holds(outcome.output, "\nlength 84\n[OK]\n")) << outcome.output;
+  EXPECT_TRUE(Holds(outcome.output,
+                    "(?) T\nHi\n[Yes]   No    Cancel \n\nanswer 6\n[OK]\n"
+                    "Basic Interpreter exits\n"))
+      << outcome.output;
+}
+
 constexpr const char* kWaiting =
     "Sub Main()\n"
     "  Dim n As Long\n"
