@@ -24,6 +24,7 @@ struct PreScanContext {
   const char* statementEnd;  // where the copy of a header stops
   char terminator;           // the line end written after a header
   uint32_t lineCount;        // newlines written after a header: one per body line
+  bool inClass;              // between a Class header and its End Class
   PreToken token;
 };
 
@@ -411,10 +412,24 @@ void Procedure(PreScanContext& context, const PreScanMachine& machine) {
     CopyStatement(context);
 }
 
+// Notes where a class's block starts and ends: at its header, and at an
+// End Class.
+void FollowClassBlock(int state, PreScanContext& context) {
+  const PreToken& token = context.token;
+  if (state <= 3 && IsWord(token, "class")) {
+    context.inClass = true;
+  } else if (state == 0 && IsWord(token, "end")) {
+    PreToken next;
+    NextPreToken(context.input, next);
+    if (IsWord(next, "class")) context.inClass = false;
+  }
+}
+
 // One step at statement level: 0 statement start, 1 after Static, 2 after
 // Private, 3 after Public, 4 after Global, 5 after Default.
 int PreScanStep(int state, PreScanContext& context) {
   const PreToken& token = context.token;
+  FollowClassBlock(state, context);
   const PreScanMachine* machine = ProcedureMachine(token);
   if (machine && state <= 3) {
     Procedure(context, *machine);
@@ -451,8 +466,9 @@ int PreScanStep(int state, PreScanContext& context) {
         KeepTypeBlock(context);
         return 0;
       }
-      // A class's header line is kept; its body is reduced as any other.
-      if (IsWord(token, "class") || IsWord(token, "declare")) break;
+      // A class's header line is kept; its body is reduced as any other,
+      // but for its Public members, kept as they are, as its Private ones.
+      if (IsWord(token, "class") || IsWord(token, "declare") || context.inClass) break;
       [[fallthrough]];
     case 4:
       if (IsWordToken(token)) {

@@ -10,6 +10,7 @@
 #include "interpreter/bievservices.h"
 #include "interpreter/bievshortroad_internal.h"
 #include "interpreter/bievsupport.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bitypes.h"
 #include "symbols/bivalue.h"
 #include "values/bistringvalue.h"
@@ -81,6 +82,9 @@ bool TakeResult(ThreadState* state, const CallFrame* frame, ValueCell* result) {
   *result = {};
   std::memcpy(result, slot, size);
   std::memset(slot, 0, size);
+  // The object a constructor made is whole from now on: its base parts
+  // count their uses in it.
+  if (type == kTypeObject && IsCreationProcedure(frame->procedure)) JoinBaseParts(result->object);
   if (type == kTypeString) {
     // A result never assigned has no text yet: the empty String.
     if (!result->string.text) result->string.text = SharedEmptyText();

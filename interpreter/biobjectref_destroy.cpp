@@ -45,15 +45,17 @@ private:
 };
 
 // The members at their offsets, then the base parts, whose references the
-// instance holds and which go as an Object member's reference would.
+// instance holds and which go, counting their own uses again, as an Object
+// member's reference would.
 void ClearInstance(BiSymbol* classSymbol, char* instance) {
   for (BiSymbol* member = classSymbol->kindWords.type.memberVariables; member;
        member = member->sibling)
     ClearValue(member, instance + member->kindWords.variable.offset, member);
   for (BaseClassEntry* entry = classSymbol->bases; entry; entry = entry->next) {
     if (IsObjectType(entry->baseClass)) continue;
-    ReleaseObjectValue(entry->baseClass, reinterpret_cast<ObjectRef**>(instance + entry->offset),
-                       nullptr);
+    auto* slot = reinterpret_cast<ObjectRef**>(instance + entry->offset);
+    if (*slot) DetachBasePart(*slot);
+    ReleaseObjectValue(entry->baseClass, slot, nullptr);
   }
 }
 
@@ -102,11 +104,6 @@ void DestroyNow(ObjectRef* ref) {
 
 ObjectRefServices& GetObjectRefServices() { return g_services; }
 
-bool IsBasicClass(const BiSymbol* classSymbol) {
-  return classSymbol && (classSymbol->flags & kFlagDefined) &&
-         !(classSymbol->flags & kFlagExternal);
-}
-
 void DropHeldObjectUse(ObjectRef* ref) {
   ObjectRefDropUse(ref);
   if (ObjectRefUses(ref) == 0 && (!ref->handle || IsBasicClass(ref->classDeclaration)))
@@ -114,6 +111,8 @@ void DropHeldObjectUse(ObjectRef* ref) {
 }
 
 void DestroyObjectInstance(ObjectRef* ref) {
+  // A base part goes with its whole object.
+  ref = CountingRecord(ref);
   if (g_deferred.depth > 0 && CheckNativeStack(false)) {
     g_deferred.waiting.push_back(ref);
     return;

@@ -184,3 +184,8 @@ bool HasObjectType(const BiSymbol* symbol) {
 bool IsClassSymbol(const BiSymbol* symbol) {
   return symbol != nullptr && symbol->kind == kSymbolType && symbol->typeCode == kTypeObject;
 }
+
+bool IsBasicClass(const BiSymbol* classSymbol) {
+  return classSymbol && (classSymbol->flags & kFlagDefined) &&
+         !(classSymbol->flags & kFlagExternal);
+}

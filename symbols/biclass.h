@@ -61,3 +61,5 @@ bool IsFormLikeValue(const BiSymbol* symbol);
 bool IsObjectType(const BiSymbol* symbol);
 bool HasObjectType(const BiSymbol* symbol);
 bool IsClassSymbol(const BiSymbol* symbol);
+// A class defined in BASIC (not a registry class).
+bool IsBasicClass(const BiSymbol* classSymbol);

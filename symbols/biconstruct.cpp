@@ -45,14 +45,15 @@ void ConstructMdiForm(BiSymbol* variable) {
 }
 
 // An element whose reference owns its instance lets the previous run's
-// object go before the initializer makes a new one.
+// object go before the initializer makes a new one. The base part of an
+// object is left to the initializer's store, which lets the whole go.
 void ConstructArrayElements(BiSymbol* array, void* storage) {
   const ElementRange elements = ArrayElements(array, storage);
   for (size_t i = 0; i < elements.count; ++i) {
     ObjectRef*& object = *reinterpret_cast<ObjectRef**>(elements.At(i));
-    if (object && (object->count & ObjectRefOwnsInstance)) {
+    if (object && !object->whole && (object->count & ObjectRefOwnsInstance)) {
       ObjectRefDropUse(object);
-      if ((object->count & ObjectRefUseMask) == 0) {
+      if (ObjectRefUses(object) == 0) {
         if (auto release = ZuGetEngineServices().releaseObjectRef) release(object);
         object = nullptr;
       }

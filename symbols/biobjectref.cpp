@@ -124,6 +124,16 @@ void DropRecord(ObjectRef* ref, BiSymbol* module) {
   PutOnFreeList(ref, module);
 }
 
+// The parts whose object a sweep takes count their uses themselves again.
+template <typename Goes>
+void DetachPartsOf(Goes goes) {
+  for (ObjectRef* chain : g_table.buckets) {
+    for (ObjectRef* ref = chain; ref; ref = ref->next) {
+      if (ref->whole && goes(ref->whole)) DetachBasePart(ref);
+    }
+  }
+}
+
 }  // namespace
 
 ObjectRefTable& GetObjectRefTable() { return g_table; }
@@ -238,6 +248,7 @@ void ReleaseObjectRef(ObjectRef* ref, bool keep) {
 }
 
 void ReleaseObjectRefsOfClass(BiSymbol* classSymbol) {
+  DetachPartsOf([&](const ObjectRef* whole) { return whole->classDeclaration == classSymbol; });
   for (ObjectRef*& chain : g_table.buckets) {
     for (ObjectRef** link = &chain; *link;) {
       ObjectRef* ref = *link;
@@ -256,6 +267,7 @@ void ReleaseObjectRefsOfModule(BiSymbol* module) {
   auto belongs = [&](const BiSymbol* classSymbol) {
     return classSymbol && (program ? classSymbol->program == module : classSymbol->module == module);
   };
+  DetachPartsOf([&](const ObjectRef* whole) { return belongs(whole->classDeclaration); });
   for (ObjectRef*& chain : g_table.buckets) {
     for (ObjectRef** link = &chain; *link;) {
       ObjectRef* ref = *link;

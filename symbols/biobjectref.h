@@ -70,6 +70,16 @@ void FreeObjectRefFreeList();
 // Records in the table and on the free list, for tests and leak checks.
 int32_t LiveObjectRefCount();
 
+// A derived object and its base parts.
+
+// The base parts the newly made object holds count their uses in it from
+// now on (see ObjectRef::whole), each with the uses others took of it
+// while the object was being made; the object's slot keeps the part.
+void JoinBaseParts(ObjectRef* whole);
+// The part counts its uses itself again, with the one use of the slot that
+// holds it: its object is being destroyed.
+void DetachBasePart(ObjectRef* part);
+
 // Searches over all records.
 
 // The record whose instance holds the given record's instance as a base
@@ -88,17 +98,14 @@ ObjectRef* FindObjectPart(ObjectRef* whole, const BiSymbol* classSymbol);
 // the record itself when its class is a form class; else NULL.
 ObjectRef* FindOwnerObjectRef(ObjectRef** cell, BiSymbol** member);
 
-// A class defined in BASIC (not a registry class).
-bool IsBasicClass(const BiSymbol* classSymbol);
-
 // Gives up a use that a Variant or a value cell held; never raises. At the
 // last use a BASIC class instance (or a record without instance) is
 // destroyed; a registry instance only loses the use.
 void DropHeldObjectUse(ObjectRef* ref);
 
-// Destroys the instance: the destructor runs (the use count 2 higher and
-// ObjectRefDestroying set meanwhile), the members and base parts are
-// cleared, the instance data freed and the record released (kept with
+// Destroys the instance (of a base part: its whole object): the destructor
+// runs (the use count 2 higher and ObjectRefDestroying set meanwhile), the
+// members and base parts are cleared, the instance data freed and the record released (kept with
 // handle 0 for a form class while it has uses).
 // A destructor that stores its object (Me) somewhere keeps it alive: the
 // object then stays as it is, with the uses the destructor gave it, and is

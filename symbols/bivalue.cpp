@@ -35,7 +35,7 @@ void ReleaseObjectValue(BiSymbol* symbol, ObjectRef** slot, BiSymbol* context) {
 void ClearVariantValue(BiSymbol* symbol, VARIANT* variant, BiSymbol* context) {
   if (variant->vt == VT_OBJECTREF) {
     auto* object = static_cast<ObjectRef*>(variant->byref);
-    if (object && (object->count & ObjectRefUseMask) <= 1) {
+    if (object && ObjectRefUses(object) <= 1) {
       ReleaseObjectValue(symbol, &object, context);
       VariantInit(variant);
       return;

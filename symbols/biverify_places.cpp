@@ -5,6 +5,7 @@
 
 #include "symbols/bibaseclass.h"
 #include "symbols/biclass.h"
+#include "symbols/biobjectref.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/bitypes.h"
 #include "symbols/biverify_kinds.h"
@@ -362,6 +363,10 @@ const char* PlaceRules::NewPlace(const DecodedInstruction& instruction, const Pl
   const AddressedPlace* size = below(0);
   if (!classSymbol || !size || size->constant != classSymbol->kindWords.type.instanceSize)
     return "a New makes an instance of another size than its class's";
+  // Only the instance of a class the program defines is destroyed when
+  // its last use goes.
+  if (!IsBasicClass(classSymbol))
+    return "a New makes an instance of a class the program does not define";
   place->typeSymbol = classSymbol;
   return nullptr;
 }

@@ -22,6 +22,10 @@ struct ObjectRef {
   // The object's index in the control array that holds it; set when the
   // array stores or hands out the element, 0 in a new or reused record.
   int32_t controlIndex;
+  // The object that holds this instance as its base part, from the end of
+  // that object's construction until its destruction. A part counts its
+  // uses there: whoever holds the part holds the whole object.
+  ObjectRef* whole;
 };
 
 inline constexpr uint32_t ObjectRefUseMask = 0x03FFFFFF;
@@ -48,12 +52,27 @@ struct PartReferences {
   PartReferenceEntry* Entries() { return reinterpret_cast<PartReferenceEntry*>(this + 1); }
 };
 
-// One more or one fewer use; only the low 26 bits change. Neither ever
-// destroys the instance.
+// The record that counts the uses of the record's instance: the outermost
+// object that holds it as a base part, else the record itself.
+inline ObjectRef* CountingRecord(ObjectRef* ref) {
+  while (ref->whole) ref = ref->whole;
+  return ref;
+}
+inline const ObjectRef* CountingRecord(const ObjectRef* ref) {
+  while (ref->whole) ref = ref->whole;
+  return ref;
+}
+
+// One more or one fewer use, counted in the counting record; only the low
+// 26 bits change. Neither ever destroys the instance.
 inline void ObjectRefAddUse(ObjectRef* ref) {
+  ref = CountingRecord(ref);
   ref->count = (ref->count & ~ObjectRefUseMask) | ((ref->count + 1) & ObjectRefUseMask);
 }
 inline void ObjectRefDropUse(ObjectRef* ref) {
+  ref = CountingRecord(ref);
   ref->count = (ref->count & ~ObjectRefUseMask) | ((ref->count - 1) & ObjectRefUseMask);
 }
-inline uint32_t ObjectRefUses(const ObjectRef* ref) { return ref->count & ObjectRefUseMask; }
+inline uint32_t ObjectRefUses(const ObjectRef* ref) {
+  return CountingRecord(ref)->count & ObjectRefUseMask;
+}

@@ -1,6 +1,6 @@
 ' Destructors: each runs once, with its object as Me, when the last use of
 ' the object goes; a derived object's destructor runs before its base
-' part's, and the base part's when the last use of that part goes.
+' part's, and a variable that holds the base part holds the whole object.
 Class Named
   Public Name As String
   Sub New(n As String)

@@ -127,6 +127,12 @@ TEST(PreScanTest, StatementsAndLineEndsAreReducedLineForLine) {
       {"' Sub X()\nx\n", "' Sub X()\nx\n"},
       {"%Rem\nSub A()\nEnd Sub\n%EndRem\ny\n", "%Rem\nSub A()\nEnd Sub\n%EndRem\ny\n"},
       {"Sub A()\n%Rem\nEnd Sub\n%EndRem\nEnd Sub\n", "%decl Sub A()\n\n\n\n\n"},
+      // A class's Public members are members, kept as they are; after its
+      // End Class a Public is a module's again.
+      {"Class C\n  Public n As Integer, s As String\n  Private m As Long\nEnd Class\nPublic g\n",
+       "Class C\n  Public n As Integer, s As String\n  Private m As Long\nEnd Class\n%dglob g\n"},
+      {"Public Class D As C\n  Public WithEvents t As Timer\nEnd Class\npublic h\n",
+       "Public Class D As C\n  Public WithEvents t As Timer\nEnd Class\n%dglob h\n"},
   };
   for (const Case& c : cases) {
     const std::string reduced = PreScan(c.source);

@@ -23,6 +23,10 @@
 //   the next constant's opcode as its second word, so Main returns in the
 //   middle of a call's arguments, and the C-string copy made for the call
 //   was never freed.
+// A New makes an instance only of a class the program defines:
+//   new_of_an_undefined_class: a class's flags lost the mark of its
+//   definition, so the instance its constructor made was taken for no
+//   BASIC object: nothing destroyed it, and its memory was never freed.
 // Each is the buffers of the test host's object file, without its magic.
 
 namespace {
@@ -46,6 +50,7 @@ TEST(DamagedPrintImages, AreRefusedByTheLoadCheck) {
       {"print_file_count_beyond_items", "the item list of a call does not match its arguments"},
       {"print_number_taken_as_text", "the item list of a call does not match its arguments"},
       {"return_leaves_values", "the code ends with values left on the stack"},
+      {"new_of_an_undefined_class", "a New makes an instance of a class the program does not define"},
   };
   for (const auto& [name, reason] : damaged) {
     const std::string image = ReadBytes(std::string(data) + "/images/" + name + ".image");

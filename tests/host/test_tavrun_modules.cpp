@@ -85,6 +85,32 @@ TEST(TavrunModules, GlobalsOfALaterModule) {
   ExpectRuns({owner, user}, expected);
 }
 
+// A Class and a Type of a later module are used in an earlier one: the
+// class's Public members and methods, a Type's members, a derived class.
+TEST(TavrunModules, ClassesAndTypesOfALaterModule) {
+  const Module user{"user.bas",
+                    "Sub Main()\n"
+                    "  Dim c As Counter, p As Point\n"
+                    "  Set c = New Tally\n"
+                    "  c.n = 4\n"
+                    "  c.Bump\n"
+                    "  p.x = c.n\n"
+                    "  Print c.n; p.x; c.label; TypeName(c)\n"
+                    "End Sub\n"};
+  const Module owner{"owner.bas",
+                     "Type Point\n  x As Integer\n  y As Integer\nEnd Type\n"
+                     "Class Counter\n"
+                     "  Public n As Integer, label As String\n"
+                     "  Private stride As Integer\n"
+                     "  Sub Bump()\n    n = n + 1\n    label = \"bumped\"\n  End Sub\n"
+                     "End Class\n"
+                     "Public Class Tally As Counter\nEnd Class\n"
+                     "Public total As Long\n"};
+  const std::string expected = " 5  5 bumpedTally\n";
+  ExpectRuns({user, owner}, expected);
+  ExpectRuns({owner, user}, expected);
+}
+
 // A module that fails to compile leaves the program without its
 // declarations: the entry is not run, whichever module holds it.
 TEST(TavrunModules, AModuleThatFailsToCompileStopsTheRun) {
