@@ -22,7 +22,6 @@
 #include "buildsvc/buildrequestcheck.h"
 #include "buildsvc/remotebuild.h"
 #include "buildsvc/sourcechunks.h"
-#include "buildsvc/targetfile.h"
 #include "dbclient/buildrequest.h"
 #include "dbclient/clidiag.h"
 #include "dbclient/cliconnect.h"
@@ -33,6 +32,7 @@
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuerrlog.h"
+#include "platform/file_replace.h"
 
 namespace {
 
