@@ -18,32 +18,13 @@ FakeWorkerCall& FakeWorker() {
   return call;
 }
 
-namespace {
-
-std::vector<const char*> NullTerminated(const std::vector<std::string>& texts) {
-  std::vector<const char*> list;
-  for (const std::string& text : texts) list.push_back(text.c_str());
-  list.push_back(nullptr);
-  return list;
-}
-
-}  // namespace
-
 // The worker's exports, answered from FakeWorker().
 extern "C" {
 ZU_EXPORT const char* tq5srv_verified_caller() {
   return FakeWorker().caller.empty() ? nullptr : FakeWorker().caller.c_str();
 }
-ZU_EXPORT const char* const* tq5srv_builders() {
-  static std::vector<const char*> list;
-  list = NullTerminated(FakeWorker().builders);
-  return list.data();
-}
-ZU_EXPORT const char* const* tq5srv_build_roots() {
-  static std::vector<const char*> list;
-  list = NullTerminated(FakeWorker().buildRoots);
-  return list.data();
-}
+ZU_EXPORT const char* const* tq5srv_builders() { return FakeWorker().builders.data(); }
+ZU_EXPORT const char* const* tq5srv_build_roots() { return FakeWorker().buildRoots.data(); }
 }
 
 RequestBuilder::RequestBuilder() : block_(kBuildRequestSize, '\0') {}
@@ -95,23 +76,28 @@ sqlda* RequestBuilder::Area() {
   return area;
 }
 
-BuildAnswer CallBuildService(RequestBuilder& request, bool udf) {
-  char message[kBuildReplyMessageBytes] = {};
-  char unused[4] = {};
-  int32_t code = kBuildReplyNoCode;
-  alignas(sqlda) char replyBytes[SqldaSize(kBuildReplyVariables)] = {};
-  sqlda* reply = reinterpret_cast<sqlda*>(replyBytes);
+ReplyArea::ReplyArea() {
+  sqlda* reply = Area();
   std::memcpy(reply->sqldaid, "SQLDA   ", 8);
+  reply->sqldabc = sizeof bytes_;
   reply->sqln = reply->sqld = kBuildReplyVariables;
-  reply->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof message, message, nullptr, {}};
-  reply->sqlvar[1] = sqlvar{kSqlTypeChar, sizeof unused, unused, nullptr, {}};
-  reply->sqlvar[2] = sqlvar{kSqlTypeInteger, sizeof code, reinterpret_cast<char*>(&code), nullptr, {}};
+  reply->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof message_, message_, nullptr, {}};
+  reply->sqlvar[1] = sqlvar{kSqlTypeChar, sizeof unused_, unused_, nullptr, {}};
+  reply->sqlvar[2] = sqlvar{kSqlTypeInteger, sizeof code_, reinterpret_cast<char*>(&code_), nullptr, {}};
+}
+
+BuildAnswer ReplyArea::Answer() const {
+  return BuildAnswer{code_, std::string(message_, strnlen(message_, sizeof message_))};
+}
+
+BuildAnswer CallBuildService(RequestBuilder& request, bool udf) {
+  ReplyArea reply;
   char udfData[] = "\x03\x00UDF";
   sqlca ca;
   std::memset(&ca, 0x55, sizeof ca);
-  EXPECT_EQ(vrmintp(udf ? udfData : nullptr, request.Area(), reply, &ca), 1);
+  EXPECT_EQ(vrmintp(udf ? udfData : nullptr, request.Area(), reply.Area(), &ca), 1);
   EXPECT_EQ(ca.sqlcode, 0);
-  return BuildAnswer{code, std::string(message, strnlen(message, sizeof message))};
+  return reply.Answer();
 }
 
 void BuildServiceTest::SetUp() {
@@ -124,7 +110,7 @@ void BuildServiceTest::SetUp() {
   ASSERT_NE(realpath(target_.c_str(), resolved), nullptr);
   target_ = resolved;
   root_ = target_.substr(0, target_.rfind('/'));
-  FakeWorker() = FakeWorkerCall{"builder1", {"builder1"}, {root_}};
+  FakeWorker() = FakeWorkerCall{"builder1", {"builder1", nullptr}, {root_.c_str(), nullptr}};
   setenv("SPSERVER", SERVER_DIRECTORY, 1);
   setenv("TMP", directory_.c_str(), 1);
   request_.Set(kRequestDatabase, "testdb");
@@ -180,4 +166,16 @@ std::vector<std::string> BuildServiceTest::CatalogRows(const std::string& entry,
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
   DisconnectDatabase(environment, connection);
   return rows;
+}
+
+void BuildServiceTest::ExpectMainCatalogedOnce(const char* database) {
+  request_.Set(kRequestDatabase, database);
+  request_.Set(kRequestCatalog, "ON");
+  request_.AddFile(kMainSource);
+  for (int round = 0; round < 2; ++round) {
+    BuildAnswer answer = CallBuildService(request_);
+    ASSERT_EQ(answer.code, 0) << answer.message;
+  }
+  EXPECT_EQ(CatalogRows("main", database),
+            std::vector<std::string>{"BUILDER1|" + target_ + "/mylib!main|BUILDER1"});
 }

@@ -12,8 +12,8 @@
 // functions that the client layer looks up).
 struct FakeWorkerCall {
   std::string caller;
-  std::vector<std::string> builders;
-  std::vector<std::string> buildRoots;
+  std::vector<const char*> builders;    // NULL-terminated
+  std::vector<const char*> buildRoots;  // NULL-terminated
 };
 FakeWorkerCall& FakeWorker();
 
@@ -47,6 +47,20 @@ struct BuildAnswer {
   std::string message;
 };
 
+// The reply area as the builder prepares it, the code preset.
+class ReplyArea {
+public:
+  ReplyArea();
+  sqlda* Area() { return reinterpret_cast<sqlda*>(bytes_); }
+  BuildAnswer Answer() const;
+
+private:
+  char message_[kBuildReplyMessageBytes] = {};
+  char unused_[4] = {};
+  int32_t code_ = kBuildReplyNoCode;
+  alignas(sqlda) char bytes_[SqldaSize(kBuildReplyVariables)] = {};
+};
+
 // Calls the service in this process; `udf` passes the data argument.
 BuildAnswer CallBuildService(RequestBuilder& request, bool udf = false);
 
@@ -64,6 +78,9 @@ protected:
 
   // The catalog's rows for the entry: "schema|location|definer" each.
   std::vector<std::string> CatalogRows(const std::string& entry, const char* database = "testdb");
+  // Builds the request twice with cataloging on the database: one row for
+  // main, under the caller's name upper-cased.
+  void ExpectMainCatalogedOnce(const char* database);
 
   std::string root_;
   std::string target_;

@@ -12,20 +12,9 @@
 #include "dbclient/procsocket.h"
 #include "dbclient/sqleproc.h"
 #include "tests/buildsvc/buildservice_fixture.h"
+#include "tests/dbclient/textcall.h"
 
 namespace {
-
-// A stored procedure that upper-cases its text.
-constexpr char kUpperSource[] = R"(Type Ca
-  id As String * 8
-  bc As Long
-  code As Long
-End Type
-
-Sub main(s As String, ind() As Integer, ca As Ca)
-  s = UCase$(s)
-End Sub
-)";
 
 // The build service in a procedure server of the test's own, which loads
 // it from the build tree's function directory.
@@ -65,40 +54,11 @@ protected:
 
   // Sends the request to "ferrox!vrmintp" as the builder does.
   BuildAnswer CallThroughServer() {
-    char message[kBuildReplyMessageBytes] = {};
-    char unused[4] = {};
-    int32_t code = kBuildReplyNoCode;
-    alignas(sqlda) char replyBytes[SqldaSize(kBuildReplyVariables)] = {};
-    sqlda* reply = reinterpret_cast<sqlda*>(replyBytes);
-    std::memcpy(reply->sqldaid, "SQLDA   ", 8);
-    reply->sqln = reply->sqld = kBuildReplyVariables;
-    reply->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof message, message, nullptr, {}};
-    reply->sqlvar[1] = sqlvar{kSqlTypeChar, sizeof unused, unused, nullptr, {}};
-    reply->sqlvar[2] = sqlvar{kSqlTypeInteger, sizeof code, reinterpret_cast<char*>(&code), nullptr, {}};
+    ReplyArea reply;
     sqlca ca;
-    int result = sqleproc_api(kBuildServiceProcedure, nullptr, request_.Area(), reply, &ca);
+    int result = sqleproc_api(kBuildServiceProcedure, nullptr, request_.Area(), reply.Area(), &ca);
     EXPECT_EQ(result, 0) << ca.sqlcode << " " << ca.sqlerrmc;
-    return BuildAnswer{code, std::string(message, strnlen(message, sizeof message))};
-  }
-
-  // Calls the built entry with the text: the text it gives back.
-  std::string CallBuilt(const char* text) {
-    char value[10] = {}, answer[10] = {};
-    std::strncpy(value, text, sizeof value - 1);
-    alignas(sqlda) char inBytes[SqldaSize(1)] = {};
-    alignas(sqlda) char outBytes[SqldaSize(1)] = {};
-    sqlda* in = reinterpret_cast<sqlda*>(inBytes);
-    sqlda* out = reinterpret_cast<sqlda*>(outBytes);
-    for (sqlda* area : {in, out}) {
-      std::memcpy(area->sqldaid, "SQLDA   ", 8);
-      area->sqln = area->sqld = 1;
-    }
-    in->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof value, value, nullptr, {}};
-    out->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof answer, answer, nullptr, {}};
-    sqlca ca;
-    if (sqleproc_api((target_ + "/mylib!main").c_str(), nullptr, in, out, &ca) != 0)
-      return "error " + std::to_string(ca.sqlcode) + " " + ca.sqlerrmc;
-    return std::string(answer, strnlen(answer, sizeof answer));
+    return reply.Answer();
   }
 
   pid_t server_ = -1;
@@ -107,7 +67,8 @@ protected:
 TEST_F(BuildServerTest, BuildsOnlyForACallerOnTheBuildersList) {
   struct passwd* self = getpwuid(geteuid());
   ASSERT_NE(self, nullptr);
-  request_.AddFile(kUpperSource);
+  request_.Set(kRequestEntries, "Stretch");
+  request_.AddFile(kUpperCaseStretch);
 
   // The test calls as the server's own user, as a nested call would.
   StartServer("nobody");
@@ -122,7 +83,7 @@ TEST_F(BuildServerTest, BuildsOnlyForACallerOnTheBuildersList) {
   StartServer(self->pw_name);
   answer = CallThroughServer();
   ASSERT_EQ(answer.code, 0) << answer.message << "\n" << ReadFile(directory_ + "/tq5srv.log");
-  EXPECT_EQ(CallBuilt("abc"), "ABC");
+  EXPECT_EQ(CallTextProcedure(target_ + "/mylib!Stretch", "abc"), "ABC");
 }
 
 }  // namespace

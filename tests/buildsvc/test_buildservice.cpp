@@ -90,42 +90,31 @@ TEST_F(BuildServiceTest, AUserFunctionBlockStartsWithItsParameters) {
 }
 
 TEST_F(BuildServiceTest, CatalogsEachEntryOnceUnderTheCallersName) {
-  request_.Set(kRequestCatalog, "ON");
-  request_.AddFile(kMainSource);
-  for (int round = 0; round < 2; ++round) {
-    BuildAnswer answer = CallBuildService(request_);
-    ASSERT_EQ(answer.code, 0) << answer.message;
-  }
-  EXPECT_EQ(CatalogRows("main"),
-            std::vector<std::string>{"BUILDER1|" + target_ + "/mylib!main|BUILDER1"});
+  request_.Set(kRequestEntries, "main absent");
+  ExpectMainCatalogedOnce("testdb");
+  // An entry the build did not find is left out of the library and the
+  // catalog.
+  EXPECT_TRUE(CatalogRows("absent").empty());
+  std::string library = ReadFile(target_ + "/libmylib.so");
+  EXPECT_NE(library.find("#main#"), std::string::npos);
+  EXPECT_EQ(library.find("#absent#"), std::string::npos);
 }
 
-// The catalog on the PostgreSQL server of the database client's fixture
-// (TQ5_PG_DIR); skipped without it.
+// The catalog on the PostgreSQL server of the database client's fixture;
+// skipped without it.
 class BuildServicePostgres : public BuildServiceTest {
 protected:
   void SetUp() override {
-    const char* cluster = std::getenv("TQ5_PG_DIR");
-    std::ifstream ready(std::string(cluster == nullptr ? "" : cluster) + "/ready");
     std::string port;
-    if (!(ready >> port)) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
+    std::string cluster = PostgresClusterDirectory(&port);
+    if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
     BuildServiceTest::SetUp();
-    AddDataSource("tq5pg", std::string("Driver=PostgreSQL Unicode\nServername=") + cluster +
-                               "\nPort=" + port + "\nDatabase=tq5test\nUsername=tq5admin\n");
+    AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
+                               "\nDatabase=tq5test\nUsername=tq5admin\n");
   }
 };
 
-TEST_F(BuildServicePostgres, CatalogsEachEntryOnce) {
-  request_.Set(kRequestDatabase, "tq5pg");
-  request_.Set(kRequestCatalog, "ON");
-  request_.AddFile(kMainSource);
-  for (int round = 0; round < 2; ++round) {
-    BuildAnswer answer = CallBuildService(request_);
-    ASSERT_EQ(answer.code, 0) << answer.message;
-  }
-  EXPECT_EQ(CatalogRows("main", "tq5pg"),
-            std::vector<std::string>{"BUILDER1|" + target_ + "/mylib!main|BUILDER1"});
-}
+TEST_F(BuildServicePostgres, CatalogsEachEntryOnce) { ExpectMainCatalogedOnce("tq5pg"); }
 
 TEST_F(BuildServiceTest, CatalogsATargetWithAnApostrophe) {
   std::string target = root_ + "/o'brien";
@@ -255,7 +244,7 @@ TEST_F(RefusedRequestTest, WritesNothing) {
        1563, "more files"},
   };
   for (const Refusal& refusal : refusals) {
-    FakeWorker() = FakeWorkerCall{"builder1", {"builder1"}, {root_}};
+    FakeWorker() = FakeWorkerCall{"builder1", {"builder1", nullptr}, {root_.c_str(), nullptr}};
     Expect(refusal);
   }
   for (const char* name : {"a.bas", "libmylib.so", "mylib.bof", "x12345.bnd"}) {
