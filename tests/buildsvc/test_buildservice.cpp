@@ -39,6 +39,18 @@ TEST_F(BuildServiceTest, BuildsTheLibraryAndTakesLibraryIncludesFromTheIncludeDi
   }
 }
 
+TEST_F(BuildServiceTest, AMissingLibraryIncludeStopsTheBuild) {
+  setenv("SPSERVER", directory_.c_str(), 1);  // a server directory without INCLUDE
+  request_.Set(kRequestModules, "tq5rvn.bas|a.bas");
+  request_.AddFile("");
+  request_.AddFile(kMainSource);
+  BuildAnswer answer = CallBuildService(request_);
+  EXPECT_EQ(answer.code, 1631);
+  EXPECT_EQ(answer.message, "(ferrox18): Required file " + directory_ +
+                                "/INCLUDE/TQ5RVN.BAS, created during installation, was not found.\n");
+  EXPECT_TRUE(Listing(target_).empty());
+}
+
 TEST_F(BuildServiceTest, DropsEndOfFileMarksAndKeepsLongFilesWhole) {
   std::string source = "' " + std::string(5000, 'x') + "\n" + kMainSource + "\x1a\x1a";
   request_.AddFile(source, 4096);
