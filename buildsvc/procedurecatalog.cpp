@@ -52,6 +52,9 @@ std::string CatalogRemarks(time_t when) {
 
 int CatalogProcedure(SQLHENV environment, SQLHDBC connection, const CatalogRow& row,
                      std::string* message) {
+  // Without the service's own connection nothing may connect in its place
+  // (a default database, a prompt).
+  if (connection == nullptr) return Fail(kMsgCatalogFailed, message);
   int16_t result = 0;
   if (ExecuteSQLwithHandle("SELECT procname FROM tq5cli.procedures", &result, nullptr, environment,
                            connection) != nullptr) {
