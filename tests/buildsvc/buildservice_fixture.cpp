@@ -39,8 +39,11 @@ void RequestBuilder::Fill(BuildRequestField field, char c) {
 }
 
 void RequestBuilder::AddVariable(int16_t type, int16_t length, int16_t declared, const std::string& text) {
+  // The client sends a long character value as its 16-bit length and the
+  // variable's length in bytes after it: 2 more than a chunk's text, whose
+  // length counts its own 2 bytes.
   std::string bytes(reinterpret_cast<const char*>(&declared), sizeof declared);
-  data_.push_back(bytes + text);
+  data_.push_back(bytes + text + std::string(2, '\0'));
   types_.push_back(type);
   lengths_.push_back(length);
 }
