@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "dbclient/procsocket.h"
 #include "dbclient/sqleproc.h"
 #include "tests/buildsvc/buildservice_fixture.h"
+#include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/textcall.h"
 
 namespace {
@@ -31,16 +30,8 @@ protected:
     std::ofstream(config) << "procedure_dir = " SERVER_DIRECTORY "/function\nprocedure_dir = " << root_
                           << "\nbuild_root = " << root_ << "\nbuilder = " << builder
                           << "\nenv = SPSERVER\nenv = TMP\n";
-    std::string log = directory_ + "/tq5srv.log";
-    server_ = fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      int logged = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (logged >= 0) dup2(logged, STDERR_FILENO);
-      execl(TQ5SRV_PROGRAM, "tq5srv", config.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 2000 && !std::filesystem::exists(ProcedureServerSocketPath()); ++i) usleep(5000);
+    server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log");
+    ASSERT_GT(server_, 0);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
   }
 

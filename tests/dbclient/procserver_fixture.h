@@ -19,6 +19,7 @@
 #include "dbclient/sqleproc.h"
 #include "dbclient/sqlrun.h"
 #include "tests/dbclient/dbfixture.h"
+#include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/sqlservices_scenario.h"
 #include "tests/dbclient/textcall.h"
 
@@ -48,19 +49,9 @@ protected:
   void StartServer(const std::string& extra = "") {
     std::string config = directory_ + "/tq5srv.conf";
     std::ofstream(config) << "procedure_dir = " << procs_ << "\nenv = KEEP_ME\nenv = ODBCINI\n" << extra;
-    std::string log = directory_ + "/tq5srv.log";
-    server_ = fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      int logged = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (logged >= 0) dup2(logged, STDERR_FILENO);
-      setenv("SECRET_TOKEN", "hidden", 1);
-      setenv("KEEP_ME", "kept", 1);
-      execl(TQ5SRV_PROGRAM, "tq5srv", config.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // The server is ready once its socket exists (a bounded wait).
-    for (int i = 0; i < 2000 && !std::filesystem::exists(ProcedureServerSocketPath()); ++i) usleep(5000);
+    server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log",
+                                    {{"SECRET_TOKEN", "hidden"}, {"KEEP_ME", "kept"}});
+    ASSERT_GT(server_, 0);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
   }
 
