@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "buildsvc/elftemplate.h"
-#include "buildsvc/targetfile.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
+#include "platform/file_replace.h"
 #include "stubs/stubslots.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -26,19 +26,19 @@ std::string Escaped(const std::string& text) {
 
 bool WriteBindFile(const std::string& path, const std::string& schema, const std::string& name,
                    const std::string& programId, const std::vector<BindSection>& sections) {
-  std::string temporary = path + ".tmp" + std::to_string(getpid());
-  FILE* file = std::fopen(temporary.c_str(), "w");
-  if (file == nullptr) return false;
-  std::fprintf(file, "TQ5BIND 1\npackage %s %s\nprogram %s\n", Escaped(schema).c_str(),
-               Escaped(name).c_str(), programId.c_str());
+  std::string text = "TQ5BIND 1\npackage " + Escaped(schema) + " " + Escaped(name) + "\nprogram " +
+                     programId + "\n";
   for (const BindSection& section : sections) {
-    std::fprintf(file, "section %d %s\nsql %s\n", section.number,
-                 section.hostVariables.empty() ? "-" : section.hostVariables.c_str(),
-                 Escaped(section.sql).c_str());
+    text += "section " + std::to_string(section.number) + " " +
+            (section.hostVariables.empty() ? "-" : section.hostVariables) + "\nsql " +
+            Escaped(section.sql) + "\n";
   }
-  bool written = std::ferror(file) == 0;
-  written = std::fclose(file) == 0 && written;
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  size_t slash = path.rfind('/');
+  std::string directoryPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string why;
+  int directory = OpenTargetDirectory(directoryPath, &why);
+  if (directory < 0) return false;
+  bool written = ReplaceFileIn(directory, path.substr(slash + 1), text.data(), text.size(), 0644, &why);
+  close(directory);
+  return written;
 }

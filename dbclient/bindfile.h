@@ -16,7 +16,9 @@ struct BindSection {
   std::string hostVariables;
 };
 
-// Writes the file through a temporary name beside it and a rename, so a
-// reader never sees half of it. False when it cannot be written.
+// Writes the file through a descriptor of its directory: a new file under a
+// name no one can guess, renamed over the name, so a reader never sees half
+// of it and a link planted under either name is never followed. False when
+// it cannot be written.
 bool WriteBindFile(const std::string& path, const std::string& schema, const std::string& name,
                    const std::string& programId, const std::vector<BindSection>& sections);

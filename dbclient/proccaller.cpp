@@ -10,10 +10,20 @@ namespace {
 using CallerFunction = const char* (*)();
 using HoldFunction = int16_t (*)();
 using ReportFunction = void (*)(const char*);
+using ListFunction = const char* const* (*)();
 
 template <typename Function>
 Function FindWorkerExport(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The texts of a worker's NULL-terminated list; empty outside a worker.
+std::vector<std::string> WorkerList(ListFunction list) {
+  std::vector<std::string> texts;
+  for (const char* const* item = list != nullptr ? list() : nullptr; item != nullptr && *item != nullptr;
+       ++item)
+    texts.emplace_back(*item);
+  return texts;
 }
 
 std::string callDatabase;
@@ -24,6 +34,16 @@ bool callDatabaseSet = false;
 const char* ProcedureCaller() {
   static CallerFunction caller = FindWorkerExport<CallerFunction>("tq5srv_verified_caller");
   return caller != nullptr ? caller() : nullptr;
+}
+
+std::vector<std::string> ProcedureBuilders() {
+  static ListFunction builders = FindWorkerExport<ListFunction>("tq5srv_builders");
+  return WorkerList(builders);
+}
+
+std::vector<std::string> ProcedureBuildRoots() {
+  static ListFunction roots = FindWorkerExport<ListFunction>("tq5srv_build_roots");
+  return WorkerList(roots);
 }
 
 int16_t ProcedureServerHoldFlag() {

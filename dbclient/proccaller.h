@@ -1,19 +1,27 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/zuexport.h"
 
 // What a procedure library may ask about the call it runs in. The procedure
 // server's worker answers through functions that its program exports
 // (tq5srv_verified_caller, tq5srv_call_database, tq5srv_hold_flag,
-// tq5srv_report_failure); in any other process they are absent, and the
-// answers are those of no call.
+// tq5srv_report_failure, tq5srv_builders, tq5srv_build_roots); in any
+// other process they are absent, and the answers are those of no call.
 
 extern "C" {
 // The user name of the current call's caller, as the procedure server
 // verified it from the peer's credentials; NULL outside a worker.
 ZU_EXPORT const char* ProcedureCaller();
 }
+
+// The users who may build procedures and the directories builds may
+// write into (resolved), as the server's configuration names them; empty
+// outside a worker.
+std::vector<std::string> ProcedureBuilders();
+std::vector<std::string> ProcedureBuildRoots();
 
 // The server's hold flag (0 outside a worker).
 int16_t ProcedureServerHoldFlag();

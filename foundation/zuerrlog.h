@@ -20,7 +20,7 @@ ZU_EXPORT void Record_LogMsg(const char* text);
 
 // The log file's name ("" when none is set); valid until the next
 // record_filename.
-const char* ErrorLogFileName();
+ZU_EXPORT const char* ErrorLogFileName();
 
 // Appends "Runtime error: <text>\n in <procedure>, line <line>\n".
 void LogRunTimeError(const BiSymbol* procedure, const char* text, int32_t line);

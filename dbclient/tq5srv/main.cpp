@@ -8,11 +8,28 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dbclient/procconfig.h"
 #include "dbclient/procserver.h"
 #include "dbclient/procworker.h"
 #include "foundation/zuexport.h"
+
+namespace {
+
+// The configuration's builders and build roots as NULL-terminated lists,
+// for the build service in a worker.
+std::vector<const char*> builders;
+std::vector<const char*> buildRoots;
+
+std::vector<const char*> NullTerminated(const std::vector<std::string>& texts) {
+  std::vector<const char*> list;
+  for (const std::string& text : texts) list.push_back(text.c_str());
+  list.push_back(nullptr);
+  return list;
+}
+
+}  // namespace
 
 // What procedure libraries read about the current call (proccaller.h).
 extern "C" {
@@ -20,6 +37,8 @@ ZU_EXPORT const char* tq5srv_verified_caller() { return WorkerCaller(); }
 ZU_EXPORT const char* tq5srv_call_database() { return WorkerCallDatabase(); }
 ZU_EXPORT int16_t tq5srv_hold_flag() { return WorkerHoldFlag(); }
 ZU_EXPORT void tq5srv_report_failure(const char* text) { WorkerReportFailure(text); }
+ZU_EXPORT const char* const* tq5srv_builders() { return builders.data(); }
+ZU_EXPORT const char* const* tq5srv_build_roots() { return buildRoots.data(); }
 }
 
 int main(int argc, char** argv) {
@@ -35,7 +54,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tq5srv: %s\n", error.c_str());
     return 2;
   }
-  if (worker) return RunWorker(kWorkerControlDescriptor, config);
+  if (worker) {
+    builders = NullTerminated(config.builders);
+    buildRoots = NullTerminated(config.buildRoots);
+    return RunWorker(kWorkerControlDescriptor, config);
+  }
   char program[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
   if (length <= 0) {

@@ -15,7 +15,7 @@
 #include "dbclient/buildrequest.h"
 #include "dbclient/procsocket.h"
 #include "tests/dbclient/dbfixture.h"
-#include "tests/dbclient/procserver_start.h"
+#include "tests/dbclient/serverlaunch.h"
 
 // The program Dorvik run as a process, in a database directory of the
 // test's own; a procedure server may be started whose build service is the
@@ -65,7 +65,8 @@ protected:
     std::filesystem::copy_file(FERROX_STANDIN, function + "/libferrox.so");
     std::string config = directory_ + "/tq5srv.conf";
     std::ofstream(config) << "procedure_dir = " << function << "\nenv = SPSERVER\nenv = ODBCINI\n";
-    server_ = StartProcedureServer(config, directory_ + "/tq5srv.log", {{"SPSERVER", directory_}});
+    server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log",
+                                    {{"SPSERVER", directory_.c_str()}});
     ASSERT_GT(server_, 0);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dbclient/clidiag.h"
@@ -39,6 +40,17 @@ protected:
 
   std::string directory_;
 };
+
+// The directory and port of the PostgreSQL server that the ctest fixture
+// starts (pg_cluster.sh; TQ5_PG_DIR names its directory), or empty when
+// there is none.
+inline std::string PostgresClusterDirectory(std::string* port) {
+  const char* dir = std::getenv("TQ5_PG_DIR");
+  if (dir == nullptr) return {};
+  std::ifstream ready(std::string(dir) + "/ready");
+  if (!ready || !(ready >> *port)) return {};
+  return dir;
+}
 
 // Runs a query on the connection and returns the first column of its first
 // row as text ("<none>" without a row, "<error>" on failure).

@@ -19,8 +19,9 @@
 #include "dbclient/sqleproc.h"
 #include "dbclient/sqlrun.h"
 #include "tests/dbclient/dbfixture.h"
-#include "tests/dbclient/procserver_start.h"
+#include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/sqlservices_scenario.h"
+#include "tests/dbclient/textcall.h"
 
 // A procedure server of the test's own, serving the test library from a
 // procedure directory in the test's database directory.
@@ -48,8 +49,8 @@ protected:
   void StartServer(const std::string& extra = "") {
     std::string config = directory_ + "/tq5srv.conf";
     std::ofstream(config) << "procedure_dir = " << procs_ << "\nenv = KEEP_ME\nenv = ODBCINI\n" << extra;
-    server_ = StartProcedureServer(config, directory_ + "/tq5srv.log",
-                                   {{"SECRET_TOKEN", "hidden"}, {"KEEP_ME", "kept"}});
+    server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log",
+                                    {{"SECRET_TOKEN", "hidden"}, {"KEEP_ME", "kept"}});
     ASSERT_GT(server_, 0);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
   }
@@ -70,22 +71,7 @@ protected:
   // Calls the procedure (Stretch of sqlcall unless named) with the text in
   // a CHAR variable: the text it gives back, or the error.
   std::string CallStretch(const char* text, const std::string& procedure = "sqlcall!Stretch") {
-    char value[10] = {}, answer[10] = {};
-    std::strncpy(value, text, sizeof value - 1);
-    alignas(sqlda) char inBytes[SqldaSize(1)] = {};
-    alignas(sqlda) char outBytes[SqldaSize(1)] = {};
-    sqlda* in = reinterpret_cast<sqlda*>(inBytes);
-    sqlda* out = reinterpret_cast<sqlda*>(outBytes);
-    for (sqlda* area : {in, out}) {
-      std::memcpy(area->sqldaid, "SQLDA   ", 8);
-      area->sqln = area->sqld = 1;
-    }
-    in->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof value, value, nullptr, {}};
-    out->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof answer, answer, nullptr, {}};
-    sqlca ca;
-    if (sqleproc_api((procs_ + "/" + procedure).c_str(), nullptr, in, out, &ca) != 0)
-      return "error " + std::to_string(ca.sqlcode) + " " + ca.sqlerrmc;
-    return std::string(answer, strnlen(answer, sizeof answer));
+    return CallTextProcedure(procs_ + "/" + procedure, text);
   }
 
   std::string ServerLog() {
@@ -179,16 +165,7 @@ protected:
   }
 
   // A procedure of the sqlcall library that upper-cases its text.
-  static constexpr const char* kUpperCase = R"(Type Ca
-  id As String * 8
-  bc As Long
-  code As Long
-End Type
-
-Sub Stretch(s As String, ind() As Integer, ca As Ca)
-  s = UCase$(s)
-End Sub
-)";
+  static constexpr const char* kUpperCase = kUpperCaseStretch;
 
   std::string procs_;
   std::string probe_;

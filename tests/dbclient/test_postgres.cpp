@@ -19,20 +19,11 @@
 
 namespace {
 
-// The cluster's directory and port, or empty when there is none.
-std::string ClusterDirectory(std::string* port) {
-  const char* dir = std::getenv("TQ5_PG_DIR");
-  if (dir == nullptr) return {};
-  std::ifstream ready(std::string(dir) + "/ready");
-  if (!ready || !(ready >> *port)) return {};
-  return dir;
-}
-
 class PostgresTest : public ProcedureServerTest {
 protected:
   void SetUp() override {
     std::string port;
-    std::string cluster = ClusterDirectory(&port);
+    std::string cluster = PostgresClusterDirectory(&port);
     if (cluster.empty()) {
       GTEST_SKIP() << "no PostgreSQL server: these tests run under the ctest fixture that "
                       "starts one (tests/dbclient/pg_cluster.sh), and skip when the "

@@ -1,8 +1,9 @@
 # Installs the build tree BUILD into a fresh prefix under WORK and checks
 # the server directory it lays out: exactly the programs and templates in
 # bin/, the libraries in dll/ (libKorvine2.so a link), the include files,
-# an empty function/, and each program and library finding the client
-# library of the prefix through its own run path. Then the installed
+# function/ with the build service libferrox.so, and each program and
+# library finding the client library of the prefix through its own run
+# path. Then the installed
 # Tavrun runs PROGRAM (RUNNER, run_tavrun_sql.cmake, against EXPECTED).
 file(REMOVE_RECURSE ${WORK})
 set(_prefix ${WORK}/prefix)
@@ -26,7 +27,7 @@ macro(expect_files folder)
 endmacro()
 expect_files(bin Tavrun Dorvik tq5srv libkavromin.so libzeltroda.so)
 expect_files(dll libKorvinel.so libKorvine2.so libtq5cli.so libtq5rvn.so)
-expect_files(function)
+expect_files(function libferrox.so)
 file(GLOB _includes RELATIVE ${SOURCE}/INCLUDE ${SOURCE}/INCLUDE/*)
 expect_files(INCLUDE ${_includes})
 if(NOT IS_SYMLINK ${_prefix}/dll/libKorvine2.so)
@@ -35,7 +36,7 @@ endif()
 
 file(GET_RUNTIME_DEPENDENCIES
      EXECUTABLES ${_prefix}/bin/Tavrun ${_prefix}/bin/Dorvik ${_prefix}/bin/tq5srv
-     LIBRARIES ${_prefix}/dll/libKorvinel.so ${_prefix}/dll/libtq5rvn.so
+     LIBRARIES ${_prefix}/dll/libKorvinel.so ${_prefix}/dll/libtq5rvn.so ${_prefix}/function/libferrox.so
      RESOLVED_DEPENDENCIES_VAR _resolved UNRESOLVED_DEPENDENCIES_VAR _unresolved)
 list(FILTER _resolved INCLUDE REGEX "libtq5cli\\.so$")
 set(_files)

@@ -1,4 +1,4 @@
-#include "buildsvc/targetfile.h"
+#include "platform/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <string>
 
-// Files of a build's target directory are written through a descriptor of
-// the directory: a new file under a fresh name (never following a link),
-// then renamed over the name. A link planted under the name is replaced,
-// never followed, and a failed write leaves the old file as it was.
+// Files that others may reach into the directory of (a build's target, a
+// bind file's directory) are written through a descriptor of the directory:
+// a new file under a fresh name (never following a link), then renamed over
+// the name. A link planted under the name is replaced, never followed, and
+// a failed write leaves the old file as it was.
 
 // The directory opened for writing into, or -1 with the reason.
 int OpenTargetDirectory(const std::string& path, std::string* why);

@@ -1,0 +1,56 @@
+#include "buildsvc/buildreply.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "dbclient/buildrequest.h"
+#include "foundation/bierrmsg.h"
+#include "foundation/bimessagenumbers.h"
+
+namespace {
+
+// The longest prefix of at most `limit` bytes that ends on a whole
+// character.
+size_t WholeCharacters(const std::string& text, size_t limit) {
+  std::mbstate_t state{};
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t step = std::mbrlen(text.data() + at, text.size() - at, &state);
+    if (step == 0 || step > text.size() - at) {
+      step = 1;
+      state = std::mbstate_t{};
+    }
+    if (at + step > limit) break;
+    at += step;
+  }
+  return at;
+}
+
+}  // namespace
+
+bool IsReplyArea(const sqlda* output) {
+  if (output == nullptr || output->sqld < kBuildReplyVariables || output->sqln < output->sqld)
+    return false;
+  const sqlvar& message = output->sqlvar[kBuildReplyMessageVar];
+  const sqlvar& code = output->sqlvar[kBuildReplyCodeVar];
+  return (message.sqltype | 1) == (kSqlTypeChar | 1) && message.sqllen >= 1 &&
+         message.sqldata != nullptr && (code.sqltype | 1) == (kSqlTypeInteger | 1) &&
+         code.sqllen == sizeof(int32_t) && code.sqldata != nullptr;
+}
+
+void SetBuildReply(sqlda* output, int32_t code, const std::string& message) {
+  sqlvar& text = output->sqlvar[kBuildReplyMessageVar];
+  size_t room = std::min<size_t>(static_cast<size_t>(text.sqllen), kBuildReplyMessageBytes) - 1;
+  size_t kept = WholeCharacters(message, room);
+  std::memcpy(text.sqldata, message.data(), kept);
+  text.sqldata[kept] = '\0';
+  std::memcpy(output->sqlvar[kBuildReplyCodeVar].sqldata, &code, sizeof code);
+}
+
+std::string RefusalText(const std::string& rule) {
+  char text[256];
+  std::snprintf(text, sizeof text, RVNVGetMsg(kMsgBuildRefused, nullptr), rule.c_str());
+  return text;
+}

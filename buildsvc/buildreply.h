@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct sqlda;
+
+// The build service's reply in the output area the builder prepared: the
+// message (variable 0) and the return code (variable 2).
+
+// Whether the area has the reply's shape: three variables, a character
+// message of at least one byte and a 4-byte integer code.
+bool IsReplyArea(const sqlda* output);
+
+// Writes the message, cut to 127 bytes on a whole character of the current
+// code page, and the code.
+void SetBuildReply(sqlda* output, int32_t code, const std::string& message);
+
+// The text of message 1563 naming the rule a request broke.
+std::string RefusalText(const std::string& rule);

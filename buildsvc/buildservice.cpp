@@ -1,0 +1,399 @@
+#include "buildsvc/buildservice.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "adapter/entrysignature.h"
+#include "adapter/korvinel.h"
+#include "adapter/spsql.h"
+#include "buildsvc/buildreply.h"
+#include "buildsvc/buildrequestcheck.h"
+#include "buildsvc/remotebuild.h"
+#include "buildsvc/sourcechunks.h"
+#include "dbclient/buildrequest.h"
+#include "dbclient/clidiag.h"
+#include "dbclient/cliconnect.h"
+#include "dbclient/proccaller.h"
+#include "dbclient/procconfig.h"
+#include "dbclient/sqlda.h"
+#include "foundation/bierrmsg.h"
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zualloc.h"
+#include "foundation/zuerrlog.h"
+#include "platform/file_replace.h"
+
+namespace {
+
+struct Outcome {
+  int32_t code = 0;
+  std::string message;
+  bool compiled = false;  // the build entry ran: a failure is a build's
+};
+
+Outcome Refused(const std::string& rule) {
+  RVNPrintErrMsgSS(kMsgBuildRefused, nullptr, rule.c_str(), "");
+  return Outcome{kMsgBuildRefused, RefusalText(rule)};
+}
+
+Outcome Failed(int32_t code) {
+  RVNPrintErrMsg(code, nullptr);
+  return Outcome{code, RVNVGetMsg(code, nullptr)};
+}
+
+// A target the rules refuse: the target message, with the rule logged.
+Outcome TargetRefused(const std::string& rule) {
+  RVNPrintErrMsgSS(kMsgBuildRefused, nullptr, rule.c_str(), "");
+  return Outcome{kMsgTargetInvalid, RVNVGetMsg(kMsgTargetInvalid, nullptr)};
+}
+
+// An environment variable's value, NULL when unset or "NULL".
+const char* Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::strcmp(value, "NULL") != 0 && *value != '\0' ? value : nullptr;
+}
+
+std::string ServerUser() {
+  struct passwd entry, *found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return {};
+  return found->pw_name;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// RVNTARGETPATH and the error log's name as they stood before the call are
+// back when it returns.
+class CallSettings {
+public:
+  CallSettings() : logName_(ErrorLogFileName()) {
+    const char* target = std::getenv("RVNTARGETPATH");
+    hadTarget_ = target != nullptr;
+    if (hadTarget_) target_ = target;
+  }
+  ~CallSettings() {
+    if (hadTarget_)
+      setenv("RVNTARGETPATH", target_.c_str(), 1);
+    else
+      unsetenv("RVNTARGETPATH");
+    record_filename(logName_.c_str());
+  }
+  CallSettings(const CallSettings&) = delete;
+  CallSettings& operator=(const CallSettings&) = delete;
+
+private:
+  std::string logName_;
+  std::string target_;
+  bool hadTarget_ = false;
+};
+
+// The service's own connection for the catalog, closed when the call ends.
+struct CatalogConnection {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ~CatalogConnection() {
+    if (connection != nullptr) DisconnectDatabase(environment, connection);
+  }
+};
+
+// What a checked request builds.
+struct BuildPlan {
+  BuildRequestFields fields;
+  std::string serverDirectory;
+  std::string target;  // resolved
+  std::vector<std::string> modules;
+  std::vector<std::string> entries;
+  std::vector<std::string> texts;  // per module; empty for an include
+  int directory = -1;  // the target's descriptor
+  ~BuildPlan() {
+    if (directory >= 0) close(directory);
+  }
+};
+
+// Resolves the target inside a build root: false with the outcome.
+bool ResolveTarget(BuildPlan* plan, Outcome* outcome) {
+  std::string target = plan->fields.target;
+  if (target == kDefaultPathTarget) {
+    const char* home = Setting("TQ5PATH");
+    if (home == nullptr) {
+      *outcome = Failed(kMsgServerNotSet);
+      return false;
+    }
+    target = std::string(home) + "/function";
+  }
+  char resolved[PATH_MAX];
+  if (target.empty() || target[0] != '/' || realpath(target.c_str(), resolved) == nullptr) {
+    *outcome = TargetRefused("the target " + target + " is not an existing absolute path");
+    return false;
+  }
+  plan->target = resolved;
+  if (!PathInside(plan->target, ProcedureBuildRoots())) {
+    *outcome = TargetRefused("the target " + plan->target + " lies outside the build roots");
+    return false;
+  }
+  if (!IsTargetPathText(plan->target)) {
+    *outcome = TargetRefused("the target " + plan->target +
+                             " is longer than 127 bytes or holds \"#\", \"|\", a blank or a control character");
+    return false;
+  }
+  std::string why;
+  plan->directory = OpenTargetDirectory(plan->target, &why);
+  if (plan->directory < 0) {
+    *outcome = TargetRefused(why);
+    return false;
+  }
+  return true;
+}
+
+// Whether a link stands in the target under a name the build writes; the
+// bind files' names come from the precompiler, so any ".bnd" link counts.
+bool LinkPlanted(const BuildPlan& plan, std::string* name) {
+  std::vector<std::string> names = {"lib" + plan.fields.library + ".so", plan.fields.library + ".bof"};
+  for (const std::string& module : plan.modules) {
+    if (!IsLibraryInclude(module)) names.push_back(module);
+  }
+  struct stat status;
+  for (const std::string& candidate : names) {
+    if (fstatat(plan.directory, candidate.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(status.st_mode)) {
+      *name = candidate;
+      return true;
+    }
+  }
+  int listing = dup(plan.directory);
+  DIR* entries = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    if (listing >= 0) close(listing);
+    return false;
+  }
+  rewinddir(entries);
+  bool planted = false;
+  while (struct dirent* entry = readdir(entries)) {
+    std::string candidate = entry->d_name;
+    if (candidate.ends_with(".bnd") &&
+        fstatat(plan.directory, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(status.st_mode)) {
+      *name = candidate;
+      planted = true;
+      break;
+    }
+  }
+  closedir(entries);
+  return planted;
+}
+
+// The request check: who, where and which names. Nothing is written.
+bool CheckRequest(sqlda* input, BuildPlan* plan, Outcome* outcome) {
+  std::string why;
+  if (!CallerMayBuild(ProcedureCaller(), ProcedureBuilders(), ServerUser(), &why)) {
+    *outcome = Refused(why);
+    return false;
+  }
+  if (input == nullptr || input->sqld < 1 || input->sqld > input->sqln) {
+    *outcome = Refused("the request holds no request block");
+    return false;
+  }
+  const sqlvar& head = input->sqlvar[0];
+  int16_t length = 0;
+  if (head.sqldata != nullptr && head.sqllen >= 2) std::memcpy(&length, head.sqldata, sizeof length);
+  if (head.sqldata == nullptr || head.sqllen != 2 + static_cast<int>(kBuildRequestSize) ||
+      length != static_cast<int16_t>(kBuildRequestSize)) {
+    *outcome = Refused("the request block is not " + std::to_string(kBuildRequestSize) + " bytes");
+    return false;
+  }
+  if (!ReadBuildRequestFields(head.sqldata + 2, &plan->fields, &why)) {
+    *outcome = Refused(why);
+    return false;
+  }
+  const char* server = Setting("SPSERVER");
+  if (server == nullptr) server = Setting("ZWDIR");
+  if (server == nullptr) {
+    *outcome = Failed(kMsgServerNotSet);
+    return false;
+  }
+  plan->serverDirectory = server;
+  if (!IsLibraryName(plan->fields.library)) {
+    *outcome = Failed(kMsgLibraryNameInvalid);
+    return false;
+  }
+  if (!ResolveTarget(plan, outcome)) return false;
+  if (!SplitModules(plan->fields.modules, &plan->modules, &why) ||
+      !SplitEntries(plan->fields.entries, &plan->entries, &why)) {
+    *outcome = Refused(why);
+    return false;
+  }
+  if (!IsDisplayText(plan->fields.display)) {
+    *outcome = Refused("the display text is longer than 78 characters or holds \"#\" or a control character");
+    return false;
+  }
+  if (!IsPlainDatabaseName(plan->fields.database)) {
+    *outcome = Refused("the database name is not a plain name");
+    return false;
+  }
+  std::string planted;
+  if (LinkPlanted(*plan, &planted)) {
+    *outcome = Refused("a link stands in the target under the name " + planted);
+    return false;
+  }
+  if (!ReadSourceChunks(input, plan->modules, &plan->texts, &why)) {
+    *outcome = Refused(why);
+    return false;
+  }
+  return true;
+}
+
+std::string IncludePath(const BuildPlan& plan, const std::string& module) {
+  return plan.serverDirectory + "/INCLUDE/" + Upper(module);
+}
+
+// Writes the modules into the target (an include must exist in the include
+// directory) and makes the compile list: false with the outcome.
+bool WriteSources(const BuildPlan& plan, std::vector<std::string>* compileList, Outcome* outcome) {
+  for (size_t i = 0; i < plan.modules.size(); ++i) {
+    const std::string& module = plan.modules[i];
+    const char* where = i == 0 ? "(ferrox18)" : "(ferrox20)";
+    if (IsLibraryInclude(module)) {
+      std::string path = IncludePath(plan, module);
+      if (access(path.c_str(), R_OK) != 0) {
+        RVNPrintErrMsgSS(kMsgRequiredFileMissing, nullptr, where, path.c_str());
+        char text[512];
+        std::snprintf(text, sizeof text, RVNVGetMsg(kMsgRequiredFileMissing, nullptr), where, path.c_str());
+        *outcome = Outcome{kMsgRequiredFileMissing, text};
+        return false;
+      }
+      compileList->push_back(path);
+      continue;
+    }
+    std::string path = plan.target + "/" + module;
+    compileList->push_back(path);
+    std::string why;
+    if (ReplaceFileIn(plan.directory, module, plan.texts[i].data(), plan.texts[i].size(), 0644, &why))
+      continue;
+    if (path.find("sqlca.bas") != std::string::npos || path.find("SQLCA.BAS") != std::string::npos)
+      continue;
+    if (i == 0) {
+      RVNPrintErrMsgSS(kMsgTargetWriteProtected, nullptr, "(ferrox05)", path.c_str());
+    } else {
+      RVNPrintErrMsgSS(kMsgCannotOpenModule, nullptr, "(ferrox19)", path.c_str());
+      RVNPrintErrMsg(kMsgTargetWriteProtected, nullptr);
+    }
+    *outcome = Failed(kMsgTargetInvalid);
+    return false;
+  }
+  return true;
+}
+
+// Starts the build log when the log option asks for it: false with the
+// outcome when it cannot.
+bool StartBuildLog(const std::string& option, bool* runLog, Outcome* outcome) {
+  *runLog = false;
+  if (!option.starts_with("ON")) return true;
+  *runLog = option == "ON2" || option == "ON3";
+  if (option != "ON1" && option != "ON3") return true;
+  std::fflush(stdout);
+  char* name = GetTempFile("RVNB");
+  if (name == nullptr) {
+    *outcome = Failed(kMsgNoTemporaryFile);
+    return false;
+  }
+  bool redirected = record_filename(name) == 0;
+  ZuFree(name);
+  if (!redirected) *outcome = Failed(kMsgCannotRedirect);
+  return redirected;
+}
+
+std::string SyntaxNote() {
+  return std::string(RVNVGetMsg(kMsgSyntaxErrorFound, nullptr)) + "\n" +
+         RVNVGetMsg(kMsgLineNumberNote, nullptr) + RVNVGetMsg(kMsgLineNumberNoteEnd, nullptr) + "\n";
+}
+
+Outcome Build(bool userFunction, sqlda* input) {
+  BuildPlan plan;
+  Outcome outcome;
+  if (!CheckRequest(input, &plan, &outcome)) return outcome;
+  setenv("RVNTARGETPATH", plan.target.c_str(), 1);
+  RemoteBuildJob job;
+  if (!StartBuildLog(plan.fields.log, &job.runLog, &outcome)) return outcome;
+  if (!WriteSources(plan, &job.compileList, &outcome)) return outcome;
+
+  CatalogConnection catalog;
+  job.catalog = plan.fields.catalog == "ON";
+  if (job.catalog) ConnectClientDatabase(&catalog.environment, &catalog.connection, plan.fields.database.c_str());
+
+  std::string compileList;
+  for (const std::string& path : job.compileList) compileList += (compileList.empty() ? "" : "|") + path;
+  std::vector<std::string> texts = {"Tavrun", "-build", compileList, plan.fields.database, plan.target,
+                                    plan.fields.library};
+  std::vector<char*> arguments;
+  for (std::string& text : texts) arguments.push_back(text.data());
+  arguments.push_back(nullptr);
+  std::vector<char*> entryTable;
+  for (std::string& entry : plan.entries) entryTable.push_back(entry.data());
+  entryTable.push_back(nullptr);
+  EntrySignature notFound{};
+  notFound.parameterCount = kEntryNotFound;
+  job.signatures.assign(entryTable.size(), notFound);
+
+  initDLL(plan.fields.library.c_str());
+  outcome.compiled = true;
+  int32_t built = Tavrun(arguments.data(), entryTable.data(), job.signatures.data(), nullptr, nullptr);
+  if (built != 0) {
+    outcome = Outcome{built, SyntaxNote(), true};
+    Record_LogMsg(outcome.message.c_str());
+  } else {
+    job.templatePath = plan.serverDirectory + (userFunction ? "/bin/libzeltroda.so" : "/bin/libkavromin.so");
+    job.adapterDirectory = plan.serverDirectory + "/dll";
+    job.target = plan.target;
+    job.library = plan.fields.library;
+    job.entries = plan.entries;
+    job.signatures.pop_back();
+    job.userFunction = userFunction;
+    job.runtimeDebug = plan.fields.runtimeDebug;
+    job.userDebug = plan.fields.userDebug;
+    job.display = plan.fields.display;
+    job.schema = Upper(ProcedureCaller());
+    job.environment = catalog.environment;
+    job.connection = catalog.connection;
+    outcome.code = RemoteBuild(job, &outcome.message);
+    RVNPrintErrMsgSI(kMsgRemoteBuildResult, nullptr, "(ferrox09)", outcome.code);
+  }
+  if (outcome.code == 0) {
+    RVNPrintErrMsg(kMsgBuildSuccessful, nullptr);
+    outcome.message = RVNVGetMsg(kMsgBuildSuccessful, nullptr);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+int vrmintp(void* data, sqlda* input, sqlda* output, sqlca* ca) {
+  if (IsReplyArea(output)) SetBuildReply(output, 0, "");
+  Outcome outcome;
+  {
+    CallSettings settings;
+    outcome = Build(data != nullptr, input);
+    if (outcome.code != 0 && outcome.compiled) {
+      RVNPrintErrMsg(kMsgBuildNotCompleted, nullptr);
+      outcome.message += std::string("\n") + RVNVGetMsg(kMsgBuildNotCompleted, nullptr);
+    }
+  }
+  std::fflush(stdout);
+  if (IsReplyArea(output)) SetBuildReply(output, outcome.code, outcome.message);
+  if (ca != nullptr) std::memset(ca, 0, sizeof *ca);
+  return 1;
+}

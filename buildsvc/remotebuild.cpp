@@ -1,0 +1,84 @@
+#include "buildsvc/remotebuild.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "buildsvc/buildreply.h"
+#include "buildsvc/procedurecatalog.h"
+#include "buildsvc/stubblockmaker.h"
+#include "buildsvc/stubpatch.h"
+#include "foundation/bierrmsg.h"
+#include "foundation/bimessagenumbers.h"
+#include "foundation/zuerrlog.h"
+
+namespace {
+
+char DebugMode(const RemoteBuildJob& job) {
+  if (job.runtimeDebug && job.userDebug) return '3';
+  if (job.userDebug) return '2';
+  if (job.runtimeDebug) return '1';
+  return 0;
+}
+
+// The entry's block; false with the reason.
+bool MakeBlock(const RemoteBuildJob& job, size_t index, std::string* block, std::string* why) {
+  StubBlockRequest request;
+  request.runLog = job.runLog;
+  request.debugMode = DebugMode(job);
+  request.displayText = job.display;
+  request.targetDirectory = job.target;
+  request.entryName = job.entries[index];
+  request.modules = job.compileList;
+  request.libraryName = job.library;
+  request.userFunction = job.userFunction;
+  const EntrySignature& signature = job.signatures[index];
+  if (job.userFunction)
+    request.parameterFlags.assign(signature.stringFlags, static_cast<size_t>(signature.parameterCount));
+  return MakeStubBlock(request, block, why);
+}
+
+int Report(int code, const std::string& text, std::string* message) {
+  std::printf("TQ5RVN%d: %s \n", code, text.c_str());
+  *message = text;
+  return code;
+}
+
+}  // namespace
+
+int RemoteBuild(const RemoteBuildJob& job, std::string* message) {
+  StubLibrary library;
+  library.kind = job.userFunction ? StubKind::kUserFunction : StubKind::kStoredProcedure;
+  library.name = job.library;
+  library.runpath = job.adapterDirectory;
+  library.userDebugging = job.userDebug;
+  std::vector<size_t> built;
+  for (size_t i = 0; i < job.entries.size(); ++i) {
+    if (job.signatures[i].parameterCount == kEntryNotFound) {
+      Record_LogMsg(("The entry " + job.entries[i] + " was not found: it is left out.").c_str());
+      continue;
+    }
+    StubEntry entry{job.entries[i], ""};
+    std::string why;
+    if (!MakeBlock(job, i, &entry.block, &why)) {
+      return Report(kMsgBuildRefused, RefusalText(why), message);
+    }
+    library.entries.push_back(entry);
+    built.push_back(i);
+  }
+  std::string patchMessage;
+  int code = PatchStubLibrary(job.templatePath, job.target, library, &patchMessage);
+  if (code != 0) return Report(code, patchMessage, message);
+
+  if (!job.catalog) return 0;
+  const std::string remarks = CatalogRemarks(std::time(nullptr));
+  for (size_t i : built) {
+    CatalogRow row{job.schema, job.entries[i], job.target + "/" + job.library + "!" + job.entries[i],
+                   std::string(job.signatures[i].text, strnlen(job.signatures[i].text, kSignatureTextSize)),
+                   remarks};
+    code = CatalogProcedure(job.environment, job.connection, row, message);
+    std::fflush(stdout);
+    if (code != 0) return code;
+  }
+  return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <sql.h>
+
+#include <string>
+#include <vector>
+
+#include "adapter/entrysignature.h"
+
+// Makes the procedure library of a compiled build and catalogs its entries.
+
+// The parameter count of a signature record whose entry the build entry
+// did not find.
+inline constexpr int32_t kEntryNotFound = -1;
+
+struct RemoteBuildJob {
+  std::string templatePath;  // the stub template of the library's kind
+  std::string adapterDirectory;  // the run path of the library
+  std::string target;  // the resolved target directory
+  std::string library;
+  std::vector<std::string> compileList;  // the source files' paths
+  std::vector<std::string> entries;
+  std::vector<EntrySignature> signatures;  // one per entry
+  bool userFunction = false;
+  bool runLog = false;
+  bool runtimeDebug = false;
+  bool userDebug = false;
+  std::string display;
+  bool catalog = false;
+  std::string schema;  // the catalog rows' procschema and definer
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+};
+
+// Patches the template once for every entry that the build entry signed
+// (an entry it did not find is left out, noted in the log), then writes
+// one catalog row per entry when asked. 0, or the first failure's code
+// with its message.
+int RemoteBuild(const RemoteBuildJob& job, std::string* message);

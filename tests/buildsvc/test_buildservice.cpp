@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "buildsvc/buildreply.h"
+#include "buildsvc/sourcechunks.h"
+#include "foundation/zuerrlog.h"
+#include "tests/buildsvc/buildservice_fixture.h"
+
+namespace {
+
+constexpr char kSecondSource[] = "Sub other(a As String, b As Long)\nEnd Sub\n";
+
+TEST_F(BuildServiceTest, BuildsTheLibraryAndTakesLibraryIncludesFromTheIncludeDirectory) {
+  request_.Set(kRequestModules, "a.bas|tq5rvn.bas|b.bas");
+  request_.Set(kRequestEntries, "main other");
+  request_.AddFile(kMainSource);
+  request_.AddFile("this text is dropped: the include comes from the server\n");
+  request_.AddFile(kSecondSource);
+  BuildAnswer answer = CallBuildService(request_);
+  EXPECT_EQ(answer.code, 0) << answer.message;
+  EXPECT_EQ(answer.message, "Server Library Build is successful!");
+  EXPECT_EQ(Listing(target_),
+            (std::vector<std::string>{"a.bas", "b.bas", "libmylib.so", "mylib.bof"}));
+  EXPECT_EQ(ReadFile(target_ + "/a.bas"), kMainSource);
+  EXPECT_EQ(ReadFile(target_ + "/b.bas"), kSecondSource);
+  // Each entry's block names the target, the entry and the compile list.
+  std::string library = ReadFile(target_ + "/libmylib.so");
+  for (const char* entry : {"main", "other"}) {
+    std::string part = "~0" + target_ + "#" + entry + "#a|TQ5RVN|b\n#mylib";
+    EXPECT_NE(library.find(part), std::string::npos) << entry;
+  }
+}
+
+TEST_F(BuildServiceTest, AMissingLibraryIncludeStopsTheBuild) {
+  setenv("SPSERVER", directory_.c_str(), 1);  // a server directory without INCLUDE
+  request_.Set(kRequestModules, "tq5rvn.bas|a.bas");
+  request_.AddFile("");
+  request_.AddFile(kMainSource);
+  BuildAnswer answer = CallBuildService(request_);
+  EXPECT_EQ(answer.code, 1631);
+  EXPECT_EQ(answer.message, "(ferrox18): Required file " + directory_ +
+                                "/INCLUDE/TQ5RVN.BAS, created during installation, was not found.\n");
+  EXPECT_TRUE(Listing(target_).empty());
+}
+
+TEST_F(BuildServiceTest, DropsEndOfFileMarksAndKeepsLongFilesWhole) {
+  std::string source = "' " + std::string(5000, 'x') + "\n" + kMainSource + "\x1a\x1a";
+  request_.AddFile(source, 4096);
+  BuildAnswer answer = CallBuildService(request_);
+  EXPECT_EQ(answer.code, 0) << answer.message;
+  EXPECT_EQ(ReadFile(target_ + "/a.bas"), source.substr(0, source.size() - 2));
+}
+
+TEST(FilterSourceChunk, DropsTheControlBytesInPlace) {
+  std::string text = "a\x1a" "b\x1c" "c\x7f" "d\x1a";
+  size_t kept = FilterSourceChunk(text.data(), text.size());
+  EXPECT_EQ(text.substr(0, kept), "abcd");
+}
+
+TEST(BuildReply, IsCutOnAWholeCharacter) {
+  const char* before = std::setlocale(LC_CTYPE, nullptr);
+  std::string saved = before != nullptr ? before : "C";
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  char message[kBuildReplyMessageBytes];
+  int32_t code = 0;
+  alignas(sqlda) char bytes[SqldaSize(kBuildReplyVariables)] = {};
+  sqlda* reply = reinterpret_cast<sqlda*>(bytes);
+  reply->sqln = reply->sqld = kBuildReplyVariables;
+  reply->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof message, message, nullptr, {}};
+  reply->sqlvar[2] = sqlvar{kSqlTypeInteger, 4, reinterpret_cast<char*>(&code), nullptr, {}};
+  ASSERT_TRUE(IsReplyArea(reply));
+  SetBuildReply(reply, 1563, std::string(126, 'x') + "\xc3\xa9" + "tail");
+  EXPECT_EQ(std::string(message), std::string(126, 'x'));
+  EXPECT_EQ(code, 1563);
+  SetBuildReply(reply, 0, std::string(125, 'x') + "\xc3\xa9" + "tail");
+  EXPECT_EQ(std::string(message), std::string(125, 'x') + "\xc3\xa9");
+  std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST_F(BuildServiceTest, ASyntaxErrorGivesTheNoteAndWritesNoLibrary) {
+  request_.AddFile("Sub main(n As Long)\n  n = = 1\nEnd Sub\n");
+  BuildAnswer answer = CallBuildService(request_);
+  EXPECT_EQ(answer.code, 1560);
+  EXPECT_EQ(answer.message.rfind("Syntax Error found.", 0), 0u) << answer.message;
+  EXPECT_EQ(Listing(target_), std::vector<std::string>{"a.bas"});
+}
+
+TEST_F(BuildServiceTest, AUserFunctionBlockStartsWithItsParameters) {
+  request_.Set(kRequestEntries, "triple");
+  request_.AddFile("Function triple(a As String, b As Long, c As Long) As Long\n  triple = b * 3\nEnd Function\n");
+  BuildAnswer answer = CallBuildService(request_, true);
+  ASSERT_EQ(answer.code, 0) << answer.message;
+  EXPECT_NE(ReadFile(target_ + "/libmylib.so").find("3#100#~0" + target_ + "#triple#"), std::string::npos);
+}
+
+TEST_F(BuildServiceTest, CatalogsEachEntryOnceUnderTheCallersName) {
+  request_.Set(kRequestEntries, "main absent");
+  ExpectMainCatalogedOnce("testdb");
+  // An entry the build did not find is left out of the library and the
+  // catalog.
+  EXPECT_TRUE(CatalogRows("absent").empty());
+  std::string library = ReadFile(target_ + "/libmylib.so");
+  EXPECT_NE(library.find("#main#"), std::string::npos);
+  EXPECT_EQ(library.find("#absent#"), std::string::npos);
+}
+
+// The catalog on the PostgreSQL server of the database client's fixture;
+// skipped without it.
+class BuildServicePostgres : public BuildServiceTest {
+protected:
+  void SetUp() override {
+    std::string port;
+    std::string cluster = PostgresClusterDirectory(&port);
+    if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
+    BuildServiceTest::SetUp();
+    AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
+                               "\nDatabase=tq5test\nUsername=tq5admin\n");
+  }
+};
+
+TEST_F(BuildServicePostgres, CatalogsEachEntryOnce) { ExpectMainCatalogedOnce("tq5pg"); }
+
+TEST_F(BuildServiceTest, CatalogsATargetWithAnApostrophe) {
+  std::string target = root_ + "/o'brien";
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  request_.Set(kRequestTarget, target);
+  request_.Set(kRequestCatalog, "ON");
+  request_.AddFile(kMainSource);
+  BuildAnswer answer = CallBuildService(request_);
+  ASSERT_EQ(answer.code, 0) << answer.message;
+  EXPECT_EQ(CatalogRows("main"), std::vector<std::string>{"BUILDER1|" + target + "/mylib!main|BUILDER1"});
+}
+
+TEST_F(BuildServiceTest, ASqlcaModuleThatCannotBeWrittenIsSkipped) {
+  // A directory under a module's name: its file cannot be put in place.
+  ASSERT_EQ(mkdir((target_ + "/sqlca.bas").c_str(), 0755), 0);
+  request_.Set(kRequestModules, "a.bas|sqlca.bas");
+  request_.AddFile(kMainSource);
+  request_.AddFile("' the communication area\n");
+  BuildAnswer answer = CallBuildService(request_);
+  EXPECT_NE(answer.code, 1553) << answer.message;
+  EXPECT_EQ(ReadFile(target_ + "/a.bas"), kMainSource);
+
+  ASSERT_EQ(mkdir((target_ + "/b.bas").c_str(), 0755), 0);
+  RequestBuilder other = request_;
+  other.Set(kRequestModules, "a.bas|b.bas");
+  answer = CallBuildService(other);
+  EXPECT_EQ(answer.code, 1553);
+  EXPECT_EQ(answer.message, "Target Path invalid or files are write protected");
+}
+
+TEST_F(BuildServiceTest, PutsBackTheTargetPathAndTheErrorLogAfterEveryCall) {
+  setenv("RVNTARGETPATH", "/earlier", 1);
+  std::string log = directory_ + "/earlier.log";
+  ASSERT_EQ(record_filename(log.c_str()), 0);
+  request_.Set(kRequestLog, "ON3");
+  request_.AddFile(kMainSource);
+  EXPECT_EQ(CallBuildService(request_).code, 0);
+  EXPECT_STREQ(std::getenv("RVNTARGETPATH"), "/earlier");
+  EXPECT_EQ(std::string(ErrorLogFileName()), log);
+  record_filename("");
+  unsetenv("RVNTARGETPATH");
+}
+
+// A request the service refuses: the change that breaks a rule, the code
+// and a text the reply holds. Nothing is written anywhere.
+struct Refusal {
+  const char* name;
+  std::function<void(BuildServiceTest&, RequestBuilder&, const std::string& root)> breakIt;
+  int32_t code;
+  const char* says;
+};
+
+class RefusedRequestTest : public BuildServiceTest {
+protected:
+  void Expect(const Refusal& refusal) {
+    SCOPED_TRACE(refusal.name);
+    RequestBuilder request = request_;
+    refusal.breakIt(*this, request, root_);
+    if (request.Area()->sqld == 1) request.AddFile(kMainSource);
+    auto before = Listing(target_);
+    auto rootBefore = Listing(root_);
+    BuildAnswer answer = CallBuildService(request);
+    EXPECT_EQ(answer.code, refusal.code) << answer.message;
+    EXPECT_NE(answer.message.find(refusal.says), std::string::npos) << answer.message;
+    EXPECT_EQ(Listing(target_), before);
+    EXPECT_EQ(Listing(root_), rootBefore);
+    EXPECT_EQ(ReadFile(root_ + "/victim"), "kept");
+  }
+};
+
+void Planted(const std::string& target, const std::string& name, const std::string& root) {
+  ASSERT_EQ(symlink((root + "/victim").c_str(), (target + "/" + name).c_str()), 0);
+}
+
+TEST_F(RefusedRequestTest, WritesNothing) {
+  std::ofstream(root_ + "/victim") << "kept";
+  const std::string target = target_;
+  const Refusal refusals[] = {
+      {"caller not a builder", [](auto&, auto&, auto&) { FakeWorker().caller = "intruder"; }, 1563,
+       "the caller intruder is not on the builders list"},
+      {"no verified caller", [](auto&, auto&, auto&) { FakeWorker().caller.clear(); }, 1563,
+       "no verified caller"},
+      {"target outside the roots",
+       [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestTarget, "/tmp"); }, 1553, "Target Path invalid"},
+      {"relative target", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestTarget, "../x"); }, 1553,
+       "Target Path invalid"},
+      {"target with a blank",
+       [](auto&, RequestBuilder& r, const std::string& root) {
+         ASSERT_EQ(mkdir((root + "/a b").c_str(), 0755), 0);
+         r.Set(kRequestTarget, root + "/a b");
+       },
+       1553, "Target Path invalid"},
+      {"module with a path", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestModules, "../a.bas"); },
+       1563, "../a.bas"},
+      {"module with a blank", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestModules, "a b.bas"); },
+       1563, "a b.bas"},
+      {"tenth entry",
+       [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestEntries, "e1 e2 e3 e4 e5 e6 e7 e8 e9 e10"); },
+       1563, "more than 9 entry names"},
+      {"entry named twice", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestEntries, "main main"); },
+       1563, "named twice"},
+      {"library named ferrox", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestLibrary, "FerroX"); },
+       1565, "DLL/shared library name too long or invalid"},
+      {"library of 9 characters",
+       [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestLibrary, "ninechars"); }, 1565,
+       "DLL/shared library name too long"},
+      {"display with a #", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestDisplay, "a#b"); }, 1563,
+       "display text"},
+      {"database as a path", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestDatabase, "/tmp/db"); },
+       1563, "database name"},
+      {"field without its NUL", [](auto&, RequestBuilder& r, auto&) { r.Fill(kRequestLibrary, 'a'); }, 1563,
+       "library field holds no NUL"},
+      {"chunk over 4096 bytes",
+       [](auto&, RequestBuilder& r, auto&) { r.AddFile(std::string(4097, 'x'), 4097); }, 1563,
+       "more than 4096 bytes"},
+      {"chunk lengths disagree",
+       [](auto&, RequestBuilder& r, auto&) { r.AddVariable(kSourceChunkType, 5, 10, "abc"); },
+       1563, "lengths disagree"},
+      {"chunk of another type",
+       [](auto&, RequestBuilder& r, auto&) { r.AddVariable(kSqlTypeChar, 5, 5, "abc"); }, 1563,
+       "not a source chunk"},
+      {"more files than modules",
+       [](auto&, RequestBuilder& r, auto&) {
+         r.AddFile(kMainSource);
+         r.AddFile(kMainSource);
+       },
+       1563, "more files"},
+  };
+  for (const Refusal& refusal : refusals) {
+    FakeWorker() = FakeWorkerCall{"builder1", {"builder1", nullptr}, {root_.c_str(), nullptr}};
+    Expect(refusal);
+  }
+  for (const char* name : {"a.bas", "libmylib.so", "mylib.bof", "x12345.bnd"}) {
+    Planted(target, name, root_);
+    Expect(Refusal{name, [](auto&, auto&, auto&) {}, 1563, "a link stands in the target"});
+    ASSERT_EQ(unlink((target + "/" + name).c_str()), 0);
+  }
+}
+
+TEST_F(BuildServiceTest, ANestedCallIsRefusedUnlessTheServersUserBuilds) {
+  struct passwd* self = getpwuid(geteuid());
+  ASSERT_NE(self, nullptr);
+  FakeWorker().caller = self->pw_name;
+  request_.AddFile(kMainSource);
+  BuildAnswer answer = CallBuildService(request_);
+  EXPECT_EQ(answer.code, 1563);
+  EXPECT_NE(answer.message.find("a nested call runs as the server's user"), std::string::npos)
+      << answer.message;
+  EXPECT_TRUE(Listing(target_).empty());
+}
+
+}  // namespace
