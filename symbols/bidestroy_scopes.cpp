@@ -19,7 +19,9 @@ bool IsProgramOwnType(const BiSymbol* type, const BiSymbol* program) {
 // A registry class the program bound by name for all its modules: the
 // name tables keep it (the type mapping of the registry remembers it), but
 // the object number that the program's code gave it goes with the program,
-// so that the program's image can be read back under the same numbers.
+// so that the program's image can be read back under the same numbers, and
+// so does the program itself: a later program made at the same address
+// must not take the kept class for one of its own.
 bool IsProgramRegistryClass(const BiSymbol* type, const BiSymbol* program) {
   return type->program == program && !type->parent && !type->module &&
          GetSymbolOrigin(type->flags) == kOriginOwn && (type->flags & kFlagExternal) &&
@@ -115,7 +117,9 @@ void DestroyProgramContents(BiSymbol* program) {
                          [&](const BiSymbol* type) { return IsProgramOwnType(type, program); });
     for (BiSymbol* head : tables.types) {
       for (BiSymbol* type = head; type; type = type->next) {
-        if (IsProgramRegistryClass(type, program)) ForgetObjectNumber(type);
+        if (!IsProgramRegistryClass(type, program)) continue;
+        ForgetObjectNumber(type);
+        type->program = nullptr;
       }
     }
   }

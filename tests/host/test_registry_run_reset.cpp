@@ -66,4 +66,20 @@ TEST(RegistryEvents, TheRunResetDropsTheBindingsOfTheObjectsItLetsGo) {
   EXPECT_EQ(RunCaptured(host), run);
 }
 
+// A registry class the program used stays known after the program goes;
+// programs made afterwards, often at the address the first one had, each
+// save and read back an image with the class once.
+TEST(RegistryEvents, ProgramsAfterARemovedOneSaveTheirOwnRegistryClasses) {
+  const std::string path = ::testing::TempDir() + "registry_run_again.bas";
+  std::ofstream(path) << kProgram;
+  const std::string run = "sinks 0  live 0 \nchanged 2 \n";
+  for (int round = 0; round < 4; ++round) {
+    HostProgram host;
+    UseCalcAdapter();
+    ASSERT_TRUE(host.Compile({path})) << "round " << round;
+    ASSERT_TRUE(host.ReloadFromImage()) << "round " << round;
+    EXPECT_EQ(RunCaptured(host), run) << "round " << round;
+  }
+}
+
 }  // namespace
