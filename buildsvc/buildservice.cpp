@@ -208,10 +208,14 @@ bool CheckRequest(sqlda* input, BuildPlan* plan, Outcome* outcome) {
     *outcome = Refused("the request holds no request block");
     return false;
   }
+  // The block travels as a long character value (the builder's form: its
+  // length counts the text only) or as plain characters whose length
+  // counts the 2 bytes of the block's own length too.
   const sqlvar& head = input->sqlvar[0];
+  const int carried = (head.sqltype | 1) == (kSqlTypeLongVarchar | 1) ? 2 + head.sqllen : head.sqllen;
   int16_t length = 0;
-  if (head.sqldata != nullptr && head.sqllen >= 2) std::memcpy(&length, head.sqldata, sizeof length);
-  if (head.sqldata == nullptr || head.sqllen != 2 + static_cast<int>(kBuildRequestSize) ||
+  if (head.sqldata != nullptr && carried >= 2) std::memcpy(&length, head.sqldata, sizeof length);
+  if (head.sqldata == nullptr || carried != 2 + static_cast<int>(kBuildRequestSize) ||
       length != static_cast<int16_t>(kBuildRequestSize)) {
     *outcome = Refused("the request block is not " + std::to_string(kBuildRequestSize) + " bytes");
     return false;

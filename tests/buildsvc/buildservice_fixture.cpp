@@ -73,7 +73,9 @@ sqlda* RequestBuilder::Area() {
   int16_t size = kBuildRequestSize;
   head.assign(reinterpret_cast<const char*>(&size), sizeof size);
   head += block_;
-  area->sqlvar[0] = sqlvar{kSqlTypeChar, static_cast<int16_t>(head.size()), head.data(), nullptr, {}};
+  // As the builder sends it: a long character value whose length counts the
+  // block only.
+  area->sqlvar[0] = sqlvar{kSqlTypeLongVarchar, static_cast<int16_t>(kBuildRequestSize), head.data(), nullptr, {}};
   for (size_t i = 0; i < data_.size(); ++i)
     area->sqlvar[i + 1] = sqlvar{types_[i], lengths_[i], data_[i].data(), nullptr, {}};
   return area;
