@@ -26,7 +26,11 @@ BiSymbol* BuiltinTypeSymbol(int32_t typeCode) {
   return symbol;
 }
 
-int32_t TypeAlignment(const BiSymbol* symbol) {
+namespace {
+
+// The alignment of the symbol's storage, or false for a type code that has
+// no storage (or a user type or array that lost its type).
+bool FindAlignment(const BiSymbol* symbol, int32_t* alignment) {
   switch (symbol->typeCode) {
     case kTypeVariant:
     case kTypeInteger:
@@ -36,29 +40,49 @@ int32_t TypeAlignment(const BiSymbol* symbol) {
     case kTypeCurrency:
     case kTypeAddress:
     case kTypeCString:
-      return BuiltinTypeLayout(symbol->typeCode).alignment;
+      *alignment = BuiltinTypeLayout(symbol->typeCode).alignment;
+      return true;
     case kTypeString:
-      return symbol->flags & kFlagFixedString ? 1 : BuiltinTypeLayout(kTypeString).alignment;
+      *alignment = symbol->flags & kFlagFixedString ? 1 : BuiltinTypeLayout(kTypeString).alignment;
+      return true;
     case kTypeUserType: {
       const BiSymbol* type = symbol->kind == kSymbolType ? symbol : symbol->typeSymbol;
-      if (!type) UnknownTypeCode(__LINE__);
-      return static_cast<int32_t>(type->kindWords.type.alignment);
+      if (!type) return false;
+      *alignment = static_cast<int32_t>(type->kindWords.type.alignment);
+      return true;
     }
     case kTypeObject:
       // A class's own record, or a reference to one.
-      if (symbol->kind == kSymbolType) return static_cast<int32_t>(symbol->kindWords.type.alignment);
-      return kPointerLayout.alignment;
+      *alignment = symbol->kind == kSymbolType ? static_cast<int32_t>(symbol->kindWords.type.alignment)
+                                               : kPointerLayout.alignment;
+      return true;
     case kTypeArray: {
       const BiSymbol* element = symbol->typeSymbol;
       while (element && element->typeCode == kTypeArray) element = element->typeSymbol;
-      if (!element) UnknownTypeCode(__LINE__);
+      if (!element) return false;
       // Object elements are references, whatever their class's own record.
-      if (element->typeCode == kTypeObject) return kPointerLayout.alignment;
-      return TypeAlignment(element);
+      if (element->typeCode == kTypeObject) {
+        *alignment = kPointerLayout.alignment;
+        return true;
+      }
+      return FindAlignment(element, alignment);
     }
     default:
-      UnknownTypeCode(__LINE__);
+      return false;
   }
+}
+
+}  // namespace
+
+int32_t TypeAlignment(const BiSymbol* symbol) {
+  int32_t alignment = 0;
+  if (!FindAlignment(symbol, &alignment)) UnknownTypeCode(__LINE__);
+  return alignment;
+}
+
+bool HasStorageLayout(const BiSymbol* symbol) {
+  int32_t alignment = 0;
+  return HeldByDescriptor(symbol) || FindAlignment(symbol, &alignment);
 }
 
 bool HeldByDescriptor(const BiSymbol* symbol) {

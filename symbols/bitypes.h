@@ -78,6 +78,9 @@ bool HeldByDescriptor(const BiSymbol* symbol);
 // instance record: an array descriptor for an array held by one, else its
 // `size` at the alignment of its type.
 TypeLayout StorageLayout(const BiSymbol* symbol);
+// Whether StorageLayout knows the symbol's storage: false for a type code
+// that has none, which only a damaged image can give a variable.
+bool HasStorageLayout(const BiSymbol* symbol);
 
 // Lays the members of a user Type (a `sibling` chain of kind-9 symbols) out
 // in order as a C compiler lays out a struct of the same members: each

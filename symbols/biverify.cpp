@@ -303,5 +303,10 @@ bool VerifyProcedureCode(const BiSymbol* procedure, const ValueExtents& extents,
     code = procedure->kindWords.codeBlock.code;
     frameOwner = procedure->parent;
   }
-  return VerifyCodeBlock(code, procedure->objectNumber, FrameSlots(frameOwner), extents, failure);
+  const FrameSlots frame(frameOwner);
+  if (!frame.Complete()) {
+    if (failure) *failure = {-1, "a parameter, local or result has a type that has no storage"};
+    return false;
+  }
+  return VerifyCodeBlock(code, procedure->objectNumber, frame, extents, failure);
 }

@@ -52,6 +52,10 @@ FrameSlots::FrameSlots(const BiSymbol* procedure) {
 }
 
 void FrameSlots::Add(const BiSymbol* variable, int64_t offset, bool reference) {
+  if (!HasStorageLayout(variable)) {
+    complete_ = false;
+    return;
+  }
   const int64_t size = reference ? int64_t{kPointerLayout.size} : Footprint(variable);
   slots_.push_back({offset, size, variable, reference});
 }

@@ -28,6 +28,9 @@ public:
   // The frame of that procedure (kind 6); an empty one for anything else.
   explicit FrameSlots(const BiSymbol* procedure);
   int64_t Bytes() const { return bytes_; }
+  // Whether every slot's type has storage; a damaged image can declare one
+  // that has none, and its slot is left out.
+  bool Complete() const { return complete_; }
   // The values that start at that offset, outermost first: the slots that
   // start there, then the members and elements inside a slot.
   std::vector<FrameValue> ValuesAt(int64_t offset) const;
@@ -42,4 +45,5 @@ private:
   void Add(const BiSymbol* variable, int64_t offset, bool reference);
   std::vector<Slot> slots_;
   int64_t bytes_ = 0;
+  bool complete_ = true;
 };

@@ -27,6 +27,10 @@
 //   new_of_an_undefined_class: a class's flags lost the mark of its
 //   definition, so the instance its constructor made was taken for no
 //   BASIC object: nothing destroyed it, and its memory was never freed.
+// A frame holds only values that have storage:
+//   result_without_storage: Main's result type became a code of no type;
+//   the check of its frame asked for that type's layout and ended the
+//   process with an internal error.
 // Each is the buffers of the test host's object file, without its magic.
 
 namespace {
@@ -51,6 +55,7 @@ TEST(DamagedPrintImages, AreRefusedByTheLoadCheck) {
       {"print_number_taken_as_text", "the item list of a call does not match its arguments"},
       {"return_leaves_values", "the code ends with values left on the stack"},
       {"new_of_an_undefined_class", "a New makes an instance of a class the program does not define"},
+      {"result_without_storage", "a parameter, local or result has a type that has no storage"},
   };
   for (const auto& [name, reason] : damaged) {
     const std::string image = ReadBytes(std::string(data) + "/images/" + name + ".image");
