@@ -302,6 +302,16 @@ struct ArgumentRelease {
   ~ArgumentRelease() { ReleaseArguments(arguments, n); }
 };
 
+// The arguments of a call that failed before it took them: nobody else
+// frees them (an error's clean-up leaves a failing instruction's operands
+// to the instruction).
+void ReleaseUntakenArguments(ValueCell* cells, int32_t n, const int32_t* typeWords) {
+  CallArray<CallArgument> arguments(static_cast<size_t>(n));
+  TakeArguments(arguments.Data(), n, cells, typeWords);
+  ReleaseArguments(arguments.Data(), n);
+  for (int32_t i = 0; i < n; ++i) cells[i] = {};
+}
+
 void BuildPlan(const CallTarget& target, CallArgument* arguments, int32_t n, PlanHolder& holder) {
   holder.descriptor = MakeDescriptor(target, arguments, n);
   ZynVector sources(false);
@@ -331,10 +341,16 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   const int32_t kind = *pc++;
   if (kind == kCallMember || kind == kCallDefaultAssignment)
     return CallObjectMember(state, instruction, pc, top, n, kind, entry);
+  const int32_t* typeWords = pc - 1 + CallTargetWordCount(kind, *pc);
   ConstructorBinding constructor;
-  CallTarget target = ResolveTarget(kind, &pc, constructor);
+  CallTarget target{};
+  try {
+    target = ResolveTarget(kind, &pc, constructor);
+  } catch (...) {
+    ReleaseUntakenArguments(*top - n, n, typeWords);
+    throw;
+  }
   target.nativeStackShort = entry->nativeStackShort;
-  const int32_t* typeWords = pc;
   pc += n;
   const int32_t expected = *pc++ & ~kTypeByRefTemp;
   const int32_t resultSize = *pc++;
@@ -351,15 +367,14 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
 void CallThroughPlan(ThreadState* state, const int32_t* instruction, const CallTarget& target,
                      int32_t n, const int32_t* typeWords, int32_t expected, int32_t resultSize,
                      ValueCell** top) {
-  CheckResultTypes(target.declaredResult, expected);
   // The cell of the result: the deepest argument's, or the top.
   ValueCell* cells = *top - n;
-  const bool blockResult = expected == kTypeUserType || expected == kTypeAddress;
-  if (!blockResult && !IsCellResult(expected)) RaiseError(kInternalError);
-
   CallArray<CallArgument> arguments(static_cast<size_t>(n));
   TakeArguments(arguments.Data(), n, cells, typeWords);
   ArgumentRelease release{arguments.Data(), n};
+  CheckResultTypes(target.declaredResult, expected);
+  const bool blockResult = expected == kTypeUserType || expected == kTypeAddress;
+  if (!blockResult && !IsCellResult(expected)) RaiseError(kInternalError);
   if (target.nativeStackShort) RaiseError(kStackSpace);
   PrepareArguments(target, arguments.Data(), n, typeWords);
 

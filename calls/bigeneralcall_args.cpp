@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int32_t kOmitted = 0;
-constexpr int32_t kArrayByDescriptor = 23;
 // An Object variable by reference: through an address-typed holder (140),
 // or itself (145).
 constexpr int32_t kObjectHolderByReference = kTypeByRef | kTypeAddress;
@@ -141,7 +140,7 @@ int32_t ConvertVariableInPlace(const CallArgument& argument, int32_t word, int32
 void PrepareForBuiltIn(CallArgument& argument, int32_t word) {
   if (word == kOmitted) return;
   if (word == kObjectHolderByReference) return PassObjectByReference(argument);
-  if ((word & kTypeByRef) || word == kArrayByDescriptor) return PassPushedAddress(argument);
+  if ((word & kTypeByRef) || word == kArrayDescriptorArgument) return PassPushedAddress(argument);
   PassAsPushed(argument, word);
 }
 
@@ -164,7 +163,7 @@ void Convert(CallArgument& argument, int32_t declared, int32_t word) {
 void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParameter* parameter) {
   // A whole array: an untyped parameter (As Any) gets the array itself, the
   // address of its descriptor; any other its elements in place (below).
-  if (word == kArrayByDescriptor && parameter && parameter->typeCode == kTypeAny)
+  if (word == kArrayDescriptorArgument && parameter && parameter->typeCode == kTypeAny)
     return PassPushedAddress(argument);
   int32_t declared = parameter ? parameter->typeCode : BaseType(word);
   if (declared == kTypeAny) declared = BaseType(word);
@@ -178,7 +177,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
   if (IsObjectByReference(word)) return PassObjectByReference(argument);
   HoldObjectUntilStatementEnd(argument, word);
   // The address of the first element.
-  if (word == kArrayByDescriptor) {
+  if (word == kArrayDescriptorArgument) {
     argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
     argument.type = ZbiCvtFromInterpType(kTypeArray);
     argument.flags = kPassByAddress;
@@ -247,7 +246,7 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
   if (word == kOmitted) return;
   if (IsObjectByReference(word)) return PassObjectByReference(argument);
   HoldObjectUntilStatementEnd(argument, word);
-  if (word == kArrayByDescriptor) {
+  if (word == kArrayDescriptorArgument) {
     argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
     argument.type = ZbiCvtFromInterpType(kTypeArray);
     argument.flags = kPassByAddress;
@@ -301,7 +300,7 @@ bool IsConvertibleValue(int32_t type) {
 // changed; one the callee writes keeps its type (ConvertVariableInPlace).
 // The new type word is answered.
 int32_t ConvertAsBasic(CallArgument& argument, int32_t word, const ParameterBinding* parameter) {
-  if (!parameter || word == kOmitted || word == kArrayByDescriptor) return word;
+  if (!parameter || word == kOmitted || word == kArrayDescriptorArgument) return word;
   const int32_t declared = parameter->typeCode & 0x1F;
   const int32_t held = BaseType(word);
   if (held == declared || !IsConvertibleValue(declared)) return word;
@@ -353,7 +352,7 @@ void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t
       const ParameterBinding* parameter = declared ? &binding->parameters[p] : nullptr;
       word = ConvertAsBasic(arguments[p], word, parameter);
       PrepareForRegistry(arguments[p], word, parameter);
-    } else if (binding && word == kArrayByDescriptor) {
+    } else if (binding && word == kArrayDescriptorArgument) {
       // A run-time service takes an array as its descriptor: the packer of
       // array arguments reads the bounds and sizes there.
       PassPushedAddress(arguments[p]);

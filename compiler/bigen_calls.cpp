@@ -5,6 +5,7 @@
 #include "compiler/binodekinds.h"
 #include "foundation/bimessagenumbers.h"
 #include "symbols/builtin_slots.h"
+#include "symbols/callkinds.h"
 
 // Calls: built-in routines by slot (opcode 6), the general call (7) and
 // BASIC procedures and properties by object number (8), each followed by
@@ -97,7 +98,7 @@ int32_t AddressDescriptor(const ParseNode* argument) {
 int32_t ArgumentDescriptor(const ParseNode* call, const ParseNode* argument) {
   if (!argument) EmitterFault(__LINE__);
   if (argument->kind == kNodeMissingArgument) return 0;
-  if (argument->kind == kNodeArrayByReference || argument->kind == kOpArrayReference) return 23;
+  if (argument->kind == kNodeArrayByReference || argument->kind == kOpArrayReference) return kArrayDescriptorArgument;
   if (argument->type == kTypeString && PassesCText(call)) return kTypeCString;
   if (argument->type == kTypeAddress) return AddressDescriptor(argument);
   if (argument->type == kTypeArray) {
@@ -130,7 +131,7 @@ void EmitRegistryTarget(ParseNode* call, void* entry) {
   } else {
     EmitterFault(__LINE__);
   }
-  EmitWord(0);
+  EmitWord(kCallProcedure);
   EmitWord(static_cast<int32_t>(bound->kindWords.native.entryNumber));
   EmitWord(ObjectNumberOf(callee));
 }
@@ -141,7 +142,7 @@ void EmitCallTarget(ParseNode* call) {
   switch (routine.kind) {
     case CallRoutineKind::BuiltIn: {
       const BuiltInSlotInfo& info = BuiltInOf(call);
-      EmitWord(1);
+      EmitWord(kCallBuiltIn);
       EmitWord(routine.slot);
       if (info.shape == BuiltInShape::New) EmitWord(ObjectNumberOf(callee));
       return;
@@ -153,22 +154,22 @@ void EmitCallTarget(ParseNode* call) {
       break;
   }
   if (!callee) {
-    EmitWord(5);
+    EmitWord(kCallDefaultAssignment);
     EmitWord((call->flags & kNodeRegistryDefaultCall) ? 1 : 0);
     return;
   }
   switch (callee->kind) {
     case kSymbolType:
-      EmitWord(4);
+      EmitWord(kCallClass);
       break;
     case kSymbolProcedure:
     case kSymbolNative:
     case kSymbolProperty:
-      EmitWord(3);
+      EmitWord(kCallMember);
       EmitWord((call->flags & kNodeLetAccessor) ? 1 : 0);
       break;
     case kSymbolRoutine:
-      EmitWord(2);
+      EmitWord(kCallDeclared);
       break;
     default:
       EmitterFault(__LINE__);

@@ -13,3 +13,8 @@ inline constexpr int32_t kCallDefaultAssignment = 5;  // the default member assi
 // The argument type word of a whole array passed in a general call: the
 // cell holds the address of the array's descriptor.
 inline constexpr int32_t kArrayDescriptorArgument = 23;
+
+// The words of a general call's target: its call kind, and the second
+// word, which a built-in target's slot is. 0 for a word that is no call
+// kind.
+int32_t CallTargetWordCount(int32_t kind, int32_t second);

@@ -1,5 +1,6 @@
 #include "platform/oleauto.h"
 #include "symbols/builtin_slots.h"
+#include "symbols/callkinds.h"
 #include "symbols/opcodes.h"
 
 // Instruction walking over untrusted code: every word is read through the
@@ -28,22 +29,11 @@ bool Peek(const Walk& walk, int64_t offset, int32_t* value) {
 // Words of a call target: the call kind and the words it names.
 int64_t CallTargetWords(const Walk& walk) {
   int32_t kind = 0;
-  int32_t slot = 0;
+  int32_t second = 0;
   if (!Peek(walk, 0, &kind)) return -1;
-  switch (kind) {
-    case 0:
-    case 3:
-      return 3;
-    case 1:
-      if (!Peek(walk, 1, &slot)) return -1;
-      return BuiltInSlotLookup(slot) && BuiltInSlotLookup(slot)->shape == BuiltInShape::New ? 3 : 2;
-    case 2:
-    case 4:
-    case 5:
-      return 2;
-    default:
-      return -1;
-  }
+  if (kind == kCallBuiltIn && !Peek(walk, 1, &second)) return -1;
+  const int32_t words = CallTargetWordCount(kind, second);
+  return words > 0 ? words : -1;
 }
 
 // Words of an array location; with bounds, mode 4 lists constant bounds.
