@@ -29,7 +29,7 @@ int16_t ZwSimpleMsgBox::Run() { return ZwMsgBox::RunModal(); }
 
 ZwSimpleSelectionBox::ZwSimpleSelectionBox(const char* prompt, GuiComponent* owner,
                                            const char* title)
-    : ZwSelectionBox(title ? title : "", owner, 0, kTaskModal, kOkAndCancel) {
+    : ZwSelectionBox(title, owner, 0, kTaskModal, kOkAndCancel) {
   SetPrompt(prompt);
 }
 
