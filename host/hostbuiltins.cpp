@@ -5,9 +5,9 @@
 #include <string>
 
 #include "adapter/consolebuiltins.h"
-#include "host/hostdialogs.h"
 #include "interpreter/bibuiltin.h"
 #include "values/bistringvalue.h"
+#include "window/zwshowdialogs.h"
 #include "winmodel/winsystem.h"
 
 namespace {
@@ -38,13 +38,13 @@ void ZbiBuiltIn_SystemBeep() { wm::MessageBeep(0xFFFFFFFFu); }
 
 int16_t ZbiBuiltIn_DialogMsgBox(BiString text, int32_t type, BiString title) {
   std::string shown = TakeText(text), caption = TakeText(title);
-  return ZwShowMessageBox(shown.c_str(), static_cast<int16_t>(type), caption.c_str());
+  return ZwShowMessageBox(nullptr, shown.c_str(), static_cast<int16_t>(type), caption.c_str());
 }
 
 BiString ZbiBuiltIn_DialogInputBox(BiString prompt, BiString title, BiString defaultText,
                                    int32_t x, int32_t y) {
   std::string asked = TakeText(prompt), caption = TakeText(title), preset = TakeText(defaultText);
-  const char* answer = ZwShowInputBox(asked.c_str(), caption.c_str(), preset.c_str(),
+  const char* answer = ZwShowInputBox(nullptr, asked.c_str(), caption.c_str(), preset.c_str(),
                                       Position16(x), Position16(y));
   if (answer[0] == '\0') return BiString{SharedEmptyText(), 0, 0};
   return TemporaryStringOf(answer);

@@ -5,7 +5,7 @@
 
 // The console host's routines for the five built-ins that the run-time
 // library leaves to its host. Beep, MsgBox and InputBox$ go through the
-// window model's beep, message box and input dialog (hostdialogs.h);
+// window layer's beep, message box and input dialog (window/zwshowdialogs.h);
 // Command$ and Environ$ by index are the adapter's console routines (the
 // host keeps no command line for BASIC code either).
 

@@ -246,6 +246,8 @@ public:
                           int16_t italic, int16_t strikethru, int16_t underline);
   virtual int32_t SetFontObjectAlias(ZwFont* font);
   virtual ZwFont* GetFontObject() const { return font_; }
+  // The GDI font of the font object; NULL without one.
+  GdiFont* GetGdiFont() const { return gdiFont_; }
 
   virtual int16_t GetForcedFocusTarget() const { return forcedFocusTarget_; }
   virtual void SetForcedFocusTarget(int16_t flag) { forcedFocusTarget_ = flag; }

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "host/hostbuiltins.h"
-#include "host/hostdialogs.h"
 #include "tests/platform/captured_stream.h"
 #include "tests/platform/engine_locale.h"
 #include "values/bistringvalue.h"
+#include "window/zwshowdialogs.h"
 #include "winmodel/winpresenter_console.h"
 #include "winmodel/winpresenter_script.h"
 #include "winmodel/winsystem.h"
@@ -24,14 +24,14 @@ namespace {
 int16_t ShowMessageBoxOn(const char* text, int16_t type, const char* title, FILE* in, FILE* out) {
   wm::ConsoleDialogPresenter console(in, out);
   wm::PresenterScope scope(&console);
-  return ZwShowMessageBox(text, type, title);
+  return ZwShowMessageBox(nullptr, text, type, title);
 }
 
 const char* ShowInputBoxOn(const char* prompt, const char* title, const char* defaultText,
                            FILE* in, FILE* out) {
   wm::ConsoleDialogPresenter console(in, out);
   wm::PresenterScope scope(&console);
-  return ZwShowInputBox(prompt, title, defaultText, -1, -1);
+  return ZwShowInputBox(nullptr, prompt, title, defaultText, -1, -1);
 }
 
 // A pseudo-terminal on which the test types the user's answer.
@@ -184,7 +184,7 @@ TEST_P(MessageBoxScript, AnswersThePressedButton) {
     script.Press(GetParam().pressed);
   }
   int32_t beeps = wm::BeepCount();
-  EXPECT_EQ(ZwShowMessageBox("Text", GetParam().type, "Title"), GetParam().result);
+  EXPECT_EQ(ZwShowMessageBox(nullptr, "Text", GetParam().type, "Title"), GetParam().result);
   EXPECT_EQ(wm::BeepCount(), beeps + 1);
 }
 
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessageBoxScript, TheTypeChoosesTheModality) {
   wm::ScriptedDialogPresenter script;
   wm::PresenterScope scope(&script);
-  for (int16_t type : {0, 0x2000, 0x1000, 0x3000}) ZwShowMessageBox("Text", type, nullptr);
+  for (int16_t type : {0, 0x2000, 0x1000, 0x3000}) ZwShowMessageBox(nullptr, "Text", type, nullptr);
   ASSERT_EQ(script.Shown().size(), 4u);
   EXPECT_EQ(script.Shown()[0].modality, wm::Modality::Task);
   EXPECT_EQ(script.Shown()[1].modality, wm::Modality::Task);
@@ -216,7 +216,7 @@ protected:
 };
 
 TEST_F(InputBoxScript, ShowsThePromptTitleDefaultAndTwoButtons) {
-  EXPECT_STREQ(ZwShowInputBox("Name?", "Ask", "Bob", -1, -1), "Bob");
+  EXPECT_STREQ(ZwShowInputBox(nullptr, "Name?", "Ask", "Bob", -1, -1), "Bob");
   ASSERT_EQ(script_.Shown().size(), 1u);
   const wm::ShownBox& shown = LastShown();
   EXPECT_TRUE(shown.isDialog);
@@ -234,13 +234,13 @@ TEST_F(InputBoxScript, ShowsThePromptTitleDefaultAndTwoButtons) {
 // created, and long answers cut to 254 bytes.
 TEST_F(InputBoxScript, TheAnswerIsTheEditLineOnOkOnly) {
   script_.TypeAndPress("", wm::IDOK);
-  EXPECT_STREQ(ZwShowInputBox("Name?", "Ask", "Bob", -1, -1), "");
+  EXPECT_STREQ(ZwShowInputBox(nullptr, "Name?", "Ask", "Bob", -1, -1), "");
   script_.TypeAndPress("typed", wm::IDCANCEL);
-  EXPECT_STREQ(ZwShowInputBox("Name?", "Ask", "Bob", -1, -1), "");
+  EXPECT_STREQ(ZwShowInputBox(nullptr, "Name?", "Ask", "Bob", -1, -1), "");
   script_.Fail();
-  EXPECT_STREQ(ZwShowInputBox("Name?", "Ask", "Bob", -1, -1), "");
+  EXPECT_STREQ(ZwShowInputBox(nullptr, "Name?", "Ask", "Bob", -1, -1), "");
   script_.TypeAndPress(std::string(300, 'x'), wm::IDOK);
-  EXPECT_EQ(std::string(ZwShowInputBox(nullptr, nullptr, nullptr, -1, -1)),
+  EXPECT_EQ(std::string(ZwShowInputBox(nullptr, nullptr, nullptr, nullptr, -1, -1)),
             std::string(254, 'x'));
 }
 
@@ -250,7 +250,7 @@ TEST_F(InputBoxScript, AUtf8AnswerIsCutOnAWholeCharacter) {
   std::string euros;
   for (int i = 0; i < 300; ++i) euros += "\xE2\x82\xAC";
   script_.TypeAndPress(euros, wm::IDOK);
-  EXPECT_EQ(std::string(ZwShowInputBox("Name?", "Ask", "", -1, -1)), euros.substr(0, 252));
+  EXPECT_EQ(std::string(ZwShowInputBox(nullptr, "Name?", "Ask", "", -1, -1)), euros.substr(0, 252));
 }
 
 // Positions in twips at 96 dpi on 1024 x 768: a negative one, or (0, 0),
