@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,7 @@ protected:
     std::string config = directory_ + "/tq5srv.conf";
     std::ofstream(config) << "procedure_dir = " SERVER_DIRECTORY "/function\nprocedure_dir = " << root_
                           << "\nbuild_root = " << root_ << "\nbuilder = " << builder
-                          << "\nenv = SPSERVER\nenv = TMP\n";
+                          << "\nenv = SPSERVER\nenv = TMP\nenv = USELINKER\nenv = PATH\n";
     server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log");
     ASSERT_GT(server_, 0);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
@@ -73,6 +74,22 @@ TEST_F(BuildServerTest, BuildsOnlyForACallerOnTheBuildersList) {
 
   StartServer(self->pw_name);
   answer = CallThroughServer();
+  ASSERT_EQ(answer.code, 0) << answer.message << "\n" << ReadFile(directory_ + "/tq5srv.log");
+  EXPECT_EQ(CallTextProcedure(target_ + "/mylib!Stretch", "abc"), "ABC");
+}
+
+// The linker path in the server's worker: the linked library loads there
+// and its entry runs, as the patched one does.
+TEST_F(BuildServerTest, TheLinkedLibraryLoadsAndRunsThroughTheServer) {
+  if (std::system("cc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no linker: the linker path needs cc";
+  struct passwd* self = getpwuid(geteuid());
+  ASSERT_NE(self, nullptr);
+  request_.Set(kRequestEntries, "Stretch");
+  request_.AddFile(kUpperCaseStretch);
+  setenv("USELINKER", "cc", 1);
+  StartServer(self->pw_name);
+  unsetenv("USELINKER");
+  BuildAnswer answer = CallThroughServer();
   ASSERT_EQ(answer.code, 0) << answer.message << "\n" << ReadFile(directory_ + "/tq5srv.log");
   EXPECT_EQ(CallTextProcedure(target_ + "/mylib!Stretch", "abc"), "ABC");
 }
