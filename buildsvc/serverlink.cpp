@@ -40,12 +40,17 @@ int FinishLinkedLibrary(std::vector<uint8_t>& image, const StubLibrary& library,
   ElfTemplate elf;
   std::string why;
   if (!ReadElfTemplate(image, &elf, &why)) return PatchFailure(kMsgLibraryNotBuilt, why, message);
-  if (!library.userDebugging) {
+  // The linker records the adapter by its own name (its SONAME), one of the
+  // two names of the one file.
+  const std::string wanted = library.userDebugging ? STUB_ADAPTER_NEEDED : STUB_ADAPTER_NEEDED_BUILT;
+  const std::string other = library.userDebugging ? STUB_ADAPTER_NEEDED_BUILT : STUB_ADAPTER_NEEDED;
+  bool named = false;
+  for (uint64_t needed : elf.needed) named = named || wanted == ElfStringAt(image, elf, needed);
+  if (!named) {
     PlaceholderPatch patch(image, elf);
     Placeholder adapter;
-    if (!patch.FindOnce(STUB_ADAPTER_NEEDED, elf.needed, &adapter, &why))
-      return PatchFailure(kMsgLibraryNotBuilt, why, message);
-    patch.WriteString(adapter, STUB_ADAPTER_NEEDED_BUILT);
+    if (!patch.FindOnce(other, elf.needed, &adapter, &why)) return PatchFailure(kMsgLibraryNotBuilt, why, message);
+    patch.WriteString(adapter, wanted);
   }
   for (const StubEntry& entry : library.entries) {
     int64_t found = ElfLookUp(image, elf, entry.name.c_str());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,6 +187,45 @@ TEST_F(LinkerPathTest, ALinkerThatIsMissingOrFailsLeavesTheLibraryAsItWas) {
     EXPECT_EQ(Library(), before);
     EXPECT_EQ(Listing(target_), (std::vector<std::string>{"a.bas", "libmylib.so", "mylib.bof"}));
     EXPECT_EQ(Listing(directory_), temporaries);
+  }
+}
+
+// Each linked entry runs with its own block and its own state, as a
+// patched slot does: the calls go to a fake adapter, in a process of their
+// own.
+TEST(LinkedEntries, EachRunsWithItsOwnBlock) {
+  if (std::system("cc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no linker: the linker path needs cc";
+  struct Case {
+    StubKind kind;
+    const char* object;
+    std::vector<StubEntry> entries;
+    std::vector<std::string> probe;  // calls the second entry
+    const char* shows;
+  };
+  const Case cases[] = {
+      {StubKind::kStoredProcedure, SERVER_DIRECTORY "/bin/sptarget.o",
+       {{"first", "~0/srv#first#a\n#calls"}, {"second", "~0/srv#second#a\n#calls"}},
+       {"procedure", "second", "2"},
+       "spstub2 ~0/srv#second#a\n#calls sum \\d+\n"},
+      {StubKind::kUserFunction, SERVER_DIRECTORY "/bin/zeltroda.o",
+       {{"first", "1#1#~0/srv#first#a\n#calls"}, {"second", "2#01#~0/srv#second#a\n#calls"}},
+       {"function", "second", "i:7", "s:abc"},
+       "InterpPcode calls [12] rest ~0/srv#second#a\n#calls"},
+  };
+  for (const Case& c : cases) {
+    std::string target = ScratchDirectory("linked");
+    std::string message;
+    ASSERT_EQ(LinkServerLibrary(ServerLink{"cc", c.object, target, FakeAdapterLibrary(c.kind, "calls", c.entries)},
+                                &message),
+              0)
+        << message;
+    const std::string library = target + "/libcalls.so";
+    EXPECT_EQ(RunProbe(library, {"load", "first", "second", StubSlotName(c.kind, 1)}), "found first\nfound second\n");
+    std::string output = RunProbe(library, c.probe);
+    std::regex shows(c.shows);
+    EXPECT_EQ(std::distance(std::sregex_iterator(output.begin(), output.end(), shows), std::sregex_iterator()), 2)
+        << output;
+    EXPECT_EQ(output.find("#first#"), std::string::npos) << output;
   }
 }
 
