@@ -1,5 +1,6 @@
 #include "buildsvc/serverlink.h"
 
+#include <strings.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -18,20 +19,23 @@ namespace {
 
 // Runs the linker to its end: 0, or 1570 with its message.
 int RunLinker(const std::vector<std::string>& arguments, std::string* message) {
+  const std::string& linker = arguments[0];
   pid_t pid = 0;
   int error = PlatformSpawnProgram(arguments, &pid);
-  if (error != 0)
-    return PatchFailure(kMsgLibraryNotBuilt, "the linker " + arguments[0] + " cannot be started: " + std::strerror(error),
-                        message);
+  if (error != 0) {
+    return PatchFailure(kMsgLibraryNotBuilt,
+                        "the linker " + linker + " cannot be started: " + std::strerror(error), message);
+  }
   int status = 0;
   error = PlatformWaitProgram(pid, &status);
-  if (error != 0) return PatchFailure(kMsgLibraryNotBuilt, std::string("the linker was lost: ") + std::strerror(error), message);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return PatchFailure(kMsgLibraryNotBuilt,
-                        "the linker " + arguments[0] + " failed (status " +
-                            std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")",
+  if (error != 0) {
+    return PatchFailure(kMsgLibraryNotBuilt, "the linker " + linker + " was lost: " + std::strerror(error),
                         message);
-  return 0;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+  const int ended = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return PatchFailure(kMsgLibraryNotBuilt,
+                      "the linker " + linker + " failed (status " + std::to_string(ended) + ")", message);
 }
 
 // The linked library names the adapter by the name the patcher gives it,
@@ -49,13 +53,15 @@ int FinishLinkedLibrary(std::vector<uint8_t>& image, const StubLibrary& library,
   if (!named) {
     PlaceholderPatch patch(image, elf);
     Placeholder adapter;
-    if (!patch.FindOnce(other, elf.needed, &adapter, &why)) return PatchFailure(kMsgLibraryNotBuilt, why, message);
+    if (!patch.FindOnce(other, elf.needed, &adapter, &why))
+      return PatchFailure(kMsgLibraryNotBuilt, why, message);
     patch.WriteString(adapter, wanted);
   }
   for (const StubEntry& entry : library.entries) {
     int64_t found = ElfLookUp(image, elf, entry.name.c_str());
     if (found < 0 || ElfSymbolAt(image, elf, uint32_t(found)).section == 0)
-      return PatchFailure(kMsgLibraryNotBuilt, "entry " + entry.name + " is not in the linked library", message);
+      return PatchFailure(kMsgLibraryNotBuilt, "entry " + entry.name + " is not in the linked library",
+                          message);
   }
   return 0;
 }
@@ -87,7 +93,8 @@ int LinkServerLibrary(const ServerLink& link, std::string* message) {
     std::vector<uint8_t> object = stub;
     code = PatchStubObject(object, library.kind, entry, message);
     if (code != 0) return code;
-    objects.push_back(directory.MakeTempLinkName(LinkDirectory::FileKind::kObject, object.data(), object.size(), &why));
+    objects.push_back(
+        directory.MakeTempLinkName(LinkDirectory::FileKind::kObject, object.data(), object.size(), &why));
     if (objects.back().empty()) return PatchFailure(kMsgCannotCreateObject, why, message);
     exports += " " + entry.name + ";";
   }
@@ -102,7 +109,8 @@ int LinkServerLibrary(const ServerLink& link, std::string* message) {
   arguments.insert(arguments.end(), objects.begin(), objects.end());
   for (const std::string& option :
        {std::string("--version-script"), exportList, std::string("-soname"), "lib" + library.name + ".so",
-        std::string("--hash-style=sysv"), std::string("--enable-new-dtags"), std::string("-rpath"), library.runpath}) {
+        std::string("--hash-style=sysv"), std::string("--enable-new-dtags"), std::string("-rpath"),
+        library.runpath}) {
     arguments.push_back("-Xlinker");
     arguments.push_back(option);
   }

@@ -102,7 +102,8 @@ TEST_F(LinkerPathTest, LinksTheLibraryThePatcherMakes) {
 TEST_F(LinkerPathTest, TakesFunctionsOfTwoToNinetyArguments) {
   auto function = [](int arguments) {
     std::string source = "Function triple(";
-    for (int i = 0; i < arguments; ++i) source += (i > 0 ? ", a" : "a") + std::to_string(i) + (i == 0 ? " As String" : " As Long");
+    for (int i = 0; i < arguments; ++i)
+      source += (i > 0 ? ", a" : "a") + std::to_string(i) + (i == 0 ? " As String" : " As Long");
     return source + ") As Long\n  triple = 3\nEnd Function\n";
   };
   struct Case {
