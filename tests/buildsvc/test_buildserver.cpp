@@ -10,6 +10,7 @@
 
 #include "dbclient/procsocket.h"
 #include "dbclient/sqleproc.h"
+#include "stubs/stubslots.h"
 #include "tests/buildsvc/buildservice_fixture.h"
 #include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/textcall.h"
@@ -92,6 +93,8 @@ TEST_F(BuildServerTest, TheLinkedLibraryLoadsAndRunsThroughTheServer) {
   BuildAnswer answer = CallThroughServer();
   ASSERT_EQ(answer.code, 0) << answer.message << "\n" << ReadFile(directory_ + "/tq5srv.log");
   EXPECT_EQ(CallTextProcedure(target_ + "/mylib!Stretch", "abc"), "ABC");
+  // Linked, not patched: no slot of the template is in it.
+  EXPECT_EQ(ReadFile(target_ + "/libmylib.so").find(STUB_BLOCK_PLACEHOLDER_PREFIX), std::string::npos);
 }
 
 }  // namespace

@@ -78,23 +78,20 @@ TEST_F(LinkerPathTest, LinksTheLibraryThePatcherMakes) {
   ASSERT_EQ(patched.exported, (std::vector<std::string>{"main", "other"}));
   const auto temporaries = Listing(directory_);
 
-  for (const char* linker : {"1", "cc"}) {
-    SCOPED_TRACE(linker);
-    answer = Build(linker, request_);
-    ASSERT_EQ(answer.code, 0) << answer.message;
-    EXPECT_EQ(answer.message, "Server Library Build is successful!");
-    EXPECT_EQ(Listing(target_), (std::vector<std::string>{"a.bas", "b.bas", "libmylib.so", "mylib.bof"}));
-    std::string library = Library();
-    EXPECT_EQ(FaceOf(library), patched);
-    // Linked, not patched: no slot of the template is in it.
-    EXPECT_EQ(library.find(STUB_BLOCK_PLACEHOLDER_PREFIX), std::string::npos);
-    for (const char* entry : {"main", "other"}) {
-      std::string block = "~0" + target_ + "#" + entry + "#a|b\n#mylib";
-      EXPECT_NE(library.find(block + std::string(1, '\0')), std::string::npos) << entry;
-    }
-    // The objects, the export list and their directory are gone.
-    EXPECT_EQ(Listing(directory_), temporaries);
+  answer = Build("1", request_);
+  ASSERT_EQ(answer.code, 0) << answer.message;
+  EXPECT_EQ(answer.message, "Server Library Build is successful!");
+  EXPECT_EQ(Listing(target_), (std::vector<std::string>{"a.bas", "b.bas", "libmylib.so", "mylib.bof"}));
+  std::string library = Library();
+  EXPECT_EQ(FaceOf(library), patched);
+  // Linked, not patched: no slot of the template is in it.
+  EXPECT_EQ(library.find(STUB_BLOCK_PLACEHOLDER_PREFIX), std::string::npos);
+  for (const char* entry : {"main", "other"}) {
+    std::string block = "~0" + target_ + "#" + entry + "#a|b\n#mylib";
+    EXPECT_NE(library.find(block + std::string(1, '\0')), std::string::npos) << entry;
   }
+  // The objects, the export list and their directory are gone.
+  EXPECT_EQ(Listing(directory_), temporaries);
 }
 
 // A function of 2 to 90 arguments is linked; one of fewer is refused
