@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -22,15 +23,27 @@
 
 namespace {
 
-// What a procedure library shows the loader: its exports, its name, what
-// it needs and where it looks for it.
+// What a procedure library shows the loader: its exports, its name, the
+// adapter it needs (the C library and the like depend on how the template
+// was linked) and where it looks for it.
 struct LibraryFace {
   std::vector<std::string> exported;
   std::string soname;
-  std::vector<std::string> needed;
+  std::vector<std::string> adapter;
   std::string runpath;
   bool operator==(const LibraryFace&) const = default;
 };
+
+void PrintTo(const LibraryFace& face, std::ostream* out) {
+  auto list = [out](const std::vector<std::string>& names) {
+    for (const std::string& name : names) *out << " " << name;
+  };
+  *out << "exports";
+  list(face.exported);
+  *out << "; soname " << face.soname << "; adapter";
+  list(face.adapter);
+  *out << "; run path " << face.runpath;
+}
 
 LibraryFace FaceOf(const std::string& bytes) {
   std::vector<uint8_t> image(bytes.begin(), bytes.end());
@@ -39,8 +52,10 @@ LibraryFace FaceOf(const std::string& bytes) {
   EXPECT_TRUE(ReadElfTemplate(image, &elf, &why)) << why;
   LibraryFace face{ExportedNames(image), DynamicString(image, elf.soname), {}, DynamicString(image, elf.runpath)};
   std::sort(face.exported.begin(), face.exported.end());
-  for (uint64_t offset : elf.needed) face.needed.push_back(DynamicString(image, int64_t(offset)));
-  std::sort(face.needed.begin(), face.needed.end());
+  for (uint64_t offset : elf.needed) {
+    std::string needed = DynamicString(image, int64_t(offset));
+    if (needed.starts_with("libKorvine")) face.adapter.push_back(needed);
+  }
   return face;
 }
 
@@ -76,6 +91,7 @@ TEST_F(LinkerPathTest, LinksTheLibraryThePatcherMakes) {
   ASSERT_EQ(answer.code, 0) << answer.message;
   const LibraryFace patched = FaceOf(Library());
   ASSERT_EQ(patched.exported, (std::vector<std::string>{"main", "other"}));
+  ASSERT_EQ(patched.adapter, std::vector<std::string>{"libKorvine2.so"});
   const auto temporaries = Listing(directory_);
 
   answer = Build("1", request_);
