@@ -243,6 +243,26 @@ TEST(LinkedEntries, EachRunsWithItsOwnBlock) {
   }
 }
 
+// With user debugging the library needs the adapter under its own name,
+// else under its second name, whichever the linker recorded.
+TEST_F(LinkerPathTest, NeedsTheAdapterUnderTheNameThePatcherGives) {
+  for (bool userDebugging : {false, true}) {
+    SCOPED_TRACE(userDebugging);
+    StubLibrary library{StubKind::kStoredProcedure, "mylib", SERVER_DIRECTORY "/dll", userDebugging,
+                        {{"main", "~0"}}};
+    std::string patched = ScratchDirectory("patched");
+    std::string linked = ScratchDirectory("linked");
+    std::string message;
+    ASSERT_EQ(PatchStubLibrary(KAVROMIN_TEMPLATE, patched, library, &message), 0) << message;
+    ASSERT_EQ(LinkServerLibrary(ServerLink{"cc", SERVER_DIRECTORY "/bin/sptarget.o", linked, library}, &message),
+              0)
+        << message;
+    LibraryFace face = FaceOf(ReadFile(linked + "/libmylib.so"));
+    EXPECT_EQ(face, FaceOf(ReadFile(patched + "/libmylib.so")));
+    EXPECT_EQ(face.adapter, std::vector<std::string>{userDebugging ? "libKorvinel.so" : "libKorvine2.so"});
+  }
+}
+
 // A stub object unlike the built ones is refused as a whole before the
 // linker runs, and nothing is written in the target.
 TEST(StubObject, AnObjectUnlikeTheBuiltOnesIsRefused) {
