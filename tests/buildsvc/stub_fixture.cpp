@@ -75,3 +75,5 @@ std::string DynamicString(const std::vector<uint8_t>& image, int64_t offset) {
   EXPECT_TRUE(ReadElfTemplate(image, &elf, &why)) << why;
   return offset < 0 ? "" : ElfStringAt(image, elf, uint64_t(offset));
 }
+
+bool DefaultLinkerRuns() { return std::system("cc --version > /dev/null 2>&1") == 0; }

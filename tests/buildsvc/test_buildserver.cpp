@@ -12,6 +12,7 @@
 #include "dbclient/sqleproc.h"
 #include "stubs/stubslots.h"
 #include "tests/buildsvc/buildservice_fixture.h"
+#include "tests/buildsvc/stub_fixture.h"
 #include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/textcall.h"
 
@@ -82,7 +83,7 @@ TEST_F(BuildServerTest, BuildsOnlyForACallerOnTheBuildersList) {
 // The linker path in the server's worker: the linked library loads there
 // and its entry runs, as the patched one does.
 TEST_F(BuildServerTest, TheLinkedLibraryLoadsAndRunsThroughTheServer) {
-  if (std::system("cc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no linker: the linker path needs cc";
+  if (!DefaultLinkerRuns()) GTEST_SKIP() << kNoLinkerNote;
   struct passwd* self = getpwuid(geteuid());
   ASSERT_NE(self, nullptr);
   request_.Set(kRequestEntries, "Stretch");

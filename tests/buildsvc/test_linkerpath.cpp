@@ -62,8 +62,7 @@ LibraryFace FaceOf(const std::string& bytes) {
 class LinkerPathTest : public BuildServiceTest {
 protected:
   void SetUp() override {
-    if (std::system("cc --version > /dev/null 2>&1") != 0)
-      GTEST_SKIP() << "no linker: the linker path needs cc on PATH";
+    if (!DefaultLinkerRuns()) GTEST_SKIP() << kNoLinkerNote;
     BuildServiceTest::SetUp();
   }
   void TearDown() override {
@@ -208,7 +207,7 @@ TEST_F(LinkerPathTest, ALinkerThatIsMissingOrFailsLeavesTheLibraryAsItWas) {
 // patched slot does: the calls go to a fake adapter, in a process of their
 // own.
 TEST(LinkedEntries, EachRunsWithItsOwnBlock) {
-  if (std::system("cc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no linker: the linker path needs cc";
+  if (!DefaultLinkerRuns()) GTEST_SKIP() << kNoLinkerNote;
   struct Case {
     StubKind kind;
     const char* object;
