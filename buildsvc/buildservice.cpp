@@ -20,6 +20,7 @@
 #include "buildsvc/buildreply.h"
 #include "buildsvc/buildrequestcheck.h"
 #include "buildsvc/remotebuild.h"
+#include "buildsvc/serverlink.h"
 #include "buildsvc/sourcechunks.h"
 #include "dbclient/buildrequest.h"
 #include "dbclient/clidiag.h"
@@ -361,6 +362,10 @@ Outcome Build(bool userFunction, sqlda* input) {
     Record_LogMsg(outcome.message.c_str());
   } else {
     job.templatePath = plan.serverDirectory + (userFunction ? "/bin/libzeltroda.so" : "/bin/libkavromin.so");
+    if (const char* linker = Setting("USELINKER")) {
+      job.linker = LinkerProgram(linker);
+      job.objectTemplate = plan.serverDirectory + (userFunction ? "/bin/zeltroda.o" : "/bin/sptarget.o");
+    }
     job.adapterDirectory = plan.serverDirectory + "/dll";
     job.target = plan.target;
     job.library = plan.fields.library;

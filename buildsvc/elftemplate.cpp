@@ -1,7 +1,5 @@
 #include "buildsvc/elftemplate.h"
 
-#include <elf.h>
-
 #include <cstring>
 
 namespace {
@@ -13,14 +11,6 @@ constexpr uint16_t kBuildMachine = EM_AARCH64;
 #else
 #error "the stub templates are built for x86-64 or AArch64"
 #endif
-
-// Copies a record out of the file when it lies wholly inside.
-template <typename Record>
-bool ReadAt(const std::vector<uint8_t>& file, uint64_t offset, Record* record) {
-  if (offset > file.size() || file.size() - offset < sizeof(Record)) return false;
-  std::memcpy(record, file.data() + offset, sizeof(Record));
-  return true;
-}
 
 uint32_t Word(const std::vector<uint8_t>& file, uint64_t offset) {
   uint32_t value;
@@ -68,7 +58,7 @@ bool ReadDynamic(Reader& reader, uint64_t offset, uint64_t size, DynamicEntries*
                  ElfTemplate* elf) {
   for (uint64_t at = offset; at + sizeof(Elf64_Dyn) <= offset + size; at += sizeof(Elf64_Dyn)) {
     Elf64_Dyn entry;
-    if (!ReadAt(reader.file, at, &entry)) return reader.Fail("the dynamic section lies outside the file");
+    if (!ElfRecordAt(reader.file, at, &entry)) return reader.Fail("the dynamic section lies outside the file");
     uint64_t value = entry.d_un.d_val;
     switch (entry.d_tag) {
       case DT_NULL: return true;
@@ -100,12 +90,12 @@ bool ReadVersionNames(Reader& reader, const DynamicEntries& entries, ElfTemplate
     return reader.Fail("the needed versions lie outside the file");
   for (uint64_t i = 0; i < entries.verneedCount; ++i) {
     Elf64_Verneed need;
-    if (!ReadAt(reader.file, at, &need)) return reader.Fail("a needed version lies outside the file");
+    if (!ElfRecordAt(reader.file, at, &need)) return reader.Fail("a needed version lies outside the file");
     elf->stringReferences.push_back(need.vn_file);
     uint64_t auxAt = at + need.vn_aux;
     for (uint16_t j = 0; j < need.vn_cnt; ++j) {
       Elf64_Vernaux aux;
-      if (!ReadAt(reader.file, auxAt, &aux)) return reader.Fail("a needed version lies outside the file");
+      if (!ElfRecordAt(reader.file, auxAt, &aux)) return reader.Fail("a needed version lies outside the file");
       elf->stringReferences.push_back(aux.vna_name);
       if (aux.vna_next == 0) break;
       auxAt += aux.vna_next;
@@ -117,11 +107,11 @@ bool ReadVersionNames(Reader& reader, const DynamicEntries& entries, ElfTemplate
     return reader.Fail("the defined versions lie outside the file");
   for (uint64_t i = 0; i < entries.verdefCount; ++i) {
     Elf64_Verdef def;
-    if (!ReadAt(reader.file, at, &def)) return reader.Fail("a defined version lies outside the file");
+    if (!ElfRecordAt(reader.file, at, &def)) return reader.Fail("a defined version lies outside the file");
     uint64_t auxAt = at + def.vd_aux;
     for (uint16_t j = 0; j < def.vd_cnt; ++j) {
       Elf64_Verdaux aux;
-      if (!ReadAt(reader.file, auxAt, &aux)) return reader.Fail("a defined version lies outside the file");
+      if (!ElfRecordAt(reader.file, auxAt, &aux)) return reader.Fail("a defined version lies outside the file");
       elf->stringReferences.push_back(aux.vda_name);
       if (aux.vda_next == 0) break;
       auxAt += aux.vda_next;
@@ -134,22 +124,31 @@ bool ReadVersionNames(Reader& reader, const DynamicEntries& entries, ElfTemplate
 
 }  // namespace
 
+bool ReadElfHeader(const std::vector<uint8_t>& file, uint16_t type, Elf64_Ehdr* header,
+                   std::string* why) {
+  if (!ElfRecordAt(file, 0, header) || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0) {
+    *why = "not an ELF file";
+  } else if (header->e_ident[EI_CLASS] != ELFCLASS64 || header->e_ident[EI_DATA] != ELFDATA2LSB) {
+    *why = "not a 64-bit little-endian ELF file";
+  } else if (header->e_type != type || header->e_machine != kBuildMachine) {
+    *why = type == ET_REL ? "not an object file of this machine" : "not a shared object of this machine";
+  } else {
+    return true;
+  }
+  return false;
+}
+
 bool ReadElfTemplate(const std::vector<uint8_t>& file, ElfTemplate* elf, std::string* why) {
   *elf = ElfTemplate();
   Reader reader{file, {}, why};
   Elf64_Ehdr header;
-  if (!ReadAt(file, 0, &header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
-    return reader.Fail("not an ELF file");
-  if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB)
-    return reader.Fail("not a 64-bit little-endian ELF file");
-  if (header.e_type != ET_DYN || header.e_machine != kBuildMachine)
-    return reader.Fail("not a shared object of this machine");
+  if (!ReadElfHeader(file, ET_DYN, &header, why)) return false;
   if (header.e_phentsize != sizeof(Elf64_Phdr)) return reader.Fail("unexpected program header size");
   Elf64_Phdr dynamic = {};
   bool hasDynamic = false;
   for (uint16_t i = 0; i < header.e_phnum; ++i) {
     Elf64_Phdr segment;
-    if (!ReadAt(file, header.e_phoff + uint64_t{i} * sizeof(Elf64_Phdr), &segment))
+    if (!ElfRecordAt(file, header.e_phoff + uint64_t{i} * sizeof(Elf64_Phdr), &segment))
       return reader.Fail("a program header lies outside the file");
     if (segment.p_type == PT_LOAD) {
       if (segment.p_offset > file.size() || file.size() - segment.p_offset < segment.p_filesz)
@@ -195,14 +194,14 @@ bool ReadElfTemplate(const std::vector<uint8_t>& file, ElfTemplate* elf, std::st
   return true;
 }
 
-const char* ElfStringAt(const std::vector<uint8_t>& file, const ElfTemplate& elf, uint64_t offset) {
+const char* ElfStringAt(const std::vector<uint8_t>& file, const ElfLayout& elf, uint64_t offset) {
   if (offset >= elf.stringsSize) return nullptr;
   const char* start = reinterpret_cast<const char*>(file.data() + elf.stringsOffset + offset);
   if (std::memchr(start, '\0', elf.stringsSize - offset) == nullptr) return nullptr;
   return start;
 }
 
-ElfSymbolName ElfSymbolAt(const std::vector<uint8_t>& file, const ElfTemplate& elf, uint32_t index) {
+ElfSymbolName ElfSymbolAt(const std::vector<uint8_t>& file, const ElfLayout& elf, uint32_t index) {
   Elf64_Sym symbol;
   std::memcpy(&symbol, file.data() + elf.symbolsOffset + uint64_t{index} * sizeof symbol, sizeof symbol);
   return {symbol.st_name, symbol.st_shndx};

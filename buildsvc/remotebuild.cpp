@@ -6,6 +6,7 @@
 
 #include "buildsvc/buildreply.h"
 #include "buildsvc/procedurecatalog.h"
+#include "buildsvc/serverlink.h"
 #include "buildsvc/stubblockmaker.h"
 #include "buildsvc/stubpatch.h"
 #include "foundation/bierrmsg.h"
@@ -38,6 +39,28 @@ bool MakeBlock(const RemoteBuildJob& job, size_t index, std::string* block, std:
   return MakeStubBlock(request, block, why);
 }
 
+// The linker path takes functions of 2 to 90 arguments.
+constexpr int32_t kLinkedFunctionMinArguments = 2;
+constexpr int32_t kLinkedFunctionMaxArguments = 90;
+
+// 0, or 1556 or 1559 for a function the linker path does not take.
+int LinkedArgumentCount(const RemoteBuildJob& job) {
+  if (job.linker.empty() || !job.userFunction) return 0;
+  for (const EntrySignature& signature : job.signatures) {
+    const int32_t count = signature.parameterCount;
+    if (count == kEntryNotFound) continue;
+    if (count < kLinkedFunctionMinArguments) return kMsgUdfTooFewArguments;
+    if (count > kLinkedFunctionMaxArguments) return kMsgUdfTooManyArguments;
+  }
+  return 0;
+}
+
+// The library of the entries, patched or linked.
+int MakeLibrary(const RemoteBuildJob& job, const StubLibrary& library, std::string* message) {
+  if (job.linker.empty()) return PatchStubLibrary(job.templatePath, job.target, library, message);
+  return LinkServerLibrary(ServerLink{job.linker, job.objectTemplate, job.target, library}, message);
+}
+
 int Report(int code, const std::string& text, std::string* message) {
   std::printf("TQ5RVN%d: %s \n", code, text.c_str());
   *message = text;
@@ -52,6 +75,7 @@ int RemoteBuild(const RemoteBuildJob& job, std::string* message) {
   library.name = job.library;
   library.runpath = job.adapterDirectory;
   library.userDebugging = job.userDebug;
+  if (int code = LinkedArgumentCount(job); code != 0) return Report(code, RVNVGetMsg(code, nullptr), message);
   std::vector<size_t> built;
   for (size_t i = 0; i < job.entries.size(); ++i) {
     if (job.signatures[i].parameterCount == kEntryNotFound) {
@@ -67,7 +91,7 @@ int RemoteBuild(const RemoteBuildJob& job, std::string* message) {
     built.push_back(i);
   }
   std::string patchMessage;
-  int code = PatchStubLibrary(job.templatePath, job.target, library, &patchMessage);
+  int code = MakeLibrary(job, library, &patchMessage);
   if (code != 0) return Report(code, patchMessage, message);
 
   if (!job.catalog) return 0;

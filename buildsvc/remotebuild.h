@@ -14,6 +14,10 @@ inline constexpr int32_t kEntryNotFound = -1;
 
 struct RemoteBuildJob {
   std::string templatePath;  // the stub template of the library's kind
+  // The linker path (USELINKER): the linker program and the stub object of
+  // the library's kind; without a linker the template is patched.
+  std::string linker;
+  std::string objectTemplate;
   std::string adapterDirectory;  // the run path of the library
   std::string target;  // the resolved target directory
   std::string library;
@@ -31,8 +35,10 @@ struct RemoteBuildJob {
   SQLHDBC connection = nullptr;
 };
 
-// Patches the template once for every entry that the build entry signed
-// (an entry it did not find is left out, noted in the log), then writes
-// one catalog row per entry when asked. 0, or the first failure's code
-// with its message.
+// Makes the library once for every entry that the build entry signed (an
+// entry it did not find is left out, noted in the log): patches the
+// template, or on the linker path links the patched stub objects, which
+// takes user-defined functions of 2 to 90 arguments (else 1556 or 1559,
+// before anything is made). Then writes one catalog row per entry when
+// asked. 0, or the first failure's code with its message.
 int RemoteBuild(const RemoteBuildJob& job, std::string* message);

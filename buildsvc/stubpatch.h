@@ -3,15 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "buildsvc/placeholderpatch.h"
+
 // Makes a procedure library from a stub template: the template's copy with
 // its SONAME, run path, adapter name, entry names and blocks written over
 // their placeholders and its hash table rebuilt, so that the dynamic loader
 // finds exactly the requested entries.
-
-enum class StubKind {
-  kStoredProcedure,  // the template KAVROMIN
-  kUserFunction,     // the template ZELTRODA
-};
 
 struct StubEntry {
   std::string name;   // at most 63 bytes
@@ -26,6 +23,10 @@ struct StubLibrary {
   std::vector<StubEntry> entries;  // 1 to 9
 };
 
+// What makes the library impossible to make (entry count, names, blocks,
+// the run path's length), or empty.
+std::string StubLibraryProblem(const StubLibrary& library);
+
 // The template's largest accepted size.
 inline constexpr uint64_t kStubTemplateLimit = 4u << 20;
 
@@ -34,6 +35,16 @@ inline constexpr uint64_t kStubTemplateLimit = 4u << 20;
 // request does not fit the template; 1570: the result does not resolve its
 // entries).
 int PatchStubImage(std::vector<uint8_t>& image, const StubLibrary& library, std::string* message);
+
+// Reads a template or stub object whole: 0, or 1545 (none there) or 1573
+// (not a file, or over the limit), with its message.
+int ReadStubTemplate(const std::string& path, std::vector<uint8_t>* image, std::string* message);
+
+// Writes the library's bytes as <target>/lib<name>.so (mode 0755) through a
+// new file of that directory renamed over it: 0, or 1570 or 1571 (the
+// library cannot be written or replaced) with its message.
+int WriteProcedureLibrary(const std::string& targetDirectory, const std::string& name,
+                          const std::vector<uint8_t>& image, std::string* message);
 
 // Reads the template, patches it and writes <target>/lib<name>.so (mode
 // 0755) through a new file of that directory renamed over it: 0, or 1545

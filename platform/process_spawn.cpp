@@ -66,6 +66,18 @@ int PlatformSpawnProgram(const std::vector<std::string>& arguments, pid_t* pid) 
   return error;
 }
 
+int PlatformWaitProgram(pid_t pid, int* status) {
+  std::vector<pid_t>& started = StartedPrograms();
+  auto found = std::find(started.begin(), started.end(), pid);
+  if (found == started.end()) return ECHILD;
+  started.erase(found);
+  pid_t reaped;
+  do {
+    reaped = waitpid(pid, status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  return reaped == pid ? 0 : errno;
+}
+
 void PlatformReapEndedPrograms() {
   std::vector<pid_t>& started = StartedPrograms();
   std::erase_if(started, [](pid_t pid) {

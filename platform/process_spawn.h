@@ -14,6 +14,11 @@
 // when there is no such program).
 int PlatformSpawnProgram(const std::vector<std::string>& arguments, pid_t* pid);
 
+// Waits until a program started here has ended, and reaps it: 0 with its
+// wait status, else the errno of the failure (ECHILD for a program not
+// started here or reaped already).
+int PlatformWaitProgram(pid_t pid, int* status);
+
 // Reaps the programs started here that have ended, without waiting for the
 // others; children started by anything else are left alone.
 void PlatformReapEndedPrograms();

@@ -17,12 +17,14 @@ struct Slot {
   int16_t debug;
 };
 
-Slot g_slots[STUB_SLOT_COUNT] = {
-    {STUB_BLOCK_PLACEHOLDER(1), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(2), nullptr, 0},
-    {STUB_BLOCK_PLACEHOLDER(3), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(4), nullptr, 0},
-    {STUB_BLOCK_PLACEHOLDER(5), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(6), nullptr, 0},
-    {STUB_BLOCK_PLACEHOLDER(7), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(8), nullptr, 0},
-    {STUB_BLOCK_PLACEHOLDER(9), nullptr, 0},
+Slot g_slots[STUB_TEMPLATE_SLOTS] = {
+    {STUB_BLOCK_PLACEHOLDER(1), nullptr, 0},
+#if STUB_TEMPLATE_SLOTS > 1
+    {STUB_BLOCK_PLACEHOLDER(2), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(3), nullptr, 0},
+    {STUB_BLOCK_PLACEHOLDER(4), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(5), nullptr, 0},
+    {STUB_BLOCK_PLACEHOLDER(6), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(7), nullptr, 0},
+    {STUB_BLOCK_PLACEHOLDER(8), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(9), nullptr, 0},
+#endif
 };
 
 // 1 while the debug flag is set, else the adapter's answer (2 asks the
@@ -44,6 +46,7 @@ int RunSlot(Slot& slot, void* data, sqlda* input, sqlda* output, sqlca* ca) {
   }
 
 KAVROMIN_SLOT(1)
+#if STUB_TEMPLATE_SLOTS > 1
 KAVROMIN_SLOT(2)
 KAVROMIN_SLOT(3)
 KAVROMIN_SLOT(4)
@@ -52,3 +55,4 @@ KAVROMIN_SLOT(6)
 KAVROMIN_SLOT(7)
 KAVROMIN_SLOT(8)
 KAVROMIN_SLOT(9)
+#endif

@@ -3,12 +3,20 @@
    user-defined functions. Each template has nine entry slots; a slot is an
    exported entry whose name is a 63-character placeholder, a writable
    1024-byte block, a program word and a debug flag (KAVROMIN) or a call
-   counter (ZELTRODA). Read by C (the templates) and C++ (the patcher). */
+   counter (ZELTRODA). The same sources make the stub objects "sptarget.o"
+   and "zeltroda.o": one slot each. Read by C (the templates) and C++ (the
+   patcher). */
 #ifndef TQ5_STUBS_STUBSLOTS_H
 #define TQ5_STUBS_STUBSLOTS_H
 
 /* One library holds every entry of a build, at most this many. */
 #define STUB_SLOT_COUNT 9
+/* The slots a template is compiled with: nine in a template library, one
+   (slot 1) in a stub object, of which the linker path links one copy per
+   entry. */
+#ifndef STUB_TEMPLATE_SLOTS
+#define STUB_TEMPLATE_SLOTS STUB_SLOT_COUNT
+#endif
 /* A block: at most 1023 characters and their NUL. */
 #define STUB_BLOCK_SIZE 1024
 /* An entry name: at most 63 characters and their NUL. */

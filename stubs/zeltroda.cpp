@@ -28,12 +28,14 @@ struct Slot {
   int32_t calls;
 };
 
-Slot g_slots[STUB_SLOT_COUNT] = {
-    {STUB_BLOCK_PLACEHOLDER(1), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(2), nullptr, 1},
-    {STUB_BLOCK_PLACEHOLDER(3), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(4), nullptr, 1},
-    {STUB_BLOCK_PLACEHOLDER(5), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(6), nullptr, 1},
-    {STUB_BLOCK_PLACEHOLDER(7), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(8), nullptr, 1},
-    {STUB_BLOCK_PLACEHOLDER(9), nullptr, 1},
+Slot g_slots[STUB_TEMPLATE_SLOTS] = {
+    {STUB_BLOCK_PLACEHOLDER(1), nullptr, 1},
+#if STUB_TEMPLATE_SLOTS > 1
+    {STUB_BLOCK_PLACEHOLDER(2), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(3), nullptr, 1},
+    {STUB_BLOCK_PLACEHOLDER(4), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(5), nullptr, 1},
+    {STUB_BLOCK_PLACEHOLDER(6), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(7), nullptr, 1},
+    {STUB_BLOCK_PLACEHOLDER(8), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(9), nullptr, 1},
+#endif
 };
 
 // The head of a function's block: "N#FLAGS#", N of one or two digits (0 to
@@ -130,6 +132,7 @@ void RunSlot(Slot& slot, void* first, va_list more) {
   }
 
 ZELTRODA_SLOT(1)
+#if STUB_TEMPLATE_SLOTS > 1
 ZELTRODA_SLOT(2)
 ZELTRODA_SLOT(3)
 ZELTRODA_SLOT(4)
@@ -138,3 +141,4 @@ ZELTRODA_SLOT(6)
 ZELTRODA_SLOT(7)
 ZELTRODA_SLOT(8)
 ZELTRODA_SLOT(9)
+#endif

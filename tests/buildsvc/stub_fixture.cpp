@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "buildsvc/elftemplate.h"
+
 std::vector<uint8_t> ReadTemplate(StubKind kind) {
   std::ifstream file(kind == StubKind::kStoredProcedure ? KAVROMIN_TEMPLATE : ZELTRODA_TEMPLATE,
                      std::ios::binary);
@@ -51,3 +53,27 @@ std::string RunProbe(const std::string& library, const std::vector<std::string>&
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << output;
   return output;
 }
+
+// The names of the defined symbols the loader finds through the hash table.
+std::vector<std::string> ExportedNames(const std::vector<uint8_t>& image) {
+  ElfTemplate elf;
+  std::string why;
+  EXPECT_TRUE(ReadElfTemplate(image, &elf, &why)) << why;
+  std::vector<std::string> names;
+  for (uint32_t index = 1; index < elf.symbolCount; ++index) {
+    ElfSymbolName symbol = ElfSymbolAt(image, elf, index);
+    const char* name = ElfStringAt(image, elf, symbol.name);
+    if (symbol.section != 0 && *name != '\0' && ElfLookUp(image, elf, name) == index)
+      names.push_back(name);
+  }
+  return names;
+}
+
+std::string DynamicString(const std::vector<uint8_t>& image, int64_t offset) {
+  ElfTemplate elf;
+  std::string why;
+  EXPECT_TRUE(ReadElfTemplate(image, &elf, &why)) << why;
+  return offset < 0 ? "" : ElfStringAt(image, elf, uint64_t(offset));
+}
+
+bool DefaultLinkerRuns() { return std::system("cc --version > /dev/null 2>&1") == 0; }

@@ -22,3 +22,15 @@ StubLibrary FakeAdapterLibrary(StubKind kind, const std::string& name,
 // assignments; its standard output.
 std::string RunProbe(const std::string& library, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment = {});
+
+// The names of the defined symbols the loader finds through the library's
+// hash table, in table order.
+std::vector<std::string> ExportedNames(const std::vector<uint8_t>& image);
+
+// The dynamic string at the offset; empty for -1.
+std::string DynamicString(const std::vector<uint8_t>& image, int64_t offset);
+
+// Whether the linker path's default linker, cc, runs here; its tests skip
+// with a note without it.
+bool DefaultLinkerRuns();
+inline constexpr char kNoLinkerNote[] = "no linker: the linker path needs cc on PATH";

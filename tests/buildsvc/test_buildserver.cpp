@@ -3,13 +3,16 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "dbclient/procsocket.h"
 #include "dbclient/sqleproc.h"
+#include "stubs/stubslots.h"
 #include "tests/buildsvc/buildservice_fixture.h"
+#include "tests/buildsvc/stub_fixture.h"
 #include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/textcall.h"
 
@@ -29,7 +32,7 @@ protected:
     std::string config = directory_ + "/tq5srv.conf";
     std::ofstream(config) << "procedure_dir = " SERVER_DIRECTORY "/function\nprocedure_dir = " << root_
                           << "\nbuild_root = " << root_ << "\nbuilder = " << builder
-                          << "\nenv = SPSERVER\nenv = TMP\n";
+                          << "\nenv = SPSERVER\nenv = TMP\nenv = USELINKER\nenv = PATH\n";
     server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log");
     ASSERT_GT(server_, 0);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
@@ -75,6 +78,24 @@ TEST_F(BuildServerTest, BuildsOnlyForACallerOnTheBuildersList) {
   answer = CallThroughServer();
   ASSERT_EQ(answer.code, 0) << answer.message << "\n" << ReadFile(directory_ + "/tq5srv.log");
   EXPECT_EQ(CallTextProcedure(target_ + "/mylib!Stretch", "abc"), "ABC");
+}
+
+// The linker path in the server's worker: the linked library loads there
+// and its entry runs, as the patched one does.
+TEST_F(BuildServerTest, TheLinkedLibraryLoadsAndRunsThroughTheServer) {
+  if (!DefaultLinkerRuns()) GTEST_SKIP() << kNoLinkerNote;
+  struct passwd* self = getpwuid(geteuid());
+  ASSERT_NE(self, nullptr);
+  request_.Set(kRequestEntries, "Stretch");
+  request_.AddFile(kUpperCaseStretch);
+  setenv("USELINKER", "cc", 1);
+  StartServer(self->pw_name);
+  unsetenv("USELINKER");
+  BuildAnswer answer = CallThroughServer();
+  ASSERT_EQ(answer.code, 0) << answer.message << "\n" << ReadFile(directory_ + "/tq5srv.log");
+  EXPECT_EQ(CallTextProcedure(target_ + "/mylib!Stretch", "abc"), "ABC");
+  // Linked, not patched: no slot of the template is in it.
+  EXPECT_EQ(ReadFile(target_ + "/libmylib.so").find(STUB_BLOCK_PLACEHOLDER_PREFIX), std::string::npos);
 }
 
 }  // namespace

@@ -23,28 +23,6 @@ std::string SlotName(const char* prefix, int slot) {
   return std::string(prefix) + char('0' + slot) + STUB_TEXT(STUB_NAME_DIGITS);
 }
 
-// The names of the defined symbols the loader finds through the hash table.
-std::vector<std::string> ExportedNames(const std::vector<uint8_t>& image) {
-  ElfTemplate elf;
-  std::string why;
-  EXPECT_TRUE(ReadElfTemplate(image, &elf, &why)) << why;
-  std::vector<std::string> names;
-  for (uint32_t index = 1; index < elf.symbolCount; ++index) {
-    ElfSymbolName symbol = ElfSymbolAt(image, elf, index);
-    const char* name = ElfStringAt(image, elf, symbol.name);
-    if (symbol.section != 0 && *name != '\0' && ElfLookUp(image, elf, name) == index)
-      names.push_back(name);
-  }
-  return names;
-}
-
-std::string DynamicString(const std::vector<uint8_t>& image, int64_t offset) {
-  ElfTemplate elf;
-  std::string why;
-  EXPECT_TRUE(ReadElfTemplate(image, &elf, &why)) << why;
-  return offset < 0 ? "" : ElfStringAt(image, elf, uint64_t(offset));
-}
-
 ElfTemplate Read(const std::vector<uint8_t>& image) {
   ElfTemplate elf;
   std::string why;

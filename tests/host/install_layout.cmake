@@ -1,6 +1,6 @@
 # Installs the build tree BUILD into a fresh prefix under WORK and checks
-# the server directory it lays out: exactly the programs and templates in
-# bin/, the libraries in dll/ (libKorvine2.so a link), the include files,
+# the server directory it lays out: exactly the programs, templates and
+# stub objects in bin/, the libraries in dll/ (libKorvine2.so a link), the include files,
 # function/ with the build service libferrox.so, and each program and
 # library finding the client library of the prefix through its own run
 # path. Then the installed
@@ -25,7 +25,7 @@ macro(expect_files folder)
     message(FATAL_ERROR "${folder}/ holds \"${_found}\", not \"${_wanted}\"")
   endif()
 endmacro()
-expect_files(bin Tavrun Dorvik tq5srv libkavromin.so libzeltroda.so)
+expect_files(bin Tavrun Dorvik tq5srv libkavromin.so libzeltroda.so sptarget.o zeltroda.o)
 expect_files(dll libKorvinel.so libKorvine2.so libtq5cli.so libtq5rvn.so)
 expect_files(function libferrox.so)
 file(GLOB _includes RELATIVE ${SOURCE}/INCLUDE ${SOURCE}/INCLUDE/*)

@@ -90,4 +90,20 @@ TEST(ProcessSpawnTest, ReapsOnlyItsOwnEndedPrograms) {
   EXPECT_EQ(waitpid(other, &status, WNOHANG), other);  // still there to be reaped
 }
 
+TEST(ProcessSpawnTest, WaitsForItsOwnProgramAndGivesItsStatus) {
+  pid_t started = 0;
+  ASSERT_EQ(PlatformSpawnProgram({"sh", "-c", "sleep 0.2; exit 3"}, &started), 0);
+  int status = -1;
+  ASSERT_EQ(PlatformWaitProgram(started, &status), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_TRUE(Reaped(started));
+  // Waited for once; another process is not waited for at all.
+  EXPECT_EQ(PlatformWaitProgram(started, &status), ECHILD);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) _exit(0);
+  EXPECT_EQ(PlatformWaitProgram(other, &status), ECHILD);
+  EXPECT_EQ(waitpid(other, &status, 0), other);
+}
+
 }  // namespace
