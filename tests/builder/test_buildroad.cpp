@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -71,9 +72,9 @@ protected:
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
   }
 
-  Outcome Build(const std::string& database, const std::string& library = "mylib",
-                const std::string& target = "") {
-    return Run({library, "main addmore", target.empty() ? lib_ : target, database, "a.bas|b.bas", "1", "0", "0"});
+  // Builds mylib of both modules into the target, cataloged.
+  Outcome Build(const std::string& database) {
+    return Run({"mylib", "main addmore", lib_, database, "a.bas|b.bas", "1", "0", "0"});
   }
 
   // Runs a BASIC program that calls main by its schema and addmore without
@@ -184,7 +185,6 @@ TEST_F(BuildRoadPostgres, BuildsCatalogsCallsAndRebuildsALibrary) { Scenario("tq
 // printed and becomes the builder's exit status. Nothing is written.
 TEST_F(BuildRoadTest, ARefusedBuildWritesNothing) {
   StartBuildServer();
-  ASSERT_EQ(mkdir((root_ + "/other").c_str(), 0755), 0);
   WriteFile("a b.bas", kFirstModule);
   struct Refusal {
     const char* library;
@@ -206,7 +206,7 @@ TEST_F(BuildRoadTest, ARefusedBuildWritesNothing) {
     EXPECT_NE(outcome.output.find("Return Code = " + std::to_string(refusal.code) + "\n"), std::string::npos)
         << outcome.output;
     EXPECT_TRUE(Listing().empty());
-    EXPECT_TRUE(std::filesystem::is_empty(root_ + "/other"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);  // lib alone
   }
 }
 
