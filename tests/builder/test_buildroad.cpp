@@ -6,6 +6,7 @@
 #include <iterator>
 #include <cctype>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,31 @@ Function Helper() As Long
 End Function
 )";
 
+// A caller that keeps its worker: it calls main, says so in the file
+// "called", waits (at most a minute) for the file "rebuilt", and calls main
+// again on the same connection.
+constexpr char kWaitingCaller[] = R"(Sub Main()
+  Dim n As Long
+  Dim s As String * 12
+  Dim started As Double
+  EXEC SQL WHENEVER SQLERROR GOTO failed;
+  n = 21: s = "hello"
+  EXEC SQL CALL mylib!main(:n, :s);
+  Print "before the rebuild"; n
+  Open "called" For Output As #1
+  Close #1
+  started = Timer
+  Do While Dir$("rebuilt") = "" And Timer - started < 60
+  Loop
+  n = 21
+  EXEC SQL CALL mylib!main(:n, :s);
+  Print "after the rebuild"; n
+  Exit Sub
+failed:
+  Print "SQL error "; sqlca.sqlcode; " "; sqlca.sqlerrmc
+End Sub
+)";
+
 // The road a user takes: Dorvik sends the sources to the build service of
 // the build tree, which runs in a procedure server configured with the
 // test's user as builder, a build root and the locale; the library is
@@ -57,8 +83,8 @@ protected:
     std::filesystem::copy_file(SQLCA_INCLUDE, work_ + "/SQLCA.BAS");
   }
 
-  // Two workers, the fewest there are, so that a worker that ran a library
-  // before a rebuild is likely to serve a call after it.
+  // Two workers, the fewest there are: a caller may hold one while the
+  // other builds.
   void StartBuildServer() {
     std::string config = directory_ + "/tq5srv.conf";
     std::ofstream(config) << "user = " << caller_ << "\nbuilder = " << caller_ << "\nbuild_root = " << root_
@@ -124,7 +150,8 @@ protected:
 
   // Builds, calls, rebuilds with a changed source whose files keep the
   // time stamps of the first build's (as a rebuild within the same second
-  // may), and calls again.
+  // may), and calls again. A caller holds a worker that ran the library
+  // across the rebuild (which another worker makes) and calls once more.
   void Scenario(const std::string& database) {
     StartBuildServer();
     Outcome built = Build(database);
@@ -137,6 +164,15 @@ protected:
     EXPECT_EQ(CatalogRows(database, "addmore"), row);
     EXPECT_EQ(CallEntries(database), "main gave  42  HELLO!\naddmore gave  82 \nBasic Interpreter exits\n");
 
+    WriteFile("waiting.bas", kWaitingCaller);
+    std::ofstream(directory_ + "/waiting.in");
+    auto waiting = std::async(std::launch::async, [this, database] {
+      return RunProgramIn(work_, TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|waiting.bas", "Main", database}, {},
+                          directory_ + "/waiting.in", directory_ + "/waiting.out");
+    });
+    for (int i = 0; i < 2000 && !std::filesystem::exists(work_ + "/called"); ++i) usleep(10000);
+    EXPECT_TRUE(std::filesystem::exists(work_ + "/called"));
+
     struct stat library {}, object {};
     ASSERT_EQ(stat((lib_ + "/libmylib.so").c_str(), &library), 0);
     ASSERT_EQ(stat((lib_ + "/mylib.bof").c_str(), &object), 0);
@@ -144,11 +180,14 @@ protected:
     changed.replace(changed.find("n * 2"), 5, "n * 3");
     WriteFile("a.bas", changed);
     built = Build(database);
-    ASSERT_EQ(built.status, 0) << built.output << ServerLog();
     const struct timespec libraryTimes[] = {library.st_atim, library.st_mtim};
     const struct timespec objectTimes[] = {object.st_atim, object.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, (lib_ + "/libmylib.so").c_str(), libraryTimes, 0), 0);
-    ASSERT_EQ(utimensat(AT_FDCWD, (lib_ + "/mylib.bof").c_str(), objectTimes, 0), 0);
+    EXPECT_EQ(utimensat(AT_FDCWD, (lib_ + "/libmylib.so").c_str(), libraryTimes, 0), 0);
+    EXPECT_EQ(utimensat(AT_FDCWD, (lib_ + "/mylib.bof").c_str(), objectTimes, 0), 0);
+    WriteFile("rebuilt", "");
+    ProgramOutcome waited = waiting.get();
+    ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+    EXPECT_EQ(waited.output, "before the rebuild 42 \nafter the rebuild 63 \nBasic Interpreter exits\n");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.bas", "b.bas", "libmylib.so", "mylib.bof"}));
     EXPECT_EQ(CatalogRows(database, "main"), row);
     EXPECT_EQ(CatalogRows(database, "addmore"), row);
