@@ -37,16 +37,17 @@ Function Helper() As Long
 End Function
 )";
 
-// A caller that keeps its worker: it calls main, says so in the file
-// "called", waits (at most a minute) for the file "rebuilt", and calls main
-// again on the same connection.
-constexpr char kWaitingCaller[] = R"(Sub Main()
+// A caller that keeps its worker: it calls main of the schema, says so in
+// the file "called", waits (at most a minute) for the file "rebuilt", and
+// calls main again on the same connection.
+std::string WaitingCaller(const std::string& schema) {
+  return R"(Sub Main()
   Dim n As Long
   Dim s As String * 12
   Dim started As Double
   EXEC SQL WHENEVER SQLERROR GOTO failed;
   n = 21: s = "hello"
-  EXEC SQL CALL mylib!main(:n, :s);
+  EXEC SQL CALL )" + schema + R"(.mylib!main(:n, :s);
   Print "before the rebuild"; n
   Open "called" For Output As #1
   Close #1
@@ -54,13 +55,14 @@ constexpr char kWaitingCaller[] = R"(Sub Main()
   Do While Dir$("rebuilt") = "" And Timer - started < 60
   Loop
   n = 21
-  EXEC SQL CALL mylib!main(:n, :s);
+  EXEC SQL CALL )" + schema + R"(.mylib!main(:n, :s);
   Print "after the rebuild"; n
   Exit Sub
 failed:
   Print "SQL error "; sqlca.sqlcode; " "; sqlca.sqlerrmc
 End Sub
 )";
+}
 
 // The road a user takes: Dorvik sends the sources to the build service of
 // the build tree, which runs in a procedure server configured with the
@@ -164,7 +166,7 @@ protected:
     EXPECT_EQ(CatalogRows(database, "addmore"), row);
     EXPECT_EQ(CallEntries(database), "main gave  42  HELLO!\naddmore gave  82 \nBasic Interpreter exits\n");
 
-    WriteFile("waiting.bas", kWaitingCaller);
+    WriteFile("waiting.bas", WaitingCaller(schema_));
     std::ofstream(directory_ + "/waiting.in");
     auto waiting = std::async(std::launch::async, [this, database] {
       return RunProgramIn(work_, TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|waiting.bas", "Main", database}, {},
