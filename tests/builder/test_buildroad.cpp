@@ -217,6 +217,18 @@ protected:
     AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
                                "\nDatabase=tq5test\nUsername=tq5admin\n");
   }
+  // The server's catalog outlives the test: its rows go, so that the other
+  // tests that catalog an entry main there find theirs alone.
+  void TearDown() override {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (ConnectDatabase(&environment, &connection, "tq5pg") == nullptr) {
+      QueryText(connection, "DELETE FROM tq5cli.procedures WHERE proc_location LIKE '" + lib_ + "/%'");
+      SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+      DisconnectDatabase(environment, connection);
+    }
+    BuildRoadTest::TearDown();
+  }
 };
 
 TEST_F(BuildRoadPostgres, BuildsCatalogsCallsAndRebuildsALibrary) { Scenario("tq5pg"); }
