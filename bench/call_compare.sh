@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The speed of a stored-procedure call, side by side with PostgreSQL.
 #
-# Builds the procedure library of tests/host/sql/sql_call.procs (library
-# sqlcall, entry Stretch) as the tests do, starts a procedure server with a
-# configuration of its own on the embedded database, and times N calls of
+# Starts a procedure server with a configuration of its own on the
+# embedded database, builds and catalogs the procedure library of
+# tests/host/sql/sql_call.procs (library sqlcall, entry Stretch) through it
+# with Dorvik, as the tests do, and times N calls of
 # Stretch (a Long and two small arrays) from a BASIC program run by Tavrun:
 # one caller, then eight at once against eight workers (N/8 calls each).
 # Where the PostgreSQL binaries are installed it starts a throw-away
@@ -25,10 +26,10 @@ calls=${N:-5000}
 callers=${CALLERS:-8}
 tavrun=$build/bin/Tavrun
 server=$build/bin/tq5srv
-builder=$build/tests/host/tq5_buildprocs
-for program in "$tavrun" "$server" "$builder"; do
-  if [ ! -x "$program" ]; then
-    echo "no $program (build Tavrun, tq5srv and tq5_buildprocs in $build)" >&2
+builder=$build/bin/Dorvik
+for program in "$tavrun" "$server" "$builder" "$build/function/libferrox.so"; do
+  if [ ! -e "$program" ]; then
+    echo "no $program (build Tavrun, tq5srv, Dorvik and ferrox in $build)" >&2
     exit 64
   fi
 done
@@ -50,14 +51,15 @@ rate() { awk -v n="$1" -v a="$2" -v b="$3" 'BEGIN { if (b > a) printf "%.0f", n 
 
 # --- the procedure server on the embedded database
 mkdir -p "$work/db" "$work/procs"
-export TQ5DBDIR=$work/db ODBCINI=$work/odbc.ini SPSERVER=$work
+export TQ5DBDIR=$work/db ODBCINI=$work/odbc.ini SPSERVER=$build
 unset TQ5DBDFT PROMPTPW
 : >"$ODBCINI"
 cp "$root"/tests/host/sql/sql_call.procs/*.bas "$work/procs/"
-(cd "$work/procs" && "$builder" "$work/procs" sqlcall sample callee.bas Stretch </dev/null >build.log 2>&1) ||
-  { echo "the procedures do not build:" >&2; cat "$work/procs/build.log" >&2; exit 1; }
 cat >"$work/tq5srv.conf" <<CONF
-procedure_dir = $work/procs
+procedure_dir = $work
+procedure_dir = $build/function
+builder = $(id -un)
+build_root = $work
 env = TQ5DBDIR
 env = ODBCINI
 env = SPSERVER
@@ -70,26 +72,19 @@ CONF
 server_pid=$!
 for _ in $(seq 400); do [ -S "$work/db/run/tq5srv.sock" ] && break; sleep 0.05; done
 [ -S "$work/db/run/tq5srv.sock" ] || { echo "the procedure server did not start" >&2; cat "$work/tq5srv.log" >&2; exit 1; }
+(cd "$work/procs" && "$builder" sqlcall Stretch "$work/procs" sample callee.bas 1 0 0 </dev/null >build.log 2>&1) ||
+  { echo "the procedures do not build:" >&2; cat "$work/procs/build.log" "$work/tq5srv.log" >&2; exit 1; }
 
-# A program that catalogs the procedure (when told to) and calls it COUNT
-# times, checking the last answer.
-program() {  # file count catalog(0|1)
-  sed -e "s/@COUNT@/$2/" -e "s/@CATALOG@/$3/" >"$1" <<'BAS'
+# A program that calls the procedure COUNT times, checking the last answer.
+program() {  # file count
+  sed -e "s/@COUNT@/$2/" >"$1" <<'BAS'
 Sub Main()
-  Dim location As String * 250
   Dim factor As Long
   Dim values(1 To 4) As Long
   Dim weights(0 To 2) As Double
   Dim i As Long
   Dim k As Integer
   EXEC SQL WHENEVER SQLERROR GOTO failed;
-  If @CATALOG@ = 1 Then
-    location = CurDir$ & "/procs/sqlcall!Stretch"
-    EXEC SQL DELETE FROM tq5cli.procedures WHERE procschema = 'BENCH' AND procname = 'Stretch';
-    EXEC SQL INSERT INTO tq5cli.procedures (procschema, procname, definer, proc_location, language)
-      VALUES ('BENCH', 'Stretch', 'BENCH', :location, 'BASIC');
-    EXEC SQL COMMIT;
-  End If
   For i = 1 To @COUNT@
     factor = 2
     For k = 1 To 4
@@ -110,10 +105,9 @@ BAS
 
 cd "$work" || exit 1
 per_caller=$((calls / callers))
-program catalog.bas 1 1
-program one.bas 1 0
-program many.bas "$calls" 0
-program share.bas "$per_caller" 0
+program one.bas 1
+program many.bas "$calls"
+program share.bas "$per_caller"
 # Runs the program once; its output other than the host's closing line is
 # a failure.
 run() {
@@ -121,7 +115,6 @@ run() {
   output=$("$tavrun" "$root/INCLUDE/SQLCA.BAS $1" Main sample </dev/null 2>&1 | grep -v '^Basic Interpreter exits$')
   [ -z "$output" ] || { echo "$1: $output" >&2; return 1; }
 }
-run catalog.bas || exit 1
 run one.bas || exit 1
 # A run's start (compile, connects) is the time of a run of one call; the
 # calls are what a run of N takes beyond it.

@@ -52,12 +52,12 @@ BuildRequestPacket::BuildRequestPacket(size_t files) {
   area->sqld = 0;
 }
 
-bool BuildRequestPacket::Add(int16_t length, const char* bytes, size_t count) {
+bool BuildRequestPacket::Add(const char* bytes, size_t count) {
   sqlda* area = Area();
   if (area->sqld >= area->sqln) return false;
-  // The client sends the 16-bit length and as many bytes as it counts: a
-  // chunk's length counts its own 2 bytes, so 2 more follow the data.
-  std::vector<char> buffer(sizeof length + static_cast<size_t>(length), '\0');
+  const int16_t length = static_cast<int16_t>(count);
+  // The client sends the 16-bit length and as many bytes as it counts.
+  std::vector<char> buffer(sizeof length + count);
   std::memcpy(buffer.data(), &length, sizeof length);
   std::memcpy(buffer.data() + sizeof length, bytes, count);
   buffers_.push_back(std::move(buffer));
@@ -70,16 +70,16 @@ bool BuildRequestPacket::Add(int16_t length, const char* bytes, size_t count) {
 }
 
 bool BuildRequestPacket::AddBlock(const BuildRequestBlock& block) {
-  return Add(static_cast<int16_t>(block.size()), block.data(), block.size());
+  return Add(block.data(), block.size());
 }
 
 bool BuildRequestPacket::AddChunk(const char* bytes, size_t count) {
   if (count > kSourceChunkBytes) return false;
-  return Add(static_cast<int16_t>(count + 2), bytes, count);
+  return Add(bytes, count);
 }
 
 bool BuildRequestPacket::AddMarker() {
-  return Add(kNewFileMarkerLength, kNewFileMarker, sizeof kNewFileMarker);
+  return Add(kNewFileMarker, sizeof kNewFileMarker);
 }
 
 PackFailure PackBuildRequest(const BuildSettings& settings, BuildRequestPacket* packet) {

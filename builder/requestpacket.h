@@ -33,9 +33,9 @@ public:
   bool AddMarker();
 
 private:
-  // A variable of type 456 whose 16-bit length and SQLVAR length are both
-  // `length`, holding the bytes.
-  bool Add(int16_t length, const char* bytes, size_t count);
+  // A variable of type 456 holding the bytes, whose 16-bit length and
+  // SQLVAR length both count them.
+  bool Add(const char* bytes, size_t count);
 
   std::vector<char> area_;
   std::vector<std::vector<char>> buffers_;

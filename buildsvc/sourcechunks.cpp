@@ -18,7 +18,7 @@ enum class ChunkKind { kText, kMarker };
 bool ReadChunk(const sqlvar& variable, int index, ChunkKind* kind, char** text, size_t* size,
                std::string* why) {
   const std::string which = "input variable " + std::to_string(index);
-  if (variable.sqltype != kSourceChunkType || variable.sqldata == nullptr || variable.sqllen < 2) {
+  if (variable.sqltype != kSourceChunkType || variable.sqldata == nullptr || variable.sqllen < 0) {
     *why = which + " is not a source chunk";
     return false;
   }
@@ -28,7 +28,7 @@ bool ReadChunk(const sqlvar& variable, int index, ChunkKind* kind, char** text, 
     *why = which + ": its two lengths disagree";
     return false;
   }
-  *size = static_cast<size_t>(length) - 2;
+  *size = static_cast<size_t>(length);
   if (*size > kSourceChunkBytes) {
     *why = which + " carries more than " + std::to_string(kSourceChunkBytes) + " bytes";
     return false;

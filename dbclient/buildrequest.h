@@ -40,16 +40,18 @@ static_assert(kRequestUserDebug.offset + kRequestUserDebug.width == kBuildReques
 // quotes included.
 inline constexpr char kDefaultPathTarget[] = "\"**DefaultPath**\"";
 
-// A source chunk: SQL type 456; the variable's length and the data's own
-// 16-bit length both count the bytes plus the 2 of that length.
+// A source chunk: SQL type 456, a long character value like the request
+// block: the variable's length and the data's own 16-bit length both count
+// the bytes after that 16-bit length, which are all the procedure client
+// sends.
 inline constexpr int16_t kSourceChunkType = kSqlTypeLongVarchar;
 inline constexpr size_t kSourceChunkBytes = 4096;
 
 // The marker between two files: the text and its NUL after the 16-bit
 // length, 18 bytes in all.
 inline constexpr char kNewFileMarker[] = "$$##NEWFILE##$$";
-inline constexpr int16_t kNewFileMarkerLength = 2 + sizeof(kNewFileMarker);
-static_assert(kNewFileMarkerLength == 18);
+inline constexpr int16_t kNewFileMarkerLength = sizeof(kNewFileMarker);
+static_assert(2 + kNewFileMarkerLength == 18);
 
 // A request has room for this many variables besides one per source file.
 inline constexpr int kRequestBaseVariables = 25;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (when missing), then
-# configures and builds into BUILD_DIR (default: build).
-# Extra arguments go to cmake's configure step.
+# configures and builds into BUILD_DIR (default: build): the targets that
+# TARGETS names (blank-separated), else everything, with JOBS jobs (default:
+# the processors there are). Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,8 @@ for loc in en_US:UTF-8 zh_CN:GBK; do
 done
 
 build_dir=${BUILD_DIR:-build}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+targets=()
+for target in ${TARGETS:-}; do targets+=(--target "$target"); done
 cmake -S . -B "$build_dir" "$@" >/dev/null
-cmake --build "$build_dir" -j "$jobs"
+cmake --build "$build_dir" -j "$jobs" "${targets[@]}"

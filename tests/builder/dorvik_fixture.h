@@ -1,8 +1,6 @@
 #pragma once
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 
 #include "dbclient/buildrequest.h"
 #include "dbclient/procsocket.h"
+#include "tests/builder/program_run.h"
 #include "tests/dbclient/dbfixture.h"
 #include "tests/dbclient/serverlaunch.h"
 
@@ -22,10 +21,7 @@
 // stand-in library, which records what it received.
 class DorvikTest : public DatabaseDirectoryTest {
 protected:
-  struct Outcome {
-    std::string output;  // standard output and error
-    int status = -1;     // the exit status; -1 when it did not exit
-  };
+  using Outcome = ProgramOutcome;
   // One build variable as the stand-in received it.
   struct Variable {
     int type = 0;
@@ -82,29 +78,16 @@ protected:
   Outcome Run(const std::vector<std::string>& arguments,
               const std::vector<std::pair<std::string, std::string>>& environment = {},
               const std::string& input = "") {
-    std::string inputFile = directory_ + "/dorvik.in", outputFile = directory_ + "/dorvik.out";
+    return RunProgram(DORVIK_PROGRAM, "Dorvik", arguments, environment, input);
+  }
+
+  // Runs the program under the name as Run runs Dorvik.
+  Outcome RunProgram(const char* program, const char* name, const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& environment = {},
+                     const std::string& input = "") {
+    std::string inputFile = directory_ + "/dorvik.in";
     std::ofstream(inputFile) << input;
-    pid_t child = fork();
-    if (child == 0) {
-      int in = open(inputFile.c_str(), O_RDONLY);
-      int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || chdir(work_.c_str()) != 0) _exit(126);
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv = {const_cast<char*>("Dorvik")};
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(DORVIK_PROGRAM, argv.data());
-      _exit(127);
-    }
-    Outcome outcome;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    std::ifstream file(outputFile, std::ios::binary);
-    outcome.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return outcome;
+    return RunProgramIn(work_, program, name, arguments, environment, inputFile, directory_ + "/dorvik.out");
   }
 
   // What the stand-in recorded of the last call (no variables when it

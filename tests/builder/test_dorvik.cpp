@@ -61,10 +61,10 @@ TEST_F(DorvikTest, TheRequestReachesTheServiceWithBaseNamesAndOneMarker) {
   EXPECT_EQ(received.Field(kRequestTarget), "/srv/lib");
   EXPECT_EQ(received.Field(kRequestDisplay), "NODEBUG");
   EXPECT_EQ(received.variables[0].DataLength(), static_cast<int>(kBuildRequestSize));
-  EXPECT_EQ(received.variables[1].bytes.substr(2, received.variables[1].DataLength() - 2), "Sub Main\nEnd Sub\n");
-  EXPECT_EQ(received.variables[2].length, 18);
+  EXPECT_EQ(received.variables[1].bytes.substr(2, received.variables[1].DataLength()), "Sub Main\nEnd Sub\n");
+  EXPECT_EQ(received.variables[2].length, 16);
   EXPECT_EQ(received.variables[2].bytes.substr(2, 16), std::string("$$##NEWFILE##$$", 16));
-  EXPECT_EQ(received.variables[3].bytes.substr(2, received.variables[3].DataLength() - 2),
+  EXPECT_EQ(received.variables[3].bytes.substr(2, received.variables[3].DataLength()),
             "Sub Second\nEnd Sub\n");
 }
 
@@ -77,14 +77,14 @@ TEST_F(DorvikTest, ALargeSourceArrivesWholeInChunks) {
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   Received received = LastReceived();
   ASSERT_EQ(received.variables.size(), 4u);
-  const int lengths[] = {4098, 4098, 1810};
+  const int lengths[] = {4096, 4096, 1808};
   std::string arrived;
   for (int i = 0; i < 3; ++i) {
     const Variable& chunk = received.variables[1 + i];
     EXPECT_EQ(chunk.type, kSourceChunkType);
     EXPECT_EQ(chunk.length, lengths[i]);
     EXPECT_EQ(chunk.DataLength(), lengths[i]);
-    arrived += chunk.bytes.substr(2, static_cast<size_t>(lengths[i] - 2));
+    arrived += chunk.bytes.substr(2, static_cast<size_t>(lengths[i]));
   }
   EXPECT_EQ(arrived, text);
   EXPECT_EQ(received.Field(kRequestLibrary), "main");

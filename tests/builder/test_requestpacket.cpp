@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder/requestpacket.h"
+#include "dbclient/procwire.h"
 #include "foundation/bimessagenumbers.h"
 
 namespace {
@@ -41,7 +42,7 @@ protected:
     std::memcpy(&length, var.sqldata, sizeof length);
     return length;
   }
-  static std::string ChunkText(const sqlvar& var) { return std::string(var.sqldata + 2, DataLength(var) - 2); }
+  static std::string ChunkText(const sqlvar& var) { return std::string(var.sqldata + 2, DataLength(var)); }
 
   std::string directory_;
 };
@@ -65,8 +66,8 @@ TEST_F(RequestPacketTest, TheBlockHoldsEachTextAtItsFieldNulPadded) {
 }
 
 // A source of 10000 bytes travels in chunks of 4096, 4096 and 1808 bytes,
-// whose lengths (the SQLVAR's and the data's own) count 2 more.
-TEST_F(RequestPacketTest, ASourceTravelsInChunksWhoseLengthsCountTheirOwnTwoBytes) {
+// which their lengths (the SQLVAR's and the data's own) count.
+TEST_F(RequestPacketTest, ASourceTravelsInChunksOfAtMost4096Bytes) {
   std::string text(10000, '\0');
   for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
   BuildSettings settings = Settings({Source("big.bas", text)});
@@ -81,7 +82,7 @@ TEST_F(RequestPacketTest, ASourceTravelsInChunksWhoseLengthsCountTheirOwnTwoByte
   EXPECT_EQ(area->sqlvar[0].sqllen, static_cast<int16_t>(kBuildRequestSize));
   EXPECT_EQ(DataLength(area->sqlvar[0]), static_cast<int>(kBuildRequestSize));
   EXPECT_STREQ(area->sqlvar[0].sqldata + 2 + kRequestModules.offset, "big.bas");
-  const int lengths[] = {4098, 4098, 1810};
+  const int lengths[] = {4096, 4096, 1808};
   std::string sent;
   for (int i = 0; i < 3; ++i) {
     const sqlvar& chunk = area->sqlvar[1 + i];
@@ -107,11 +108,41 @@ TEST_F(RequestPacketTest, OneMarkerStandsBetweenTwoFiles) {
   for (int marker : {2, 4}) {
     const sqlvar& var = area->sqlvar[marker];
     EXPECT_EQ(var.sqltype, kSourceChunkType);
-    EXPECT_EQ(var.sqllen, 18);
-    EXPECT_EQ(DataLength(var), 18);
+    EXPECT_EQ(var.sqllen, 16);
+    EXPECT_EQ(DataLength(var), 16);
     EXPECT_EQ(std::string(var.sqldata + 2, 16), std::string("$$##NEWFILE##$$", 16));
   }
   EXPECT_EQ(ChunkText(area->sqlvar[3]), "Sub B\n");
+}
+
+// The procedure client sends a long character value as its 16-bit length
+// and the bytes that length counts: each variable of the packet goes as the
+// text it was given, read from a buffer of exactly that size.
+TEST_F(RequestPacketTest, TheClientSendsEachVariableAsItsTextAlone) {
+  const std::string first(kSourceChunkBytes + 904, 'a');
+  BuildSettings settings = Settings({Source("a.bas", first), Source("b.bas", "Sub B\n")});
+  BuildRequestPacket packet(settings.sources.size());
+  ASSERT_EQ(PackBuildRequest(settings, &packet).code, 0);
+  const BuildRequestBlock block = FillRequestBlock(settings);
+  const std::string texts[] = {std::string(block.data(), block.size()), first.substr(0, kSourceChunkBytes),
+                               first.substr(kSourceChunkBytes),
+                               std::string(kNewFileMarker, sizeof kNewFileMarker), "Sub B\n"};
+  ASSERT_EQ(packet.Area()->sqld, static_cast<int16_t>(std::size(texts)));
+
+  WireWriter out;
+  WriteSqldaValues(out, packet.Area());
+  WireReader in(out.Bytes().data(), out.Bytes().size());
+  int16_t count = 0;
+  ASSERT_TRUE(in.I16(&count));
+  for (const std::string& text : texts) {
+    uint8_t present = 0, indicator = 1;
+    std::string value;
+    ASSERT_TRUE(in.U8(&present) && present == 1 && in.Blob(&value, 1 << 16) && in.U8(&indicator));
+    ASSERT_EQ(value.size(), 2 + text.size());
+    EXPECT_EQ(value.substr(2), text);
+    EXPECT_EQ(indicator, 0);
+  }
+  EXPECT_TRUE(in.AtEnd());
 }
 
 TEST_F(RequestPacketTest, LocalFailuresStopThePacking) {

@@ -39,11 +39,8 @@ void RequestBuilder::Fill(BuildRequestField field, char c) {
 }
 
 void RequestBuilder::AddVariable(int16_t type, int16_t length, int16_t declared, const std::string& text) {
-  // The client sends a long character value as its 16-bit length and the
-  // variable's length in bytes after it: 2 more than a chunk's text, whose
-  // length counts its own 2 bytes.
   std::string bytes(reinterpret_cast<const char*>(&declared), sizeof declared);
-  data_.push_back(bytes + text + std::string(2, '\0'));
+  data_.push_back(bytes + text);
   types_.push_back(type);
   lengths_.push_back(length);
 }
@@ -55,7 +52,7 @@ void RequestBuilder::AddFile(const std::string& text, size_t chunk) {
   anyFile_ = true;
   for (size_t at = 0; at < text.size(); at += chunk) {
     std::string part = text.substr(at, chunk);
-    int16_t length = static_cast<int16_t>(part.size() + 2);
+    int16_t length = static_cast<int16_t>(part.size());
     AddVariable(kSourceChunkType, length, length, part);
   }
 }

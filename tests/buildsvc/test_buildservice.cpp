@@ -243,7 +243,7 @@ TEST_F(RefusedRequestTest, WritesNothing) {
        [](auto&, RequestBuilder& r, auto&) { r.AddFile(std::string(4097, 'x'), 4097); }, 1563,
        "more than 4096 bytes"},
       {"chunk lengths disagree",
-       [](auto&, RequestBuilder& r, auto&) { r.AddVariable(kSourceChunkType, 5, 10, "abc"); },
+       [](auto&, RequestBuilder& r, auto&) { r.AddVariable(kSourceChunkType, 3, 10, "abc"); },
        1563, "lengths disagree"},
       {"chunk of another type",
        [](auto&, RequestBuilder& r, auto&) { r.AddVariable(kSqlTypeChar, 5, 5, "abc"); }, 1563,

@@ -18,6 +18,7 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
 #include "dbclient/sqlrun.h"
+#include "tests/builder/dorvik_build.h"
 #include "tests/dbclient/dbfixture.h"
 #include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/sqlservices_scenario.h"
@@ -61,9 +62,8 @@ protected:
   void BuildBasicProcedure(const std::string& source, const std::string& library = "sqlcall",
                            const std::string& entry = "Stretch") {
     std::ofstream(procs_ + "/" + library + ".bas") << source;
-    std::string command = "cd '" + procs_ + "' && '" + BUILDPROCS + "' '" + procs_ + "' " + library +
-                          " sample " + library + ".bas " + entry + " >build.log 2>&1 </dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string output;
+    ASSERT_TRUE(BuildWithDorvik(procs_, library, entry, library + ".bas", &output)) << output;
     setenv("SPSERVER", directory_.c_str(), 1);
   }
   std::string stretch() const { return procs_ + "/sqlcall!Stretch"; }

@@ -12,10 +12,12 @@
 
 // Starts the procedure server program with the configuration file, its
 // standard error appended to the log and the environment assignments made
-// in the server's process, and waits (bounded) until its socket exists.
-// The server's process id, or -1 when it could not start.
+// in the server's process, and waits (bounded) until its socket exists
+// (the one of this process's database directory unless named). The
+// server's process id, or -1 when it could not start.
 inline pid_t LaunchProcedureServer(const char* program, const std::string& config, const std::string& log,
-                                   const std::vector<std::pair<const char*, const char*>>& environment = {}) {
+                                   const std::vector<std::pair<const char*, const char*>>& environment = {},
+                                   const std::string& socket = ProcedureServerSocketPath()) {
   pid_t server = fork();
   if (server == 0) {
     int logged = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -24,7 +26,7 @@ inline pid_t LaunchProcedureServer(const char* program, const std::string& confi
     execl(program, "tq5srv", config.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int i = 0; server > 0 && i < 2000 && !std::filesystem::exists(ProcedureServerSocketPath()); ++i)
+  for (int i = 0; server > 0 && i < 2000 && !std::filesystem::exists(socket); ++i)
     usleep(5000);
   return server;
 }

@@ -34,10 +34,9 @@ protected:
   // server, whose workers find the helper library where it was built.
   void BuildAndServe() {
     std::ofstream(procs_ + "/main.bas") << kProcedure;
-    std::filesystem::copy_file(TQ5RVN_DECLARATIONS, procs_ + "/TQ5RVN.BAS");
-    std::string command = "cd '" + procs_ + "' && '" + BUILDPROCS + "' '" + procs_ +
-                          "' mylib sample 'TQ5RVN.BAS|main.bas' main >build.log 2>&1 </dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::filesystem::copy_file(TQ5RVN_DECLARATIONS, procs_ + "/tq5rvn.bas");
+    std::string output;
+    ASSERT_TRUE(BuildWithDorvik(procs_, "mylib", "main", "tq5rvn.bas|main.bas", &output)) << output;
     ASSERT_TRUE(std::filesystem::exists(procs_ + "/mylib.bof"));
     setenv("SPSERVER", directory_.c_str(), 1);
     setenv("LD_LIBRARY_PATH", HELPER_LIBRARY_DIR, 1);

@@ -14,10 +14,12 @@
 #
 # A program that calls stored procedures names their BASIC sources in
 # PROCEDURES (a directory), with LIBRARY (the procedure library's name),
-# ENTRIES, PROCBUILDER (tq5_buildprocs) and PROCSERVER (tq5srv): the sources
-# are built into WORK/procs/LIBRARY.bof and WORK/procs/libLIBRARY.so, and a
-# procedure server of the test's own serves that directory while the
-# program runs.
+# ENTRIES, BUILDER (Dorvik), PROCSERVER (tq5srv) and SERVER (the server
+# directory, whose function directory holds the build service): a
+# procedure server of the test's own, with the test's user as builder and
+# WORK as build root, starts; Dorvik builds and catalogs the sources into WORK/procs/LIBRARY.bof
+# and WORK/procs/libLIBRARY.so; the server serves them while the program
+# runs.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/db)
 set(ENV{TQ5DBDIR} ${WORK}/db)
@@ -53,18 +55,15 @@ if(PROCEDURES)
     configure_file(${PROCEDURES}/${_source} ${_procs}/${_source} COPYONLY)
   endforeach()
   string(JOIN "|" _list ${_sources})
-  string(REPLACE "," ";" _entries "${ENTRIES}")
-  execute_process(COMMAND ${PROCBUILDER} ${_procs} ${LIBRARY} ${_name} ${_list} ${_entries}
-                  WORKING_DIRECTORY ${_procs} INPUT_FILE /dev/null
-                  OUTPUT_VARIABLE _built ERROR_VARIABLE _built RESULT_VARIABLE _result)
-  if(NOT _result EQUAL 0)
-    message(FATAL_ERROR "the procedures do not build:\n${_built}")
-  endif()
-  # The run path of the procedures needs a server directory; the workers
-  # get it, the database settings and the locale (the object file's code
-  # page is the builder's) from the configuration.
-  set(ENV{SPSERVER} ${WORK})
-  file(WRITE ${WORK}/tq5srv.conf "procedure_dir = ${_procs}\nenv = TQ5DBDIR\nenv = ODBCINI\nenv = SPSERVER\n"
+  string(REPLACE "," " " _entries "${ENTRIES}")
+  # The build service and the run path find the server directory in
+  # SPSERVER; the workers get it, the database settings and the locale (the
+  # object file's code page is the builder's) from the configuration.
+  set(ENV{SPSERVER} ${SERVER})
+  execute_process(COMMAND id -un OUTPUT_VARIABLE _user OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(WRITE ${WORK}/tq5srv.conf "procedure_dir = ${WORK}\nprocedure_dir = ${SERVER}/function\n"
+                                 "builder = ${_user}\nbuild_root = ${WORK}\n"
+                                 "env = TQ5DBDIR\nenv = ODBCINI\nenv = SPSERVER\n"
                                  "env = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n")
   # Started under a time limit, so that a test cut short leaves no server
   # behind; the stop at the end goes through the limit to the server.
@@ -77,6 +76,14 @@ if(PROCEDURES)
     endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.05)
   endforeach()
+  execute_process(COMMAND ${BUILDER} ${LIBRARY} ${_entries} ${_procs} ${_name} ${_list} 1 0 0
+                  WORKING_DIRECTORY ${_procs} INPUT_FILE /dev/null
+                  OUTPUT_VARIABLE _built ERROR_VARIABLE _built RESULT_VARIABLE _result)
+  if(NOT _result EQUAL 0)
+    execute_process(COMMAND sh -c "kill $(cat \"$0\")" ${WORK}/tq5srv.pid)
+    file(READ ${WORK}/tq5srv.log _server)
+    message(FATAL_ERROR "the procedures do not build:\n${_built}--- the procedure server's output\n${_server}")
+  endif()
 endif()
 
 # Ends the procedure server, if the program has one.

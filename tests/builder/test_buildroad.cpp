@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cctype>
+#include <filesystem>
+#include <future>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dbclient/cliconnect.h"
+#include "foundation/zuexitstatus.h"
+#include "tests/builder/dorvik_fixture.h"
+
+namespace {
+
+// The library's two modules: main in the first, addmore (with a function
+// of its own) in the other.
+constexpr char kFirstModule[] = R"(Type Ca
+  filler As String * 136
+End Type
+
+Sub main(n As Long, s As String, ind() As Integer, ca As Ca)
+  n = n * 2
+  s = UCase$(RTrim$(s)) & "!"
+End Sub
+)";
+constexpr char kSecondModule[] = R"(Sub addmore(n As Long, ind() As Integer, ca As Ca)
+  n = n + Helper()
+End Sub
+
+Function Helper() As Long
+  Helper = 40
+End Function
+)";
+
+// A caller that keeps its worker: it calls main of the schema, says so in
+// the file "called", waits (at most a minute) for the file "rebuilt", and
+// calls main again on the same connection.
+std::string WaitingCaller(const std::string& schema) {
+  return R"(Sub Main()
+  Dim n As Long
+  Dim s As String * 12
+  Dim started As Double
+  EXEC SQL WHENEVER SQLERROR GOTO failed;
+  n = 21: s = "hello"
+  EXEC SQL CALL )" + schema + R"(.mylib!main(:n, :s);
+  Print "before the rebuild"; n
+  Open "called" For Output As #1
+  Close #1
+  started = Timer
+  Do While Dir$("rebuilt") = "" And Timer - started < 60
+  Loop
+  n = 21
+  EXEC SQL CALL )" + schema + R"(.mylib!main(:n, :s);
+  Print "after the rebuild"; n
+  Exit Sub
+failed:
+  Print "SQL error "; sqlca.sqlcode; " "; sqlca.sqlerrmc
+End Sub
+)";
+}
+
+// The road a user takes: Dorvik sends the sources to the build service of
+// the build tree, which runs in a procedure server configured with the
+// test's user as builder, a build root and the locale; the library is
+// cataloged and its entries are called from a BASIC program run by Tavrun.
+class BuildRoadTest : public DorvikTest {
+protected:
+  void SetUp() override {
+    DorvikTest::SetUp();
+    struct passwd* self = getpwuid(geteuid());
+    ASSERT_NE(self, nullptr);
+    caller_ = self->pw_name;
+    schema_ = caller_;
+    for (char& c : schema_) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    root_ = directory_ + "/root";
+    lib_ = root_ + "/lib";
+    std::filesystem::create_directories(lib_);
+    WriteFile("a.bas", kFirstModule);
+    WriteFile("b.bas", kSecondModule);
+    std::filesystem::copy_file(SQLCA_INCLUDE, work_ + "/SQLCA.BAS");
+  }
+
+  // Two workers, the fewest there are: a caller may hold one while the
+  // other builds.
+  void StartBuildServer() {
+    std::string config = directory_ + "/tq5srv.conf";
+    std::ofstream(config) << "user = " << caller_ << "\nbuilder = " << caller_ << "\nbuild_root = " << root_
+                          << "\nprocedure_dir = " SERVER_DIRECTORY "/function\nprocedure_dir = " << root_
+                          << "\nworkers = 2\nenv = SPSERVER\nenv = TQ5DBDIR\nenv = ODBCINI\nenv = LANG"
+                             "\nenv = LC_ALL\nenv = LC_CTYPE\nenv = LC_MESSAGES\n";
+    server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log",
+                                    {{"SPSERVER", SERVER_DIRECTORY}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"},
+                                     {"LC_MESSAGES", "C"}});
+    ASSERT_GT(server_, 0);
+    ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
+  }
+
+  // Builds mylib of both modules into the target, cataloged.
+  Outcome Build(const std::string& database) {
+    return Run({"mylib", "main addmore", lib_, database, "a.bas|b.bas", "1", "0", "0"});
+  }
+
+  // Runs a BASIC program that calls main by its schema and addmore without
+  // one; what it prints.
+  std::string CallEntries(const std::string& database) {
+    WriteFile("caller.bas", "Sub Main()\n"
+                            "  Dim n As Long\n"
+                            "  Dim s As String * 12\n"
+                            "  EXEC SQL WHENEVER SQLERROR GOTO failed;\n"
+                            "  n = 21: s = \"hello\"\n"
+                            "  EXEC SQL CALL " +
+                                schema_ +
+                                ".mylib!main(:n, :s);\n"
+                                "  Print \"main gave \"; n; \" \"; RTrim$(s)\n"
+                                "  EXEC SQL CALL mylib!addmore(:n);\n"
+                                "  Print \"addmore gave \"; n\n"
+                                "  Exit Sub\n"
+                                "failed:\n"
+                                "  Print \"SQL error \"; sqlca.sqlcode; \" \"; sqlca.sqlerrmc\n"
+                                "End Sub\n");
+    Outcome outcome = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", database});
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    return outcome.output;
+  }
+
+  // The catalog's rows of the entry of mylib in the target: their count
+  // and the first one's "schema|definer".
+  std::string CatalogRows(const std::string& database, const std::string& entry) {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    EXPECT_EQ(ConnectDatabase(&environment, &connection, database.c_str()), nullptr);
+    if (connection == nullptr) return "no connection";
+    const std::string where = " FROM tq5cli.procedures WHERE proc_location = '" + lib_ + "/mylib!" + entry + "'";
+    std::string rows = QueryText(connection, "SELECT COUNT(*)" + where) + " rows, " +
+                       QueryText(connection, "SELECT procschema || '|' || definer" + where);
+    DisconnectDatabase(environment, connection);
+    return rows;
+  }
+
+  // The names in the library's target directory, sorted.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(lib_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Builds, calls, rebuilds with a changed source whose files keep the
+  // time stamps of the first build's (as a rebuild within the same second
+  // may), and calls again. A caller holds a worker that ran the library
+  // across the rebuild (which another worker makes) and calls once more.
+  void Scenario(const std::string& database) {
+    StartBuildServer();
+    Outcome built = Build(database);
+    ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+    EXPECT_NE(built.output.find("Server Library Build is successful!"), std::string::npos) << built.output;
+    EXPECT_NE(built.output.find("Return Code = 0\n"), std::string::npos) << built.output;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.bas", "b.bas", "libmylib.so", "mylib.bof"}));
+    const std::string row = "1 rows, " + schema_ + "|" + schema_;
+    EXPECT_EQ(CatalogRows(database, "main"), row);
+    EXPECT_EQ(CatalogRows(database, "addmore"), row);
+    EXPECT_EQ(CallEntries(database), "main gave  42  HELLO!\naddmore gave  82 \nBasic Interpreter exits\n");
+
+    WriteFile("waiting.bas", WaitingCaller(schema_));
+    std::ofstream(directory_ + "/waiting.in");
+    auto waiting = std::async(std::launch::async, [this, database] {
+      return RunProgramIn(work_, TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|waiting.bas", "Main", database}, {},
+                          directory_ + "/waiting.in", directory_ + "/waiting.out");
+    });
+    for (int i = 0; i < 2000 && !std::filesystem::exists(work_ + "/called"); ++i) usleep(10000);
+    EXPECT_TRUE(std::filesystem::exists(work_ + "/called"));
+
+    struct stat library {}, object {};
+    ASSERT_EQ(stat((lib_ + "/libmylib.so").c_str(), &library), 0);
+    ASSERT_EQ(stat((lib_ + "/mylib.bof").c_str(), &object), 0);
+    std::string changed = kFirstModule;
+    changed.replace(changed.find("n * 2"), 5, "n * 3");
+    WriteFile("a.bas", changed);
+    built = Build(database);
+    const struct timespec libraryTimes[] = {library.st_atim, library.st_mtim};
+    const struct timespec objectTimes[] = {object.st_atim, object.st_mtim};
+    EXPECT_EQ(utimensat(AT_FDCWD, (lib_ + "/libmylib.so").c_str(), libraryTimes, 0), 0);
+    EXPECT_EQ(utimensat(AT_FDCWD, (lib_ + "/mylib.bof").c_str(), objectTimes, 0), 0);
+    WriteFile("rebuilt", "");
+    ProgramOutcome waited = waiting.get();
+    ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+    EXPECT_EQ(waited.output, "before the rebuild 42 \nafter the rebuild 63 \nBasic Interpreter exits\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.bas", "b.bas", "libmylib.so", "mylib.bof"}));
+    EXPECT_EQ(CatalogRows(database, "main"), row);
+    EXPECT_EQ(CatalogRows(database, "addmore"), row);
+    EXPECT_EQ(CallEntries(database), "main gave  63  HELLO!\naddmore gave  103 \nBasic Interpreter exits\n");
+  }
+
+  std::string ServerLog() const {
+    std::ifstream file(directory_ + "/tq5srv.log");
+    return "\n--- the server's log\n" +
+           std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  std::string caller_, schema_, root_, lib_;
+};
+
+TEST_F(BuildRoadTest, BuildsCatalogsCallsAndRebuildsALibrary) { Scenario("testdb"); }
+
+class BuildRoadPostgres : public BuildRoadTest {
+protected:
+  void SetUp() override {
+    std::string port;
+    std::string cluster = PostgresClusterDirectory(&port);
+    if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
+    BuildRoadTest::SetUp();
+    AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
+                               "\nDatabase=tq5test\nUsername=tq5admin\n");
+  }
+  // The server's catalog outlives the test: its rows go, so that the other
+  // tests that catalog an entry main there find theirs alone.
+  void TearDown() override {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (ConnectDatabase(&environment, &connection, "tq5pg") == nullptr) {
+      QueryText(connection, "DELETE FROM tq5cli.procedures WHERE proc_location LIKE '" + lib_ + "/%'");
+      SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+      DisconnectDatabase(environment, connection);
+    }
+    BuildRoadTest::TearDown();
+  }
+};
+
+TEST_F(BuildRoadPostgres, BuildsCatalogsCallsAndRebuildsALibrary) { Scenario("tq5pg"); }
+
+// A request the build service refuses through the builder: the library
+// name, target or module that breaks a rule, and the reply code, which is
+// printed and becomes the builder's exit status. Nothing is written.
+TEST_F(BuildRoadTest, ARefusedBuildWritesNothing) {
+  StartBuildServer();
+  WriteFile("a b.bas", kFirstModule);
+  struct Refusal {
+    const char* library;
+    std::string target;
+    const char* modules;
+    int code;
+  };
+  const Refusal refusals[] = {
+      {"ninechars", lib_, "a.bas|b.bas", 1565},
+      {"ferrox", lib_, "a.bas|b.bas", 1565},
+      {"mylib", directory_, "a.bas|b.bas", 1553},
+      {"mylib", "../lib", "a.bas|b.bas", 1553},
+      {"mylib", lib_, "a b.bas|b.bas", 1563},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(std::string(refusal.library) + " " + refusal.target + " " + refusal.modules);
+    Outcome outcome = Run({refusal.library, "main addmore", refusal.target, "testdb", refusal.modules, "1", "0", "0"});
+    EXPECT_EQ(outcome.status, ZuExitStatus(refusal.code)) << outcome.output;
+    EXPECT_NE(outcome.output.find("Return Code = " + std::to_string(refusal.code) + "\n"), std::string::npos)
+        << outcome.output;
+    EXPECT_TRUE(Listing().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);  // lib alone
+  }
+}
+
+}  // namespace
