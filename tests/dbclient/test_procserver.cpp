@@ -175,7 +175,7 @@ TEST_F(ProcedureServerTest, AReplacedLibraryIsLoadedAgain) {
 // procedure's stub answers that it may be unloaded).
 TEST_F(ProcedureServerTest, ALibraryStaysLoadedWhateverItsEntryAnswers) {
   BuildBasicProcedure(kUpperCase);
-  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  StartServer(kBasicEnvironment);
   std::string worker = Call(probe_, "pid").text;
   EXPECT_EQ(CallStretch("aBc"), "ABC");
   ASSERT_EQ(Call(probe_, "pid").text, worker);
@@ -188,7 +188,7 @@ TEST_F(ProcedureServerTest, ALibraryStaysLoadedWhateverItsEntryAnswers) {
 // in the same worker.
 TEST_F(ProcedureServerTest, ARebuiltProcedureRunsAtOnce) {
   BuildBasicProcedure(kUpperCase);
-  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  StartServer(kBasicEnvironment);
   std::string worker = Call(probe_, "pid").text;
   EXPECT_EQ(CallStretch("aBc"), "ABC");
   EXPECT_EQ(CallStretch("dEf"), "DEF");
@@ -249,7 +249,7 @@ End Sub
 // signal between runs is the worker's own: it ends the worker unanswered.
 TEST_F(ProcedureServerTest, AWorkersRunsStayGuardedAndASignalBetweenRunsEndsTheWorker) {
   BuildBasicProcedure(kSignallingStretch);
-  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  StartServer(kBasicEnvironment);
   std::string worker = Call(probe_, "pid").text;
   EXPECT_EQ(CallStretch("abc"), "ABC");
   EXPECT_EQ(CallStretch("def"), "DEF");
@@ -275,7 +275,7 @@ TEST_F(ProcedureServerTest, AWorkerKeepsTheProgramWhileItsObjectFileIsUnchanged)
   std::ifstream read(object, std::ios::binary);
   std::string lowerBytes((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
   BuildBasicProcedure(kUpperCase);
-  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  StartServer(kBasicEnvironment);
   EXPECT_EQ(CallStretch("aBc"), "ABC");
   // Other code under the same key: the kept program runs.
   struct stat before;
