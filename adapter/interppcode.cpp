@@ -56,25 +56,29 @@ void OnRunSignal(int signal) {
 class RunSignalHandlers {
 public:
   RunSignalHandlers() : kept_(InProcedureWorker()) {
+    // A run within a run leaves the handlers to the outer one.
     if (g_installed) return;
     struct sigaction action = {};
     action.sa_handler = OnRunSignal;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < kRunSignalCount; ++i) sigaction(kRunSignals[i], &action, &g_before[i]);
     g_installed = true;
+    owner_ = true;
   }
   ~RunSignalHandlers() { Restore(); }
   RunSignalHandlers(const RunSignalHandlers&) = delete;
   RunSignalHandlers& operator=(const RunSignalHandlers&) = delete;
 
   void Restore() {
-    if (kept_ || !g_installed) return;
+    if (kept_ || !owner_) return;
     for (size_t i = 0; i < kRunSignalCount; ++i) sigaction(kRunSignals[i], &g_before[i], nullptr);
     g_installed = false;
+    owner_ = false;
   }
 
 private:
   bool kept_;
+  bool owner_ = false;  // this run installed them
 };
 
 // A run log: a new temporary file that receives the run's messages; the
