@@ -9,6 +9,7 @@
 #include "adapter/runpath.h"
 #include "adapter/runtokens.h"
 #include "adapter/stubblock.h"
+#include "dbclient/proccaller.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
@@ -25,37 +26,59 @@ constexpr int kRunSignals[] = {SIGINT, SIGABRT, SIGSEGV, SIGTERM, SIGILL, SIGFPE
 constexpr size_t kRunSignalCount = sizeof kRunSignals / sizeof kRunSignals[0];
 
 sigjmp_buf g_runJump;
+// Set while a run is guarded: only then does a signal jump back.
 volatile sig_atomic_t g_runAlive = 0;
+// How each signal was handled before the guard's handler came.
+struct sigaction g_before[kRunSignalCount];
+// The guard's handlers are in place.
+bool g_installed = false;
 
-void OnRunSignal(int) {
-  g_runAlive = 0;
-  siglongjmp(g_runJump, 1);
+void OnRunSignal(int signal) {
+  if (g_runAlive != 0) {
+    g_runAlive = 0;
+    siglongjmp(g_runJump, 1);
+  }
+  // Between runs the signal is handled as before the guard came.
+  for (size_t i = 0; i < kRunSignalCount; ++i) {
+    if (kRunSignals[i] == signal) sigaction(signal, &g_before[i], nullptr);
+  }
+  raise(signal);
 }
 
-// The run's handlers of the signals, the previous ones back at the end.
+// The run guard's handlers of the signals. In a procedure worker, whose
+// program runs nothing but calls and sets none of these handlers itself,
+// the first run installs them and they stay for the process's life; a
+// signal between runs is handled as the worker handled it before (the
+// earlier handler is put back and the signal raised again). In any other
+// host each run installs them and puts the host's back when it ends, so
+// that the host's handlers, as they stand when it calls, are its own
+// outside a run.
 class RunSignalHandlers {
 public:
-  RunSignalHandlers() {
+  RunSignalHandlers() : kept_(InProcedureWorker()) {
+    // A run within a run leaves the handlers to the outer one.
+    if (g_installed) return;
     struct sigaction action = {};
     action.sa_handler = OnRunSignal;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < kRunSignalCount; ++i)
-      installed_[i] = sigaction(kRunSignals[i], &action, &previous_[i]) == 0;
+    for (size_t i = 0; i < kRunSignalCount; ++i) sigaction(kRunSignals[i], &action, &g_before[i]);
+    g_installed = true;
+    owner_ = true;
   }
   ~RunSignalHandlers() { Restore(); }
   RunSignalHandlers(const RunSignalHandlers&) = delete;
   RunSignalHandlers& operator=(const RunSignalHandlers&) = delete;
 
   void Restore() {
-    for (size_t i = 0; i < kRunSignalCount; ++i) {
-      if (installed_[i]) sigaction(kRunSignals[i], &previous_[i], nullptr);
-      installed_[i] = false;
-    }
+    if (kept_ || !owner_) return;
+    for (size_t i = 0; i < kRunSignalCount; ++i) sigaction(kRunSignals[i], &g_before[i], nullptr);
+    g_installed = false;
+    owner_ = false;
   }
 
 private:
-  struct sigaction previous_[kRunSignalCount];
-  bool installed_[kRunSignalCount] = {};
+  bool kept_;
+  bool owner_ = false;  // this run installed them
 };
 
 // A run log: a new temporary file that receives the run's messages; the
@@ -117,14 +140,15 @@ int32_t GuardedRun(void** arguments, void** programWord, int allowLog) {
   RunScratch scratch;
   EngineContext context;
   RunSignalHandlers handlers;
-  g_runAlive = 1;
   if (sigsetjmp(g_runJump, 1) == 0) {
+    g_runAlive = 1;
     try {
       result = RunProcedureFromBlock(arguments, programWord, scratch);
     } catch (...) {
       // A fatal or internal error ended the call.
       result = kMsgAbnormallyTerminated;
     }
+    g_runAlive = 0;
     if (allowLog != 0) std::fflush(stdout);
   } else {
     result = kMsgAbnormallyTerminated;

@@ -36,6 +36,11 @@ const char* ProcedureCaller() {
   return caller != nullptr ? caller() : nullptr;
 }
 
+bool InProcedureWorker() {
+  static const bool worker = FindWorkerExport<CallerFunction>("tq5srv_verified_caller") != nullptr;
+  return worker;
+}
+
 std::vector<std::string> ProcedureBuilders() {
   static ListFunction builders = FindWorkerExport<ListFunction>("tq5srv_builders");
   return WorkerList(builders);

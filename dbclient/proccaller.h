@@ -17,6 +17,10 @@ extern "C" {
 ZU_EXPORT const char* ProcedureCaller();
 }
 
+// Whether this process is a procedure server's worker: its program exports
+// the answers above. A worker's program runs nothing but calls.
+bool InProcedureWorker();
+
 // The users who may build procedures and the directories builds may
 // write into (resolved), as the server's configuration names them; empty
 // outside a worker.

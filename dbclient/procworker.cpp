@@ -1,10 +1,7 @@
 #include "dbclient/procworker.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -12,12 +9,10 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "dbclient/procactivity.h"
+#include "dbclient/proclibraries.h"
 #include "dbclient/proclog.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
@@ -48,87 +43,6 @@ std::string currentCaller;
 std::string currentDatabase;
 std::string currentProcedure;
 int16_t holdFlag = 0;
-
-// A loaded procedure library and the file it was loaded from: it stays
-// loaded while that file is unchanged.
-struct LoadedLibrary {
-  void* handle;
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  struct timespec modified;
-};
-std::map<std::string, LoadedLibrary> loaded;
-
-void Unload(const std::string& path) {
-  auto found = loaded.find(path);
-  if (found == loaded.end()) return;
-  dlclose(found->second.handle);
-  loaded.erase(found);
-}
-
-// Loads a private copy of the file under a name of its own, for a library
-// whose earlier version stays mapped (one marked not to be unloaded): the
-// dynamic loader would hand back that old object for the path. The copy is
-// unlinked at once; its mapping stays.
-void* LoadPrivateCopy(const std::string& path, std::string* reason) {
-  char name[] = "/tmp/tq5srv-XXXXXX";
-  int copy = mkstemp(name);
-  int original = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  bool copied = copy >= 0 && original >= 0;
-  char buffer[65536];
-  for (ssize_t got; copied && (got = read(original, buffer, sizeof buffer)) != 0;) {
-    copied = got > 0 && write(copy, buffer, static_cast<size_t>(got)) == got;
-  }
-  if (original >= 0) close(original);
-  if (copy >= 0) close(copy);
-  void* handle = copied ? dlopen(name, RTLD_NOW | RTLD_LOCAL) : nullptr;
-  if (handle == nullptr) {
-    const char* text = copied ? dlerror() : nullptr;
-    *reason = text != nullptr ? text : path + ": cannot be copied";
-  }
-  unlink(name);
-  return handle;
-}
-
-// The library, loaded again when its file changed since it was loaded: the
-// dynamic loader would hand back the old object for a path still loaded, so
-// the old one is closed first.
-void* Load(const std::string& path, std::string* reason) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
-    *reason = path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  bool replaced = false;
-  auto found = loaded.find(path);
-  if (found != loaded.end()) {
-    const LoadedLibrary& library = found->second;
-    if (library.device == status.st_dev && library.inode == status.st_ino &&
-        library.size == status.st_size && library.modified.tv_sec == status.st_mtim.tv_sec &&
-        library.modified.tv_nsec == status.st_mtim.tv_nsec) {
-      return library.handle;
-    }
-    Unload(path);
-    replaced = true;
-  }
-  void* handle = nullptr;
-  if (replaced) {
-    if (void* old = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-      dlclose(old);
-      handle = LoadPrivateCopy(path, reason);
-      if (handle == nullptr) return nullptr;
-    }
-  }
-  if (handle == nullptr) handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* text = dlerror();
-    *reason = text != nullptr ? text : path;
-    return nullptr;
-  }
-  loaded[path] = LoadedLibrary{handle, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
-  return handle;
-}
 
 bool IsEntryName(const std::string& name) {
   if (name.empty() || name.size() > kEntryNameMax) return false;
@@ -244,18 +158,14 @@ Served ServeCall(int fd, const ServerConfig& config) {
   if (bang == std::string::npos || !IsEntryName(entryName)) {
     return AnswerError(fd, kSqlcodeProcedureNotFound, procedure, patience);
   }
-  std::string path, reason;
+  std::string reason;
   int32_t code = 0;
-  if (!ResolveProcedureLibrary(procedure.substr(0, bang), config.procedureDirs, &path, &code, &reason)) {
-    return AnswerError(fd, code, reason, patience);
-  }
-  void* library = Load(path, &reason);
+  void* library = LoadProcedureLibrary(procedure.substr(0, bang), config.procedureDirs, &code, &reason);
+  if (library == nullptr) return AnswerError(fd, code, reason, patience);
   // Only an entry of the library's own: a name that one of its dependencies
   // defines (the C library's, say) is no procedure.
-  void* entry = library != nullptr ? PlatformLibraryOwnSymbol(library, entryName.c_str()) : nullptr;
-  if (entry == nullptr) {
-    return AnswerError(fd, kSqlcodeProcedureNotFound, library == nullptr ? reason : procedure, patience);
-  }
+  void* entry = PlatformLibraryOwnSymbol(library, entryName.c_str());
+  if (entry == nullptr) return AnswerError(fd, kSqlcodeProcedureNotFound, procedure, patience);
 
   // The data argument as the procedure takes it: a 16-bit length, the bytes.
   std::string dataArgument;
@@ -326,49 +236,6 @@ void LimitResources(const ServerConfig& config) {
 }
 
 }  // namespace
-
-bool ResolveProcedureLibrary(const std::string& path, const std::vector<std::string>& directories,
-                             std::string* resolved, int32_t* code, std::string* reason) {
-  std::string file = path;
-  for (char& c : file) {
-    if (c == '\\') c = '/';
-  }
-  if (file.empty()) {
-    *code = kSqlcodeProcedureNotFound;
-    *reason = "no library named";
-    return false;
-  }
-  // A path relative to the server's working directory names nothing.
-  if (file.find('/') != std::string::npos && file[0] != '/') {
-    *code = kSqlcodeProcedurePathRefused;
-    *reason = file + ": neither absolute nor a bare name";
-    return false;
-  }
-  if (file.find('/') == std::string::npos) {
-    const char* server = std::getenv("SPSERVER");
-    if (server == nullptr || server[0] == '\0') {
-      *code = kSqlcodeProcedureNotFound;
-      *reason = file + ": SPSERVER is not set";
-      return false;
-    }
-    file = std::string(server) + "/function/" + file;
-  }
-  bool named = file.size() > 4 && strcasecmp(file.c_str() + file.size() - 4, ".dll") == 0;
-  file = PlatformLibraryFileName(named ? file : file + ".dll");
-  char buffer[PATH_MAX];
-  if (realpath(file.c_str(), buffer) == nullptr) {
-    *code = kSqlcodeProcedureNotFound;
-    *reason = file;
-    return false;
-  }
-  if (!PathInside(buffer, directories)) {
-    *code = kSqlcodeProcedurePathRefused;
-    *reason = buffer;
-    return false;
-  }
-  *resolved = buffer;
-  return true;
-}
 
 const char* WorkerCaller() { return currentCaller.empty() ? nullptr : currentCaller.c_str(); }
 const char* WorkerCallDatabase() { return currentDatabase.c_str(); }

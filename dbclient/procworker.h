@@ -30,13 +30,6 @@ inline constexpr char kWorkerFree = 'f';
 // are set first. Returns the exit status.
 int RunWorker(int control, const ServerConfig& config);
 
-// The file a "path!entry" path names: a path without a directory is looked
-// for in $SPSERVER/function, any other must be absolute; "<dir>/<name>" is "<dir>/lib<name>.so" (a
-// name "X.dll" is the file "libX.so"). It must resolve inside one of the
-// procedure directories. False with the client's SQLCODE and the reason.
-bool ResolveProcedureLibrary(const std::string& path, const std::vector<std::string>& directories,
-                             std::string* resolved, int32_t* code, std::string* reason);
-
 // What the worker's program exports to procedure libraries (proccaller.h).
 const char* WorkerCaller();
 const char* WorkerCallDatabase();

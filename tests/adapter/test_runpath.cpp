@@ -65,6 +65,7 @@ int16_t RaiseFloatingPointSignal(BiString text, int32_t, BiString title) {
 
 void TestFloatingPointHandler(int) {}
 
+// Outside a procedure worker the host's handlers are its own outside a run.
 TEST_F(RunPathTest, ASignalEndsTheRunWith1561AndPutsTheHandlersBack) {
   ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
                                  "Sub P(ind() As Integer, ca As Ca)\n  MsgBox \"x\"\n  ca.code = 3\nEnd Sub\n"}},
@@ -84,16 +85,19 @@ TEST_F(RunPathTest, ASignalEndsTheRunWith1561AndPutsTheHandlersBack) {
   RegisterHostBuiltIns(host);
   struct sigaction after = {};
   sigaction(SIGFPE, nullptr, &after);
-  sigaction(SIGFPE, &saved, nullptr);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ca.sqlcode, kSqlcodeProcedureAbended);
   EXPECT_EQ(after.sa_handler, TestFloatingPointHandler);
-  // The program was dropped; the next call reads it afresh and runs.
+  // The program was dropped; the next call reads it afresh and runs. A run
+  // that ends well puts the host's handler back too.
   EXPECT_EQ(Adapter().currentProgram, nullptr);
   ASSERT_EQ(Build({{"m.bas", CodeProcedure(4)}}, {"P"}, "lib"), 0);
   SqlcaClear(&ca);
   EXPECT_EQ(Call(Block("P", "lib"), in.area(), out.area(), &ca), 1);
   EXPECT_EQ(ca.sqlcode, 4);
+  sigaction(SIGFPE, nullptr, &after);
+  sigaction(SIGFPE, &saved, nullptr);
+  EXPECT_EQ(after.sa_handler, TestFloatingPointHandler);
 }
 
 TEST_F(RunPathTest, BadBlocksAndAMissingServerDirectoryAreReported) {

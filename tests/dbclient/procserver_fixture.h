@@ -67,6 +67,10 @@ protected:
     setenv("SPSERVER", directory_.c_str(), 1);
   }
   std::string stretch() const { return procs_ + "/sqlcall!Stretch"; }
+  // The configuration lines a server running BASIC procedures needs: the
+  // server directory, and the locale the procedures were built in.
+  static constexpr const char* kBasicEnvironment =
+      "env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n";
 
   // Calls the procedure (Stretch of sqlcall unless named) with the text in
   // a CHAR variable: the text it gives back, or the error.

@@ -112,7 +112,7 @@ TEST_F(HostileCallerTest, ArgumentsThatDoNotFitTheParametersAreRefusedAndTheWork
   BuildBasicProcedure(kUpperCase);
   // The object file's code page is the builder's: the workers get its
   // locale.
-  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\nworkers = 2\n");
+  StartServer(std::string(kBasicEnvironment) + "workers = 2\n");
   std::string worker = Call(probe_, "pid").text;
   char text[10] = "abc", answer[10] = {};
   {

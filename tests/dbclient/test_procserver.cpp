@@ -15,7 +15,7 @@
 #include "dbclient/procconfig.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/procsocket.h"
-#include "dbclient/procworker.h"
+#include "dbclient/proclibraries.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
 #include "dbclient/sqlprecompile.h"
@@ -175,7 +175,7 @@ TEST_F(ProcedureServerTest, AReplacedLibraryIsLoadedAgain) {
 // procedure's stub answers that it may be unloaded).
 TEST_F(ProcedureServerTest, ALibraryStaysLoadedWhateverItsEntryAnswers) {
   BuildBasicProcedure(kUpperCase);
-  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  StartServer(kBasicEnvironment);
   std::string worker = Call(probe_, "pid").text;
   EXPECT_EQ(CallStretch("aBc"), "ABC");
   ASSERT_EQ(Call(probe_, "pid").text, worker);
@@ -188,7 +188,7 @@ TEST_F(ProcedureServerTest, ALibraryStaysLoadedWhateverItsEntryAnswers) {
 // in the same worker.
 TEST_F(ProcedureServerTest, ARebuiltProcedureRunsAtOnce) {
   BuildBasicProcedure(kUpperCase);
-  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  StartServer(kBasicEnvironment);
   std::string worker = Call(probe_, "pid").text;
   EXPECT_EQ(CallStretch("aBc"), "ABC");
   EXPECT_EQ(CallStretch("dEf"), "DEF");
@@ -199,6 +199,69 @@ TEST_F(ProcedureServerTest, ARebuiltProcedureRunsAtOnce) {
   BuildBasicProcedure(kUpperCase);
   EXPECT_EQ(CallStretch("aBc"), "ABC");
   EXPECT_EQ(Call(probe_, "pid").text, worker);
+}
+
+// A worker resolves a library's path again whenever the file the path
+// names is not the one loaded for it: a link swapped between calls to a
+// library outside the procedure directories is refused, one swapped to
+// another library inside is loaded.
+TEST_F(ProcedureServerTest, ALinkSwappedBetweenCallsIsResolvedAgain) {
+  fs::create_directory(directory_ + "/elsewhere");
+  fs::copy_file(TESTPROCS_V2, directory_ + "/elsewhere/libtq5testprocs.so");
+  fs::copy_file(TESTPROCS_V2, procs_ + "/libversion2.so");
+  const std::string link = procs_ + "/liblinked.so";
+  fs::create_symlink(procs_ + "/libtq5testprocs.so", link);
+  auto swap = [&link](const std::string& target) {
+    fs::create_symlink(target, link + ".new");
+    fs::rename(link + ".new", link);
+  };
+  StartServer();
+  const std::string linked = procs_ + "/linked!probe";
+  EXPECT_EQ(Call(linked, "version").text, "1");
+  std::string worker = Call(linked, "pid").text;
+  swap(directory_ + "/elsewhere/libtq5testprocs.so");
+  Answer outside = Call(linked, "version");
+  EXPECT_EQ(outside.code, kSqlcodeProcedurePathRefused);
+  EXPECT_EQ(outside.text, "");
+  swap(procs_ + "/libversion2.so");
+  EXPECT_EQ(Call(linked, "version").text, "2");
+  EXPECT_EQ(Call(linked, "pid").text, worker);
+}
+
+// A BASIC procedure that raises the signal its text numbers, else
+// upper-cases the text.
+constexpr char kSignallingStretch[] = R"(Type Ca
+  id As String * 8
+  bc As Long
+  code As Long
+End Type
+
+Declare Function SendSignal Lib "libc.so.6" Alias "raise" (ByVal number As Long) As Long
+
+Sub Stretch(s As String, ind() As Integer, ca As Ca)
+  If Val(s) > 0 Then ca.code = SendSignal(Val(s))
+  s = UCase$(s)
+End Sub
+)";
+
+// In a worker every run stays guarded against signals, the later ones as
+// the first: the run ends, the adapter answers, and the worker ends. A
+// signal between runs is the worker's own: it ends the worker unanswered.
+TEST_F(ProcedureServerTest, AWorkersRunsStayGuardedAndASignalBetweenRunsEndsTheWorker) {
+  BuildBasicProcedure(kSignallingStretch);
+  StartServer(kBasicEnvironment);
+  std::string worker = Call(probe_, "pid").text;
+  EXPECT_EQ(CallStretch("abc"), "ABC");
+  EXPECT_EQ(CallStretch("def"), "DEF");
+  EXPECT_EQ(CallStretch("8"), "error -1131 1561");  // SIGFPE
+  EXPECT_NE(Call(probe_, "pid").text, worker);
+
+  worker = Call(probe_, "pid").text;
+  EXPECT_EQ(CallStretch("abc"), "ABC");
+  Answer crashed = Call(probe_, "crash");
+  EXPECT_EQ(crashed.code, kSqlcodeProcedureAbended);
+  EXPECT_EQ(std::string(crashed.ca.sqlerrmc), "the worker that ran the call ended");
+  EXPECT_NE(Call(probe_, "pid").text, worker);
 }
 
 // A worker keeps the program it ran while the object file is unchanged
@@ -212,7 +275,7 @@ TEST_F(ProcedureServerTest, AWorkerKeepsTheProgramWhileItsObjectFileIsUnchanged)
   std::ifstream read(object, std::ios::binary);
   std::string lowerBytes((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
   BuildBasicProcedure(kUpperCase);
-  StartServer("env = SPSERVER\nenv = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n");
+  StartServer(kBasicEnvironment);
   EXPECT_EQ(CallStretch("aBc"), "ABC");
   // Other code under the same key: the kept program runs.
   struct stat before;
