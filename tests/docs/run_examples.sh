@@ -11,7 +11,9 @@
 # example: NAME with FILE -->" compiles FILE of the checkout TOP (such as
 # INCLUDE/SQLCA.BAS) before the program. Each example runs in a fresh
 # directory of its own, which also holds its embedded database; its run
-# must end with status 0.
+# must end with status 0. A marker ending in "status N -->" (after the
+# name, or after FILE) shows a run that ends with status N: its output is
+# shown whole, closing line included.
 set -uo pipefail
 page=$1
 tavrun=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -21,16 +23,20 @@ trap 'rm -rf "$work"' EXIT
 
 # Writes each example's program to DIR/NAME.bas and its output to
 # DIR/NAME.expected; prints a line per example in page order: its name,
-# then the file compiled before it when there is one.
+# the status its run ends with, then the file compiled before it when
+# there is one.
 extract() {
   awk -v dir="$1" '
-    /^<!-- example: [A-Za-z0-9_]+ (with [^ ]+ )?-->$/ {
-      name = $3; before = ($4 == "with") ? " " $5 : ""; state = "program"; next
+    /^<!-- example: [A-Za-z0-9_]+ (with [^ ]+ )?(status [0-9]+ )?-->$/ {
+      name = $3; before = ""; status = 0; i = 4
+      if ($i == "with") { before = " " $(i + 1); i += 2 }
+      if ($i == "status") status = $(i + 1)
+      state = "program"; next
     }
     state != "" && /^```/ {
       if (!inside) { inside = 1; next }
       inside = 0
-      if (state == "program") { state = "output" } else { print name before; state = "" }
+      if (state == "program") { state = "output" } else { print name, status before; state = "" }
       next
     }
     inside && state == "program" { print > (dir "/" name ".bas") }
@@ -45,7 +51,7 @@ if [[ -z "$examples" ]]; then
   exit 1
 fi
 failures=0
-while read -r name before; do
+while read -r name expected_status before; do
   run="$work/$name.run"
   if ! mkdir "$run" 2>/dev/null; then
     echo "FAIL example $name: a second example of that name"
@@ -59,10 +65,10 @@ while read -r name before; do
     files="$(basename "$before")|$files"
   fi
   [[ -f "$work/$name.expected" ]] || : >"$work/$name.expected"
-  echo "Basic Interpreter exits" >>"$work/$name.expected"
+  [[ $expected_status -ne 0 ]] || echo "Basic Interpreter exits" >>"$work/$name.expected"
   (cd "$run" && TQ5DBDIR=$run "$tavrun" "$files" Main sample </dev/null >"$work/$name.out" 2>&1)
   status=$?
-  if [[ $status -ne 0 ]] || ! cmp -s "$work/$name.out" "$work/$name.expected"; then
+  if [[ $status -ne $expected_status ]] || ! cmp -s "$work/$name.out" "$work/$name.expected"; then
     echo "FAIL example $name (status $status):"
     diff "$work/$name.expected" "$work/$name.out"
     failures=$((failures + 1))
