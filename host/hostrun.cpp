@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "adapter/bicommand.h"
+#include "dbclient/proccaller.h"
 #include "dbclient/sqlrun.h"
 #include "engine/zimodule.h"
 #include "engine/ziprogram.h"
@@ -25,6 +26,8 @@ int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database
     PrintHostMessage(kMsgHostEntryNotFound);
     return kHostEntryNotFoundStatus;
   }
+  // A procedure the run calls works on the run's database.
+  if (database != nullptr && database[0] != '\0') SetProcedureCallDatabase(database);
   SqlRunBegin(database);
   bool ran = program->RunEntry(procedure, true) == 0;
   bool committed = SqlRunEnd(ran, nullptr) == 0;

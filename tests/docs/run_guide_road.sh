@@ -62,7 +62,7 @@ for _ in $(seq 200); do
 done
 [[ -S "$TQ5DBDIR/run/tq5srv.sock" ]] || fail "the procedure server did not start"
 
-"$server/bin/Dorvik" mylib "Shout AddMore" "$procs/mylib" sample \
+"$server/bin/Dorvik" mylib "Shout AddMore Entries" "$procs/mylib" sample \
     "src/sqlca.bas|src/greet.bas|src/sums.bas" 1 0 0 </dev/null >dorvik.out 2>&1
 status=$?
 grep -q "^Server Library Build is successful!$" dorvik.out && [[ $status -eq 0 ]] ||
