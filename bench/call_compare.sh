@@ -121,14 +121,17 @@ run one.bas || exit 1
 start=$(now); run one.bas || exit 1; baseline=$(now)
 start_many=$(now); run many.bas || exit 1; end_many=$(now)
 ours1=$(rate $((calls - 1)) "$(awk -v a="$start" -v b="$baseline" -v c="$start_many" 'BEGIN { printf "%.6f", c + (b - a) }')" "$end_many")
-start_share=$(now)
-pids=()
-for ((c = 0; c < callers; c++)); do run share.bas & pids+=($!); done
-failed=0
-for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-end_share=$(now)
-[ $failed -eq 0 ] || exit 1
-ours8=$(rate $((per_caller * callers - callers)) "$(awk -v a="$start" -v b="$baseline" -v c="$start_share" 'BEGIN { printf "%.6f", c + (b - a) }')" "$end_share")
+# Eight runs started together take longer to start than one alone: the
+# eight-caller line subtracts the time of eight concurrent one-call runs.
+together() {  # program
+  local pids=() failed=0 c pid
+  for ((c = 0; c < callers; c++)); do run "$1" & pids+=($!); done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  return $failed
+}
+start_together=$(now); together one.bas || exit 1; baseline_together=$(now)
+start_share=$(now); together share.bas || exit 1; end_share=$(now)
+ours8=$(rate $((per_caller * callers - callers)) "$(awk -v a="$start_together" -v b="$baseline_together" -v c="$start_share" 'BEGIN { printf "%.6f", c + (b - a) }')" "$end_share")
 kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
 
