@@ -173,6 +173,9 @@ DeclarationRecord* DeclareVariable(TokenRecord* name, DimensionNode* dimensions,
     if ((variable->flags & kFlagPublicDeclared) && variable->storageClass == kStorageModule)
       variable->flags &= ~kFlagDefined;
     variable->flags &= ~kFlagPublicDeclared;
+    // A New still pending from an earlier item of the statement is not this
+    // declaration's: its expression stays with the statement's nodes.
+    if (variable->flags & kFlagInitializerPending) variable->kindWords.variable.initialExpression = nullptr;
   }
 
   SetLevel(variable, level == kScopeProgram ? level : SymbolScopeState().declarationLevel);
