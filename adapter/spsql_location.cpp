@@ -116,10 +116,12 @@ void ReportMessage(int32_t number, const std::string& name) {
   ZuReportError(RVNVGetMsg(number, nullptr), name.c_str());
 }
 
+// What a lookup gives when it finds no one location.
+std::string LocationFailure() { return RVNVGetMsg(kMsgLocationFailure, nullptr); }
+
 }  // namespace
 
 std::string LookupProcedureLocation(const char* procedureName) {
-  const std::string failure = RVNVGetMsg(kMsgLocationFailure, nullptr);
   const std::string name(procedureName ? procedureName : "",
                          procedureName ? strnlen(procedureName, kNameLimit) : 0);
   std::string schema, procedure = name;
@@ -140,14 +142,14 @@ std::string LookupProcedureLocation(const char* procedureName) {
   if (!connection.IsOpen()) {
     if (const char* text = connection.Open()) {
       ZuReportError("%s", text);
-      return failure;
+      return LocationFailure();
     }
     if (inRun) SqlRunAtEnd(CloseKept);
   }
   // A failure leaves the connection closed; the next lookup connects anew.
-  auto fail = [&connection, &failure] {
+  auto fail = [&connection] {
     if (char* text = connection.Close()) ZuReportError("%s", text);
-    return failure;
+    return LocationFailure();
   };
   std::string location;
   Found found = QueryLocations(connection, schema, "%/" + library + entry, &location);
@@ -173,16 +175,16 @@ std::string LookupProcedureLocation(const char* procedureName) {
   if (!inRun) {
     if (char* text = connection.Close()) {
       ZuReportError("%s", text);
-      return failure;
+      return LocationFailure();
     }
   }
-  return found == Found::kOne ? location : failure;
+  return found == Found::kOne ? location : LocationFailure();
 }
 
 void _getSPPath(char* destination, const char* procedureName) {
   if (!destination) return;
   std::string location = LookupProcedureLocation(procedureName);
-  if (location.size() > kDestinationLength) location = RVNVGetMsg(kMsgLocationFailure, nullptr);
+  if (location.size() > kDestinationLength) location = LocationFailure();
   // The destination is a String * 250: the location, padded with blanks.
   std::memset(destination, ' ', kDestinationLength);
   std::memcpy(destination, location.data(), location.size());

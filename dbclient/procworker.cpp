@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -15,6 +14,7 @@
 #include "dbclient/proclibraries.h"
 #include "dbclient/proclog.h"
 #include "dbclient/procsocket.h"
+#include "dbclient/procwait.h"
 #include "dbclient/procwire.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlrun.h"
@@ -43,6 +43,8 @@ std::string currentCaller;
 std::string currentDatabase;
 std::string currentProcedure;
 int16_t holdFlag = 0;
+// The wait for a caller's next request, over the worker's callers.
+ShortWait nextRequest;
 
 bool IsEntryName(const std::string& name) {
   if (name.empty() || name.size() > kEntryNameMax) return false;
@@ -213,10 +215,7 @@ Served ServeCaller(int fd, int control, const ServerConfig& config) {
     Served served = ServeCall(fd, config);
     if (served != Served::kGoOn) return served;
     struct pollfd watched[2] = {{control, POLLIN, 0}, {fd, POLLIN, 0}};
-    int ready;
-    do {
-      ready = poll(watched, 2, -1);
-    } while (ready < 0 && errno == EINTR);
+    int ready = nextRequest.Poll(watched, 2);
     if (ready < 0 || watched[0].revents != 0) return Served::kGiveBack;
   }
 }

@@ -10,6 +10,7 @@
 
 #include "dbclient/proccaller.h"
 #include "dbclient/procsocket.h"
+#include "dbclient/procwait.h"
 #include "dbclient/procwire.h"
 #include "dbclient/sqlcodes.h"
 
@@ -56,6 +57,11 @@ public:
     }
     return fd_;
   }
+  // Waits for the reply to a request written on the connection.
+  void AwaitReply() {
+    struct pollfd watched = {fd_, POLLIN | POLLRDHUP, 0};
+    reply_.Poll(&watched, 1);
+  }
   // After a call whose frames did not cross whole: nothing more is read
   // or written on it.
   void Drop() {
@@ -75,6 +81,7 @@ private:
   std::string path_;
   pid_t process_ = 0;
   uid_t user_ = 0;
+  ShortWait reply_;
 };
 
 thread_local ServerConnection server;
@@ -123,6 +130,7 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   // A refusal may come before the whole request is taken: the reply is
   // read whatever the write did.
   bool written = WriteFrame(fd, request.Bytes());
+  if (written) server.AwaitReply();
   FrameStatus status = ReadFrame(fd, &bytes, static_cast<uint32_t>(replyLimit));
   if (!written || status != FrameStatus::kRead) server.Drop();
   if (status != FrameStatus::kRead) return Fail(ca, kSqlcodeProcedureAbended, procedure);

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "dbclient/procwait.h"
+
+namespace {
+
+using std::chrono::microseconds;
+
+class ShortWaitTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends_), 0); }
+  void TearDown() override {
+    for (int fd : ends_)
+      if (fd >= 0) close(fd);
+  }
+  // Waits on the first end for a byte that the second end sends after the
+  // delay (at once when zero), and reads it.
+  int WaitForByte(ShortWait& wait, std::chrono::milliseconds delay) {
+    std::thread writer([this, delay] {
+      std::this_thread::sleep_for(delay);
+      EXPECT_EQ(write(ends_[1], "x", 1), 1);
+    });
+    if (delay.count() == 0) writer.join();
+    struct pollfd watched = {ends_[0], POLLIN, 0};
+    int ready = wait.Poll(&watched, 1);
+    if (writer.joinable()) writer.join();
+    char byte;
+    EXPECT_EQ(read(ends_[0], &byte, 1), 1);
+    return ready;
+  }
+  int ends_[2] = {-1, -1};
+};
+
+TEST_F(ShortWaitTest, WaitsThatTheSpellMissesShortenItToNoneAndAQuickAnswerBringsItBack) {
+  ShortWait wait;
+  EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
+  microseconds before = wait.Spell();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(5)), 1);
+    EXPECT_LT(wait.Spell(), before.count() == 0 ? microseconds(1) : before);
+    before = wait.Spell();
+    if (before.count() == 0) break;
+  }
+  EXPECT_EQ(wait.Spell(), microseconds::zero());
+  // With no spell, a waiter sleeps; an answer that was there at once
+  // shows that spinning pays again.
+  EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(0)), 1);
+  EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
+}
+
+TEST_F(ShortWaitTest, AClosedPeerEndsTheWait) {
+  ShortWait wait;
+  close(ends_[1]);
+  ends_[1] = -1;
+  struct pollfd watched = {ends_[0], POLLIN, 0};
+  EXPECT_EQ(wait.Poll(&watched, 1), 1);
+  EXPECT_NE(watched.revents & (POLLIN | POLLHUP), 0);
+}
+
+}  // namespace
