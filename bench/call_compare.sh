@@ -6,18 +6,19 @@
 # tests/host/sql/sql_call.procs (library sqlcall, entry Stretch) through it
 # with Dorvik, as the tests do, and times N calls of
 # Stretch (a Long and two small arrays) from a BASIC program run by Tavrun:
-# one caller, then eight at once against eight workers (N/8 calls each).
+# one caller, then eight at once against eight workers (N calls each).
 # Where the PostgreSQL binaries are installed it starts a throw-away
 # cluster (tests/dbclient/pg_cluster.sh), creates a PL/pgSQL function doing
-# the same work and times the same N calls with pgbench over the Unix
-# socket, with one client and with eight. It prints calls a second for
+# the same work and times the same calls with pgbench over the Unix
+# socket, with one client and with eight (N transactions each). It prints calls a second for
 # both and stops everything it started; the last line gives our calls a
 # second over PostgreSQL's (above 1: faster).
 #
 #   bench/call_compare.sh
 #
 # Environment: BUILD (the build tree, a Release build; default build-rel),
-# N (calls, default 5000), CALLERS (the concurrent callers, default 8).
+# N (each caller's calls, default 5000), CALLERS (the concurrent callers,
+# default 8).
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,10 +46,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-now() { date +%s.%N; }
-# Calls a second: calls over the seconds between two times.
-rate() { awk -v n="$1" -v a="$2" -v b="$3" 'BEGIN { if (b > a) printf "%.0f", n / (b - a); else print 0 }'; }
-
 # --- the procedure server on the embedded database
 mkdir -p "$work/db" "$work/procs"
 export TQ5DBDIR=$work/db ODBCINI=$work/odbc.ini SPSERVER=$build
@@ -75,16 +72,32 @@ for _ in $(seq 400); do [ -S "$work/db/run/tq5srv.sock" ] && break; sleep 0.05; 
 (cd "$work/procs" && "$builder" sqlcall Stretch "$work/procs" sample callee.bas 1 0 0 </dev/null >build.log 2>&1) ||
   { echo "the procedures do not build:" >&2; cat "$work/procs/build.log" "$work/tq5srv.log" >&2; exit 1; }
 
-# A program that calls the procedure COUNT times, checking the last answer.
-program() {  # file count
-  sed -e "s/@COUNT@/$2/" >"$1" <<'BAS'
+# A program that makes one call (its connection and the procedure's first
+# load); given a GATE, it adds a line to GATE.ready and waits until the file
+# GATE is there; then it times COUNT
+# calls with Timer and prints "calls COUNT START END" (seconds since
+# midnight), checking the last answer.
+program() {  # file count gate
+  sed -e "s/@COUNT@/$2/" -e "s|@GATE@|${3:-}|" >"$1" <<'BAS'
 Sub Main()
   Dim factor As Long
   Dim values(1 To 4) As Long
   Dim weights(0 To 2) As Double
   Dim i As Long
   Dim k As Integer
+  Dim started As Double, ended As Double
+  Dim gate As String
   EXEC SQL WHENEVER SQLERROR GOTO failed;
+  EXEC SQL CALL sqlcall!Stretch(:factor, :values, :weights);
+  gate = "@GATE@"
+  If gate <> "" Then
+    Open gate & ".ready" For Append As #1
+    Print #1, "ready"
+    Close #1
+    Do While Dir$(gate) = ""
+    Loop
+  End If
+  started = Timer
   For i = 1 To @COUNT@
     factor = 2
     For k = 1 To 4
@@ -95,7 +108,9 @@ Sub Main()
     Next k
     EXEC SQL CALL sqlcall!Stretch(:factor, :values, :weights);
   Next i
+  ended = Timer
   If factor <> 20 Then Print "wrong answer " & factor
+  Print "calls"; @COUNT@; started; ended
   Exit Sub
 failed:
   Print "SQL error " & sqlca.sqlcode & ": " & Trim$(sqlca.sqlerrmc)
@@ -104,39 +119,44 @@ BAS
 }
 
 cd "$work" || exit 1
-per_caller=$((calls / callers))
-program one.bas 1
-program many.bas "$calls"
-program share.bas "$per_caller"
-# Runs the program once; its output other than the host's closing line is
-# a failure.
-run() {
-  local output
-  output=$("$tavrun" "$root/INCLUDE/SQLCA.BAS $1" Main sample </dev/null 2>&1 | grep -v '^Basic Interpreter exits$')
-  [ -z "$output" ] || { echo "$1: $output" >&2; return 1; }
+program one.bas "$calls"
+program share.bas "$calls" "$work/go"
+# Runs the program into out.CALLER;
+# anything but its timing line and the host's closing line is a failure.
+run() {  # program caller
+  "$tavrun" "$root/INCLUDE/SQLCA.BAS $1" Main sample "$2" </dev/null >"out.$2" 2>&1
+  if grep -v -e '^calls ' -e '^Basic Interpreter exits$' "out.$2" >&2 || ! grep -q '^calls ' "out.$2"; then
+    echo "caller $2 failed" >&2
+    return 1
+  fi
 }
-run one.bas || exit 1
-# A run's start (compile, connects) is the time of a run of one call; the
-# calls are what a run of N takes beyond it.
-start=$(now); run one.bas || exit 1; baseline=$(now)
-start_many=$(now); run many.bas || exit 1; end_many=$(now)
-ours1=$(rate $((calls - 1)) "$(awk -v a="$start" -v b="$baseline" -v c="$start_many" 'BEGIN { printf "%.6f", c + (b - a) }')" "$end_many")
-# Eight runs started together take longer to start than one alone: the
-# eight-caller line subtracts the time of eight concurrent one-call runs.
-together() {  # program
-  local pids=() failed=0 c pid
-  for ((c = 0; c < callers; c++)); do run "$1" & pids+=($!); done
-  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-  return $failed
+# Calls a second over the callers' timing lines: every call over the time
+# from the first start to the last end (a run over midnight counts on).
+rate_of() {  # out files
+  cat "$@" | awk '/^calls / { n += $2; s = $3; e = $4; if (e < s) e += 86400
+                              if (!seen || s < first) first = s; if (!seen || e > last) last = e; seen = 1 }
+                  END { if (seen && last > first) printf "%.0f", n / (last - first); else print 0 }'
 }
-start_together=$(now); together one.bas || exit 1; baseline_together=$(now)
-start_share=$(now); together share.bas || exit 1; end_share=$(now)
-ours8=$(rate $((per_caller * callers - callers)) "$(awk -v a="$start_together" -v b="$baseline_together" -v c="$start_share" 'BEGIN { printf "%.6f", c + (b - a) }')" "$end_share")
+run one.bas 0 || exit 1
+ours1=$(rate_of out.0)
+# Eight callers start their timed calls together, once every one of them
+# has connected and made its first call.
+pids=()
+for ((c = 1; c <= callers; c++)); do run share.bas "$c" & pids+=($!); done
+for _ in $(seq 1200); do
+  [ "$(cat "$work/go.ready" 2>/dev/null | wc -l)" -ge "$callers" ] && break
+  sleep 0.05
+done
+: >"$work/go"
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" = 0 ] || exit 1
+ours8=$(rate_of $(for ((c = 1; c <= callers; c++)); do echo "out.$c"; done))
 kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "tq5srv, embedded database: one caller $ours1 calls/s, $callers callers $ours8 calls/s ($calls calls)"
+echo "tq5srv, embedded database: one caller $ours1 calls/s, $callers callers $ours8 calls/s ($calls calls a caller)"
 
 # --- PostgreSQL
 bin=
@@ -174,7 +194,7 @@ pgbench_rate() {  # clients transactions-per-client
     awk '/^tps = / { printf "%.0f", $3 }'
 }
 pg1=$(pgbench_rate 1 "$calls")
-pg8=$(pgbench_rate "$callers" "$per_caller")
+pg8=$(pgbench_rate "$callers" "$calls")
 echo "PostgreSQL $("$bin/postgres" --version | awk '{ print $3 }'), pgbench over the Unix socket: one client $pg1 calls/s, $callers clients $pg8 calls/s"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 echo "call_compare: one caller $(ratio "$ours1" "$pg1"), eight callers $(ratio "$ours8" "$pg8")"
