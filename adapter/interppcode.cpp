@@ -28,6 +28,8 @@ constexpr size_t kRunSignalCount = sizeof kRunSignals / sizeof kRunSignals[0];
 sigjmp_buf g_runJump;
 // Set while a run is guarded: only then does a signal jump back.
 volatile sig_atomic_t g_runAlive = 0;
+// The signal that cut the run short.
+volatile sig_atomic_t g_runSignal = 0;
 // How each signal was handled before the guard's handler came.
 struct sigaction g_before[kRunSignalCount];
 // The guard's handlers are in place.
@@ -36,6 +38,7 @@ bool g_installed = false;
 void OnRunSignal(int signal) {
   if (g_runAlive != 0) {
     g_runAlive = 0;
+    g_runSignal = signal;
     siglongjmp(g_runJump, 1);
   }
   // Between runs the signal is handled as before the guard came.
@@ -140,7 +143,10 @@ int32_t GuardedRun(void** arguments, void** programWord, int allowLog) {
   RunScratch scratch;
   EngineContext context;
   RunSignalHandlers handlers;
-  if (sigsetjmp(g_runJump, 1) == 0) {
+  // The jump does not save the signal mask (a system call on every run):
+  // a jump from the handler unblocks the one signal the handler's entry
+  // blocked, which is all that returning from it would have restored.
+  if (sigsetjmp(g_runJump, 0) == 0) {
     g_runAlive = 1;
     try {
       result = RunProcedureFromBlock(arguments, programWord, scratch);
@@ -151,6 +157,10 @@ int32_t GuardedRun(void** arguments, void** programWord, int allowLog) {
     g_runAlive = 0;
     if (allowLog != 0) std::fflush(stdout);
   } else {
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, g_runSignal);
+    sigprocmask(SIG_UNBLOCK, &handled, nullptr);
     result = kMsgAbnormallyTerminated;
   }
   handlers.Restore();

@@ -88,6 +88,10 @@ TEST_F(RunPathTest, ASignalEndsTheRunWith1561AndPutsTheHandlersBack) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ca.sqlcode, kSqlcodeProcedureAbended);
   EXPECT_EQ(after.sa_handler, TestFloatingPointHandler);
+  // The signal that ended the run is not left blocked.
+  sigset_t blocked;
+  sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  EXPECT_EQ(sigismember(&blocked, SIGFPE), 0);
   // The program was dropped; the next call reads it afresh and runs. A run
   // that ends well puts the host's handler back too.
   EXPECT_EQ(Adapter().currentProgram, nullptr);
