@@ -50,21 +50,29 @@ bool InputBy(int fd, FrameDeadline deadline) {
   }
 }
 
-// With a deadline, what has arrived is taken at once, and the wait comes
-// only when nothing has.
-bool ReadAll(int fd, char* data, size_t size, const std::optional<FrameDeadline>& deadline = {}) {
-  while (size > 0) {
-    ssize_t got = deadline ? recv(fd, data, size, MSG_DONTWAIT) : read(fd, data, size);
+// Reads at least minimum and at most size bytes; how many it read, or -1
+// at the end of input (errno 0), an error or the deadline. With a deadline,
+// what has arrived is taken at once, and the wait comes only when nothing
+// has.
+ssize_t ReadAtLeast(int fd, char* data, size_t minimum, size_t size,
+                    const std::optional<FrameDeadline>& deadline = {}) {
+  size_t done = 0;
+  while (done < minimum) {
+    ssize_t got = deadline ? recv(fd, data + done, size - done, MSG_DONTWAIT) : read(fd, data + done, size - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && deadline && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!InputBy(fd, *deadline)) return false;
+      if (!InputBy(fd, *deadline)) return -1;
       continue;
     }
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<size_t>(got);
+    if (got == 0) errno = 0;
+    if (got <= 0) return -1;
+    done += static_cast<size_t>(got);
   }
-  return true;
+  return static_cast<ssize_t>(done);
+}
+
+bool ReadAll(int fd, char* data, size_t size, const std::optional<FrameDeadline>& deadline = {}) {
+  return ReadAtLeast(fd, data, size, size, deadline) >= 0;
 }
 
 }  // namespace
@@ -117,15 +125,31 @@ bool WriteFrame(int fd, const std::string& bytes, const std::optional<std::chron
   return WriteAll(fd, bytes.data() + body, bytes.size() - body, patience);
 }
 
-FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize,
+FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* unread,
                       const std::optional<FrameDeadline>& deadline) {
-  unsigned char header[4];
-  if (!ReadAll(fd, reinterpret_cast<char*>(header), sizeof header, deadline)) return FrameStatus::kClosed;
+  // A frame of a few kilobytes comes whole with its length in one read. The
+  // peer sends nothing more before it has the answer, so whatever comes
+  // beyond the frame breaks the exchange.
+  char first[4 + 4096];
+  ssize_t got = ReadAtLeast(fd, first, 1, sizeof first, deadline);
+  if (got < 0) return errno == 0 ? FrameStatus::kEnded : FrameStatus::kClosed;
+  if (got < 4) {
+    ssize_t more = ReadAtLeast(fd, first + got, 4 - got, sizeof first - got, deadline);
+    if (more < 0) return FrameStatus::kClosed;
+    got += more;
+  }
+  const auto* header = reinterpret_cast<const unsigned char*>(first);
   uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
-  if (declaredSize != nullptr) *declaredSize = size;
-  if (size > limit) return FrameStatus::kTooLarge;
+  size_t body = static_cast<size_t>(got) - 4;
+  if (size > limit) {
+    if (unread != nullptr) *unread = body < size ? size - static_cast<uint32_t>(body) : 0;
+    return FrameStatus::kTooLarge;
+  }
+  if (body > size) return FrameStatus::kClosed;
+  bytes->assign(first + 4, body);
+  if (body == size) return FrameStatus::kRead;
   bytes->resize(size);
-  return ReadAll(fd, bytes->data(), size, deadline) ? FrameStatus::kRead : FrameStatus::kClosed;
+  return ReadAll(fd, bytes->data() + body, size - body, deadline) ? FrameStatus::kRead : FrameStatus::kClosed;
 }
 
 bool DiscardBytes(int fd, size_t count, const std::optional<FrameDeadline>& deadline) {

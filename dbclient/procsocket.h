@@ -21,12 +21,15 @@ bool PrepareRunDirectory(std::string* error);
 // patience, writing fails once it makes no progress for that long.
 bool WriteFrame(int fd, const std::string& bytes,
                 const std::optional<std::chrono::milliseconds>& patience = {});
-enum class FrameStatus { kRead, kClosed, kTooLarge };
+// kEnded: the input ended before a byte of the frame came; kClosed: it
+// ended within the frame, failed, or the deadline passed.
+enum class FrameStatus { kRead, kEnded, kClosed, kTooLarge };
 using FrameDeadline = std::chrono::steady_clock::time_point;
-// Reads one frame of at most limit bytes; a larger one is not read (its
-// size goes to declaredSize when given). With a deadline, the whole frame
-// must arrive by then (kClosed otherwise).
-FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* declaredSize = nullptr,
+// Reads one frame of at most limit bytes; of a larger one, what is still
+// unread goes to unread when given. With a deadline, the whole frame must
+// arrive by then (kClosed otherwise). Bytes beyond the frame, which a peer
+// sends only out of turn, close it too.
+FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* unread = nullptr,
                       const std::optional<FrameDeadline>& deadline = {});
 // Reads and drops up to count bytes; false at the end of input, an error or
 // the deadline.

@@ -119,8 +119,8 @@ Served ServeCall(int fd, const ServerConfig& config) {
   activity->Enter(WorkerPhase::kReading);
   // Keeps its room from call to call.
   static std::string bytes;
-  uint32_t declared = 0;
-  FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit, &declared, deadline);
+  uint32_t unread = 0;
+  FrameStatus status = ReadFrame(fd, &bytes, config.requestLimit, &unread, deadline);
   if (status == FrameStatus::kTooLarge) {
     Served served = AnswerError(fd, kSqlcodeRequestRefused,
                                 "larger than " + std::to_string(config.requestLimit) + " bytes", patience);
@@ -128,7 +128,7 @@ Served ServeCall(int fd, const ServerConfig& config) {
     // The caller's request is read and dropped (as much as a client sends
     // at most), so that closing does not reset the connection before the
     // caller has read the answer.
-    if (declared <= kDefaultRequestLimit && DiscardBytes(fd, declared, deadline)) return Served::kGoOn;
+    if (unread <= kDefaultRequestLimit && DiscardBytes(fd, unread, deadline)) return Served::kGoOn;
     EndConnection(fd);
     return Served::kGiveBack;
   }
