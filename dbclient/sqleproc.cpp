@@ -1,10 +1,12 @@
 #include "dbclient/sqleproc.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -38,6 +40,14 @@ int Connect(const std::string& path) {
   return fd;
 }
 
+// Forks of the process, counted in each child, so that a connection can
+// tell that it was made before one; where the count cannot be kept, the
+// process id is asked for at every call instead.
+std::atomic<uint64_t> forks{0};
+const bool forksCounted = pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1); }) == 0;
+
+uint64_t ProcessGeneration() { return forksCounted ? forks.load() : static_cast<uint64_t>(getpid()); }
+
 // The calling thread's connection to the server, kept from one call to
 // the next. The server verified the credentials of the process that
 // connected: a forked child or a process under another user connects
@@ -48,15 +58,18 @@ public:
 
   // The connection to the socket at the path, or -1.
   int Open(const std::string& path) {
-    if (fd_ >= 0 && (path != path_ || getpid() != process_ || geteuid() != user_ || Closed())) Drop();
+    kept_ = fd_ >= 0 && path == path_ && ProcessGeneration() == process_ && geteuid() == user_;
+    if (!kept_) Drop();
     if (fd_ < 0) {
       fd_ = Connect(path);
       path_ = path;
-      process_ = getpid();
+      process_ = ProcessGeneration();
       user_ = geteuid();
     }
     return fd_;
   }
+  // Whether the connection that Open gave was kept from an earlier call.
+  bool Kept() const { return kept_; }
   // Waits for the reply to a request written on the connection.
   void AwaitReply() {
     struct pollfd watched = {fd_, POLLIN | POLLRDHUP, 0};
@@ -70,16 +83,10 @@ public:
   }
 
 private:
-  // Whether the server ended the connection (or left something unread on
-  // it) since the last call.
-  bool Closed() const {
-    struct pollfd watched = {fd_, POLLIN | POLLRDHUP, 0};
-    return poll(&watched, 1, 0) != 0;
-  }
-
   int fd_ = -1;
+  bool kept_ = false;
   std::string path_;
-  pid_t process_ = 0;
+  uint64_t process_ = 0;
   uid_t user_ = 0;
   ShortWait reply_;
 };
@@ -125,14 +132,23 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   if (replyLimit > kDefaultRequestLimit) replyLimit = kDefaultRequestLimit;
 
   std::string path = ProcedureServerSocketPath();
-  int fd = server.Open(path);
-  if (fd < 0) return Fail(ca, kSqlcodeServerNotStarted, path);
-  // A refusal may come before the whole request is taken: the reply is
-  // read whatever the write did.
-  bool written = WriteFrame(fd, request.Bytes());
-  if (written) server.AwaitReply();
-  FrameStatus status = ReadFrame(fd, &bytes, static_cast<uint32_t>(replyLimit));
-  if (!written || status != FrameStatus::kRead) server.Drop();
+  FrameStatus status;
+  bool written;
+  for (;;) {
+    int fd = server.Open(path);
+    if (fd < 0) return Fail(ca, kSqlcodeServerNotStarted, path);
+    // A refusal may come before the whole request is taken: the reply is
+    // read whatever the write did.
+    written = WriteFrame(fd, request.Bytes());
+    if (written) server.AwaitReply();
+    status = ReadFrame(fd, &bytes, static_cast<uint32_t>(replyLimit));
+    if (written && status == FrameStatus::kRead) break;
+    server.Drop();
+    // A kept connection that the server ended since the last call took no
+    // request and gave no answer: the call goes again on a new one. A
+    // request that was taken whole is never sent twice.
+    if (written || status != FrameStatus::kEnded || !server.Kept()) break;
+  }
   if (status != FrameStatus::kRead) return Fail(ca, kSqlcodeProcedureAbended, procedure);
 
   WireReader reply(bytes.data(), bytes.size());
