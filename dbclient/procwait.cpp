@@ -8,12 +8,15 @@ namespace {
 
 // A spell shorter than this is not worth its polls.
 constexpr std::chrono::microseconds kShortestSpell{10};
+// A turn given up that takes this long went to another process.
+constexpr std::chrono::microseconds kGivenAway{20};
 
 }  // namespace
 
 int ShortWait::Poll(struct pollfd* watched, nfds_t count) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
+  bool contended = false;
   while (spell_.count() > 0) {
     int ready = poll(watched, count, 0);
     if (ready > 0) {
@@ -21,14 +24,21 @@ int ShortWait::Poll(struct pollfd* watched, nfds_t count) {
       return ready;
     }
     if (ready < 0 && errno != EINTR) return ready;
-    if (Clock::now() - start >= spell_) break;
+    const Clock::time_point turn = Clock::now();
+    if (turn - start >= spell_) break;
     sched_yield();
+    // A turn given up to another process shows a processor in demand:
+    // spinning on it would take its time from others.
+    if (Clock::now() - turn >= kGivenAway) {
+      contended = true;
+      break;
+    }
   }
   int ready;
   do {
     ready = poll(watched, count, -1);
   } while (ready < 0 && errno == EINTR);
-  if (Clock::now() - start <= kLongestSpell) {
+  if (!contended && Clock::now() - start <= kLongestSpell) {
     spell_ = kLongestSpell;
   } else {
     spell_ /= 2;

@@ -8,9 +8,11 @@
 // putting a process to sleep and waking it again costs about as much on
 // each side. So a waiter first polls for a short spell, giving its
 // processor up at each turn to whatever else is ready to run there, and
-// sleeps only when the spell did not catch the input. The spell adapts:
-// each wait it does not catch halves it, down to none, and a wait short
-// enough to have been caught brings it back whole.
+// sleeps only when the spell did not catch the input. A turn that another
+// process took shows the processor in demand and ends the spell. The
+// spell adapts: each wait it does not catch, or that found the processor
+// in demand, halves it, down to none, and a wait short enough to have been
+// caught brings it back whole.
 class ShortWait {
 public:
   static constexpr std::chrono::microseconds kLongestSpell{100};
