@@ -251,6 +251,23 @@ TEST_F(HostileCallerTest, ACallerThatKeepsItsWorkerLosesItToAWaitingCaller) {
   for (const Answer& answer : kept) EXPECT_EQ(answer.text, "slept") << answer.code << " " << answer.ca.sqlerrmc;
 }
 
+// A caller sends its next request only once it has its answer: one that
+// sends two at once loses its connection unanswered, and the worker goes
+// on serving others.
+TEST_F(HostileCallerTest, ACallerThatSendsTwoRequestsAtOnceLosesItsConnection) {
+  StartServer("workers = 2\n");
+  std::string worker = Call(probe_, "pid").text;
+  int fd = Connect();
+  ASSERT_GE(fd, 0);
+  std::string twice = Request(probe_, nullptr, nullptr) + Request(probe_, nullptr, nullptr);
+  ASSERT_EQ(write(fd, twice.data(), twice.size()), static_cast<ssize_t>(twice.size()));
+  char byte;
+  EXPECT_EQ(read(fd, &byte, 1), 0);
+  close(fd);
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
+  EXPECT_EQ(Call(probe_, "pid").text, worker);
+}
+
 TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadline) {
   StartServer("workers = 8\nrequest_timeout = 1\n");
   // Eight workers are started and idle first, so that each trickler's
