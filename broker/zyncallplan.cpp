@@ -119,6 +119,8 @@ void ZynCallPlan::ReleaseReferences() {
   extraSourceTypes.Clear();
   steps.clear();
   codes.clear();
+  stepTypes.clear();
+  onlyCallerValues = false;
   targetCount = 0;
 }
 
@@ -327,6 +329,11 @@ ZynException* ZynBuildCallPlan(ZynCallPlan** planOut, ZynFunction* function,
     }
   }
 
+  p.onlyCallerValues = true;
+  for (int32_t j = 0; j < p.targetCount; ++j) {
+    p.stepTypes.push_back(p.TargetType(j));
+    if (p.steps[j].action != ZynSlotCallerValue) p.onlyCallerValues = false;
+  }
   p.signature = p.PrepareSignature(p.callFlags, p.blockTypes);
   return nullptr;
 }
