@@ -3,6 +3,7 @@
 // post-actions run with the success or the failure bytes.
 #include "broker/zynexecuteplan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -46,11 +47,14 @@ private:
   std::vector<void*> blocks_;
 };
 
-// The argument slots of one call: inside the run for the usual few.
+// The argument slots of one call, none yet: inside the run for the usual
+// few.
 class CallSlots {
 public:
   explicit CallSlots(size_t count)
-      : heap_(count > kInline ? new void*[count]() : nullptr), data_(heap_ ? heap_.get() : inline_) {}
+      : heap_(count > kInline ? new void*[count]() : nullptr), data_(heap_ ? heap_.get() : inline_) {
+    if (!heap_) std::fill_n(inline_, count, nullptr);
+  }
   CallSlots(const CallSlots&) = delete;
   CallSlots& operator=(const CallSlots&) = delete;
   void** data() { return data_; }
@@ -58,7 +62,7 @@ public:
 
 private:
   static constexpr size_t kInline = 16;
-  void* inline_[kInline] = {};
+  void* inline_[kInline];
   std::unique_ptr<void*[]> heap_;
   void** data_;
 };
@@ -67,7 +71,8 @@ class PlanRun {
 public:
   PlanRun(ZynCallPlan& plan, void* const* values, void* returnSlot, uint32_t flags)
       : plan_(plan), values_(values), returnSlot_(returnSlot), flags_(flags),
-        sourceCount_(plan.SourceCount()), slots_(plan.targetCount) {}
+        sourceCount_(plan.SourceCount()), prepared_(plan.slotsAreSources ? 0 : plan.targetCount),
+        slots_(plan.slotsAreSources ? values : prepared_.data()) {}
 
   ZynException* Run(const ZynObjectBinding* binding);
 
@@ -95,7 +100,8 @@ private:
   void* returnSlot_;
   uint32_t flags_;
   int32_t sourceCount_;
-  CallSlots slots_;
+  CallSlots prepared_;
+  void* const* slots_;  // the prepared slots, or the caller's values themselves
   CallBuffers buffers_;
   void* entry_ = nullptr;
   uint16_t callFlags_ = 0;
@@ -129,14 +135,15 @@ bool PlanRun::Resolve(const ZynObjectBinding* binding) {
 }
 
 int32_t PlanRun::Prepare() {
+  if (plan_.slotsAreSources) return plan_.targetCount;
   if (plan_.onlyCallerValues) {
-    for (int32_t j = 0; j < plan_.targetCount; ++j) slots_[j] = SourceValue(plan_.steps[j].source);
+    for (int32_t j = 0; j < plan_.targetCount; ++j) prepared_[j] = SourceValue(plan_.steps[j].source);
     return plan_.targetCount;
   }
   for (int32_t j = 0; j < plan_.targetCount; ++j) {
     const ZynCallStep& step = plan_.steps[j];
     ZynType* target = plan_.stepTypes[j];
-    void*& slot = slots_[j];
+    void*& slot = prepared_[j];
     switch (step.action & 0x07) {
       case ZynSlotStaticValue:
         slot = static_cast<ZynArgument*>(plan_.targets.At(j))->StaticValue().Value();
@@ -208,11 +215,11 @@ void PlanRun::Call(void* returnStorage) {
   const uint32_t count = plan_.targetCount;
   if (callFlags_ == ZynCallGenericDispatcher) {
     exception_ = ZynInvokeGenericDispatcher(entry_, function, &plan_.extraSourceTypes,
-                                            slots_.data(), returnStorage);
+                                            slots_, returnStorage);
     return;
   }
   if (function->Flags() & ZynFunctionInvokesItself) {
-    exception_ = function->Invoke(entry_, plan_.codes.data(), slots_.data(), count, callFlags_,
+    exception_ = function->Invoke(entry_, plan_.codes.data(), slots_, count, callFlags_,
                                   plan_.returnCode, returnStorage);
     return;
   }
@@ -225,8 +232,8 @@ void PlanRun::Call(void* returnStorage) {
     prepared = plan_.PrepareSignature(callFlags_, blocks);
     signature = prepared.get();
   }
-  const int32_t error = signature ? signature->Invoke(entry_, slots_.data(), returnStorage)
-                                  : ZynInvokeForeign(entry_, plan_.codes.data(), slots_.data(),
+  const int32_t error = signature ? signature->Invoke(entry_, slots_, returnStorage)
+                                  : ZynInvokeForeign(entry_, plan_.codes.data(), slots_,
                                                      count, callFlags_, plan_.returnCode,
                                                      returnStorage);
   if (error != 0) {
@@ -234,7 +241,7 @@ void PlanRun::Call(void* returnStorage) {
     if (exception_) exception_->SetSystemCode(static_cast<uint32_t>(error));
   }
   if (function->Flags() & ZynFunctionNoAfterCall) return;
-  ZynException* after = function->AfterCall(slots_.data(), count, returnStorage);
+  ZynException* after = function->AfterCall(slots_, count, returnStorage);
   if (!exception_) exception_ = after;
   else delete after;
 }

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "foundation/zuunaligned.h"
+
 namespace {
 
 using Load = ZynDirectCall::Load;
@@ -12,15 +14,8 @@ using WordEntry = uint64_t (*)(uint64_t, ...);
 using FloatingEntry = double (*)(uint64_t, ...);
 
 template <class T>
-T Read(const void* slot) {
-  T value;
-  std::memcpy(&value, slot, sizeof value);
-  return value;
-}
-
-template <class T>
 uint64_t Widened(const void* slot) {
-  return static_cast<uint64_t>(static_cast<int64_t>(Read<T>(slot)));
+  return static_cast<uint64_t>(static_cast<int64_t>(ReadUnaligned<T>(slot)));
 }
 
 bool IsFloating(Load load) {
@@ -32,12 +27,12 @@ uint64_t WordOf(Load load, void* slot) {
   if (slot == nullptr) return 0;
   switch (load) {
     case Load::Int8: return Widened<int8_t>(slot);
-    case Load::UInt8: return Read<uint8_t>(slot);
+    case Load::UInt8: return ReadUnaligned<uint8_t>(slot);
     case Load::Int16: return Widened<int16_t>(slot);
-    case Load::UInt16: return Read<uint16_t>(slot);
+    case Load::UInt16: return ReadUnaligned<uint16_t>(slot);
     case Load::Int32: return Widened<int32_t>(slot);
-    case Load::UInt32: return Read<uint32_t>(slot);
-    default: return Read<uint64_t>(slot);
+    case Load::UInt32: return ReadUnaligned<uint32_t>(slot);
+    default: return ReadUnaligned<uint64_t>(slot);
   }
 }
 
@@ -46,9 +41,9 @@ uint64_t WordOf(Load load, void* slot) {
 double FloatingOf(Load load, const void* slot) {
   if (slot == nullptr) return 0.0;
   switch (load) {
-    case Load::Float: return std::bit_cast<double>(uint64_t{Read<uint32_t>(slot)});
-    case Load::WidenedFloat: return Read<float>(slot);
-    default: return Read<double>(slot);
+    case Load::Float: return std::bit_cast<double>(uint64_t{ReadUnaligned<uint32_t>(slot)});
+    case Load::WidenedFloat: return ReadUnaligned<float>(slot);
+    default: return ReadUnaligned<double>(slot);
   }
 }
 
