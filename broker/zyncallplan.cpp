@@ -119,6 +119,9 @@ void ZynCallPlan::ReleaseReferences() {
   extraSourceTypes.Clear();
   steps.clear();
   codes.clear();
+  stepTypes.clear();
+  onlyCallerValues = false;
+  slotsAreSources = false;
   targetCount = 0;
 }
 
@@ -327,6 +330,14 @@ ZynException* ZynBuildCallPlan(ZynCallPlan** planOut, ZynFunction* function,
     }
   }
 
+  p.onlyCallerValues = true;
+  p.slotsAreSources = p.targetCount <= sourceCount;
+  for (int32_t j = 0; j < p.targetCount; ++j) {
+    p.stepTypes.push_back(p.TargetType(j));
+    if (p.steps[j].action != ZynSlotCallerValue) p.onlyCallerValues = false;
+    if (p.steps[j].source != j) p.slotsAreSources = false;
+  }
+  p.slotsAreSources = p.slotsAreSources && p.onlyCallerValues;
   p.signature = p.PrepareSignature(p.callFlags, p.blockTypes);
   return nullptr;
 }

@@ -81,6 +81,14 @@ struct ZynCallPlan {
   uint32_t returnCode = 0;
   ZynType* returnType = nullptr;  // use reference
 
+  // The type of each step (TargetType), kept once the plan is built.
+  std::vector<ZynType*> stepTypes;
+  // Every step's slot is the caller's value as it is: nothing is prepared
+  // or computed before the call. When step j takes source j for each j,
+  // the caller's value pointers are the slots themselves.
+  bool onlyCallerValues = false;
+  bool slotsAreSources = false;
+
   // The native's C signature for the call flags, prepared once with the plan
   // (for a method resolved per call, with the flags of its implementation).
   ZynForeignBlockTypes blockTypes;

@@ -3,6 +3,7 @@
 // post-actions run with the success or the failure bytes.
 #include "broker/zynexecuteplan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -46,11 +47,32 @@ private:
   std::vector<void*> blocks_;
 };
 
+// The argument slots of one call, none yet: inside the run for the usual
+// few.
+class CallSlots {
+public:
+  explicit CallSlots(size_t count)
+      : heap_(count > kInline ? new void*[count]() : nullptr), data_(heap_ ? heap_.get() : inline_) {
+    if (!heap_) std::fill_n(inline_, count, nullptr);
+  }
+  CallSlots(const CallSlots&) = delete;
+  CallSlots& operator=(const CallSlots&) = delete;
+  void** data() { return data_; }
+  void*& operator[](size_t i) { return data_[i]; }
+
+private:
+  static constexpr size_t kInline = 16;
+  void* inline_[kInline];
+  std::unique_ptr<void*[]> heap_;
+  void** data_;
+};
+
 class PlanRun {
 public:
   PlanRun(ZynCallPlan& plan, void* const* values, void* returnSlot, uint32_t flags)
       : plan_(plan), values_(values), returnSlot_(returnSlot), flags_(flags),
-        slots_(plan.targetCount, nullptr) {}
+        sourceCount_(plan.SourceCount()), prepared_(plan.slotsAreSources ? 0 : plan.targetCount),
+        slots_(plan.slotsAreSources ? values : prepared_.data()) {}
 
   ZynException* Run(const ZynObjectBinding* binding);
 
@@ -59,7 +81,7 @@ private:
   void* SourceValue(uint8_t source) const {
     if (source == ZynSourceReturnSlot) return returnSlot_;
     // A computed argument's step names a target, not a source: no value.
-    return source < plan_.SourceCount() ? values_[source] : nullptr;
+    return source < sourceCount_ ? values_[source] : nullptr;
   }
   // Fills and prepares each slot; the count of steps prepared, all of
   // them when no conversion failed.
@@ -77,7 +99,9 @@ private:
   void* const* values_;
   void* returnSlot_;
   uint32_t flags_;
-  std::vector<void*> slots_;
+  int32_t sourceCount_;
+  CallSlots prepared_;
+  void* const* slots_;  // the prepared slots, or the caller's values themselves
   CallBuffers buffers_;
   void* entry_ = nullptr;
   uint16_t callFlags_ = 0;
@@ -111,10 +135,15 @@ bool PlanRun::Resolve(const ZynObjectBinding* binding) {
 }
 
 int32_t PlanRun::Prepare() {
+  if (plan_.slotsAreSources) return plan_.targetCount;
+  if (plan_.onlyCallerValues) {
+    for (int32_t j = 0; j < plan_.targetCount; ++j) prepared_[j] = SourceValue(plan_.steps[j].source);
+    return plan_.targetCount;
+  }
   for (int32_t j = 0; j < plan_.targetCount; ++j) {
     const ZynCallStep& step = plan_.steps[j];
-    ZynType* target = plan_.TargetType(j);
-    void*& slot = slots_[j];
+    ZynType* target = plan_.stepTypes[j];
+    void*& slot = prepared_[j];
     switch (step.action & 0x07) {
       case ZynSlotStaticValue:
         slot = static_cast<ZynArgument*>(plan_.targets.At(j))->StaticValue().Value();
@@ -148,6 +177,7 @@ int32_t PlanRun::Prepare() {
 }
 
 bool PlanRun::Compute() {
+  if (plan_.onlyCallerValues) return true;
   for (int32_t j = 0; j < plan_.targetCount; ++j) {
     const ZynCallStep& step = plan_.steps[j];
     const uint8_t preparation = step.action & 0xF8;
@@ -158,8 +188,8 @@ bool PlanRun::Compute() {
     // The referred argument counts as given when the caller supplied a
     // source for it.
     if (preparation == ZynPrepareComputedReferring && step.source < plan_.targetCount &&
-        plan_.steps[step.source].source < plan_.SourceCount()) {
-      referredType = plan_.TargetType(step.source);
+        plan_.steps[step.source].source < sourceCount_) {
+      referredType = plan_.stepTypes[step.source];
       referredValue = slots_[step.source];
     }
     if (slots_[j] && argument->ComputeValue(referredType, referredValue, slots_[j]) != 0) {
@@ -185,11 +215,11 @@ void PlanRun::Call(void* returnStorage) {
   const uint32_t count = plan_.targetCount;
   if (callFlags_ == ZynCallGenericDispatcher) {
     exception_ = ZynInvokeGenericDispatcher(entry_, function, &plan_.extraSourceTypes,
-                                            slots_.data(), returnStorage);
+                                            slots_, returnStorage);
     return;
   }
   if (function->Flags() & ZynFunctionInvokesItself) {
-    exception_ = function->Invoke(entry_, plan_.codes.data(), slots_.data(), count, callFlags_,
+    exception_ = function->Invoke(entry_, plan_.codes.data(), slots_, count, callFlags_,
                                   plan_.returnCode, returnStorage);
     return;
   }
@@ -202,8 +232,8 @@ void PlanRun::Call(void* returnStorage) {
     prepared = plan_.PrepareSignature(callFlags_, blocks);
     signature = prepared.get();
   }
-  const int32_t error = signature ? signature->Invoke(entry_, slots_.data(), returnStorage)
-                                  : ZynInvokeForeign(entry_, plan_.codes.data(), slots_.data(),
+  const int32_t error = signature ? signature->Invoke(entry_, slots_, returnStorage)
+                                  : ZynInvokeForeign(entry_, plan_.codes.data(), slots_,
                                                      count, callFlags_, plan_.returnCode,
                                                      returnStorage);
   if (error != 0) {
@@ -211,7 +241,7 @@ void PlanRun::Call(void* returnStorage) {
     if (exception_) exception_->SetSystemCode(static_cast<uint32_t>(error));
   }
   if (function->Flags() & ZynFunctionNoAfterCall) return;
-  ZynException* after = function->AfterCall(slots_.data(), count, returnStorage);
+  ZynException* after = function->AfterCall(slots_, count, returnStorage);
   if (!exception_) exception_ = after;
   else delete after;
 }
@@ -250,7 +280,7 @@ void PlanRun::RunPostActions(int32_t end, bool succeeded, bool called, void* ret
   const int32_t last = end < plan_.endPostAction ? end : plan_.endPostAction;
   for (int32_t j = plan_.firstPostAction; j < last; ++j) {
     const ZynCallStep& step = plan_.steps[j];
-    PostAction(step, succeeded ? step.afterSuccess : step.afterFailure, plan_.TargetType(j),
+    PostAction(step, succeeded ? step.afterSuccess : step.afterFailure, plan_.stepTypes[j],
                slots_[j]);
   }
 }

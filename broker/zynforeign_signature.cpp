@@ -33,6 +33,43 @@ int32_t PromotedInteger(uint32_t code, const void* slot) {
 
 bool IsSmallInteger(uint32_t code) { return code >= ZynCodeInt8 && code <= ZynCodeUInt16; }
 
+using DirectLoad = ZynDirectCall::Load;
+
+// How a value of a scalar libffi type goes into a direct call; none for a
+// structure.
+std::optional<DirectLoad> DirectValueLoad(const ffi_type* type) {
+  if (type == &ffi_type_sint8) return DirectLoad::Int8;
+  if (type == &ffi_type_uint8) return DirectLoad::UInt8;
+  if (type == &ffi_type_sint16) return DirectLoad::Int16;
+  if (type == &ffi_type_uint16) return DirectLoad::UInt16;
+  if (type == &ffi_type_sint32) return DirectLoad::Int32;
+  if (type == &ffi_type_uint32) return DirectLoad::UInt32;
+  if (type == &ffi_type_pointer || type == &ffi_type_sint64 || type == &ffi_type_uint64)
+    return DirectLoad::Word;
+  if (type == &ffi_type_float) return DirectLoad::Float;
+  if (type == &ffi_type_double) return DirectLoad::Double;
+  return std::nullopt;
+}
+
+std::optional<DirectLoad> DirectArgumentLoad(ZynForeignPass pass, const ffi_type* type) {
+  switch (pass) {
+    case ZynForeignPass::Value: return DirectValueLoad(type);
+    case ZynForeignPass::Address: return DirectLoad::SlotItself;
+    case ZynForeignPass::Instance: return DirectLoad::Word;
+    case ZynForeignPass::WidenedFloat: return DirectLoad::WidenedFloat;
+    default: return std::nullopt;  // the promoted values of a variadic call, a hidden result
+  }
+}
+
+std::optional<ZynDirectCall::Result> DirectResult(const ffi_type* type) {
+  if (type == &ffi_type_void) return ZynDirectCall::Result::None;
+  const std::optional<DirectLoad> load = DirectValueLoad(type);
+  if (!load) return std::nullopt;
+  return *load == DirectLoad::Float || *load == DirectLoad::Double
+             ? ZynDirectCall::Result::Floating
+             : ZynDirectCall::Result::Word;
+}
+
 }  // namespace
 
 ffi_type* ZynFfiScalarType(uint32_t code) {
@@ -98,6 +135,7 @@ std::unique_ptr<ZynForeignSignature> ZynForeignSignature::Prepare(
   for (size_t i = 0; i < s.givenTypes_.size(); ++i)
     if (s.givenTypes_[i]->size != s.givenSizes_[i]) return nullptr;
   s.PlanScratch();
+  if (!variadic) s.PlanDirect();
   return signature;
 }
 
@@ -147,6 +185,18 @@ void ZynForeignSignature::PlanScratch() {
   scratchSize_ = zerosOffset_ + zeroBytes;
 }
 
+void ZynForeignSignature::PlanDirect() {
+  const std::optional<ZynDirectCall::Result> result = DirectResult(cif_.rtype);
+  if (!result) return;
+  ZynDirectCall direct;
+  direct.SetResult(*result);
+  for (size_t k = 0; k < passes_.size(); ++k) {
+    const std::optional<DirectLoad> load = DirectArgumentLoad(passes_[k], types_[k]);
+    if (!load || !direct.Add(*load, slotOf_[k])) return;
+  }
+  direct_ = std::move(direct);
+}
+
 bool ZynForeignSignature::ResultIsSmallInteger() const {
   switch (cif_.rtype->type) {
     case FFI_TYPE_SINT8: case FFI_TYPE_UINT8: case FFI_TYPE_SINT16: case FFI_TYPE_UINT16:
@@ -158,6 +208,12 @@ bool ZynForeignSignature::ResultIsSmallInteger() const {
 }
 
 int32_t ZynForeignSignature::Invoke(void* entry, void* const* slots, void* returnStorage) const {
+  const bool answers = returnStorage != nullptr && hiddenIndex_ < 0 && returnCode_ != ZynCodeVoid;
+  if (direct_) {
+    ZuTakeNativeCallError();
+    direct_->Call(entry, slots, answers ? returnStorage : nullptr, cif_.rtype->size);
+    return ZuTakeNativeCallError();
+  }
   ZynTemporaryBuffer scratch(scratchSize_);
   unsigned char* base = scratch.Data();
   void** values = reinterpret_cast<void**>(base);
@@ -199,7 +255,6 @@ int32_t ZynForeignSignature::Invoke(void* entry, void* const* slots, void* retur
   ZuTakeNativeCallError();
   ffi_call(const_cast<ffi_cif*>(&cif_), reinterpret_cast<void (*)()>(entry), result, values);
   const int32_t error = ZuTakeNativeCallError();
-  if (returnStorage != nullptr && hiddenIndex_ < 0 && returnCode_ != ZynCodeVoid)
-    std::memcpy(returnStorage, result, cif_.rtype->size);
+  if (answers) std::memcpy(returnStorage, result, cif_.rtype->size);
   return error;
 }

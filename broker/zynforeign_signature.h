@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "broker/zynforeign_direct.h"
 
 // A count of fixed values that marks a native as not variadic.
 inline constexpr uint32_t ZynNotVariadic = UINT32_MAX;
@@ -23,7 +26,8 @@ enum class ZynForeignPass : uint8_t {
 
 // The C signature of a native, prepared once from its executor code words
 // and kept with whatever calls it (a call plan, a callback thunk): libffi's
-// types of its arguments and result and one ffi_cif over them.
+// types of its arguments and result and one ffi_cif over them, and the
+// direct call that serves in place of libffi where the signature allows.
 //
 // The arguments of the C signature are, in order: the instance (slot 0,
 // when the call flags have ZynCallInstanceFirst), the hidden result
@@ -84,6 +88,7 @@ private:
   ffi_type* BlockType(uint32_t code);
   void AddArgument(ZynForeignPass pass, uint32_t slot, ffi_type* type);
   void PlanScratch();
+  void PlanDirect();
 
   ffi_cif cif_{};
   uint32_t slotCount_ = 0;
@@ -102,4 +107,5 @@ private:
   size_t resultOffset_ = 0;
   size_t zerosOffset_ = 0;
   size_t scratchSize_ = 0;
+  std::optional<ZynDirectCall> direct_;
 };

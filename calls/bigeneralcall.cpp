@@ -312,6 +312,17 @@ void ReleaseUntakenArguments(ValueCell* cells, int32_t n, const int32_t* typeWor
   for (int32_t i = 0; i < n; ++i) cells[i] = {};
 }
 
+// The plan kept for the instruction, if any; one made for an object of
+// another class is dropped, to be made again.
+CallPlanEntry* KeptPlan(CallPlanCache* cache, int32_t codeIndex, const CallTarget& target) {
+  CallPlanEntry* entry = cache ? cache->Find(codeIndex) : nullptr;
+  if (entry && entry->objectClass != target.objectClass) {
+    cache->Drop(codeIndex);
+    return nullptr;
+  }
+  return entry;
+}
+
 void BuildPlan(const CallTarget& target, CallArgument* arguments, int32_t n, PlanHolder& holder) {
   holder.descriptor = MakeDescriptor(target, arguments, n);
   ZynVector sources(false);
@@ -376,17 +387,18 @@ void CallThroughPlan(ThreadState* state, const int32_t* instruction, const CallT
   const bool blockResult = expected == kTypeUserType || expected == kTypeAddress;
   if (!blockResult && !IsCellResult(expected)) RaiseError(kInternalError);
   if (target.nativeStackShort) RaiseError(kStackSpace);
-  PrepareArguments(target, arguments.Data(), n, typeWords);
-
-  PlanHolder holder;
   int32_t codeIndex = 0;
   CallPlanCache* cache = CacheOfFrame(instruction, &codeIndex);
-  CallPlanEntry* entry = cache ? cache->Find(codeIndex) : nullptr;
-  // A plan made for an object of another class is made again.
-  if (entry && entry->objectClass != target.objectClass) {
-    cache->Drop(codeIndex);
-    entry = nullptr;
-  }
+  // A member call's arguments may run BASIC code (a default property) that
+  // makes the instruction's plan again for an object of another class: its
+  // plan is looked for once they are prepared. A kept plan has the types
+  // of the arguments: they are described only for a plan to be made.
+  const bool member = target.kind == kCallMember;
+  CallPlanEntry* entry = member ? nullptr : KeptPlan(cache, codeIndex, target);
+  PrepareArguments(target, arguments.Data(), n, typeWords, member || !entry);
+  if (member) entry = KeptPlan(cache, codeIndex, target);
+
+  PlanHolder holder;
   if (entry) {
     holder.plan = entry->plan;
     holder.descriptor = entry->descriptor;

@@ -79,29 +79,35 @@ void PassObjectHandle(CallArgument& argument, int32_t word) {
   argument.value = &argument.slot;
 }
 
+// The registry type of the TypeCode as the type the plan takes the
+// argument as, while the plan is being made (describe): a kept plan has
+// its sources' types, and a call through it needs only the values.
+void Describe(CallArgument& argument, int32_t typeCode, bool describe) {
+  if (describe) argument.type = ZbiCvtFromInterpType(typeCode);
+}
+
 // A value passed as the caller pushed it, the plan reading the cell.
-void PassAsPushed(CallArgument& argument, int32_t word) {
+void PassAsPushed(CallArgument& argument, int32_t word, bool describe) {
   argument.value = &argument.cell;
-  argument.type = ZbiCvtFromInterpType(BaseType(word) == kTypeFixedString ? kTypeString
-                                                                           : BaseType(word));
+  Describe(argument, BaseType(word) == kTypeFixedString ? kTypeString : BaseType(word), describe);
 }
 
 // A by-reference Object: the native receives the address of a word that
 // holds the object's handle, and may put another handle there. The
 // variable keeps its use.
-void PassObjectByReference(CallArgument& argument) {
+void PassObjectByReference(CallArgument& argument, bool describe) {
   argument.objectVariable = static_cast<ObjectRef**>(argument.cell.address);
   ZbiCvtValueToPointer(&argument.slot, argument.objectVariable, kTypeObject, false);
   argument.value = &argument.slot;
-  argument.type = ZbiCvtFromInterpType(kTypeAddress);
+  Describe(argument, kTypeAddress, describe);
   argument.flags = kPassByAddress;
 }
 
 // The address the caller pushed, passed as it is: a variable's or an
 // array descriptor's.
-void PassPushedAddress(CallArgument& argument) {
+void PassPushedAddress(CallArgument& argument, bool describe) {
   argument.value = argument.cell.address;
-  argument.type = ZbiCvtFromInterpType(kTypeAddress);
+  Describe(argument, kTypeAddress, describe);
   argument.flags = kPassByAddress;
 }
 
@@ -137,11 +143,12 @@ int32_t ConvertVariableInPlace(const CallArgument& argument, int32_t word, int32
 }
 
 // A built-in routine takes the values as they are, addresses as addresses.
-void PrepareForBuiltIn(CallArgument& argument, int32_t word) {
+void PrepareForBuiltIn(CallArgument& argument, int32_t word, bool describe) {
   if (word == kOmitted) return;
-  if (word == kObjectHolderByReference) return PassObjectByReference(argument);
-  if ((word & kTypeByRef) || word == kArrayDescriptorArgument) return PassPushedAddress(argument);
-  PassAsPushed(argument, word);
+  if (word == kObjectHolderByReference) return PassObjectByReference(argument, describe);
+  if ((word & kTypeByRef) || word == kArrayDescriptorArgument)
+    return PassPushedAddress(argument, describe);
+  PassAsPushed(argument, word, describe);
 }
 
 // A value converted to the declared type, in the argument's slot, which
@@ -160,33 +167,35 @@ void Convert(CallArgument& argument, int32_t declared, int32_t word) {
 
 // A foreign routine's argument, by the parameter it declares (the caller's
 // word for As Any and beyond the declared list).
-void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParameter* parameter) {
+void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParameter* parameter,
+                       bool describe) {
   // A whole array: an untyped parameter (As Any) gets the array itself, the
   // address of its descriptor; any other its elements in place (below).
   if (word == kArrayDescriptorArgument && parameter && parameter->typeCode == kTypeAny)
-    return PassPushedAddress(argument);
+    return PassPushedAddress(argument, describe);
   int32_t declared = parameter ? parameter->typeCode : BaseType(word);
   if (declared == kTypeAny) declared = BaseType(word);
   const bool byReference = parameter ? parameter->byReference : (word & kTypeByRef) != 0;
-  argument.type = ZbiCvtFromInterpType(
-      declared == kTypeFixedString || declared == kTypeString ? kTypeCString : declared);
+  Describe(argument,
+           declared == kTypeFixedString || declared == kTypeString ? kTypeCString : declared,
+           describe);
   if (word == kOmitted) {
     argument.flags = byReference ? kPassByAddress : 0;
     return;
   }
-  if (IsObjectByReference(word)) return PassObjectByReference(argument);
+  if (IsObjectByReference(word)) return PassObjectByReference(argument, describe);
   HoldObjectUntilStatementEnd(argument, word);
   // The address of the first element.
   if (word == kArrayDescriptorArgument) {
     argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
-    argument.type = ZbiCvtFromInterpType(kTypeArray);
+    Describe(argument, kTypeArray, describe);
     argument.flags = kPassByAddress;
     return;
   }
   if (word & kTypeByRef) {
     ConvertVariableInPlace(argument, word, declared, false);
     argument.value = argument.cell.address;
-    argument.type = ZbiCvtFromInterpType(kTypeAddress);
+    Describe(argument, kTypeAddress, describe);
     argument.flags = kPassByAddress;
     return;
   }
@@ -206,12 +215,12 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
       return;
     case kTypeUserType:
       argument.value = argument.cell.address;
-      argument.type = ZbiCvtFromInterpType(kTypeUserType);
+      Describe(argument, kTypeUserType, describe);
       argument.flags = kPassByAddress;
       return;
     case kTypeObject:
       PassObjectHandle(argument, word);
-      argument.type = ZbiCvtFromInterpType(kTypeAddress);
+      Describe(argument, kTypeAddress, describe);
       argument.flags = kPassPointer;
       return;
     case kTypeCurrency:
@@ -219,7 +228,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
       RaiseError(kInternalError);
       return;
     default:
-      if (declared == BaseType(word)) PassAsPushed(argument, word);
+      if (declared == BaseType(word)) PassAsPushed(argument, word, describe);
       else Convert(argument, declared, word);
   }
 }
@@ -239,16 +248,17 @@ void RequireRegistryObject(const ObjectRef* ref) {
 
 // A registry function's argument, by the parameter its binding declares;
 // beyond the declared ones (a variadic function) as the caller pushed it.
-void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBinding* parameter) {
+void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBinding* parameter,
+                        bool describe) {
   const int32_t declared = parameter ? parameter->typeCode & 0x1F : BaseType(word);
   ZynType* declaredType = parameter ? RegistrySourceType(*parameter) : nullptr;
   argument.type = declaredType;
   if (word == kOmitted) return;
-  if (IsObjectByReference(word)) return PassObjectByReference(argument);
+  if (IsObjectByReference(word)) return PassObjectByReference(argument, describe);
   HoldObjectUntilStatementEnd(argument, word);
   if (word == kArrayDescriptorArgument) {
     argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;
-    argument.type = ZbiCvtFromInterpType(kTypeArray);
+    Describe(argument, kTypeArray, describe);
     argument.flags = kPassByAddress;
     return;
   }
@@ -257,12 +267,12 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
     const int32_t held = ConvertVariableInPlace(argument, word, declared, written);
     // The broker reads and writes the variable as a value of its type.
     argument.value = argument.cell.address;
-    if (!declaredType || held != declared) argument.type = ZbiCvtFromInterpType(held);
+    if (!declaredType || held != declared) Describe(argument, held, describe);
     argument.flags = kPassPointer;
     return;
   }
   if (declared == BaseType(word) || !parameter) {
-    PassAsPushed(argument, word);
+    PassAsPushed(argument, word, describe);
     if (declaredType) argument.type = declaredType;
     return;
   }
@@ -272,7 +282,7 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
     return;
   }
   Convert(argument, declared, word);
-  if (!declaredType) argument.type = ZbiCvtFromInterpType(declared);
+  if (!declaredType) Describe(argument, declared, describe);
 }
 
 // The value types BASIC converts among for a parameter.
@@ -343,7 +353,7 @@ void TakeArguments(CallArgument* arguments, int32_t n, ValueCell* cells, const i
 }
 
 void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t n,
-                      const int32_t* typeWords) {
+                      const int32_t* typeWords, bool describe) {
   for (int32_t p = 0; p < n; ++p) {
     int32_t word = typeWords[n - 1 - p];
     const CallCacheEntry* binding = target.binding;
@@ -351,22 +361,22 @@ void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t
     if (binding && binding->function) {
       const ParameterBinding* parameter = declared ? &binding->parameters[p] : nullptr;
       word = ConvertAsBasic(arguments[p], word, parameter);
-      PrepareForRegistry(arguments[p], word, parameter);
+      PrepareForRegistry(arguments[p], word, parameter, describe);
     } else if (binding && word == kArrayDescriptorArgument) {
       // A run-time service takes an array as its descriptor: the packer of
       // array arguments reads the bounds and sizes there.
-      PassPushedAddress(arguments[p]);
+      PassPushedAddress(arguments[p], describe);
     } else if (binding) {
       // A run-time service: a foreign routine whose parameters its binding lists.
       NativeParameter parameter{};
       if (declared) parameter = {binding->parameters[p].typeCode & 0x1F,
                                  (binding->parameters[p].typeCode & kTypeByRef) != 0};
-      PrepareForForeign(arguments[p], word, declared ? &parameter : nullptr);
+      PrepareForForeign(arguments[p], word, declared ? &parameter : nullptr, describe);
     } else if (target.parameters == nullptr) {
-      PrepareForBuiltIn(arguments[p], word);
+      PrepareForBuiltIn(arguments[p], word, describe);
     } else {
       const NativeParameter* parameter = p < target.parameterCount ? &target.parameters[p] : nullptr;
-      PrepareForForeign(arguments[p], word, parameter);
+      PrepareForForeign(arguments[p], word, parameter, describe);
     }
   }
 }
@@ -391,9 +401,9 @@ void WriteBackObjects(CallArgument* arguments, int32_t n) {
 void ReleaseArguments(CallArgument* arguments, int32_t n) {
   for (int32_t p = 0; p < n; ++p) {
     CallArgument& argument = arguments[p];
-    ReleaseCell(argument.slot, argument.slotType);
+    if (argument.slotType != 0) ReleaseCell(argument.slot, argument.slotType);
     argument.slotType = 0;
-    ReleaseCell(argument.cell, argument.cellType);
+    if (argument.cellType != 0) ReleaseCell(argument.cell, argument.cellType);
     argument.cellType = 0;
   }
 }

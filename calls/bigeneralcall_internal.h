@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 
 #include "values/bivaluecell.h"
 
@@ -14,22 +16,30 @@ struct ThreadState;
 
 // What one general call works on, shared by its steps.
 
-// An array of the call's size, kept inside the call for up to ten entries.
+// An array of the call's size, value-initialised, kept inside the call for
+// up to ten entries (only the call's own are initialised).
 template <typename T, size_t Inline = 10>
 class CallArray {
+  static_assert(std::is_trivially_destructible_v<T>);
+
 public:
-  explicit CallArray(size_t size) : size_(size), heap_(size > Inline ? new T[size]() : nullptr) {}
+  explicit CallArray(size_t size)
+      : size_(size), heap_(size > Inline ? new T[size]() : nullptr),
+        data_(heap_ ? heap_ : reinterpret_cast<T*>(inline_)) {
+    if (!heap_) std::uninitialized_value_construct_n(data_, size);
+  }
   ~CallArray() { delete[] heap_; }
   CallArray(const CallArray&) = delete;
   CallArray& operator=(const CallArray&) = delete;
-  T* Data() { return heap_ ? heap_ : inline_; }
-  T& operator[](size_t i) { return Data()[i]; }
+  T* Data() { return data_; }
+  T& operator[](size_t i) { return data_[i]; }
   size_t Size() const { return size_; }
 
 private:
   size_t size_;
-  T inline_[Inline] = {};
+  alignas(T) unsigned char inline_[Inline * sizeof(T)];
   T* heap_;
+  T* data_;
 };
 
 // The target of the call as its kind names it.
@@ -91,9 +101,11 @@ void CallThroughPlan(ThreadState* state, const int32_t* instruction, const CallT
 // each with its type word (the word of cell i from the bottom is typeWords[i]).
 void TakeArguments(CallArgument* arguments, int32_t n, ValueCell* cells, const int32_t* typeWords);
 // Converts each argument to what the target takes and sets what the plan
-// reads. Raises 13 for an argument that does not convert.
+// reads; with describe (a plan is to be made for the call) also the
+// registry type the plan takes it as. Raises 13 for an argument that does
+// not convert.
 void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t n,
-                      const int32_t* typeWords);
+                      const int32_t* typeWords, bool describe);
 // After the call: by-reference Objects whose native handle the callee
 // replaced get the reference of the new handle.
 void WriteBackObjects(CallArgument* arguments, int32_t n);

@@ -15,8 +15,10 @@
 namespace {
 
 // The built-in type of a registry slot; the broker (and with it the table
-// of built-in types) is made on first use.
+// of built-in types, which only a broker's registry fills) is made on
+// first use.
 ZynType* BuiltIn(int32_t index) {
+  if (ZynType* type = ZynBuiltInType(index)) return type;
   ZynBroker::Acquire();
   return ZynBuiltInType(index);
 }

@@ -275,6 +275,88 @@ TEST_F(ForeignTest, VariadicCall) {
   EXPECT_EQ(written, static_cast<int32_t>(expected.size()));
 }
 
+// Every value reaches its own place however many there are: up to twelve
+// integer-class and eight floating values (past the registers, on the
+// stack), and beyond those; a null slot passes zeros.
+TEST_F(ForeignTest, ManyArgumentsReachTheirPlaces) {
+  int8_t a = -3;
+  double x1 = 0.5;
+  uint16_t b = 65000;
+  float x2 = -0.25f;
+  int32_t c = -7;
+  int32_t pointed = 11;
+  const int32_t* p = &pointed;
+  int16_t d = -300;
+  double x3 = 1.5;
+  uint8_t e = 250;
+  uint32_t f = 4000000000u;
+  int32_t g = 13, h = -17, i = 19, j = 23, k = -29;
+  float x4 = 2.75f, x6 = -3.5f;
+  double x5 = 4.25, x7 = -5.125, x8 = 6.0625;
+  const double expected = a * 1.0 + b * 2.0 + c * 3.0 + pointed * 4.0 + d * 5.0 + e * 6.0 +
+                          f * 7.0 + g * 8.0 + h * 9.0 + i * 10.0 + j * 11.0 + k * 12.0 + x1 * 13 +
+                          x2 * 14 + x3 * 15 + x4 * 16 + x5 * 17 + x6 * 18 + x7 * 19 + x8 * 20;
+  const std::vector<uint32_t> codes = {
+      ZynCodeInt8,   ZynCodeDouble, ZynCodeUInt16, ZynCodeFloat,  ZynCodeInt32, ZynCodePointer,
+      ZynCodeInt16,  ZynCodeDouble, ZynCodeUInt8,  ZynCodeUInt32, ZynCodeInt32, ZynCodeFloat,
+      ZynCodeInt32,  ZynCodeInt32,  ZynCodeDouble, ZynCodeInt32,  ZynCodeFloat, ZynCodeDouble,
+      ZynCodeDouble, ZynCodeInt32};
+  double total = 0;
+  ASSERT_EQ(Call("ft_many", codes,
+                 {&a, &x1, &b, &x2, &c, &p, &d, &x3, &e, &f, &g, &x4, &h, &i, &x5, &j, &x6, &x7,
+                  &x8, &k},
+                 0, ZynCodeDouble, &total),
+            0);
+  EXPECT_EQ(total, expected);
+  ASSERT_EQ(Call("ft_many", codes,
+                 {&a, &x1, &b, &x2, &c, &p, &d, &x3, &e, &f, &g, &x4, &h, &i, &x5, &j, &x6, &x7,
+                  &x8, nullptr},
+                 0, ZynCodeDouble, &total),
+            0);
+  EXPECT_EQ(total, expected - k * 12.0);
+
+  std::vector<int32_t> words = {1, -2, 3, -4, 5, -6, 7, -8, 9, -10, 11, -12};
+  int16_t last = -13;
+  std::vector<void*> slots;
+  for (int32_t& word : words) slots.push_back(&word);
+  slots.push_back(&last);
+  std::vector<uint32_t> wordCodes(12, ZynCodeInt32);
+  wordCodes.push_back(ZynCodeInt16);
+  Marked sum;
+  ASSERT_EQ(Call("ft_thirteen", wordCodes, slots, 0, ZynCodeInt32, sum.bytes), 0);
+  EXPECT_EQ(sum.As<int32_t>(), 1 - 2 * 2 + 3 * 3 - 4 * 4 + 5 * 5 - 6 * 6 + 7 * 7 - 8 * 8 + 9 * 9 -
+                                   10 * 10 + 11 * 11 - 12 * 12 - 13 * 13);
+  EXPECT_TRUE(sum.UntouchedFrom(4));
+
+  double y[8] = {0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5};
+  float y9 = 0.25f;
+  Marked nine;
+  ASSERT_EQ(Call("ft_nine", {ZynCodeDouble, ZynCodeDouble, ZynCodeDouble, ZynCodeDouble,
+                             ZynCodeDouble, ZynCodeDouble, ZynCodeDouble, ZynCodeDouble, ZynCodeFloat},
+                 {&y[0], &y[1], &y[2], &y[3], &y[4], &y[5], &y[6], &y[7], &y9}, 0, ZynCodeFloat,
+                 nine.bytes),
+            0);
+  EXPECT_EQ(nine.As<float>(), 0.5f + 3.0f + 7.5f + 14.0f + 22.5f + 33.0f + 45.5f + 60.0f + 2.25f);
+  EXPECT_TRUE(nine.UntouchedFrom(4));
+}
+
+// A variadic native declared with fixed arguments still finds its
+// floating values: the caller tells how many vector registers it filled.
+TEST_F(ForeignTest, AVariadicNativeCalledAsFixedReadsItsDoubles) {
+  char out[32] = {};
+  char* text = out;
+  int32_t size = sizeof out;
+  const char* format = "%.2f|%d";
+  double value = 1.25;
+  int32_t whole = 42;
+  int32_t written = 0;
+  ASSERT_EQ(Call("ft_format", {ZynCodePointer, ZynCodeInt32, ZynCodePointer, ZynCodeDouble, ZynCodeInt32},
+                 {&text, &size, &format, &value, &whole}, 0, ZynCodeInt32, &written),
+            0);
+  EXPECT_EQ(std::string(out), "1.25|42");
+  EXPECT_EQ(written, 7);
+}
+
 // Pointers travel and come back whole, all 64 bits; an address word passes
 // the slot pointer itself.
 TEST_F(ForeignTest, PointersAreWhole) {

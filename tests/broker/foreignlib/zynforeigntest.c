@@ -94,6 +94,28 @@ EXPORT int32_t ft_format(char* out, int32_t size, const char* format, ...) {
 EXPORT void* ft_pointer_echo(void* p) { return p; }
 EXPORT void* ft_high_pointer(void) { return (void*)(uintptr_t)0xFEDCBA9876543210ull; }
 
+/* Many arguments, each weighed by its place so that a value in the wrong
+   place shows: twelve integer-class values (six past the registers) among
+   eight floating ones, then one integer value more, then one floating
+   value more. */
+EXPORT double ft_many(int8_t a, double x1, uint16_t b, float x2, int32_t c, const int32_t* p,
+                      int16_t d, double x3, uint8_t e, uint32_t f, int32_t g, float x4, int32_t h,
+                      int32_t i, double x5, int32_t j, float x6, double x7, double x8, int32_t k) {
+  return a * 1.0 + b * 2.0 + c * 3.0 + *p * 4.0 + d * 5.0 + e * 6.0 + f * 7.0 + g * 8.0 +
+         h * 9.0 + i * 10.0 + j * 11.0 + k * 12.0 + x1 * 13 + x2 * 14 + x3 * 15 + x4 * 16 +
+         x5 * 17 + x6 * 18 + x7 * 19 + x8 * 20;
+}
+EXPORT int32_t ft_thirteen(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                           int32_t a7, int32_t a8, int32_t a9, int32_t a10, int32_t a11,
+                           int32_t a12, int16_t a13) {
+  return a1 + a2 * 2 + a3 * 3 + a4 * 4 + a5 * 5 + a6 * 6 + a7 * 7 + a8 * 8 + a9 * 9 + a10 * 10 +
+         a11 * 11 + a12 * 12 + a13 * 13;
+}
+EXPORT float ft_nine(double x1, double x2, double x3, double x4, double x5, double x6, double x7,
+                     double x8, float x9) {
+  return (float)(x1 + x2 * 2 + x3 * 3 + x4 * 4 + x5 * 5 + x6 * 6 + x7 * 7 + x8 * 8 + x9 * 9);
+}
+
 /* Natives that call back. */
 EXPORT double ft_call_mixed(double (*fn)(int32_t, double, void*, int8_t), void* p) {
   return fn(7, 2.5, p, -3) + 0.5;
