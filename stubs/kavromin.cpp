@@ -17,15 +17,7 @@ struct Slot {
   int16_t debug;
 };
 
-Slot g_slots[STUB_TEMPLATE_SLOTS] = {
-    {STUB_BLOCK_PLACEHOLDER(1), nullptr, 0},
-#if STUB_TEMPLATE_SLOTS > 1
-    {STUB_BLOCK_PLACEHOLDER(2), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(3), nullptr, 0},
-    {STUB_BLOCK_PLACEHOLDER(4), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(5), nullptr, 0},
-    {STUB_BLOCK_PLACEHOLDER(6), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(7), nullptr, 0},
-    {STUB_BLOCK_PLACEHOLDER(8), nullptr, 0}, {STUB_BLOCK_PLACEHOLDER(9), nullptr, 0},
-#endif
-};
+Slot g_slots[STUB_TEMPLATE_SLOTS] = {STUB_SLOT_INITS(0)};
 
 // 1 while the debug flag is set, else the adapter's answer (2 asks the
 // server to keep the library loaded).

@@ -38,6 +38,18 @@
    bytes. */
 #define STUB_BLOCK_PLACEHOLDER_PREFIX "#123123 block "
 #define STUB_BLOCK_PLACEHOLDER(k) STUB_BLOCK_PLACEHOLDER_PREFIX #k
+/* The initial values of a template's slots: each slot's block placeholder,
+   no program, and the field after it (the debug flag or the call counter)
+   at the value given. */
+#define STUB_SLOT_INIT(k, last) {STUB_BLOCK_PLACEHOLDER(k), nullptr, last}
+#if STUB_TEMPLATE_SLOTS > 1
+#define STUB_SLOT_INITS(last)                                                                  \
+  STUB_SLOT_INIT(1, last), STUB_SLOT_INIT(2, last), STUB_SLOT_INIT(3, last), STUB_SLOT_INIT(4, last), \
+      STUB_SLOT_INIT(5, last), STUB_SLOT_INIT(6, last), STUB_SLOT_INIT(7, last), STUB_SLOT_INIT(8, last),  \
+      STUB_SLOT_INIT(9, last)
+#else
+#define STUB_SLOT_INITS(last) STUB_SLOT_INIT(1, last)
+#endif
 
 /* The names the templates are linked under, and the adapter's. */
 #define KAVROMIN_SONAME "libKAVROMIN.so"

@@ -28,15 +28,7 @@ struct Slot {
   int32_t calls;
 };
 
-Slot g_slots[STUB_TEMPLATE_SLOTS] = {
-    {STUB_BLOCK_PLACEHOLDER(1), nullptr, 1},
-#if STUB_TEMPLATE_SLOTS > 1
-    {STUB_BLOCK_PLACEHOLDER(2), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(3), nullptr, 1},
-    {STUB_BLOCK_PLACEHOLDER(4), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(5), nullptr, 1},
-    {STUB_BLOCK_PLACEHOLDER(6), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(7), nullptr, 1},
-    {STUB_BLOCK_PLACEHOLDER(8), nullptr, 1}, {STUB_BLOCK_PLACEHOLDER(9), nullptr, 1},
-#endif
-};
+Slot g_slots[STUB_TEMPLATE_SLOTS] = {STUB_SLOT_INITS(1)};
 
 // The head of a function's block: "N#FLAGS#", N of one or two digits (0 to
 // 90) and exactly N flags "0" or "1"; rest is what follows the second "#".
