@@ -57,48 +57,6 @@ long Capacity(int16_t type, int16_t length, uint32_t lobLength, bool doubled) {
 
 }  // namespace
 
-bool WireReader::Take(size_t size, const char** at) {
-  if (!ok_ || size > left_) {
-    ok_ = false;
-    return false;
-  }
-  *at = data_;
-  data_ += size;
-  left_ -= size;
-  return true;
-}
-
-bool WireReader::Little(uint32_t* value, size_t bytes) {
-  const char* at;
-  if (!Take(bytes, &at)) return false;
-  *value = 0;
-  for (size_t i = bytes; i-- > 0;) *value = (*value << 8) | static_cast<uint8_t>(at[i]);
-  return true;
-}
-
-bool WireReader::U8(uint8_t* value) {
-  uint32_t word;
-  if (!Little(&word, 1)) return false;
-  *value = static_cast<uint8_t>(word);
-  return true;
-}
-
-bool WireReader::U32(uint32_t* value) { return Little(value, 4); }
-
-bool WireReader::I16(int16_t* value) {
-  uint32_t word;
-  if (!Little(&word, 2)) return false;
-  *value = static_cast<int16_t>(word);
-  return true;
-}
-
-bool WireReader::I32(int32_t* value) {
-  uint32_t word;
-  if (!U32(&word)) return false;
-  *value = static_cast<int32_t>(word);
-  return true;
-}
-
 bool WireReader::Raw(void* data, size_t size) {
   const char* at;
   if (!Take(size, &at)) return false;
@@ -107,16 +65,20 @@ bool WireReader::Raw(void* data, size_t size) {
 }
 
 bool WireReader::Blob(std::string* value, size_t max) {
+  const char* at;
   uint32_t size;
-  if (!U32(&size)) return false;
-  if (size > max) {
+  if (!Blob(&at, &size, max)) return false;
+  value->assign(at, size);
+  return true;
+}
+
+bool WireReader::Blob(const char** at, uint32_t* size, size_t max) {
+  if (!U32(size)) return false;
+  if (*size > max) {
     ok_ = false;
     return false;
   }
-  const char* at;
-  if (!Take(size, &at)) return false;
-  value->assign(at, size);
-  return true;
+  return Take(*size, at);
 }
 
 long SqlvarCapacity(const sqlda* area, int index) {
@@ -207,6 +169,7 @@ void WriteSqlda(WireWriter& out, const sqlda* area) {
 }
 
 bool OwnedSqlda::Read(WireReader& in, size_t* budget) {
+  area_.clear();
   uint8_t present;
   if (!in.U8(&present)) return false;
   if (present == 0) return true;
@@ -221,9 +184,9 @@ bool OwnedSqlda::Read(WireReader& in, size_t* budget) {
   area->sqldabc = static_cast<int32_t>(area_.size());
   area->sqln = static_cast<int16_t>(room);
   area->sqld = count;
-  data_.clear();
-  data_.resize(count);
-  indicators_ = std::make_unique<int16_t[]>(count > 0 ? count : 1);
+  indicators_.assign(count > 0 ? count : 1, 0);
+  offsets_.resize(count);
+  size_t dataSize = 0;
   for (int i = 0; i < count; ++i) {
     sqlvar& var = area->sqlvar[i];
     uint32_t lobLength;
@@ -238,8 +201,14 @@ bool OwnedSqlda::Read(WireReader& in, size_t* budget) {
     long capacity = Capacity(var.sqltype, var.sqllen, lobLength, doubled);
     if (capacity < 0 || static_cast<size_t>(capacity) > *budget) return false;
     *budget -= static_cast<size_t>(capacity);
+    // Room for a terminating zero, each buffer aligned for any value.
+    constexpr size_t kAlign = alignof(std::max_align_t);
+    offsets_[i] = dataSize;
+    dataSize += (static_cast<size_t>(capacity) + kAlign) & ~(kAlign - 1);
   }
-  // The values: each variable's buffer is made at its full capacity.
+  // The values: each variable's buffer has its full capacity, zero beyond
+  // the bytes sent.
+  data_.assign((dataSize + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t), std::max_align_t{});
   int16_t valueCount;
   if (!in.I16(&valueCount) || valueCount != count) return false;
   for (int i = 0; i < count; ++i) {
@@ -247,13 +216,12 @@ bool OwnedSqlda::Read(WireReader& in, size_t* budget) {
     uint8_t hasData;
     if (!in.U8(&hasData)) return false;
     if (hasData != 0) {
-      long capacity = SqlvarCapacity(area, i);
-      std::string bytes;
-      if (!in.Blob(&bytes, static_cast<size_t>(capacity))) return false;
-      data_[i] = std::make_unique<char[]>(static_cast<size_t>(capacity) + 1);
-      std::memset(data_[i].get(), 0, static_cast<size_t>(capacity) + 1);
-      std::memcpy(data_[i].get(), bytes.data(), bytes.size());
-      var.sqldata = data_[i].get();
+      const char* bytes;
+      uint32_t size;
+      if (!in.Blob(&bytes, &size, static_cast<size_t>(SqlvarCapacity(area, i)))) return false;
+      char* buffer = reinterpret_cast<char*>(data_.data()) + offsets_[i];
+      std::memcpy(buffer, bytes, size);
+      var.sqldata = buffer;
     }
     uint8_t hasIndicator;
     if (!in.U8(&hasIndicator)) return false;

@@ -49,20 +49,52 @@ private:
 class WireReader {
 public:
   WireReader(const char* data, size_t size) : data_(data), left_(size) {}
-  bool U8(uint8_t* value);
-  bool I16(int16_t* value);
-  bool I32(int32_t* value);
-  bool U32(uint32_t* value);
+  bool U8(uint8_t* value) {
+    uint32_t word;
+    if (!Little(&word, 1)) return false;
+    *value = static_cast<uint8_t>(word);
+    return true;
+  }
+  bool I16(int16_t* value) {
+    uint32_t word;
+    if (!Little(&word, 2)) return false;
+    *value = static_cast<int16_t>(word);
+    return true;
+  }
+  bool I32(int32_t* value) {
+    uint32_t word;
+    if (!Little(&word, 4)) return false;
+    *value = static_cast<int32_t>(word);
+    return true;
+  }
+  bool U32(uint32_t* value) { return Little(value, 4); }
   bool Raw(void* data, size_t size);
   // A blob of at most max bytes.
   bool Blob(std::string* value, size_t max);
+  // The same, left where it lies in the message.
+  bool Blob(const char** at, uint32_t* size, size_t max);
   bool ok() const { return ok_; }
   bool AtEnd() const { return ok_ && left_ == 0; }
 
 private:
-  bool Take(size_t size, const char** at);
+  bool Take(size_t size, const char** at) {
+    if (!ok_ || size > left_) {
+      ok_ = false;
+      return false;
+    }
+    *at = data_;
+    data_ += size;
+    left_ -= size;
+    return true;
+  }
   // An unsigned little-endian number of the given width.
-  bool Little(uint32_t* value, size_t bytes);
+  bool Little(uint32_t* value, size_t bytes) {
+    const char* at;
+    if (!Take(bytes, &at)) return false;
+    *value = 0;
+    for (size_t i = bytes; i-- > 0;) *value = (*value << 8) | static_cast<uint8_t>(at[i]);
+    return true;
+  }
   const char* data_;
   size_t left_;
   bool ok_ = true;
@@ -98,6 +130,8 @@ public:
 
 private:
   std::vector<char> area_;
-  std::vector<std::unique_ptr<char[]>> data_;
-  std::unique_ptr<int16_t[]> indicators_;
+  // The variables' buffers, one after another from their offsets.
+  std::vector<std::max_align_t> data_;
+  std::vector<size_t> offsets_;
+  std::vector<int16_t> indicators_;
 };

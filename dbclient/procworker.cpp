@@ -145,7 +145,8 @@ Served ServeCall(int fd, const ServerConfig& config) {
   uint8_t version = 0, hasData = 0;
   std::string procedure, database, data;
   size_t budget = config.requestLimit;
-  OwnedSqlda input, output;
+  // The areas keep their room from call to call.
+  static OwnedSqlda input, output;
   bool ok = in.Raw(magic, sizeof magic) && std::memcmp(magic, kRequestMagic, sizeof magic) == 0 &&
             in.U8(&version) && version == kWireVersion && in.Blob(&procedure, kWireProcedureMax) &&
             in.Blob(&database, kWireDatabaseMax) && in.U8(&hasData) &&

@@ -118,6 +118,7 @@ void DestroySymbolChain(BiSymbol* first) {
 }
 
 void FreeSymbolRecord(BiSymbol* symbol) {
+  NoteNameTablesChanged();
   // Kinds whose teardown names no dependency links have them too; none may
   // be left pointing at a freed record.
   RemoveDependencyLinks(symbol);

@@ -21,6 +21,7 @@ namespace {
 // Links the symbol into a chain right behind another of its name, so that
 // lookups keep finding the one that was there first.
 void LinkBehind(BiSymbol* earlier, BiSymbol* symbol) {
+  NoteNameTablesChanged();
   symbol->next = earlier->next;
   earlier->next = symbol;
 }

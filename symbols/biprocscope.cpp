@@ -67,6 +67,7 @@ void ReopenProcedureScope() {
 void CloseProcedureScope(BiSymbol* procedure) {
   std::vector<BiSymbol*> statics;
   BiSymbol** chains = SymbolNameTables().others;
+  NoteNameTablesChanged();
   for (int32_t bucket = 0; bucket < kNameBuckets; ++bucket) {
     // Chains are sorted deepest first: the names of level 4 lead.
     while (chains[bucket] && chains[bucket]->scopeLevel >= kScopeProcedure) {

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/zuengine.h"
 #include "platform/oleauto.h"
@@ -61,10 +64,7 @@ bool BelongsToReset(const BiSymbol* symbol, const BiSymbol* module) {
   return !(symbol->flags & kFlagExternal) || symbol->kind == kSymbolNative;
 }
 
-}  // namespace
-
-void ResetModuleSymbols(BiSymbol* module, bool unbind) {
-  ModuleScopeGuard scope(module);
+void ResetFromTables(BiSymbol* module, bool unbind) {
   NameTables& tables = SymbolNameTables();
   for (BiSymbol* head : tables.others) {
     for (BiSymbol* symbol = head; symbol; symbol = symbol->next) {
@@ -77,6 +77,77 @@ void ResetModuleSymbols(BiSymbol* module, bool unbind) {
       if (!module || type->program == module->program) ReleaseCallCaches(type);
     }
   }
+}
+
+// A program's symbols in the tables, gathered by a walk of every chain: a
+// procedure run again and again resets its modules after each run, and
+// the tables hold every program's names.
+struct ProgramSymbols {
+  std::vector<BiSymbol*> others;
+  std::vector<BiSymbol*> types;
+};
+
+// Gathered lists, valid while the tables' count of changes stays as it was.
+struct GatheredPrograms {
+  uint64_t changes = 0;
+  std::unordered_map<const BiSymbol*, ProgramSymbols> programs;
+};
+
+GatheredPrograms& Gathered() {
+  static GatheredPrograms gathered;
+  return gathered;
+}
+
+const ProgramSymbols& SymbolsOf(const BiSymbol* program) {
+  const NameTables& tables = SymbolNameTables();
+  GatheredPrograms& gathered = Gathered();
+  if (gathered.changes != tables.changes) {
+    gathered.programs.clear();
+    gathered.changes = tables.changes;
+  }
+  auto [found, added] = gathered.programs.try_emplace(program);
+  ProgramSymbols& symbols = found->second;
+  if (!added) return symbols;
+  for (BiSymbol* head : tables.others) {
+    for (BiSymbol* symbol = head; symbol; symbol = symbol->next) {
+      if (symbol->program == program) symbols.others.push_back(symbol);
+    }
+  }
+  for (BiSymbol* head : tables.types) {
+    for (BiSymbol* type = head; type; type = type->next) {
+      if (type->program == program) symbols.types.push_back(type);
+    }
+  }
+  return symbols;
+}
+
+// The reset through the program's gathered symbols; false when the reset
+// itself changed the tables (a Terminate event that ran code, say), which
+// leaves the rest to the walk of the tables.
+bool ResetFromGathered(BiSymbol* module, bool unbind) {
+  const NameTables& tables = SymbolNameTables();
+  const ProgramSymbols& symbols = SymbolsOf(module->program);
+  const uint64_t gathered = tables.changes;
+  for (BiSymbol* symbol : symbols.others) {
+    if (!BelongsToReset(symbol, module)) continue;
+    ResetSymbol(symbol, unbind);
+    if (tables.changes != gathered) return false;
+  }
+  if (!unbind) return true;
+  for (BiSymbol* type : symbols.types) {
+    if (type->program != module->program) continue;
+    ReleaseCallCaches(type);
+    if (tables.changes != gathered) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ResetModuleSymbols(BiSymbol* module, bool unbind) {
+  ModuleScopeGuard scope(module);
+  if (module == nullptr || module->program == nullptr || !ResetFromGathered(module, unbind))
+    ResetFromTables(module, unbind);
 }
 
 void ReleaseCallCacheList(BiSymbol* symbol) {

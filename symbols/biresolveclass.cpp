@@ -139,6 +139,7 @@ void RecordOwnerNamespace(ZuRefObject* owner) {
 }
 
 void UnlinkTypeName(BiSymbol* symbol) {
+  NoteNameTablesChanged();
   for (BiSymbol** link = &SymbolNameTables().types[NameBucket(symbol->name)]; *link != nullptr;
        link = &(*link)->next) {
     if (*link == symbol) {

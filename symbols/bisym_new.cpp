@@ -3,11 +3,10 @@
 #include "foundation/zuerror.h"
 #include "foundation/zustrutil.h"
 #include "symbols/bisym.h"
-
-namespace {
-}
+#include "symbols/bisym_table.h"
 
 BiSymbol* NewSymbol(const char* name, int32_t kind) {
+  NoteNameTablesChanged();
   auto* symbol = static_cast<BiSymbol*>(ZuCalloc(1, sizeof(BiSymbol)));
   char* copy = ZuStrDup(name);
   if (symbol == nullptr || copy == nullptr) {

@@ -9,6 +9,7 @@ namespace {
 NameTables g_tables = {};
 
 void LinkAtHead(BiSymbol** chain, BiSymbol* symbol) {
+  ++g_tables.changes;
   symbol->next = *chain;
   *chain = symbol;
 }
@@ -95,6 +96,7 @@ bool NamesEqual(const char* a, const char* b) {
 }
 
 void ClearOtherNames() {
+  ++g_tables.changes;
   for (BiSymbol*& head : g_tables.others) head = nullptr;
 }
 
@@ -204,6 +206,7 @@ BiSymbol* FindProgramVariable(const char* name) {
 }
 
 void UnlinkName(BiSymbol* symbol) {
+  ++g_tables.changes;
   for (BiSymbol** link = &g_tables.others[NameBucket(symbol->name)]; *link != nullptr;
        link = &(*link)->next) {
     if (*link == symbol) {
@@ -215,6 +218,7 @@ void UnlinkName(BiSymbol* symbol) {
 }
 
 void LinkNameInLevelOrder(BiSymbol* symbol) {
+  ++g_tables.changes;
   BiSymbol** link = &g_tables.others[NameBucket(symbol->name)];
   while (*link != nullptr && (*link)->scopeLevel > symbol->scopeLevel) link = &(*link)->next;
   symbol->next = *link;
@@ -230,6 +234,7 @@ void RelinkName(BiSymbol* symbol) {
 
 void UnlinkScopeSymbols(BiSymbol* scope) {
   if (scope == nullptr) return;
+  ++g_tables.changes;
   for (BiSymbol*& head : g_tables.others) {
     BiSymbol** link = &head;
     while (*link != nullptr) {

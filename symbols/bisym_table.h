@@ -16,9 +16,14 @@ struct NameTables {
   // Every other name; each chain sorted by scope level, deepest first, the
   // newest first among equal levels.
   BiSymbol* others[kNameBuckets];
+  // Counts the changes to which symbols the tables hold (a symbol made,
+  // freed, linked or unlinked), so that a list gathered from them can tell
+  // that it is out of date.
+  uint64_t changes;
 };
 
 NameTables& SymbolNameTables();
+inline void NoteNameTablesChanged() { ++SymbolNameTables().changes; }
 
 // The folding of names: ASCII letters to lower case, other bytes unchanged.
 inline unsigned char FoldNameByte(unsigned char c) {

@@ -168,6 +168,58 @@ TEST_F(ResetTest, UnbindingDropsTheCallCaches) {
   RemoveModuleSymbol(module);
 }
 
+// A module is reset after every run of a procedure: a reset again reaches
+// the variables declared since the last one, and leaves alone those that
+// went.
+TEST_F(ResetTest, AResetAgainReachesTheVariablesDeclaredSince) {
+  BiSymbol* module = EnterModule("Again");
+  BiSymbol* first = ModuleVariable("First", Type(kTypeLong));
+  BiSymbol* gone = ModuleVariable("Gone", Type(kTypeString));
+  StorageOf<int32_t>(first) = 1;
+  ResetModuleSymbols(module, false);
+  EXPECT_EQ(StorageOf<int32_t>(first), 0);
+
+  DestroySymbol(gone);
+  BiSymbol* later = ModuleVariable("Later", Type(kTypeLong));
+  StorageOf<int32_t>(first) = StorageOf<int32_t>(later) = 2;
+  ResetModuleSymbols(module, false);
+  EXPECT_EQ(StorageOf<int32_t>(first), 0);
+  EXPECT_EQ(StorageOf<int32_t>(later), 0);
+  RemoveModuleSymbol(module);
+}
+
+// A reset whose own work changes the names (a released binding that runs
+// code, here one that declares a name and resets the module again) still
+// resets every variable of the module.
+class ResetThatChangesNamesTest : public ResetTest {
+protected:
+  void InstallServices(ZuEngineServices& services) override {
+    ResetTest::InstallServices(services);
+    services.releaseCallCache = [](BiSymbol* symbol) {
+      Record("cache", symbol);
+      if (ModuleVariable("Late", Type(kTypeLong)) != nullptr)
+        ResetModuleSymbols(symbol->module, false);
+    };
+  }
+};
+
+TEST_F(ResetThatChangesNamesTest, EveryVariableIsStillReset) {
+  BiSymbol* module = EnterModule("Changing");
+  std::vector<BiSymbol*> variables;
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta"})
+    variables.push_back(ModuleVariable(name, Type(kTypeLong)));
+  BiSymbol* native = Declare("Registered", kSymbolNative);
+  int marker = 0;
+  native->callCache = reinterpret_cast<CallCacheEntry*>(&marker);
+  ResetModuleSymbols(module, false);
+  for (BiSymbol* variable : variables) StorageOf<int32_t>(variable) = 3;
+
+  ResetModuleSymbols(module, true);
+  EXPECT_TRUE(Logged("cache Registered"));
+  for (BiSymbol* variable : variables) EXPECT_EQ(StorageOf<int32_t>(variable), 0) << variable->name;
+  RemoveModuleSymbol(module);
+}
+
 // Module objects.
 
 TEST_F(ConstructTest, ObjectsDeclaredAsNewGetThemFromTheirInitializers) {
