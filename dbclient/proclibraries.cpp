@@ -45,12 +45,16 @@ struct LoadedLibrary {
   FileVersion version;
 };
 std::map<std::string, LoadedLibrary> loaded;
+// The entries found in each loaded library, by name (only entries that
+// exist: a library has as many as it defines).
+std::map<void*, std::map<std::string, void*>> entries;
 // The resolved path of each library file that a call named.
 std::map<std::string, std::string> resolvedNames;
 
 void Unload(const std::string& path) {
   auto found = loaded.find(path);
   if (found == loaded.end()) return;
+  entries.erase(found->second.handle);
   dlclose(found->second.handle);
   loaded.erase(found);
 }
@@ -169,6 +173,15 @@ bool ResolveProcedureLibrary(const std::string& path, const std::vector<std::str
                              std::string* resolved, int32_t* code, std::string* reason) {
   std::string file;
   return LibraryFile(path, &file, code, reason) && ResolveInside(file, directories, resolved, code, reason);
+}
+
+void* ProcedureLibraryEntry(void* library, const std::string& name) {
+  std::map<std::string, void*>& known = entries[library];
+  auto found = known.find(name);
+  if (found != known.end()) return found->second;
+  void* entry = PlatformLibraryOwnSymbol(library, name.c_str());
+  if (entry != nullptr) known.emplace(name, entry);
+  return entry;
 }
 
 void* LoadProcedureLibrary(const std::string& path, const std::vector<std::string>& directories,

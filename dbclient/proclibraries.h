@@ -23,3 +23,7 @@ bool ResolveProcedureLibrary(const std::string& path, const std::vector<std::str
 // reason.
 void* LoadProcedureLibrary(const std::string& path, const std::vector<std::string>& directories,
                            int32_t* code, std::string* reason);
+
+// The entry of that name that the loaded library defines itself (a name
+// that only one of its dependencies defines is none), or NULL.
+void* ProcedureLibraryEntry(void* library, const std::string& name);

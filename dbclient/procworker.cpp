@@ -19,7 +19,6 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlrun.h"
 #include "dbclient/sqleproc.h"
-#include "platform/dynlib.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TQ5_ADDRESS_SANITIZED 1
@@ -167,7 +166,7 @@ Served ServeCall(int fd, const ServerConfig& config) {
   if (library == nullptr) return AnswerError(fd, code, reason, patience);
   // Only an entry of the library's own: a name that one of its dependencies
   // defines (the C library's, say) is no procedure.
-  void* entry = PlatformLibraryOwnSymbol(library, entryName.c_str());
+  void* entry = ProcedureLibraryEntry(library, entryName);
   if (entry == nullptr) return AnswerError(fd, kSqlcodeProcedureNotFound, procedure, patience);
 
   // The data argument as the procedure takes it: a 16-bit length, the bytes.

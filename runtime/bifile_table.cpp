@@ -24,6 +24,9 @@ constexpr int32_t kSequentialBuffer = 512;
 constexpr int32_t kRandomRecord = 128;
 
 std::array<std::unique_ptr<FileEntry>, kFileNumbers> g_files;
+// The entries in use, so that closing every file of a run that opened
+// none costs nothing.
+int32_t g_openFiles = 0;
 bool g_resetFlag = false;
 
 struct OpenForm {
@@ -139,6 +142,7 @@ void CloseNumber(int32_t number) {
   if (fflush(entry->stream) != 0 && (errno == ENOSPC || errno == EDQUOT))
     return RaiseError(kDiskFull);
   std::unique_ptr<FileEntry> owned = std::move(g_files[number - 1]);
+  --g_openFiles;
   CloseStream(*owned);
 }
 
@@ -225,8 +229,10 @@ int64_t FileBytesLeft(FileEntry& entry) {
 bool CloseAllFiles() {
   bool intact = true;
   for (auto& entry : g_files) {
+    if (g_openFiles == 0) break;
     if (!entry) continue;
     std::unique_ptr<FileEntry> owned = std::move(entry);
+    --g_openFiles;
     if (CloseStream(*owned) != 0) intact = false;
   }
   return intact;
@@ -286,6 +292,7 @@ void ZbiBuiltIn_Open(BiString pathArgument, int16_t mode, int16_t access, int16_
   if (!entry->IsRecordFile()) setvbuf(entry->stream, nullptr, _IOFBF, static_cast<size_t>(length));
   FileEntry& opened = *entry;
   g_files[number - 1] = std::move(entry);
+  ++g_openFiles;
   if (mode == kFileModeAppend && fseeko(opened.stream, 0, SEEK_END) != 0)
     RaiseError(kPathFileAccessError);
 }
