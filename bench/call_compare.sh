@@ -10,21 +10,23 @@
 # Where the PostgreSQL binaries are installed it starts a throw-away
 # cluster (tests/dbclient/pg_cluster.sh), creates a PL/pgSQL function doing
 # the same work and times the same calls with pgbench over the Unix
-# socket, with one client and with eight (N transactions each). It prints calls a second for
-# both and stops everything it started; the last line gives our calls a
-# second over PostgreSQL's (above 1: faster).
+# socket, with one client and with eight (N transactions each). The two
+# take turns over a few rounds; it prints each round's calls a second and
+# the medians, and stops everything it started; the last line gives our
+# median calls a second over PostgreSQL's (above 1: faster).
 #
 #   bench/call_compare.sh
 #
 # Environment: BUILD (the build tree, a Release build; default build-rel),
 # N (each caller's calls, default 5000), CALLERS (the concurrent callers,
-# default 8).
+# default 8), ROUNDS (default 3).
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-rel}
 calls=${N:-5000}
 callers=${CALLERS:-8}
+rounds=${ROUNDS:-3}
 tavrun=$build/bin/Tavrun
 server=$build/bin/tq5srv
 builder=$build/bin/Dorvik
@@ -137,42 +139,37 @@ rate_of() {  # out files
                               if (!seen || s < first) first = s; if (!seen || e > last) last = e; seen = 1 }
                   END { if (seen && last > first) printf "%.0f", n / (last - first); else print 0 }'
 }
-run one.bas 0 || exit 1
-ours1=$(rate_of out.0)
+ours_one() {
+  run one.bas 0 || return 1
+  rate_of out.0
+}
 # Eight callers start their timed calls together, once every one of them
 # has connected and made its first call.
-pids=()
-for ((c = 1; c <= callers; c++)); do run share.bas "$c" & pids+=($!); done
-for _ in $(seq 1200); do
-  [ "$(cat "$work/go.ready" 2>/dev/null | wc -l)" -ge "$callers" ] && break
-  sleep 0.05
-done
-: >"$work/go"
-failed=0
-for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-[ "$failed" = 0 ] || exit 1
-ours8=$(rate_of $(for ((c = 1; c <= callers; c++)); do echo "out.$c"; done))
-kill "$server_pid" && wait "$server_pid" 2>/dev/null
-server_pid=
+ours_many() {
+  rm -f "$work/go" "$work/go.ready"
+  local pids=() failed=0
+  for ((c = 1; c <= callers; c++)); do run share.bas "$c" & pids+=($!); done
+  for _ in $(seq 1200); do
+    [ "$(cat "$work/go.ready" 2>/dev/null | wc -l)" -ge "$callers" ] && break
+    sleep 0.05
+  done
+  : >"$work/go"
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  [ "$failed" = 0 ] || return 1
+  rate_of $(for ((c = 1; c <= callers; c++)); do echo "out.$c"; done)
+}
 
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "tq5srv, embedded database: one caller $ours1 calls/s, $callers callers $ours8 calls/s ($calls calls a caller)"
-
-# --- PostgreSQL
+# --- PostgreSQL, where its binaries are installed
 bin=
 for candidate in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
   [ -x "$candidate/pgbench" ] && { bin=$candidate; break; }
 done
-if [ -z "$bin" ]; then
-  echo "PostgreSQL: no binaries with pgbench; nothing to compare"
-  echo "call_compare: one caller -, eight callers -"
-  exit 0
-fi
-"$root/tests/dbclient/pg_cluster.sh" start "$pg_dir" >"$work/pg.log" 2>&1 && [ -f "$pg_dir/ready" ] ||
-  { echo "the PostgreSQL cluster did not start" >&2; cat "$work/pg.log" >&2; exit 1; }
-port=$(cat "$pg_dir/ready")
-psql=("$bin/psql" -X -q -h "$pg_dir" -p "$port" -U tq5admin -d tq5test -v ON_ERROR_STOP=1)
-"${psql[@]}" <<'SQL' || exit 1
+if [ -n "$bin" ]; then
+  "$root/tests/dbclient/pg_cluster.sh" start "$pg_dir" >"$work/pg.log" 2>&1 && [ -f "$pg_dir/ready" ] ||
+    { echo "the PostgreSQL cluster did not start" >&2; cat "$work/pg.log" >&2; exit 1; }
+  port=$(cat "$pg_dir/ready")
+  psql=("$bin/psql" -X -q -h "$pg_dir" -p "$port" -U tq5admin -d tq5test -v ON_ERROR_STOP=1)
+  "${psql[@]}" <<'SQL' || exit 1
 CREATE FUNCTION stretch(factor int, vals int[], weights float8[]) RETURNS int AS $$
 DECLARE
   total int := 0;
@@ -188,13 +185,42 @@ BEGIN
 END
 $$ LANGUAGE plpgsql;
 SQL
-echo "SELECT stretch(2, ARRAY[1,2,3,4], ARRAY[1.0,2.0,3.0]::float8[]);" >"$work/call.sql"
+  echo "SELECT stretch(2, ARRAY[1,2,3,4], ARRAY[1.0,2.0,3.0]::float8[]);" >"$work/call.sql"
+fi
 pgbench_rate() {  # clients transactions-per-client
   "$bin/pgbench" -n -h "$pg_dir" -p "$port" -U tq5admin -c "$1" -j "$1" -t "$2" -f "$work/call.sql" tq5test 2>&1 |
     awk '/^tps = / { printf "%.0f", $3 }'
 }
-pg1=$(pgbench_rate 1 "$calls")
-pg8=$(pgbench_rate "$callers" "$calls")
+
+# The rounds take turns, so that both systems meet the machine's changes
+# of speed alike (on a virtual machine some processors may run at half
+# speed for a while, and the slowest caller sets the eight callers' rate);
+# each line's figure is its median over the rounds.
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+ours1s=() ours8s=() pg1s=() pg8s=()
+for ((round = 1; round <= rounds; round++)); do
+  one=$(ours_one) || exit 1
+  many=$(ours_many) || exit 1
+  ours1s+=("$one") ours8s+=("$many")
+  line="round $round: tq5srv ${ours1s[-1]} and ${ours8s[-1]} calls/s"
+  if [ -n "$bin" ]; then
+    pg1s+=("$(pgbench_rate 1 "$calls")")
+    pg8s+=("$(pgbench_rate "$callers" "$calls")")
+    line="$line, PostgreSQL ${pg1s[-1]} and ${pg8s[-1]}"
+  fi
+  echo "$line"
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.0f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ours1=$(median "${ours1s[@]}")
+ours8=$(median "${ours8s[@]}")
+echo "tq5srv, embedded database: one caller $ours1 calls/s, $callers callers $ours8 calls/s ($calls calls a caller, median of $rounds rounds)"
+if [ -z "$bin" ]; then
+  echo "PostgreSQL: no binaries with pgbench; nothing to compare"
+  echo "call_compare: one caller -, eight callers -"
+  exit 0
+fi
+pg1=$(median "${pg1s[@]}")
+pg8=$(median "${pg8s[@]}")
 echo "PostgreSQL $("$bin/postgres" --version | awk '{ print $3 }'), pgbench over the Unix socket: one client $pg1 calls/s, $callers clients $pg8 calls/s"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 echo "call_compare: one caller $(ratio "$ours1" "$pg1"), eight callers $(ratio "$ours8" "$pg8")"

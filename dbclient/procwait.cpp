@@ -8,12 +8,22 @@ namespace {
 
 // A spell shorter than this is not worth its polls.
 constexpr std::chrono::microseconds kShortestSpell{10};
-// A turn given up that takes this long went to another process.
-constexpr std::chrono::microseconds kGivenAway{20};
+
+int Sleep(struct pollfd* watched, nfds_t count) {
+  int ready;
+  do {
+    ready = poll(watched, count, -1);
+  } while (ready < 0 && errno == EINTR);
+  return ready;
+}
 
 }  // namespace
 
 int ShortWait::Poll(struct pollfd* watched, nfds_t count) {
+  if (sleepsLeft_ > 0) {
+    if (--sleepsLeft_ == 0) spell_ = kLongestSpell;
+    return Sleep(watched, count);
+  }
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   bool contended = false;
@@ -29,16 +39,16 @@ int ShortWait::Poll(struct pollfd* watched, nfds_t count) {
     sched_yield();
     // A turn given up to another process shows a processor in demand:
     // spinning on it would take its time from others.
-    if (Clock::now() - turn >= kGivenAway) {
+    if (Clock::now() - turn >= givenAway_) {
       contended = true;
       break;
     }
   }
-  int ready;
-  do {
-    ready = poll(watched, count, -1);
-  } while (ready < 0 && errno == EINTR);
-  if (!contended && Clock::now() - start <= kLongestSpell) {
+  int ready = Sleep(watched, count);
+  if (contended) {
+    spell_ = std::chrono::microseconds::zero();
+    sleepsLeft_ = kSleepsAfterDemand;
+  } else if (Clock::now() - start <= kLongestSpell) {
     spell_ = kLongestSpell;
   } else {
     spell_ /= 2;

@@ -8,14 +8,24 @@
 // putting a process to sleep and waking it again costs about as much on
 // each side. So a waiter first polls for a short spell, giving its
 // processor up at each turn to whatever else is ready to run there, and
-// sleeps only when the spell did not catch the input. A turn that another
-// process took shows the processor in demand and ends the spell. The
-// spell adapts: each wait it does not catch, or that found the processor
-// in demand, halves it, down to none, and a wait short enough to have been
-// caught brings it back whole.
+// sleeps only when the spell did not catch the input. The spell adapts:
+// each wait it does not catch halves it, down to none, and a wait short
+// enough to have been caught brings it back whole. A turn that another
+// process took shows the processor in demand (with as many callers and
+// workers as processors, a caller and its worker share one): the spell
+// ends, and the next waits sleep at once, which hands the processor over
+// in one system call where a spell takes three, before a spell is tried
+// again.
 class ShortWait {
 public:
   static constexpr std::chrono::microseconds kLongestSpell{100};
+  // The waits that sleep at once after a spell found the processor in
+  // demand.
+  static constexpr int kSleepsAfterDemand = 16;
+  // A turn given up that takes this long went to another process.
+  static constexpr std::chrono::microseconds kTurnGivenAway{20};
+
+  explicit ShortWait(std::chrono::microseconds givenAway = kTurnGivenAway) : givenAway_(givenAway) {}
 
   // As poll() without a time limit: the number of descriptors with events,
   // or -1 with errno (an interruption by a signal is waited through).
@@ -24,5 +34,7 @@ public:
   std::chrono::microseconds Spell() const { return spell_; }
 
 private:
+  std::chrono::microseconds givenAway_;
   std::chrono::microseconds spell_ = kLongestSpell;
+  int sleepsLeft_ = 0;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -21,11 +23,16 @@ protected:
   // Waits on the first end for a byte that the second end sends after the
   // delay (at once when zero), and reads it.
   int WaitForByte(ShortWait& wait, std::chrono::milliseconds delay) {
-    std::thread writer([this, delay] {
+    // The writer is under way before the wait starts, so that its start
+    // takes none of the waiter's turns.
+    std::atomic<bool> started{false};
+    std::thread writer([this, delay, &started] {
+      started = true;
       std::this_thread::sleep_for(delay);
       EXPECT_EQ(write(ends_[1], "x", 1), 1);
     });
     if (delay.count() == 0) writer.join();
+    while (!started) std::this_thread::yield();
     struct pollfd watched = {ends_[0], POLLIN, 0};
     int ready = wait.Poll(&watched, 1);
     if (writer.joinable()) writer.join();
@@ -37,7 +44,9 @@ protected:
 };
 
 TEST_F(ShortWaitTest, WaitsThatTheSpellMissesShortenItToNoneAndAQuickAnswerBringsItBack) {
-  ShortWait wait;
+  // No turn counts as given away here: a busy machine would otherwise make
+  // this waiter sleep at once for a while.
+  ShortWait wait(std::chrono::hours(1));
   EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
   microseconds before = wait.Spell();
   for (int i = 0; i < 8; ++i) {
@@ -49,6 +58,38 @@ TEST_F(ShortWaitTest, WaitsThatTheSpellMissesShortenItToNoneAndAQuickAnswerBring
   EXPECT_EQ(wait.Spell(), microseconds::zero());
   // With no spell, a waiter sleeps; an answer that was there at once
   // shows that spinning pays again.
+  EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(0)), 1);
+  EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
+}
+
+// With a caller and its worker on one processor, a turn given up goes to
+// the other: the wait sleeps at once for a while (one system call where a
+// spell takes three) and then tries a spell again.
+TEST_F(ShortWaitTest, AProcessorInDemandMakesTheNextWaitsSleepAtOnce) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  // A thread that keeps the same processor busy takes the turns given up.
+  std::atomic<bool> done{false};
+  std::thread busy([&done] {
+    while (!done.load(std::memory_order_relaxed)) {
+    }
+  });
+
+  ShortWait wait;
+  EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(20)), 1);
+  EXPECT_EQ(wait.Spell(), microseconds::zero());
+  done = true;
+  busy.join();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+
+  for (int i = 1; i < ShortWait::kSleepsAfterDemand; ++i) {
+    EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(0)), 1);
+    EXPECT_EQ(wait.Spell(), microseconds::zero()) << i;
+  }
   EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(0)), 1);
   EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
 }
