@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "dbclient/procwait.h"
@@ -20,25 +22,35 @@ protected:
     for (int fd : ends_)
       if (fd >= 0) close(fd);
   }
-  // Waits on the first end for a byte that the second end sends after the
-  // delay (at once when zero), and reads it.
-  int WaitForByte(ShortWait& wait, std::chrono::milliseconds delay) {
-    // The writer is under way before the wait starts, so that its start
-    // takes none of the waiter's turns.
-    std::atomic<bool> started{false};
-    std::thread writer([this, delay, &started] {
-      started = true;
-      std::this_thread::sleep_for(delay);
+  enum class Answer { kAtOnce, kWhileAsleep };
+  // Waits on the first end for a byte that the second end sends before the
+  // wait, or once the waiter sleeps and a little longer (a wait that the
+  // spell surely missed), and reads it.
+  int WaitForByte(ShortWait& wait, Answer answer) {
+    std::thread writer;
+    if (answer == Answer::kAtOnce) {
       EXPECT_EQ(write(ends_[1], "x", 1), 1);
-    });
-    if (delay.count() == 0) writer.join();
-    while (!started) std::this_thread::yield();
+    } else {
+      writer = std::thread([this, waiter = gettid()] {
+        while (!Sleeping(waiter)) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(write(ends_[1], "x", 1), 1);
+      });
+    }
     struct pollfd watched = {ends_[0], POLLIN, 0};
     int ready = wait.Poll(&watched, 1);
     if (writer.joinable()) writer.join();
     char byte;
     EXPECT_EQ(read(ends_[0], &byte, 1), 1);
     return ready;
+  }
+  // Whether the thread of this process sleeps (its state in /proc).
+  static bool Sleeping(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
   }
   int ends_[2] = {-1, -1};
 };
@@ -50,7 +62,7 @@ TEST_F(ShortWaitTest, WaitsThatTheSpellMissesShortenItToNoneAndAQuickAnswerBring
   EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
   microseconds before = wait.Spell();
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(5)), 1);
+    EXPECT_EQ(WaitForByte(wait, Answer::kWhileAsleep), 1);
     EXPECT_LT(wait.Spell(), before.count() == 0 ? microseconds(1) : before);
     before = wait.Spell();
     if (before.count() == 0) break;
@@ -58,7 +70,7 @@ TEST_F(ShortWaitTest, WaitsThatTheSpellMissesShortenItToNoneAndAQuickAnswerBring
   EXPECT_EQ(wait.Spell(), microseconds::zero());
   // With no spell, a waiter sleeps; an answer that was there at once
   // shows that spinning pays again.
-  EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(0)), 1);
+  EXPECT_EQ(WaitForByte(wait, Answer::kAtOnce), 1);
   EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
 }
 
@@ -80,17 +92,17 @@ TEST_F(ShortWaitTest, AProcessorInDemandMakesTheNextWaitsSleepAtOnce) {
   });
 
   ShortWait wait;
-  EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(20)), 1);
+  EXPECT_EQ(WaitForByte(wait, Answer::kWhileAsleep), 1);
   EXPECT_EQ(wait.Spell(), microseconds::zero());
   done = true;
   busy.join();
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 
   for (int i = 1; i < ShortWait::kSleepsAfterDemand; ++i) {
-    EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(0)), 1);
+    EXPECT_EQ(WaitForByte(wait, Answer::kAtOnce), 1);
     EXPECT_EQ(wait.Spell(), microseconds::zero()) << i;
   }
-  EXPECT_EQ(WaitForByte(wait, std::chrono::milliseconds(0)), 1);
+  EXPECT_EQ(WaitForByte(wait, Answer::kAtOnce), 1);
   EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
 }
 
