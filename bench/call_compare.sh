@@ -192,22 +192,34 @@ pgbench_rate() {  # clients transactions-per-client
     awk '/^tps = / { printf "%.0f", $3 }'
 }
 
-# The rounds take turns, so that both systems meet the machine's changes
-# of speed alike (on a virtual machine some processors may run at half
-# speed for a while, and the slowest caller sets the eight callers' rate);
+# The rounds take turns, each system going first in every other round, so
+# that both meet the machine's changes of speed alike (on a virtual machine
+# some processors may run at half speed for a while, and the slowest caller
+# sets the eight callers' rate) and neither always runs after the other;
 # each line's figure is its median over the rounds.
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 ours1s=() ours8s=() pg1s=() pg8s=()
-for ((round = 1; round <= rounds; round++)); do
-  one=$(ours_one) || exit 1
-  many=$(ours_many) || exit 1
+ours_round() {
+  local one many
+  one=$(ours_one) || return 1
+  many=$(ours_many) || return 1
   ours1s+=("$one") ours8s+=("$many")
-  line="round $round: tq5srv ${ours1s[-1]} and ${ours8s[-1]} calls/s"
-  if [ -n "$bin" ]; then
-    pg1s+=("$(pgbench_rate 1 "$calls")")
-    pg8s+=("$(pgbench_rate "$callers" "$calls")")
-    line="$line, PostgreSQL ${pg1s[-1]} and ${pg8s[-1]}"
+}
+pg_round() {
+  [ -n "$bin" ] || return 0
+  pg1s+=("$(pgbench_rate 1 "$calls")")
+  pg8s+=("$(pgbench_rate "$callers" "$calls")")
+}
+for ((round = 1; round <= rounds; round++)); do
+  if ((round % 2 == 0)); then
+    pg_round
+    ours_round || exit 1
+  else
+    ours_round || exit 1
+    pg_round
   fi
+  line="round $round: tq5srv ${ours1s[-1]} and ${ours8s[-1]} calls/s"
+  [ -n "$bin" ] && line="$line, PostgreSQL ${pg1s[-1]} and ${pg8s[-1]}"
   echo "$line"
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.0f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
