@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
