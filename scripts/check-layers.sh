@@ -4,6 +4,10 @@
 # higher layer's nor a sibling's on its own level. Prints each include that
 # breaks the rule and exits 1; exits 0 when there is none.
 #
+# In a git checkout only the files git tracks are the product's: a user's
+# own sources saved in the checkout, and build folders, are not checked.
+# Outside one (an unpacked copy) every file counts.
+#
 # Run from anywhere: scripts/check-layers.sh [top of the checkout]
 set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -35,23 +39,31 @@ for i in "${!levels[@]}"; do
   for folder in ${levels[$i]}; do level[$folder]=$i; done
 done
 
+# The files of the product, one a line, relative to the top.
+if [[ "$(git rev-parse --show-toplevel 2>/dev/null)" == "$(pwd -P)" ]]; then
+  files=$(git ls-files)
+else
+  files=$(find . -type f ! -path './build/*' ! -path './build-*/*' | sed 's|^\./||')
+fi
+
 status=0
-folders=()
-for dir in */; do
-  folder=${dir%/}
-  [[ " $outside " == *" $folder "* || "$folder" == build || "$folder" == build-* ]] && continue
+for folder in $(sed -n 's|/.*||p' <<<"$files" | sort -u); do
+  [[ " $outside " == *" $folder "* || "$folder" == build-* || "$folder" == .* ]] && continue
   if [[ -z "${level[$folder]+x}" ]]; then
     echo "$folder/: a folder of no layer; give it a line in scripts/check-layers.sh"
     status=1
-    continue
   fi
-  folders+=("$folder")
 done
+sources=()
+while IFS= read -r file; do
+  folder=${file%%/*}
+  [[ "$file" == */* && -n "${level[$folder]+x}" && -f "$file" ]] || continue
+  case "$file" in *.h | *.cpp | *.c | *.def | *.y) sources+=("$file") ;; esac
+done <<<"$files"
 
-# One pass over every quoted include whose path starts with a folder name.
+# One pass over every quoted include of the layers' sources whose path starts with a folder name.
 table=$(for folder in "${!level[@]}"; do echo "$folder ${level[$folder]}"; done)
-grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' "${folders[@]}" \
-     --include='*.h' --include='*.cpp' --include='*.c' --include='*.def' --include='*.y' |
+grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' "${sources[@]}" /dev/null |
   awk -v table="$table" '
     BEGIN {
       n = split(table, rows, "\n")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/check-layers.sh on small planted trees: a tree whose includes
 # point down passes; an include up, one sideways and a folder of no layer
-# each fail with a line naming the offence.
+# each fail with a line naming the offence. In a git checkout only the
+# tracked files count: a user's own folder and sources beside them do not.
 set -uo pipefail
 script=$1
 work=$(mktemp -d)
@@ -50,5 +51,19 @@ expect "folder of no layer" "$work/tree" 1 '^orphan/: a folder of no layer'
 base
 plant "$work/tree" broker/b.cpp '#include "interpreter/i.h"'
 expect "broker beside the evaluator" "$work/tree" 1 '^broker/b.cpp:1: includes interpreter/ \(sideways'
+
+# A checkout of the planted tree where the user saved sources of their own:
+# untracked, they are not the product's; once tracked, they are.
+base
+git -C "$work/tree" init -q
+git -C "$work/tree" add .
+plant "$work/tree" src/greet.bas 'Sub Main()'
+plant "$work/tree" values/scratch.cpp '#include "engine/zw.h"'
+expect "untracked user files" "$work/tree" 0 ""
+git -C "$work/tree" add src/greet.bas
+expect "tracked folder of no layer" "$work/tree" 1 '^src/: a folder of no layer'
+git -C "$work/tree" rm -q --cached src/greet.bas
+git -C "$work/tree" add values/scratch.cpp
+expect "tracked upward include" "$work/tree" 1 '^values/scratch.cpp:1: includes engine/ \(up'
 
 exit $((failures > 0))
