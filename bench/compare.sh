@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
 # Runs the speed programs of bench/programs through the test host and the
-# same work in Lua 5.4 and Python 3 (the peer programs of the shared perf
-# folder, or a Python peer beside the program, when those interpreters are
-# installed), RUNS times each, taking
-# turns, and prints the median whole-process times and the ratios host / peer.
+# same work in Lua 5.4 and Python 3 (the peer programs beside each one,
+# NAME.lua and NAME.py, when those interpreters are installed), RUNS times
+# each, taking turns, and prints the median whole-process times and the
+# ratios host / peer.
 #
 #   bench/compare.sh [PROGRAM...]        default: fib calls loop sieve32k strings format
 #
 # Environment: HOST (the test host binary, a Release build; default
-# build-rel/tests/host/tq5_testhost), PERF_DIR (the peer programs; default
-# ../shared/perf, looked for from the repository and its parent), RUNS
-# (default 3), TIMEOUT (seconds a run may take, default 600), MEASURE
+# build-rel/tests/host/tq5_testhost), RUNS (default 3), TIMEOUT (seconds a run may take, default 600), MEASURE
 # (cpu: the process's user + system time, the default, steadier on a
 # shared machine; wall: elapsed time).
 set -u
@@ -20,12 +18,6 @@ host=${HOST:-$root/build-rel/tests/host/tq5_testhost}
 runs=${RUNS:-3}
 limit=${TIMEOUT:-600}
 measure_kind=${MEASURE:-cpu}
-perf=${PERF_DIR:-}
-if [ -z "$perf" ]; then
-  for candidate in "$root/../shared/perf" "$root/../../shared/perf"; do
-    if [ -d "$candidate" ]; then perf=$(cd "$candidate" && pwd); break; fi
-  done
-fi
 programs=("$@")
 [ ${#programs[@]} -eq 0 ] && programs=(fib calls loop sieve32k strings format)
 
@@ -76,15 +68,12 @@ for program in "${programs[@]}"; do
   # The engines take turns, run by run, so that a machine whose speed drifts
   # meanwhile weighs on each of them alike.
   commands=(host "$host" "$source_file")
-  if [ -n "$perf" ] && command -v lua5.4 >/dev/null && [ -f "$perf/$program.lua" ]; then
-    commands+=(lua lua5.4 "$perf/$program.lua")
+  peer=$root/bench/programs/$program
+  if command -v lua5.4 >/dev/null && [ -f "$peer.lua" ]; then
+    commands+=(lua lua5.4 "$peer.lua")
   fi
-  # A peer kept beside the program (format.py) serves where the perf folder
-  # has none.
-  peer_py=$root/bench/programs/$program.py
-  [ -n "$perf" ] && [ -f "$perf/$program.py" ] && peer_py=$perf/$program.py
-  if command -v python3 >/dev/null && [ -f "$peer_py" ]; then
-    commands+=(py python3 "$peer_py")
+  if command -v python3 >/dev/null && [ -f "$peer.py" ]; then
+    commands+=(py python3 "$peer.py")
   fi
   declare -A times=() outputs=() stopped=()
   for ((i = 0; i < runs; i++)); do
