@@ -2,11 +2,14 @@
 
 #include <climits>
 #include <cstdlib>
-#include <iterator>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,41 @@ int SecondNameIsTheSameLibrary() {
   void* other = dlopen(second.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (first == nullptr || other == nullptr) return 1;
   return dlsym(first, "InterpPcode") == dlsym(other, "InterpPcode") ? 0 : 2;
+}
+
+// The names of the symbols a shared library defines and exports (its
+// dynamic symbol table), read from the file.
+std::vector<std::string> ExportedNames(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  if (image.size() < sizeof(Elf64_Ehdr)) return names;
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.data());
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.data() + header->e_shoff);
+  for (int i = 0; i < header->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNSYM) continue;
+    const char* strings = image.data() + sections[sections[i].sh_link].sh_offset;
+    const auto* symbols = reinterpret_cast<const Elf64_Sym*>(image.data() + sections[i].sh_offset);
+    for (size_t k = 0; k < sections[i].sh_size / sizeof(Elf64_Sym); ++k) {
+      const int binding = ELF64_ST_BIND(symbols[k].st_info);
+      if (symbols[k].st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK))
+        names.emplace_back(strings + symbols[k].st_name);
+    }
+  }
+  return names;
+}
+
+// The one library that exports C++ is the client library: the adapter
+// library's callers are C stubs and C programs, and a C++ name it exported
+// (a standard template instance) would stand in for a caller's own.
+TEST(KorvinelLibrary, ExportsNoCppName) {
+  const std::vector<std::string> names = ExportedNames(KORVINEL_FILE);
+  ASSERT_FALSE(names.empty());
+  std::string cpp;
+  for (const std::string& name : names) {
+    if (name.rfind("_Z", 0) == 0) cpp += name + "\n";
+  }
+  EXPECT_EQ(cpp, "");
 }
 
 TEST(KorvinelLibrary, ExportsItsEntryPointsAndNothingOfTheEngine) {
