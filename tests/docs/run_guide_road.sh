@@ -1,85 +1,117 @@
 #!/usr/bin/env bash
-# Walks the user's guide's stored-procedure road with the files the page
-# shows: starts the procedure server with the page's configuration, builds
-# the page's procedures with Dorvik, calls them from the page's BASIC
-# caller through Tavrun and from its C caller (compiled from the page by
-# CMake), and compares what each prints with the page.
+# Walks the user's guide's stored-procedure road as a reader would: saves
+# the files the page shows, then runs the page's own commands (each ```sh
+# block after a line "<!-- road -->", in page order) from a folder that
+# stands for the top of the checkout, and compares what the programs print
+# with the page.
 #
-#   run_guide_road.sh PAGE SERVER_DIRECTORY TOP C_CALLER
+#   run_guide_road.sh PAGE BUILD TOP CXX [CXXFLAGS...]
 #
 # A file is a line "<!-- file: NAME -->" and the fenced block after it; the
 # output of a program a line "<!-- output: NAME -->" and the block after
-# it. The page's server directory /opt/tq5, procedure directory
-# /srv/tq5procs and user ann stand for the build tree, a directory of this
-# run and the user running it.
+# it, which the command block naming NAME must print. Only what the page
+# tells the reader to choose is replaced: the server directory /opt/tq5
+# (here the build tree BUILD), the procedure directory /srv/tq5procs (a
+# directory of this run) and the user ann (the user running it). The
+# checkout's build/ is a link to BUILD, its other folders links to TOP's;
+# HOME is a directory of this run. The page's g++ is CXX with CXXFLAGS
+# (the sanitizer build's callers need its compiler and flags).
 set -uo pipefail
 page=$1
-server=$(cd "$2" && pwd)
-top=$3
-caller=$4
+build=$(cd "$2" && pwd)
+top=$(cd "$3" && pwd)
+cxx=$4
+shift 4
 work=$(mktemp -d)
 server_pid=
 cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [[ -f "$work/server.pid" ]] && server_pid=$(cat "$work/server.pid")
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
-  [[ -f "$work/tq5srv.log" ]] && { echo "--- the procedure server's output"; cat "$work/tq5srv.log"; }
+  [[ -f "$work/top/tq5srv.log" ]] && { echo "--- the procedure server's output"; cat "$work/top/tq5srv.log"; }
   exit 1
 }
 
-# Writes each file block to DIR/NAME and each output block to DIR/NAME.out.
-awk -v dir="$work" '
+user=$(id -un)
+procs=$work/procs
+checkout=$work/top
+mkdir -p "$checkout/src" "$work/home" "$work/page"
+ln -s "$build" "$checkout/build"
+for entry in "$top"/*/; do
+  entry=${entry%/}
+  [[ "$(basename "$entry")" == build* ]] || ln -s "$entry" "$checkout/$(basename "$entry")"
+done
+
+# What the reader chose, put into a text of the page.
+chosen() { sed -e "s|/opt/tq5|$build|g" -e "s|/srv/tq5procs|$procs|g" -e "s/\\bann\\b/$user/g" -e "s/\\bANN\\./${user^^}./g"; }
+
+# Writes each file block to page/NAME, each output block to page/NAME.out
+# and each road block to page/road.N.
+awk -v dir="$work/page" '
   /^<!-- (file|output): [A-Za-z0-9_.]+ -->$/ { name = $3 ($2 == "output:" ? ".out" : ""); next }
+  /^<!-- road -->$/ { name = "road." (++roads); next }
   name != "" && /^```/ { if (inside) { inside = 0; name = "" } else { inside = 1; printf "" > (dir "/" name) } next }
   inside { print > (dir "/" name) }
 ' "$page"
-for file in tq5srv.conf greet.bas sums.bas caller.bas caller.bas.out; do
-  [[ -f "$work/$file" ]] || fail "the page shows no $file"
+for file in tq5srv.conf greet.bas sums.bas caller.bas caller.bas.out addmore.cpp addmore.cpp.out road.1; do
+  [[ -f "$work/page/$file" ]] || fail "the page shows no $file"
 done
 
-user=$(id -un)
-procs=$work/procs
-mkdir -p "$procs/mylib" "$work/src" "$work/db"
-sed -e "s|/opt/tq5|$server|g" -e "s|/srv/tq5procs|$procs|g" \
-    -e "s|^user = ann\$|user = $user|" -e "s|^builder = ann\$|builder = $user|" \
-    "$work/tq5srv.conf" >"$work/server.conf"
-sed "s/ANN\\./${user^^}./" "$work/caller.bas" >"$work/src/caller.bas"
-cp "$work/greet.bas" "$work/sums.bas" "$work/src/"
-cp "$top/INCLUDE/SQLCA.BAS" "$work/src/sqlca.bas"
+# The files, where the page saves them; src/sqlca.bas is the copy of
+# INCLUDE/SQLCA.BAS that the page asks for.
+chosen <"$work/page/tq5srv.conf" >"$checkout/tq5srv.conf"
+chosen <"$work/page/caller.bas" >"$checkout/caller.bas"
+cp "$work/page/addmore.cpp" "$checkout/"
+cp "$work/page/greet.bas" "$work/page/sums.bas" "$checkout/src/"
+cp "$top/INCLUDE/SQLCA.BAS" "$checkout/src/sqlca.bas"
 
-export SPSERVER=$server TQ5DBDIR=$work/db ODBCINI=$work/odbc.ini
-unset TQ5DBDFT PROMPTPW
-: >"$ODBCINI"
-cd "$work" || exit 1
-timeout 600 "$server/bin/tq5srv" server.conf </dev/null >tq5srv.log 2>&1 &
-server_pid=$!
-for _ in $(seq 200); do
-  [[ -S "$TQ5DBDIR/run/tq5srv.sock" ]] && break
-  sleep 0.05
+# One shell runs every block, so that what one exports the next sees; each
+# block's output goes to road.N.got and its status to road.N.status. A
+# block that starts a program in the background is followed by a wait for
+# the procedure server's socket.
+{
+  echo "cd '$checkout' || exit 1"
+  echo "g++() { '$cxx' $* \"\$@\"; }"
+  for block in $(cd "$work/page" && ls road.* | sort -t. -k2 -n); do
+    echo "{"
+    chosen <"$work/page/$block"
+    echo "} >'$work/$block.got' 2>&1 </dev/null; echo \$? >'$work/$block.status'"
+    echo "if [[ -n \"\${!:-}\" && ! -f '$work/server.pid' ]]; then echo \$! >'$work/server.pid'"
+    echo "  for _ in \$(seq 200); do [[ -S \"\$TQ5DBDIR/run/tq5srv.sock\" ]] && break; sleep 0.05; done; fi"
+  done
+} >"$work/road.sh"
+env -u TQ5DBDFT -u PROMPTPW -u TQ5DBDIR -u SPSERVER HOME="$work/home" ODBCINI="$work/odbc.ini" \
+  timeout 300 bash "$work/road.sh"
+for status in "$work"/road.*.status; do
+  block=${status%.status}
+  [[ $(cat "$status") -eq 0 ]] ||
+    fail "the commands of $(basename "$block") ended with status $(cat "$status"):
+$(cat "$work/page/$(basename "$block")")
+$(cat "$block.got")"
 done
-[[ -S "$TQ5DBDIR/run/tq5srv.sock" ]] || fail "the procedure server did not start"
+[[ -f "$work/server.pid" ]] || fail "no command of the page started the procedure server"
 
-"$server/bin/Dorvik" mylib "Shout AddMore Entries" "$procs/mylib" sample \
-    "src/sqlca.bas|src/greet.bas|src/sums.bas" 1 0 0 </dev/null >dorvik.out 2>&1
-status=$?
-grep -q "^Server Library Build is successful!$" dorvik.out && [[ $status -eq 0 ]] ||
-  fail "Dorvik (status $status): $(cat dorvik.out)"
+# What the programs printed: Dorvik's answer, and each program's output
+# where the page shows it.
+dorvik=$(grep -l 'Dorvik' "$work"/page/road.*) || fail "no command of the page runs Dorvik"
+grep -q "^Server Library Build is successful!$" "$work/$(basename "$dorvik").got" ||
+  fail "Dorvik: $(cat "$work/$(basename "$dorvik").got")"
 for built in libmylib.so mylib.bof greet.bas sums.bas sqlca.bas; do
   [[ -f "$procs/mylib/$built" ]] || fail "the build wrote no $built"
 done
-
-cp caller.bas.out caller.expected
-echo "Basic Interpreter exits" >>caller.expected
-(cd src && "$server/bin/Tavrun" "sqlca.bas|caller.bas" Main sample </dev/null >../caller.got 2>&1)
-status=$?
-[[ $status -eq 0 ]] && cmp -s caller.got caller.expected ||
-  fail "the BASIC caller (status $status): $(diff caller.expected caller.got)"
-
-[[ -f addmore.cpp.out ]] || fail "the page shows no output of addmore.cpp"
-expected=$(sed "s|/srv/tq5procs|$procs|g" addmore.cpp.out)
-got=$("$caller" "$procs/mylib/mylib!AddMore" 2>&1)
-[[ "$got" == "$expected" ]] || fail "the C caller printed \"$got\", not \"$expected\""
+for program in caller.bas addmore.cpp; do
+  block=$(grep -lF "${program%.*}" "$work"/page/road.* | tail -1)
+  [[ -n "$block" ]] || fail "no command of the page runs $program"
+  expected=$(chosen <"$work/page/$program.out")
+  [[ $program == *.bas ]] && expected+=$'\nBasic Interpreter exits'
+  got=$(cat "$work/$(basename "$block").got")
+  [[ "$got" == *"$expected" ]] || fail "$program printed:
+$got
+not:
+$expected"
+done
 echo "the guide's road: built, cataloged and called"
