@@ -1,5 +1,5 @@
 ' Run from the top of the checkout by
-' "build/host/Tavrun examples/factorial.bas Main sample".
+' "build/bin/Tavrun examples/factorial.bas Main sample".
 Function Factorial(n As Integer) As Double
   If n <= 1 Then
     Factorial = 1

@@ -1,6 +1,8 @@
-// A small tour of the foundation library until the console host can run
-// BASIC programs: the engine's code page, shared strings, the formatter and
-// the allocator's bookkeeping.
+// A small tour of the foundation library, the layer under the compiler and
+// the interpreter, for a developer about to work on them: the engine's code
+// page, shared strings, the formatter and the allocator's bookkeeping.
+// BASIC programs themselves run through the console host (build/bin/Tavrun,
+// as examples/factorial.bas shows).
 #include <cstdio>
 
 #include "foundation/zualloc.h"

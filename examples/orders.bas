@@ -19,13 +19,13 @@ Sub Main()
   EXEC SQL WHENEVER NOT FOUND GOTO listed;
   Do
     EXEC SQL FETCH listing INTO :item, :quantity;
-    MsgBox RTrim$(item) & ": " & quantity
+    Print RTrim$(item) & ": " & quantity
   Loop
 listed:
   EXEC SQL WHENEVER NOT FOUND CONTINUE;
   EXEC SQL CLOSE listing;
   EXEC SQL SELECT SUM(quantity) INTO :total FROM orders;
-  MsgBox "in all: " & total
+  Print "in all: " & total
 
   ' A cursor whose query takes a host variable: each OPEN reads the value
   ' it holds then.
@@ -36,7 +36,7 @@ listed:
     EXEC SQL WHENEVER NOT FOUND GOTO counted;
     Do
       EXEC SQL FETCH large INTO :item;
-      MsgBox "at least " & least & ": " & RTrim$(item)
+      Print "at least " & least & ": " & RTrim$(item)
     Loop
 counted:
     EXEC SQL WHENEVER NOT FOUND CONTINUE;
@@ -44,5 +44,6 @@ counted:
   Next
   Exit Sub
 failed:
+  ' A failure is worth a box: the user has to see it.
   MsgBox "SQL error " & sqlca.sqlcode
 End Sub
