@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets the project up and runs the main job on the examples.
+# Sets the project up and runs the main job on the examples. It builds the
+# server directory whole, so that the user's guide's install works after it.
 #
 # First the console host Tavrun compiles a BASIC source file with embedded
 # SQL (after INCLUDE/SQLCA.BAS, its SQL communication area), precompiling
@@ -17,7 +18,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
-TARGETS="Tavrun Dorvik tq5srv ferrox Korvinel kavromin" bash scripts/setup.sh
+# The server directory whole: the programs the demo runs and what
+# `cmake --install` lays out after it.
+TARGETS="server_directory" bash scripts/setup.sh
 
 echo "== embedded SQL: examples/orders.bas"
 ./build/bin/Tavrun "INCLUDE/SQLCA.BAS examples/orders.bas" Main sample </dev/null
