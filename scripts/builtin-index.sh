@@ -7,6 +7,16 @@
 # part of the page between the markers below, lists each keyword with a
 # link to the group that describes it; this script writes it.
 #
+# Each row's result column (the third cell, with the cells of the rows
+# under it whose first cell is empty) must say what the table gives: every
+# result type of its routines' slots, "statement" for a slot without a
+# result, "object" for New, and no other type, except where one of the
+# routines is an operation the compiler types (an "Opcode" slot, whose
+# result the table leaves to the compiler). And every keyword must be used
+# in the program of at least one example of the page (a ```basic block
+# after a line "<!-- example: ... -->"), so that the examples' run shows
+# each routine at work.
+#
 #   scripts/builtin-index.sh [--check] [PAGE [TABLE]]
 #
 # Without --check the index is written into the page. With --check the page
@@ -77,6 +87,67 @@ index=$(awk -F'\t' -v page="$page" -v table="$table" '
     exit faults
   }
 ' <(printf '%s\n' "$keywords") <(printf '%s\n' "$described")) || problems=1
+
+# "keyword<TAB>what its slots give" for each slot of the table: a type,
+# "statement", "object" or "compiler".
+slots=$(sed -n 's/^BUILTIN([0-9]*, *[A-Za-z_]*, *"\([^"]*\)", *\([A-Za-z]*\), *[a-z]*, *\([A-Za-z]*\).*/\1\t\2\t\3/p' "$table" |
+  awk -F'\t' '{ print $1 "\t" ($2 == "Opcode" ? "compiler" : $2 == "New" ? "object" : $3 == "None" ? "statement" : $3) }')
+awk -F'\t' -v page="$page" '
+  FNR == NR { gives[$1] = gives[$1] " " $2; keywords[$1] = 1; next }
+  # The rows of the built-in section, a row under another with an empty
+  # first cell belonging to the routines above it.
+  /^## / { finish(); inside = ($0 == "## Built-in routines"); next }
+  inside && /^\|/ {
+    n = split($0, cells, "|")
+    if (cells[2] ~ /`/) { finish(); routines = cells[2]; gsub(/^ +| +$/, "", routines); results = cells[4] }
+    else if (routines != "" && cells[2] ~ /^ *$/) results = results " " cells[4]
+    next
+  }
+  inside { finish() }
+  # The programs of the examples, one text.
+  /^<!-- example: / { example = 1; next }
+  example && /^```basic$/ { program = 1; next }
+  program && /^```/ { program = 0; example = 0; next }
+  program { programs = programs "\n" $0 }
+  function finish(   cell, name, said, declared, open, types, i, word) {
+    if (routines == "") return
+    cell = routines; open = 0; declared = ""; split("", said)
+    while (match(cell, /`[^`]+`/)) {
+      name = substr(cell, RSTART + 1, RLENGTH - 2); cell = substr(cell, RSTART + RLENGTH)
+      declared = declared gives[name]
+      if (index(gives[name], "compiler")) open = 1
+    }
+    split(declared, types, " ")
+    for (i in types) {
+      word = types[i]
+      if (word == "" || word == "compiler" || (word in said)) continue
+      said[word] = 1
+      if (!has(results, word)) fault("the result column of " routines " does not say " word)
+    }
+    if (!open) {
+      n = split("Integer Long Single Double Currency String Variant statement object", words, " ")
+      for (i = 1; i <= n; i++)
+        if (has(results, words[i]) && !(words[i] in said))
+          fault("the result column of " routines " says " words[i] ", which none of its slots gives")
+    }
+    routines = ""
+  }
+  function has(text, word) { return text ~ ("(^|[^A-Za-z])" word "([^A-Za-z]|$)") }
+  function fault(text) { print page ": " text > "/dev/stderr"; faults = 1 }
+  END {
+    finish()
+    # A keyword is used where it stands as a word; one without "$" also
+    # as the same name with "$" when the table has no keyword of that name.
+    lower = tolower(programs)
+    for (name in keywords) {
+      pattern = tolower(name); gsub(/[$#.]/, "\\\\&", pattern)
+      after = (name ~ /#$/) ? "" : ((name ~ /\$$/ || ((name "$") in keywords)) ? "([^a-z0-9_$]|$)" : "([^a-z0-9_]|$)")
+      if (lower !~ ("(^|[^a-z0-9_$])" pattern after))
+        fault("no example uses the built-in " name)
+    }
+    exit faults
+  }
+' <(printf '%s\n' "$slots") "$page" || problems=1
 
 if ! grep -qxF -- "$begin" "$page" || ! grep -qxF -- "$end" "$page"; then
   echo "$page: the markers $begin and $end are missing"

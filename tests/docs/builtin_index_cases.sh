@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs scripts/builtin-index.sh on a small planted table and page: a page
-# that describes every keyword and holds the index the script writes
-# passes; a keyword without a row, a row naming no keyword and an index
-# left behind each fail with a line naming the fault; writing the index
-# mends the last.
+# that describes every keyword, says what each gives and uses each in an
+# example, and holds the index the script writes, passes; a keyword without
+# a row, a row naming no keyword, an index left behind, a result column
+# that leaves out or adds a type, and a keyword that no example uses each
+# fail with a line naming the fault; writing the index mends the index.
 set -uo pipefail
 script=$1
 work=$(mktemp -d)
@@ -17,10 +18,13 @@ BUILTIN(2, Left_, "Left$", Plain, false, String, String, Long)
 BUILTIN(3, Get, "Get #", RecordIo, false, None, Integer)
 TABLE
 
-# page ROWS: a page whose built-in section holds ROWS, with an empty index.
+# page ROWS [PROGRAM]: a page whose built-in section holds ROWS and an
+# example with PROGRAM (by default one using every keyword), with an empty
+# index.
 page() {
-  printf '# Page\n\n## Built-in routines\n\n### Text and files\n\n| routine | forms |\n|---|---|\n%s\n\n## Index\n\n<!-- builtin-index:begin -->\n<!-- builtin-index:end -->\n' \
-    "$1" >"$work/page.md"
+  local program=${2:-$'  Print Abs(-1); Left$("ab", 1)\n  Get #1, , v'}
+  printf '# Page\n\n## Built-in routines\n\n### Text and files\n\n| routine | forms | result | what |\n|---|---|---|---|\n%s\n\n<!-- example: uses -->\n```basic\nSub Main()\n%s\nEnd Sub\n```\n\n## Index\n\n<!-- builtin-index:begin -->\n<!-- builtin-index:end -->\n' \
+    "$1" "$program" >"$work/page.md"
 }
 
 # expect NAME STATUS PATTERN [--check]: the script's status on the page, and
@@ -34,9 +38,9 @@ expect() {
   fi
 }
 
-all='| `Abs` | `Abs(x)` |
-| `Left$` | `Left$(text, n)` |
-| `Get #` | `Get #n, , v` |'
+all='| `Abs` | `Abs(x)` | as x | |
+| `Left$` | `Left$(text, n)` | String | |
+| `Get #` | `Get #n, , v` | statement | |'
 
 page "$all"
 expect "index left behind" 1 'index of built-in routines is out of date' --check
@@ -47,12 +51,30 @@ if ! grep -qF '[`Get #`](#text-and-files)' "$work/page.md"; then
   failures=$((failures + 1))
 fi
 
-page '| `Abs` | `Abs(x)` |
-| `Get #` | `Get #n, , v` |'
+page '| `Abs` | `Abs(x)` | as x | |
+| `Get #` | `Get #n, , v` | statement | |'
 expect "keyword without a row" 1 'the built-in Left\$ of .* has no entry'
 
 page "$all
-| \`Right\$\` | \`Right\$(text, n)\` |"
+| \`Right\$\` | \`Right\$(text, n)\` | String | |"
 expect "row naming no keyword" 1 'Right\$ \(under Text and files\) is not a built-in'
+
+# The result column against the slots' results: one left out, one added
+# (where the compiler types a routine, as Abs, the column is its own).
+page "${all/| String |/| Variant |}"
+expect "result left out" 1 'result column of `Left\$` does not say String'
+expect "result added" 1 'result column of `Left\$` says Variant, which none of its slots gives'
+page "${all/| as x |/| Double |}"
+expect "compiler-typed result" 1 'index of built-in routines is out of date' --check
+page "${all/| statement |/| |}
+| | \`Get #n, v\` | statement | |"
+expect "result in the row below" 1 'index of built-in routines is out of date' --check
+
+# Each keyword used in an example; Left$ does not stand for Left, nor does
+# a keyword named only in the table count.
+page "$all" $'  Print Abs(-1); Left("ab", 1)\n  Get #1, , v'
+expect "keyword no example uses" 1 'no example uses the built-in Left\$'
+page "$all" $'  Print Abs(-1)\n  Get #1, , v'
+expect "keyword only in the table" 1 'no example uses the built-in Left\$'
 
 exit $((failures > 0))
