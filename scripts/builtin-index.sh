@@ -12,7 +12,10 @@
 # result type of its routines' slots, "statement" for a slot without a
 # result, "object" for New, and no other type, except where one of the
 # routines is an operation the compiler types (an "Opcode" slot, whose
-# result the table leaves to the compiler). And every keyword must be used
+# result the table leaves to the compiler). No form in the second cell,
+# "Name(a, b[, c])", may write more arguments than the table's slots of
+# that name take (where the dispatcher takes them as written). And every
+# keyword must be used
 # in the program of at least one example of the page (a ```basic block
 # after a line "<!-- example: ... -->"), so that the examples' run shows
 # each routine at work.
@@ -21,8 +24,9 @@
 #
 # Without --check the index is written into the page. With --check the page
 # is left alone and the run fails when the index is not what it would write.
-# Either way a keyword without a row, or a row naming no keyword, is
-# reported and the status is 1.
+# Either way each fault above (a keyword without a row, a row naming no
+# keyword, a result column or form that is not the table's, a keyword no
+# example uses) is reported and the status is 1.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 check=0
@@ -88,19 +92,31 @@ index=$(awk -F'\t' -v page="$page" -v table="$table" '
   }
 ' <(printf '%s\n' "$keywords") <(printf '%s\n' "$described")) || problems=1
 
-# "keyword<TAB>what its slots give" for each slot of the table: a type,
-# "statement", "object" or "compiler".
-slots=$(sed -n 's/^BUILTIN([0-9]*, *[A-Za-z_]*, *"\([^"]*\)", *\([A-Za-z]*\), *[a-z]*, *\([A-Za-z]*\).*/\1\t\2\t\3/p' "$table" |
-  awk -F'\t' '{ print $1 "\t" ($2 == "Opcode" ? "compiler" : $2 == "New" ? "object" : $3 == "None" ? "statement" : $3) }')
+# "keyword<TAB>what the slot gives<TAB>its arguments" for each slot of the
+# table: a type, "statement", "object" or "compiler"; the number of
+# argument cells where the dispatcher takes them as they are written (the
+# shapes Plain and InPlace), else "-".
+slots=$(sed -n 's/^BUILTIN([0-9]*, *[A-Za-z_]*, *"\([^"]*\)", *\([A-Za-z]*\), *[a-z]*, *\([A-Za-z]*\)\(.*\)).*/\1\t\2\t\3\t\4/p' "$table" |
+  awk -F'\t' '{
+    print $1 "\t" ($2 == "Opcode" ? "compiler" : $2 == "New" ? "object" : $3 == "None" ? "statement" : $3) \
+          "\t" ($2 == "Plain" || $2 == "InPlace" ? gsub(/,/, ",", $4) : "-")
+  }')
 awk -F'\t' -v page="$page" '
-  FNR == NR { gives[$1] = gives[$1] " " $2; keywords[$1] = 1; next }
+  FNR == NR {
+    gives[$1] = gives[$1] " " $2; keywords[$1] = 1
+    if ($3 != "-" && (!($1 in takes) || $3 > takes[$1])) takes[$1] = $3
+    next
+  }
   # The rows of the built-in section, a row under another with an empty
   # first cell belonging to the routines above it.
   /^## / { finish(); inside = ($0 == "## Built-in routines"); next }
   inside && /^\|/ {
     n = split($0, cells, "|")
-    if (cells[2] ~ /`/) { finish(); routines = cells[2]; gsub(/^ +| +$/, "", routines); results = cells[4] }
-    else if (routines != "" && cells[2] ~ /^ *$/) results = results " " cells[4]
+    if (cells[2] ~ /`/) {
+      finish(); routines = cells[2]; gsub(/^ +| +$/, "", routines); results = cells[4]; forms = cells[3]
+    } else if (routines != "" && cells[2] ~ /^ *$/) {
+      results = results " " cells[4]; forms = forms " " cells[3]
+    }
     next
   }
   inside { finish() }
@@ -109,8 +125,18 @@ awk -F'\t' -v page="$page" '
   example && /^```basic$/ { program = 1; next }
   program && /^```/ { program = 0; example = 0; next }
   program { programs = programs "\n" $0 }
-  function finish(   cell, name, said, declared, open, types, i, word) {
+  function finish(   cell, name, said, declared, open, types, i, word, form, count) {
     if (routines == "") return
+    # No form may write more arguments than the routine of its name takes.
+    cell = forms
+    while (match(cell, /`[^`]+`/)) {
+      form = substr(cell, RSTART + 1, RLENGTH - 2); cell = substr(cell, RSTART + RLENGTH)
+      name = form; sub(/[[(].*/, "", name)
+      if (!(name in takes) || substr(form, length(name) + 1) !~ /^\[?\(/) continue
+      count = arguments(substr(form, length(name) + 1))
+      if (count > takes[name])
+        fault("the form " form " writes " count " arguments; " name " takes at most " takes[name])
+    }
     cell = routines; open = 0; declared = ""; split("", said)
     while (match(cell, /`[^`]+`/)) {
       name = substr(cell, RSTART + 1, RLENGTH - 2); cell = substr(cell, RSTART + RLENGTH)
@@ -131,6 +157,20 @@ awk -F'\t' -v page="$page" '
           fault("the result column of " routines " says " words[i] ", which none of its slots gives")
     }
     routines = ""
+  }
+  # The arguments written in "(a, b[, c])": those between its outer
+  # parentheses, optional ones included.
+  function arguments(text,   depth, count, i, c, seen) {
+    gsub(/[][]/, "", text)
+    depth = 0; count = 0; seen = 0
+    for (i = 1; i <= length(text); i++) {
+      c = substr(text, i, 1)
+      if (c == "(") { depth++; continue }
+      if (c == ")") { if (--depth == 0) break; continue }
+      if (depth == 1 && c == ",") count++
+      else if (depth == 1 && c != " ") seen = 1
+    }
+    return seen ? count + 1 : 0
   }
   function has(text, word) { return text ~ ("(^|[^A-Za-z])" word "([^A-Za-z]|$)") }
   function fault(text) { print page ": " text > "/dev/stderr"; faults = 1 }

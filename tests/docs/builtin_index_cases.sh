@@ -3,7 +3,8 @@
 # that describes every keyword, says what each gives and uses each in an
 # example, and holds the index the script writes, passes; a keyword without
 # a row, a row naming no keyword, an index left behind, a result column
-# that leaves out or adds a type, and a keyword that no example uses each
+# that leaves out or adds a type, a form with more arguments than the
+# routine takes, and a keyword that no example uses each
 # fail with a line naming the fault; writing the index mends the index.
 set -uo pipefail
 script=$1
@@ -69,6 +70,11 @@ expect "compiler-typed result" 1 'index of built-in routines is out of date' --c
 page "${all/| statement |/| |}
 | | \`Get #n, v\` | statement | |"
 expect "result in the row below" 1 'index of built-in routines is out of date' --check
+
+# A form that writes more arguments than the slot takes (optional ones
+# count).
+page "${all/Left\$(text, n)/Left\$(text[, n, m])}"
+expect "form with too many arguments" 1 'the form Left\$\(text\[, n, m\]\) writes 3 arguments; Left\$ takes at most 2'
 
 # Each keyword used in an example; Left$ does not stand for Left, nor does
 # a keyword named only in the table count.
