@@ -40,6 +40,7 @@ Sub Main()
     Err = 0: n = IsDir(p): Print "  IsDir " & Err
     Err = 0: RmDir p: Print "  RmDir " & Err
     Err = 0: ChDir p: Print "  ChDir " & Err
+    Err = 0: v = Shell(p): Print "  Shell " & Err
   Next i
   Err = 0: MkDir "nodir/s": Print "MkDir nodir/s " & Err
   Err = 0: MkDir "d/nodir/s": Print "MkDir d/nodir/s " & Err
