@@ -46,18 +46,12 @@ bool Asc(EvalRegisters& r) {
   return true;
 }
 
-// Chr$: 0..255 in a single-byte page; in a multibyte page the Integer's 16
-// bits are the code, so that a negative Asc result comes back. A code that
-// is no character of the page raises 5 (Chr$(-1) among them).
+// Chr$: the character of the Integer code (EncodeCharacterCode, which
+// String$ shares); a code that is no character of the page raises 5
+// (Chr$(-1) among them).
 bool Chr(EvalRegisters& r) {
-  int16_t value = r.top[-1].integer;
-  CodePageKind kind = CodePageGetKind();
-  if (kind == CodePageKind::SingleByte && (value < 0 || value > 255))
-    RaiseError(kInvalidArgument);
-  unsigned code = static_cast<uint16_t>(value);
-  if (kind == CodePageKind::Utf8 && IsUnicodeNoncharacter(code)) RaiseError(kInvalidArgument);
   char bytes[4];
-  int size = CodePageEncode(code, bytes);
+  int size = EncodeCharacterCode(r.top[-1].integer, bytes);
   if (size <= 0) RaiseError(kInvalidArgument);
   BiString result = AllocString(static_cast<uint32_t>(size));
   std::memcpy(result.text, bytes, static_cast<size_t>(size));

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
@@ -102,6 +104,59 @@ bool ReadExactly(FileEntry& entry, void* into, size_t n) {
   return false;
 }
 
+// The value of one record item, read but not yet stored. Get # reads every
+// item into one of these and stores them only when the whole record was
+// read, so that a refused record leaves every variable as it was.
+class PendingItem {
+public:
+  explicit PendingItem(const RecordItem& item) : item_(item) { VariantInit(&variant_); }
+  PendingItem(const PendingItem&) = delete;
+  PendingItem& operator=(const PendingItem&) = delete;
+  ~PendingItem() {
+    ClearVariant(&variant_);
+    if (string_.text) FreeString(string_.text, string_.length);
+  }
+
+  const RecordItem& Item() const { return item_; }
+  VARIANT* Variant() { return &variant_; }
+  // A Random file's String: the new String, which this item owns.
+  void SetString(BiString value) { string_ = value; }
+  // The bytes of a fixed-size item (a number, a fixed-length String, a
+  // Binary file's String), as many as the variable holds, zeros to start.
+  std::string& Bytes() { return bytes_; }
+
+  // Hands the value over to the variable.
+  void Store() {
+    switch (item_.typeCode) {
+      case kTypeVariant: {
+        auto* variable = static_cast<VARIANT*>(item_.address);
+        ClearVariant(variable);
+        *variable = variant_;
+        VariantInit(&variant_);
+        return;
+      }
+      case kTypeString: {
+        auto* variable = static_cast<BiString*>(item_.address);
+        if (string_.text) {
+          FreeString(variable->text, variable->length);
+          *variable = string_;
+          string_ = {};
+        } else if (!bytes_.empty()) {
+          std::memcpy(variable->text, bytes_.data(), bytes_.size());
+        }
+        return;
+      }
+      default: std::memcpy(item_.address, bytes_.data(), bytes_.size());
+    }
+  }
+
+private:
+  const RecordItem& item_;
+  VARIANT variant_;
+  BiString string_{};
+  std::string bytes_;
+};
+
 class RecordReader {
 public:
   explicit RecordReader(FileEntry& entry) : entry_(entry) {}
@@ -109,32 +164,49 @@ public:
   // Counts bytes against the record length of a Random file (59 beyond it).
   void Use(size_t n) {
     used_ += static_cast<int64_t>(n);
-    if (entry_.mode == kFileModeRandom && used_ > entry_.recordLength) RaiseError(kBadRecordLength);
+    if (entry_.mode == kFileModeRandom && used_ > entry_.recordLength) Refuse(kBadRecordLength);
   }
 
   bool Read(void* into, size_t n) {
     Use(n);
-    return ReadExactly(entry_, into, n);
+    if (refused_) return false;
+    if (ReadExactly(entry_, into, n)) return true;
+    if (ferror(entry_.stream)) refused_ = true;
+    return false;
   }
+
+  // Whether a read raised an error: the record is then not stored.
+  bool Refused() const { return refused_; }
 
   // A stored length is checked against the record (59) and against the
   // bytes left in the file (62 at its end, else 59) before anything is
   // allocated for it.
   void CheckStoredLength(uint32_t length) {
     if (entry_.mode == kFileModeRandom && used_ + int64_t{length} > entry_.recordLength)
-      return RaiseError(kBadRecordLength);
+      return Refuse(kBadRecordLength);
     const int64_t left = FileBytesLeft(entry_);
-    if (int64_t{length} > left) RaiseError(left == 0 ? kInputPastEndOfFile : kBadRecordLength);
+    if (int64_t{length} > left) Refuse(left == 0 ? kInputPastEndOfFile : kBadRecordLength);
   }
 
+  // Reads the item's value; the end of the file gives Empty, an empty
+  // String or zeros.
+  void ReadItem(PendingItem& pending) {
+    const RecordItem& item = pending.Item();
+    switch (item.typeCode) {
+      case kTypeVariant: return Variant(pending.Variant());
+      case kTypeString: return String(pending, *static_cast<const BiString*>(item.address));
+      default: return Block(pending.Bytes(), item.size);
+    }
+  }
+
+private:
   void Variant(VARIANT* variant) {
-    ClearVariant(variant);
     uint16_t tag = 0;
     if (!Read(&tag, sizeof tag)) {
-      if (!feof(entry_.stream)) RaiseError(kBadRecordLength);
+      if (!feof(entry_.stream)) Refuse(kBadRecordLength);
       return;
     }
-    if (tag > kLastRecordVariantType) return RaiseError(kInvalidArgument);
+    if (tag > kLastRecordVariantType) return Refuse(kInvalidArgument);
     VARIANT value;
     VariantInit(&value);
     value.vt = tag;
@@ -149,6 +221,7 @@ public:
         uint32_t length = 0;
         Read(&length, sizeof length);
         CheckStoredLength(length);
+        if (refused_) return;
         std::string text(length, '\0');
         Read(text.data(), length);
         BiString temporary = TemporaryStringOf(text);
@@ -159,37 +232,39 @@ public:
     *variant = value;
   }
 
-  // A Random file's String keeps its old value until the whole new one is
-  // read.
-  void String(BiString* variable) {
-    uint32_t length = variable->length & BiStringLengthMask;
+  // A Random file's String is stored with its length; a Binary file's
+  // fills the variable's present length.
+  void String(PendingItem& pending, const BiString& variable) {
+    uint32_t length = variable.length & BiStringLengthMask;
     if (entry_.mode == kFileModeRandom) {
       if (!Read(&length, sizeof length)) {
-        if (!feof(entry_.stream)) return RaiseError(kBadRecordLength);
+        if (!feof(entry_.stream)) return Refuse(kBadRecordLength);
         length = 0;
       }
       CheckStoredLength(length);
+      if (refused_) return;
       std::string text(length, '\0');
       Read(text.data(), length);
       BiString value = AllocString(length);
       if (length != 0) std::memcpy(value.text, text.data(), length);
-      FreeString(variable->text, variable->length);
-      *variable = value;
-      return;
+      return pending.SetString(value);
     }
-    if (length == 0) return;
-    std::memset(variable->text, 0, length);
-    Read(variable->text, length);
+    Block(pending.Bytes(), static_cast<int32_t>(length));
   }
 
-  void Block(void* into, int32_t size) {
-    std::memset(into, 0, static_cast<size_t>(size));
-    Read(into, static_cast<size_t>(size));
+  void Block(std::string& bytes, int32_t size) {
+    bytes.assign(static_cast<size_t>(size), '\0');
+    Read(bytes.data(), bytes.size());
   }
 
-private:
+  void Refuse(int32_t error) {
+    refused_ = true;
+    RaiseError(error);
+  }
+
   FileEntry& entry_;
   int64_t used_ = 0;
+  bool refused_ = false;
 };
 
 }  // namespace
@@ -214,14 +289,15 @@ void ZbiBuiltIn_Get(int16_t number, int32_t position, int32_t positioned, void* 
   MoveToRecord(entry, position, positioned);
   PrepareRead(entry);
   RecordReader reader(entry);
+  std::vector<std::unique_ptr<PendingItem>> record;
+  record.reserve(static_cast<size_t>(items.count));
   for (int32_t i = 0; i < items.count; ++i) {
     const RecordItem& item = items.Items()[i];
-    switch (item.typeCode) {
-      case kTypeVariant: reader.Variant(static_cast<VARIANT*>(item.address)); break;
-      case kTypeString: reader.String(static_cast<BiString*>(item.address)); break;
-      case kTypeObject:
-      case kTypeArray: return RaiseError(kTypeMismatch);
-      default: reader.Block(item.address, item.size);
-    }
+    if (item.typeCode == kTypeObject || item.typeCode == kTypeArray)
+      return RaiseError(kTypeMismatch);
+    record.push_back(std::make_unique<PendingItem>(item));
+    reader.ReadItem(*record.back());
+    if (reader.Refused()) return;
   }
+  for (auto& pending : record) pending->Store();
 }

@@ -256,11 +256,10 @@ void ZbiBuiltIn_Open(BiString pathArgument, int16_t mode, int16_t access, int16_
   }
   if (length < 1) return RaiseError(kInvalidArgument);
   const std::string path = AbsoluteFilePath(pathText.Text(), kBadFileName, kBadFileNameOrNumber);
-  if (mode == kFileModeInput) {
-    const std::string directory = DirectoryPart(path);
-    if (!directory.empty() && ::access(directory.c_str(), F_OK) != 0)
-      return RaisePathError(kPathNotFound, path);
-  }
+  // In every mode a missing directory is 76, not the 53 of a missing file.
+  const std::string directory = DirectoryPart(path);
+  if (!directory.empty() && ::access(directory.c_str(), F_OK) != 0)
+    return RaisePathError(kPathNotFound, path);
   if (number < 1 || number > kFileNumbers)
     return RaisePathError(kBadFileNameOrNumber, NumberText(number));
   if (g_files[number - 1]) return RaisePathError(kFileAlreadyOpen, path);

@@ -19,10 +19,12 @@
 
 namespace {
 
-// The status of a named file; a failure raises the mapped error.
+// The status of a named file; a missing directory raises 76, any other
+// failure the mapped error.
 bool StatusOf(BiString pathArgument, std::string* path, struct stat* status) {
   ScopedString pathText(pathArgument);
   *path = LocalFilePath(pathText.Text(), kBadFileName);
+  CheckPathExists(*path, true, false);
   if (stat(path->c_str(), status) == 0) return true;
   MapErrnoToError(errno, *path);
   return false;
@@ -89,6 +91,7 @@ void ZbiBuiltIn_SetAttr(BiString pathArgument, int16_t attributes) {
 int16_t ZbiBuiltIn_IsDir(BiString pathArgument) {
   ScopedString pathText(pathArgument);
   const std::string path = LocalFilePath(pathText.Text(), kBadFileName);
+  CheckPathExists(path, true, false);
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
     RaisePathError(kPathFileAccessError, path);

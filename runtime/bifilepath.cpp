@@ -46,6 +46,9 @@ void CheckPathExists(std::string_view path, bool directoryPart, bool reportAsNot
     return RaisePathError(kDeviceUnavailable, checked);
   }
   std::string local = WithoutDrive(checked);
-  if (local.find('/') == std::string::npos || local == "../") return;
+  // A directory part is looked up even when it is one bare name ("dir" of
+  // "dir/x.txt"): a missing directory is 76 at every depth.
+  const bool lookedUp = directoryPart ? !local.empty() : local.find('/') != std::string::npos;
+  if (!lookedUp || local == "../") return;
   if (access(local.c_str(), F_OK) != 0) RaisePathError(kPathNotFound, checked);
 }

@@ -28,7 +28,8 @@ std::string DirectoryPart(const std::string& path);
 // reached, raising the error when it cannot:
 // - a drive other than C: raises 68 for a directory part and 76 otherwise;
 //   with reportAsNotFound the directory part's 68 is 53 with the whole path;
-// - a text holding a '/', other than "../", that does not exist raises 76
-//   with the text checked.
-// A name without a '/' is not looked up.
+// - a directory part that is not empty, or a whole path holding a '/'
+//   (other than "../"), that does not exist raises 76 with the text
+//   checked.
+// A whole path without a '/' is not looked up.
 void CheckPathExists(std::string_view path, bool directoryPart, bool reportAsNotFound);

@@ -6,7 +6,6 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "foundation/zutruncate.h"
-#include "platform/codepage.h"
 #include "runtime/bistrbuiltins.h"
 #include "values/biscopedstring.h"
 #include "values/bistringvalue.h"
@@ -20,23 +19,6 @@ namespace {
 
 constexpr int32_t kQuietAllocation = 2;
 constexpr int64_t kLargestText = BiStringLengthMask;
-constexpr int64_t kLargestUnicode = 0x10FFFF;
-
-// The character code of a number, read as Chr$ reads it: masked to the
-// page's widest code (a byte, or two bytes in a double-byte page); in
-// UTF-8 a code point, where an Integer counts by its 16 bits, and the
-// noncharacters that Chr$ refuses are refused here too.
-bool CodeOfNumber(int64_t number, bool integer, unsigned* code) {
-  switch (CodePageGetKind()) {
-    case CodePageKind::SingleByte: *code = static_cast<unsigned>(number & 0xFF); return true;
-    case CodePageKind::DoubleByte: *code = static_cast<unsigned>(number & 0xFFFF); return true;
-    case CodePageKind::Utf8:
-      if (integer) number &= 0xFFFF;
-      *code = static_cast<unsigned>(number);
-      return number >= 0 && number <= kLargestUnicode && !IsUnicodeNoncharacter(*code);
-  }
-  return false;
-}
 
 // The number of a numeric Variant: whole types as they are, Single, Double
 // and Date truncated, Currency converted to an Integer.
@@ -71,12 +53,10 @@ int32_t CharacterOf(VARIANT* character, std::string* bytes) {
     bytes->assign(view.substr(0, CharacterBytesAt(view.data(), static_cast<uint32_t>(view.size()))));
     return 0;
   }
-  bool integer = character->vt == VT_I2;
   int64_t number = 0;
-  unsigned code = 0;
   if (!NumberOf(character, &number)) return kInvalidArgument;
   char encoded[4];
-  int length = CodeOfNumber(number, integer, &code) ? CodePageEncode(code, encoded) : 0;
+  int length = EncodeCharacterCode(number, encoded);
   if (length <= 0) return kInvalidArgument;
   bytes->assign(encoded, static_cast<size_t>(length));
   return 0;

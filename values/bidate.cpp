@@ -21,14 +21,12 @@ bool IsLeapYear(int year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-// Seconds of the day with half a second added, truncated; the half second
-// before midnight stays in its day (23:59:59), as DatePart reads it.
-int64_t RoundedSecondsOfDay(double serial) {
+}  // namespace
+
+int64_t SerialSecondsOfDay(double serial) {
   double fraction = std::fabs(serial - std::trunc(serial));
   return std::min<int64_t>(static_cast<int64_t>(fraction * 86400.0 + 0.5), 86399);
 }
-
-}  // namespace
 
 int32_t DateToSerial(int day, int month, int year) {
   if (year == 0 && month == 1) return day - 693960;
@@ -101,15 +99,15 @@ double CombineDateAndTime(int32_t date, double time) {
 }
 
 int SerialHour(double serial) {
-  return static_cast<int>(RoundedSecondsOfDay(serial) / 3600);
+  return static_cast<int>(SerialSecondsOfDay(serial) / 3600);
 }
 
 int SerialMinute(double serial) {
-  return static_cast<int>(RoundedSecondsOfDay(serial) / 60 % 60);
+  return static_cast<int>(SerialSecondsOfDay(serial) / 60 % 60);
 }
 
 int SerialSecond(double serial) {
-  return static_cast<int>(RoundedSecondsOfDay(serial) % 60);
+  return static_cast<int>(SerialSecondsOfDay(serial) % 60);
 }
 
 int SerialWeekDay(double serial) {

@@ -41,9 +41,12 @@ double MakeTimeSerial(int hour, int minute, int second);
 // so it is subtracted from a negative date.
 double CombineDateAndTime(int32_t date, double time);
 
-// Parts of the time of day: the absolute fraction of the serial as seconds
-// of the day, with half a second added before truncating, at most the
-// day's last second (a fraction of 0.999995 is 23:59:59).
+// The time of day as every routine that reads one sees it: the absolute
+// fraction of the serial as seconds of the day, with half a second added
+// before truncating, at most the day's last second (a fraction of 0.999995
+// is 23:59:59, not the next day's midnight).
+int64_t SerialSecondsOfDay(double serial);
+// Parts of that time of day.
 int SerialHour(double serial);
 int SerialMinute(double serial);
 int SerialSecond(double serial);

@@ -92,10 +92,10 @@ int64_t DayIndex(int64_t days) {
   return ((days + kDaysToSundayBase) % 7 + 7) % 7;
 }
 
-// The whole intervals of u seconds from serial 0 to the serial.
+// The whole intervals of u seconds from serial 0 to the serial, the time
+// of day read as the other time routines read it.
 int64_t CountUnits(double serial, int64_t unit) {
-  auto ofDay = static_cast<int64_t>((TimeOfDay(serial) * kSecondsPerDay + 0.1) / unit);
-  return ofDay + Days(serial) * kSecondsPerDay / unit;
+  return SerialSecondsOfDay(serial) / unit + Days(serial) * kSecondsPerDay / unit;
 }
 
 int32_t LongDifference(int64_t difference) {
@@ -157,7 +157,6 @@ DateDifference DateDiffSerials(DateInterval interval, double from, double to) {
 
 int32_t DatePartOfSerial(DateInterval interval, double serial) {
   CalendarDate date = SerialToDate(serial);
-  double seconds = TimeOfDay(serial) * kSecondsPerDay;
   switch (interval) {
     case DateInterval::Year: return date.year;
     case DateInterval::Quarter: return (date.month - 1) / 3 + 1;
@@ -173,9 +172,9 @@ int32_t DatePartOfSerial(DateInterval interval, double serial) {
       int weeks = shifted > 0 ? (shifted + 6) / 7 : -(-shifted / 7);  // rounded up
       return weeks + (untilSunday != 0 ? 1 : 0);
     }
-    case DateInterval::Hour: return static_cast<int32_t>(TimeOfDay(serial) * 24);
-    case DateInterval::Minute: return static_cast<int32_t>((seconds + 0.1) / 60) % 60;
-    case DateInterval::Second: return static_cast<int32_t>(seconds + 0.1) % 60;
+    case DateInterval::Hour: return SerialHour(serial);
+    case DateInterval::Minute: return SerialMinute(serial);
+    case DateInterval::Second: return SerialSecond(serial);
   }
   return 0;
 }

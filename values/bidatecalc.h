@@ -4,7 +4,9 @@
 
 // Calendar arithmetic on serial dates with the interval words of DateAdd,
 // DateDiff and DatePart. Times of day count forward from midnight on every
-// day, before 1899 too: the serial's absolute fraction is its time.
+// day, before 1899 too: the serial's absolute fraction is its time, read
+// to the second as SerialSecondsOfDay reads it (rounded half up, never
+// past the day's last second) wherever a count or part depends on it.
 
 enum class DateInterval {
   Year,       // "yyyy"

@@ -122,14 +122,16 @@ void RoundDecimal(Decimal* decimal, int fraction) {
   TrimZeros(&decimal->digits);
 }
 
-// Whether a Double's text ("%.15G") has an exponent but no separator, such
-// as 1E+20: that text is then the whole part.
+// Whether the number's text (a Double's "%.15G", a Single's "%.7G") has an
+// exponent but no separator, such as 1E+20: that text is then the whole
+// part.
 bool HasExponentText(const Decimal& decimal) {
-  return decimal.digits.size() == 1 && decimal.point > kDoubleDigits;
+  return decimal.digits.size() == 1 && decimal.point > decimal.significant;
 }
 
 // The whole and fraction digits of a rounded decimal, the fraction cut
-// after f digits; a Double's whole part may be its exponent text. The sign
+// after f digits; a Single's or Double's whole part may be its exponent
+// text. The sign
 // shows only when a digit other than 0 does.
 Digits DigitsOf(const Decimal& decimal, int f, bool exponentText) {
   Digits digits;
@@ -172,7 +174,7 @@ Digits RoundedDigits(const FormatValue& value, int f) {
   }
   Decimal decimal = DecimalOf(value);
   RoundDecimal(&decimal, f);
-  return DigitsOf(decimal, f, value.kind == FormatValue::Double);
+  return DigitsOf(decimal, f, true);
 }
 
 // "%" multiplies by 100 (a result beyond the type raises 6), each scaling

@@ -11,8 +11,32 @@
 
 bool SingleBytePage() { return CodePageGetKind() == CodePageKind::SingleByte; }
 
-bool IsUnicodeNoncharacter(unsigned code) {
+namespace {
+
+constexpr int64_t kLowestNegativeCode = -32768;
+constexpr int64_t kLargestSingleByteCode = 0xFF;
+constexpr int64_t kLargestDoubleByteCode = 0xFFFF;
+constexpr int64_t kLargestCodePoint = 0x10FFFF;
+
+bool IsUnicodeNoncharacter(int64_t code) {
   return (code >= 0xFDD0 && code <= 0xFDEF) || code == 0xFFFE || code == 0xFFFF;
+}
+
+}  // namespace
+
+int EncodeCharacterCode(int64_t code, char* out) {
+  const CodePageKind kind = CodePageGetKind();
+  if (kind == CodePageKind::SingleByte) {
+    if (code < 0 || code > kLargestSingleByteCode) return 0;
+  } else {
+    if (code < kLowestNegativeCode) return 0;
+    if (code < 0) code &= 0xFFFF;
+    const int64_t largest =
+        kind == CodePageKind::DoubleByte ? kLargestDoubleByteCode : kLargestCodePoint;
+    if (code > largest) return 0;
+    if (kind == CodePageKind::Utf8 && IsUnicodeNoncharacter(code)) return 0;
+  }
+  return CodePageEncode(static_cast<unsigned>(code), out);
 }
 
 uint32_t CharacterBytesAt(const char* p, uint32_t avail) {

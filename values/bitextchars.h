@@ -16,9 +16,14 @@ uint32_t CharacterOffset(const char* text, uint32_t length, uint32_t count);
 uint32_t CharactersFitting(const char* text, uint32_t length, uint32_t limit);
 // Whether the engine's page is single-byte, where characters are bytes.
 bool SingleBytePage();
-// The Unicode noncharacters of the Basic Multilingual Plane: U+FDD0 to
-// U+FDEF, U+FFFE and U+FFFF. In UTF-8 no character code names one.
-bool IsUnicodeNoncharacter(unsigned code);
+// The character of a code, as Chr$ and String$ read codes, written to out
+// (room for 4 bytes); returns its byte count, 0 when the code names no
+// character of the engine's page. A single-byte page takes 0 to 255. In a
+// multibyte page a code from -32768 to -1 stands for its 16 bits, so that
+// a negative Asc result comes back; a double-byte page then takes codes up
+// to 0xFFFF, and UTF-8 any code point but the noncharacters of the Basic
+// Multilingual Plane (U+FDD0 to U+FDEF, U+FFFE and U+FFFF).
+int EncodeCharacterCode(int64_t code, char* out);
 
 // Units before the first surrogate unit (all when there is none): as many
 // characters of one unit each.

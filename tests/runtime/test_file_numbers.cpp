@@ -6,6 +6,7 @@
 #include <string>
 
 #include "file_fixture.h"
+#include "unprivileged_child.h"
 #include "interpreter/bibuiltin_items.h"
 #include "values/typecodes.h"
 #include "foundation/zuerror.h"
@@ -72,9 +73,10 @@ TEST_F(FileNumberTest, OpenRefusals) {
   EXPECT_EQ(Open(longName, kInput, 1), Raised(64, longName));
   EXPECT_EQ(Open(std::string("a\0b", 3), kInput, 1).number, 64);
   EXPECT_EQ(Open("D:/f", kInput, 1), Raised(68, "D:/f"));
-  EXPECT_EQ(Open(In("none/f"), kInput, 1), Raised(76, In("none/f")));
+  // A missing directory is 76 in every mode, a missing file 53.
+  for (int16_t mode : {kInput, kOutput, kRandom, kAppend, kBinary})
+    EXPECT_EQ(Open(In("none/f"), mode, 1), Raised(76, In("none/f"))) << mode;
   EXPECT_EQ(Open(In("missing"), kInput, 1), Raised(53, In("missing")));
-  EXPECT_EQ(Open(In("none/f"), kOutput, 1), Raised(53, In("none/f")));
   EXPECT_EQ(Open(In("f"), kOutput, 1, 0, 0, 0), Raised(5));
 
   // Two numbers may read one file; writing it beside a reader is refused.
@@ -187,22 +189,34 @@ TEST_F(FileNumberTest, AWholeFileLockReachesPast2GB) {
 }
 
 // A directory opens in no mode (75); a Random or Binary file that opens
-// read-only keeps Read access, so Put # raises 75.
+// read-only keeps Read access, so Put # raises 75. The read-only file is
+// opened in a child process whose permissions count (as nobody under
+// root), which reports the first step that went wrong.
 TEST_F(FileNumberTest, DirectoriesAndReadOnlyFallback) {
   std::filesystem::create_directory(In("d"));
   for (int16_t mode : {kInput, kOutput, kRandom, kAppend, kBinary})
     EXPECT_EQ(Open(In("d"), mode, 1), Raised(75, In("d"))) << mode;
   WriteFile("ro", "data");
-  std::filesystem::permissions(In("ro"), std::filesystem::perms::owner_read);
-  if (::access(In("ro").c_str(), W_OK) == 0) GTEST_SKIP() << "the file stays writable (root)";
-  ASSERT_EQ(Open(In("ro"), kBinary, 1), Raised(0));
-  EXPECT_EQ(ZbiBuiltIn_FileAttr(1, 1), kBinary);
-  int16_t value = 1;
-  struct {
-    RecordItemList header{1, 1};
-    RecordItem item;
-  } list{{1, 1}, {kTypeInteger, &value, 2}};
-  EXPECT_EQ(RaisedWithText([&] { ZbiBuiltIn_Put(1, 1, 1, &list.header); }), Raised(75));
+  namespace fs = std::filesystem;
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(In("ro"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  enum Step { kFine, kStillWritable, kNotOpened, kNotBinary, kPutNotRefused };
+  const int step = RunUnprivileged([&] {
+    if (::access(In("ro").c_str(), W_OK) == 0) return kStillWritable;
+    if (Open(In("ro"), kBinary, 1) != Raised(0)) return kNotOpened;
+    if (ZbiBuiltIn_FileAttr(1, 1) != kBinary) return kNotBinary;
+    int16_t value = 1;
+    struct {
+      RecordItemList header{1, 1};
+      RecordItem item;
+    } list{{1, 1}, {kTypeInteger, &value, 2}};
+    if (RaisedWithText([&] { ZbiBuiltIn_Put(1, 1, 1, &list.header); }) != Raised(75))
+      return kPutNotRefused;
+    return kFine;
+  });
+  if (step == kNoUnprivilegedUser) GTEST_SKIP() << "run as root, and there is no user nobody";
+  if (step == kStillWritable) GTEST_SKIP() << "the file stays writable";
+  EXPECT_EQ(step, kFine) << "2 not opened, 3 not Binary, 4 Put # not refused";
 }
 
 }  // namespace

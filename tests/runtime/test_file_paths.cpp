@@ -43,7 +43,6 @@ TEST_F(FilePathTest, CheckPathExistsRaisesTheMappedErrors) {
       {In("sub/../sub/.."), true, false, {}},
       {"C:" + In("sub/x.txt"), true, false, {}},
       {"x.txt", true, false, {}},
-      {"nowhere/x.txt", true, false, {}},  // a bare name is not looked up
       {In("missing/x.txt"), true, false, {76, In("missing")}},
       {In("missing\\x.txt"), true, true, {76, In("missing")}},
       {In("missing"), false, false, {76, In("missing")}},
@@ -56,6 +55,35 @@ TEST_F(FilePathTest, CheckPathExistsRaisesTheMappedErrors) {
     EXPECT_EQ(RaisedWithText([&] { CheckPathExists(c.path, c.directoryPart, c.reportAsNotFound); }),
               c.expected)
         << c.path << " " << c.directoryPart << c.reportAsNotFound;
+  }
+}
+
+// Relative paths are looked up from the current directory, one level deep
+// as well as deeper; a whole path without a '/' is a name, not looked up.
+TEST_F(FilePathTest, CheckPathExistsLooksUpRelativeDirectories) {
+  std::filesystem::create_directory(In("sub"));
+  std::filesystem::current_path(dir_);
+  struct Case {
+    std::string path;
+    bool directoryPart;
+    RaisedError expected;
+  } cases[] = {
+      {"sub/x.txt", true, {}},
+      {"sub\\x.txt", true, {}},
+      {"./x.txt", true, {}},
+      {"../x.txt", true, {}},
+      {"C:sub/x.txt", true, {}},
+      {"nowhere/x.txt", true, {76, "nowhere"}},
+      {"nowhere\\x.txt", true, {76, "nowhere"}},
+      {"nowhere/s/x.txt", true, {76, "nowhere/s"}},
+      {"sub/nowhere/x.txt", true, {76, "sub/nowhere"}},
+      {"C:nowhere/x.txt", true, {76, "C:nowhere"}},
+      {"nowhere", false, {}},
+      {"nowhere/x.txt", false, {76, "nowhere/x.txt"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RaisedWithText([&] { CheckPathExists(c.path, c.directoryPart, false); }), c.expected)
+        << c.path << " " << c.directoryPart;
   }
 }
 

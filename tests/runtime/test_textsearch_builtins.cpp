@@ -145,8 +145,12 @@ TEST_F(TextSearchTest, SpaceAndStringInASingleBytePage) {
       {3, I2(32), "   "},
       {0, I2(32), ""},
       {2, Str(u"xyz"), "xx"},
-      {2, I4(65 + 256), "AA"},
-      {2, I2(-191), "AA"},
+      {1, I2(255), "\xFF"},
+      // Codes as Chr$ reads them: 0 to 255, nothing masked.
+      {2, I4(65 + 256), "error 5"},
+      {1, I4(256), "error 5"},
+      {2, I2(-191), "error 5"},
+      {1, I2(-1), "error 5"},
       {2, R8(66.9), "BB"},
       {2, Cy(670000), "CC"},
       {2, Empty(), std::string("\0\0", 2)},
@@ -160,7 +164,8 @@ TEST_F(TextSearchTest, SpaceAndStringInASingleBytePage) {
 }
 
 // The code is the page's own: a code point in UTF-8, two bytes (high byte
-// first) in a double-byte page. The size is reckoned in 64 bits.
+// first) in a double-byte page; a negative code down to -32768 stands for
+// its 16 bits. The size is reckoned in 64 bits.
 TEST_F(TextSearchTest, SpaceAndStringInAUtf8Page) {
   SELECT_LOCALE_OR_SKIP(Utf8Locale);
   ExpectSpaces({
@@ -172,6 +177,9 @@ TEST_F(TextSearchTest, SpaceAndStringInAUtf8Page) {
       {1, I4(-1), "error 5"},
       {1, I4(0x110000), "error 5"},
       {1, I2(-1), "error 5"},  // U+FFFF, which Chr$(-1) refuses too
+      {1, I2(-32768), "\u8000"},  // the 16 bits, as Chr$(-32768) reads them
+      {1, I4(-32768), "\u8000"},
+      {1, I4(-32769), "error 5"},
       {1, I4(0xFFFE), "error 5"},
       {1, I4(0xFDD0), "error 5"},
       {0x40000000, I4(8364), "error 14"},
@@ -183,7 +191,8 @@ TEST_F(TextSearchTest, SpaceAndStringInADoubleBytePage) {
   ExpectSpaces({
       {2, I4(0xB0A1), "\xB0\xA1\xB0\xA1"},
       {2, I2(static_cast<int16_t>(0xB0A1)), "\xB0\xA1\xB0\xA1"},
-      {2, I4(0x1B0A1), "\xB0\xA1\xB0\xA1"},
+      {2, I4(0xB0A1 - 0x10000), "\xB0\xA1\xB0\xA1"},
+      {2, I4(0x1B0A1), "error 5"},
       {1, I4(0xB0), "error 5"},
   });
 }

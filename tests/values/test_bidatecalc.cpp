@@ -99,6 +99,8 @@ TEST_F(DateCalcTest, DateDiff) {
       {"h", On(1, 1, 2000), On(1, 1, 2000, 1 - 1.0 / 86400), 23, true, 0},
       {"n", On(1, 1, 2000), On(1, 1, 2000, 1.5 / 24), 90, true, 0},
       {"s", On(1, 1, 2000), On(2, 1, 2000), 86400, true, 0},
+      {"s", On(1, 1, 2000), On(1, 1, 2000, 0.6 / 86400), 1, true, 0},
+      {"h", On(1, 1, 2000), On(1, 1, 2000, 43199.7 / 86400), 12, true, 0},
       {"s", On(29, 12, 1899, kSixThirty), On(30, 12, 1899), 63000, true, 0},
       {"h", On(1, 1, 100), On(31, 12, 9999), 86781576, true, 0},
       {"n", On(1, 1, 100), On(31, 12, 9999), 0, true, 6},  // beyond a Long
@@ -136,9 +138,17 @@ TEST_F(DateCalcTest, DatePart) {
       {"w", On(29, 12, 1899), 6},
       {"h", On(29, 12, 1899, kSixThirty), 6},
       {"n", On(29, 12, 1899, kSixThirty), 30},
-      {"h", 0.99999999, 23},  // truncated, unlike Hour
+      // Rounded as Hour, Minute and Second read the time, never past the
+      // day's last second.
+      {"h", 0.99999999, 23},
+      {"s", 0.99999999, 59},
       {"s", (59.95) / 86400.0, 0},
       {"s", (59.0) / 86400.0, 59},
+      {"h", On(1, 1, 2000, 43199.7 / 86400.0), 12},
+      {"n", On(1, 1, 2000, 43199.7 / 86400.0), 0},
+      {"s", On(1, 1, 2000, 43199.7 / 86400.0), 0},
+      {"n", 59.6 / 86400.0, 1},
+      {"s", 10.4 / 86400.0, 10},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DatePartOfSerial(ReadDateInterval(c.interval), c.serial), c.value)
