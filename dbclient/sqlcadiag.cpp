@@ -8,14 +8,25 @@
 
 namespace {
 
+// The state of a constraint violation, by the kind that SQLite's message
+// names (the texts of every SQLite since 3.8).
+const char* SqliteConstraintSqlstate(const char* message) {
+  if (std::strstr(message, "NOT NULL constraint failed") != nullptr) return "23502";
+  if (std::strstr(message, "FOREIGN KEY constraint failed") != nullptr) return "23503";
+  if (std::strstr(message, "UNIQUE constraint failed") != nullptr) return "23505";
+  if (std::strstr(message, "CHECK constraint failed") != nullptr) return "23514";
+  return "23000";
+}
+
 // The SQLite driver answers every database error with the general state
 // HY000 and SQLite's result code as the native code; the code's primary
 // part (its low byte) gives the state class a server would have given, and
-// for an SQL error (1) the message tells which one.
+// for an SQL error (1) or a constraint (19) the message tells which one.
 const char* SqliteSqlstate(SQLINTEGER native, const char* message) {
   switch (native & 0xFF) {
     case 1:  // an SQL error: syntax, a missing table or column
-      if (std::strstr(message, "no such column") != nullptr) return "42703";
+      if (std::strstr(message, "no such column") != nullptr || std::strstr(message, "has no column named") != nullptr)
+        return "42703";
       if (std::strstr(message, "no such table") != nullptr || std::strstr(message, "no such function") != nullptr ||
           std::strstr(message, "no such index") != nullptr || std::strstr(message, "no such view") != nullptr)
         return "42704";
@@ -30,7 +41,7 @@ const char* SqliteSqlstate(SQLINTEGER native, const char* message) {
     case 18:  // too big
       return "54000";
     case 19:  // a constraint
-      return "23000";
+      return SqliteConstraintSqlstate(message);
     case 20:  // a datatype mismatch
       return "22000";
     case 25:  // a parameter out of range
