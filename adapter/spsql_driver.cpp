@@ -78,13 +78,20 @@ void OpenPackage(TokenRecord* statement) {
   // client connection does.
   const int32_t code = sqlainit(package.name.c_str(), database, nullptr, 0, package.bindFile.c_str(),
                                 options.data(), static_cast<int32_t>(options.size()), programId, &ca);
+  if (code == kSqlcodeNoConnection) {
+    // The client layer has printed the connection's failure, with the
+    // database it was for; the compile ends without a message of its own,
+    // since no statement of the module is at fault.
+    driver.failed = true;
+    driver.connectionRefused = true;
+    SetCompileErrorFlag(1);
+    throw ZuCompileAbandon{1};
+  }
   if (code != 0) {
     const std::string text = PrintSqlMessages(&ca);
     // A database that stayed busy is a failure of the package, not of the
     // statement's syntax.
-    const int32_t number = code == kSqlcodeNoConnection    ? kSqlDatabaseNotStarted
-                           : code == kSqlcodeDatabaseBusy ? kSqlPackageError
-                                                          : kEmbeddedSqlError;
+    const int32_t number = code == kSqlcodeDatabaseBusy ? kSqlPackageError : kEmbeddedSqlError;
     PrintSqlError(number, statement, text.c_str());
   }
   driver.packageOpen = true;
@@ -198,6 +205,11 @@ void SetPrecompileDatabase(const char* database) { Driver().database = database 
 
 bool PrecompileFailed() { return Driver().failed; }
 
-void ClearPrecompileFailed() { Driver().failed = false; }
+bool PrecompileConnectionRefused() { return Driver().connectionRefused; }
+
+void ClearPrecompileFailed() {
+  Driver().failed = false;
+  Driver().connectionRefused = false;
+}
 
 void initDLL(const char* library) { Driver().library = library ? library : ""; }

@@ -47,6 +47,7 @@ struct DriverState {
   std::string library;
   std::string database;
   bool failed = false;
+  bool connectionRefused = false;  // the database refused the precompiler's connect
 };
 
 DriverState& Driver();

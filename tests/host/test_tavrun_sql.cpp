@@ -106,4 +106,39 @@ TEST_F(TavrunSqlTest, ExecuteSqlOfTheAdapterLibraryIsCalledThroughADeclare) {
   EXPECT_EQ(QuerySample("SELECT k FROM declared"), "5");
 }
 
+// A database that refuses the connection (none named, or a data source
+// whose server is not there) is told once, with its SQLSTATE, its text
+// and the database it was for; nothing was rolled back, no statement is at
+// fault, and Tavrun ends with status 3 at once.
+TEST_F(TavrunSqlTest, ARefusedConnectionIsToldOnceAndEndsTheRun) {
+  AddDataSource("unreachable", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
+                                   "/nosocket\nPort=1\nDatabase=x\n");
+  const struct {
+    const char* database;
+    const char* sqlstate;
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"", "SQLSTATE: 08001", "No database named, and TQ5DBDFT is not set", nullptr},
+      {"unreachable", "SQLSTATE: 08001", "nosocket", "No connection to the database \"unreachable\""},
+  };
+  for (const auto& c : cases) {
+    TavrunProcess tavrun;
+    tavrun.WriteFile("x.bas", kProgram);
+    TavrunOutcome outcome = tavrun.Run({kFiles, "Main", c.database});
+    const std::string& out = outcome.output;
+    ASSERT_TRUE(outcome.exited) << out;
+    EXPECT_EQ(outcome.status, 3) << out;
+    EXPECT_NE(out.find(c.sqlstate), std::string::npos) << out;
+    EXPECT_NE(out.find(c.text), std::string::npos) << out;
+    if (c.named != nullptr) {
+      EXPECT_NE(out.find(c.named), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find("ERROR *****"), out.rfind("ERROR *****")) << "told more than once:\n" << out;
+    for (const char* untrue : {"Rollback", "rollback", "-5020", "SQL1024N", "Entry point not found",
+                               "Basic Interpreter exits"})
+      EXPECT_EQ(out.find(untrue), std::string::npos) << untrue << " in\n" << out;
+  }
+}
+
 }  // namespace
