@@ -29,9 +29,10 @@ void SetPrecompileDatabase(const char* database);
 bool PrecompileFailed();
 void ClearPrecompileFailed();
 
-// Whether the precompiler's connect to its database was refused (the
-// failure is printed where it happened; the module's compile ended).
-bool PrecompileConnectionRefused();
+// Whether the precompiler's database refused its connect or stayed busy,
+// so that the program is not to run (the failure is printed where it
+// happened; the module's compile ended).
+bool PrecompileStopsTheRun();
 
 // The location of the stored procedure ("[schema.]library[!entry]") in the
 // procedure catalog of the run's database, or "FAILURE" after reporting

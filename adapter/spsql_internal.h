@@ -47,7 +47,9 @@ struct DriverState {
   std::string library;
   std::string database;
   bool failed = false;
-  bool connectionRefused = false;  // the database refused the precompiler's connect
+  // The database refused the precompiler's connect, or stayed busy: the
+  // program is not to run.
+  bool stopsTheRun = false;
 };
 
 DriverState& Driver();

@@ -7,6 +7,8 @@
 
 #include "dbclient/clidiag.h"
 #include "dbclient/database.h"
+#include "dbclient/sqlcadiag.h"
+#include "dbclient/sqlcodes.h"
 
 namespace {
 
@@ -43,9 +45,14 @@ SQLRETURN Run(SQLHDBC connection, const std::string& text, bool quiet = false) {
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length);
-    SetClientDiagnostic(reinterpret_cast<char*>(state),
-                        ("The tq5cli schema cannot be prepared: " +
-                         std::string(reinterpret_cast<char*>(message))).c_str());
+    const char* text = reinterpret_cast<char*>(message);
+    const char* sqlstate = DiagnosticSqlstate(reinterpret_cast<char*>(state), native, text);
+    // A database that stayed busy is told by its own code, not as a
+    // connection that failed for no reason given.
+    const std::string busy = SqlcodeForSqlstate(sqlstate) == kSqlcodeDatabaseBusy
+                                 ? "SQL" + std::to_string(-kSqlcodeDatabaseBusy) + "N  The database stayed busy: "
+                                 : "";
+    SetClientDiagnostic(sqlstate, ("The tq5cli schema cannot be prepared: " + busy + text).c_str());
   } else if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) {
     rc = SQL_SUCCESS;
   }

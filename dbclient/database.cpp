@@ -47,6 +47,17 @@ bool IsConfiguredDataSource(const char* name) {
   return found;
 }
 
+// A server's statements wait for a lock as long as an embedded database's.
+SQLRETURN LimitServerLockWait(SQLHDBC connection) {
+  SQLHSTMT statement = nullptr;
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  std::string text = "SET lock_timeout = " + std::to_string(DatabaseWaitMilliseconds());
+  rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return rc;
+}
+
 SQLRETURN Refuse(const char* sqlstate, const std::string& text) {
   SetClientDiagnostic(sqlstate, text.c_str());
   return SQL_ERROR;
@@ -59,7 +70,7 @@ SQLRETURN OpenEmbedded(SQLHDBC connection, const char* name) {
     return Refuse("08001", "The database directory holds ';', '{' or '}': " + directory);
   }
   std::string text = "DRIVER=SQLite3;Database=" + directory + "/" + name +
-                     ".db;Timeout=30000;SyncPragma=NORMAL;";
+                     ".db;Timeout=" + std::to_string(DatabaseWaitMilliseconds()) + ";SyncPragma=NORMAL;";
   return SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
 }
@@ -101,6 +112,16 @@ std::string DatabaseDirectoryName() {
   return directory;
 }
 
+int DatabaseWaitMilliseconds() {
+  constexpr int kDefaultSeconds = 30;
+  constexpr int kMostSeconds = 3600;
+  const char* set = std::getenv("TQ5DBWAIT");
+  if (set == nullptr || set[0] == '\0' || std::strlen(set) > 4 || std::strspn(set, "0123456789") != std::strlen(set))
+    return kDefaultSeconds * 1000;
+  const int seconds = std::atoi(set);
+  return (seconds > kMostSeconds ? kDefaultSeconds : seconds) * 1000;
+}
+
 bool IsSqliteConnection(SQLHDBC connection) {
   SQLCHAR name[64] = {};
   SQLSMALLINT length = 0;
@@ -122,6 +143,8 @@ SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* us
       return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value == nullptr ? "" : value));
     };
     rc = SQLConnect(connection, text(name), SQL_NTS, text(userId), SQL_NTS, text(password), SQL_NTS);
+    // A server that has no such setting waits as it always did.
+    if (SQL_SUCCEEDED(rc) && !IsSqliteConnection(connection)) LimitServerLockWait(connection);
   } else {
     rc = OpenEmbedded(connection, name);
   }

@@ -53,6 +53,14 @@ const char* SqliteSqlstate(SQLINTEGER native, const char* message) {
 
 }  // namespace
 
+const char* DiagnosticSqlstate(const char* sqlstate, SQLINTEGER native, const char* message) {
+  // A message names the component that raised it first, in brackets.
+  if (std::strcmp(sqlstate, "HY000") == 0 && std::strncmp(message, "[SQLite]", 8) == 0) {
+    if (const char* mapped = SqliteSqlstate(native, message)) return mapped;
+  }
+  return sqlstate;
+}
+
 void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc) {
   SQLCHAR state[6] = {};
   SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
@@ -63,12 +71,8 @@ void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, S
     SqlcaSetError(ca, kSqlcodeDatabaseFailure, "no diagnostic", "58000");
     return;
   }
-  const char* text = reinterpret_cast<const char*>(state);
-  // A message names the component that raised it first, in brackets.
-  if (std::strcmp(text, "HY000") == 0 &&
-      std::strncmp(reinterpret_cast<const char*>(message), "[SQLite]", 8) == 0) {
-    if (const char* mapped = SqliteSqlstate(native, reinterpret_cast<const char*>(message))) text = mapped;
-  }
+  const char* text =
+      DiagnosticSqlstate(reinterpret_cast<const char*>(state), native, reinterpret_cast<const char*>(message));
   int32_t code = SqlcodeForSqlstate(text);
   // A failure whose state reads as success still failed.
   if (code >= 0) code = kSqlcodeDatabaseFailure;
