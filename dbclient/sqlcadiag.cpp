@@ -54,6 +54,9 @@ const char* SqliteSqlstate(SQLINTEGER native, const char* message) {
 }  // namespace
 
 const char* DiagnosticSqlstate(const char* sqlstate, SQLINTEGER native, const char* message) {
+  // PostgreSQL's "lock not available" is the busy state every database
+  // reports alike.
+  if (std::strcmp(sqlstate, "55P03") == 0) return "57033";
   // A message names the component that raised it first, in brackets.
   if (std::strcmp(sqlstate, "HY000") == 0 && std::strncmp(message, "[SQLite]", 8) == 0) {
     if (const char* mapped = SqliteSqlstate(native, message)) return mapped;
