@@ -3,6 +3,7 @@
 #include <sqlext.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -48,14 +49,15 @@ bool IsConfiguredDataSource(const char* name) {
 }
 
 // A server's statements wait for a lock as long as an embedded database's.
-SQLRETURN LimitServerLockWait(SQLHDBC connection) {
+// A server that has no such setting refuses it, and waits as it always did.
+void LimitServerLockWait(SQLHDBC connection) {
   SQLHSTMT statement = nullptr;
-  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-  if (!SQL_SUCCEEDED(rc)) return rc;
-  std::string text = "SET lock_timeout = " + std::to_string(DatabaseWaitMilliseconds());
-  rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return;
+  // The server reads 0 as no limit at all; the shortest wait it takes is
+  // what no wait means here.
+  std::string text = "SET lock_timeout = " + std::to_string(std::max(DatabaseWaitMilliseconds(), 1));
+  SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
-  return rc;
 }
 
 SQLRETURN Refuse(const char* sqlstate, const std::string& text) {
@@ -143,7 +145,6 @@ SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* us
       return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value == nullptr ? "" : value));
     };
     rc = SQLConnect(connection, text(name), SQL_NTS, text(userId), SQL_NTS, text(password), SQL_NTS);
-    // A server that has no such setting waits as it always did.
     if (SQL_SUCCEEDED(rc) && !IsSqliteConnection(connection)) LimitServerLockWait(connection);
   } else {
     rc = OpenEmbedded(connection, name);
