@@ -212,6 +212,26 @@ TEST_F(PostgresTest, NaNAndInfinityDoNotEnterADouble) {
   SqlRunEnd(true, nullptr);
 }
 
+// A foreign key that refuses a row is its own code, not a duplicate key.
+TEST_F(PostgresTest, AForeignKeyViolationHasItsOwnCode) {
+  int16_t result = 0;
+  ASSERT_EQ(ExecuteSQL("DROP TABLE IF EXISTS fk_child, fk_parent", &result, "tq5pg"), nullptr)
+      << CliDiagnosticBuffer();
+  ASSERT_EQ(ExecuteSQL("CREATE TABLE fk_parent (k INTEGER PRIMARY KEY)", &result, "tq5pg"), nullptr);
+  ASSERT_EQ(ExecuteSQL("CREATE TABLE fk_child (k INTEGER REFERENCES fk_parent (k))", &result, "tq5pg"), nullptr);
+  int32_t key = 9;
+  EmbeddedModule m;
+  m.Declare("k", kSqlTypeInteger, 4, &key);
+  ASSERT_EQ(m.Begin("FKEYS", "tq5pg"), 0) << m.ca.sqlerrmc;
+  EmbeddedModule::Statement insert = m.Compile("INSERT INTO fk_child (k) VALUES (:k)");
+  ASSERT_EQ(m.End(true), 0) << m.ca.sqlerrmc;
+  SqlRunBegin("tq5pg");
+  m.Run(insert);
+  EXPECT_EQ(m.ca.sqlcode, kSqlcodeForeignKey) << std::string(m.ca.sqlerrmc, m.ca.sqlerrml);
+  EXPECT_EQ(std::string(m.ca.sqlstate, 5), "23503");
+  SqlRunEnd(false, nullptr);
+}
+
 // A package store that another connection holds locked past the wait
 // (TQ5DBWAIT, one second here) ends the precompile with the busy error.
 TEST_F(PostgresTest, APackageStoreLockedPastTheWaitIsBusy) {
