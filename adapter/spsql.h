@@ -29,6 +29,11 @@ void SetPrecompileDatabase(const char* database);
 bool PrecompileFailed();
 void ClearPrecompileFailed();
 
+// Whether the precompiler's database refused its connect or stayed busy,
+// so that the program is not to run (the failure is printed where it
+// happened; the module's compile ended).
+bool PrecompileStopsTheRun();
+
 // The location of the stored procedure ("[schema.]library[!entry]") in the
 // procedure catalog of the run's database, or "FAILURE" after reporting
 // why (none, more than one, or the database failed).

@@ -54,6 +54,15 @@ const char* EnvironmentText(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// Ends the module's compile after a failure that was printed already and
+// that no program can run past: the program is not run.
+[[noreturn]] void StopTheRun() {
+  Driver().failed = true;
+  Driver().stopsTheRun = true;
+  SetCompileErrorFlag(1);
+  throw ZuCompileAbandon{1};
+}
+
 void OpenPackage(TokenRecord* statement) {
   DriverState& driver = Driver();
   sqlca ca{};
@@ -78,14 +87,21 @@ void OpenPackage(TokenRecord* statement) {
   // client connection does.
   const int32_t code = sqlainit(package.name.c_str(), database, nullptr, 0, package.bindFile.c_str(),
                                 options.data(), static_cast<int32_t>(options.size()), programId, &ca);
+  if (code == kSqlcodeNoConnection) {
+    // The client layer has printed the connection's failure, with the
+    // database it was for; the compile ends without a message of its own,
+    // since no statement of the module is at fault.
+    StopTheRun();
+  }
   if (code != 0) {
     const std::string text = PrintSqlMessages(&ca);
     // A database that stayed busy is a failure of the package, not of the
-    // statement's syntax.
-    const int32_t number = code == kSqlcodeNoConnection    ? kSqlDatabaseNotStarted
-                           : code == kSqlcodeDatabaseBusy ? kSqlPackageError
-                                                          : kEmbeddedSqlError;
-    PrintSqlError(number, statement, text.c_str());
+    // statement's syntax, and no statement would find its package.
+    if (code == kSqlcodeDatabaseBusy) {
+      std::printf("ERROR(%d):   %s\n", kSqlPackageError, MessageWith(kSqlPackageError, "").c_str());
+      StopTheRun();
+    }
+    PrintSqlError(kEmbeddedSqlError, statement, text.c_str());
   }
   driver.packageOpen = true;
   driver.statementCompiled = false;
@@ -185,6 +201,11 @@ void FinishPrecompile(bool keep) {
   if (sqlafini(keep ? 1 : 0, &ca) != 0 && keep && driver.statementCompiled) {
     std::printf("ERROR(%d):   %s\n", kSqlPackageError, MessageWith(kSqlPackageError, "").c_str());
     PrintSqlMessages(&ca);
+    // Without its package no statement of the module could run.
+    if (ca.sqlcode == kSqlcodeDatabaseBusy) {
+      driver.stopsTheRun = true;
+      SetCompileErrorFlag(1);
+    }
   }
   driver.hostVariables.clear();
   driver.moduleHostVariables.clear();
@@ -198,6 +219,11 @@ void SetPrecompileDatabase(const char* database) { Driver().database = database 
 
 bool PrecompileFailed() { return Driver().failed; }
 
-void ClearPrecompileFailed() { Driver().failed = false; }
+bool PrecompileStopsTheRun() { return Driver().stopsTheRun; }
+
+void ClearPrecompileFailed() {
+  Driver().failed = false;
+  Driver().stopsTheRun = false;
+}
 
 void initDLL(const char* library) { Driver().library = library ? library : ""; }

@@ -47,6 +47,9 @@ struct DriverState {
   std::string library;
   std::string database;
   bool failed = false;
+  // The database refused the precompiler's connect, or stayed busy: the
+  // program is not to run.
+  bool stopsTheRun = false;
 };
 
 DriverState& Driver();

@@ -37,6 +37,14 @@ void AskCredentials() {
   prompted.typed = true;
 }
 
+// Names the database that a failed connect was for (after its
+// diagnostics), when one is named.
+void PrintRefusedDatabase(const char* database) {
+  if (database == nullptr || database[0] == '\0') database = std::getenv("TQ5DBDFT");
+  if (database == nullptr || database[0] == '\0') return;
+  std::printf("\n ** No connection to the database \"%s\" **\n", database);
+}
+
 // Connects with the credentials given (userId not NULL), else with those
 // typed at the prompt or kept in the user-id cache.
 char* Connect(SQLHENV* environment, SQLHDBC* connection, const char* database, bool mayPrompt,
@@ -71,7 +79,11 @@ char* Connect(SQLHENV* environment, SQLHDBC* connection, const char* database, b
   }
   rc = OpenNamedDatabase(handles.connection, database, userId, password);
   WipePrompted();
-  if (!SQL_SUCCEEDED(rc)) return CheckCliReturnCode(&handles, rc);
+  if (!SQL_SUCCEEDED(rc)) {
+    char* failure = CheckCliReturnCode(&handles, rc);
+    PrintRefusedDatabase(database);
+    return failure;
+  }
   ClearCliDiagnostic();
   *environment = handles.environment;
   *connection = handles.connection;

@@ -12,7 +12,11 @@
 namespace {
 
 char diagnosticBuffer[kDiagnosticBufferSize];
+// Whether the last diagnostics told that the manager is down, and the
+// connection they came from: only that connection is left alone by a
+// disconnect, never the other connections of the process.
 bool managerDown = false;
+SQLHDBC downConnection = nullptr;
 
 // The native code by which a driver tells that the manager is not started.
 constexpr SQLINTEGER kNativeManagerNotStarted = 1032;
@@ -30,11 +34,12 @@ void Remember(const char* text) {
   std::snprintf(diagnosticBuffer, sizeof diagnosticBuffer, "%s", text);
 }
 
-// Prints one diagnostic and remembers its text. The manager counts as
-// down when a driver's connect failed with the connection class 08, or the
-// driver's native code says so; a refusal of the client's own never marks
-// it.
-void PrintOne(const char* sqlstate, SQLINTEGER native, const char* text, bool failedConnect) {
+// Prints one diagnostic (of the connection, or of none) and remembers its
+// text. The manager counts as down when a driver's connect failed with the
+// connection class 08, or the driver's native code says so; a refusal of
+// the client's own never marks it.
+void PrintOne(const char* sqlstate, SQLINTEGER native, const char* text, bool failedConnect,
+              SQLHDBC connection) {
   std::printf("\n **** %s *****\n", RVNVGetMsg(kMsgErrorHeading, "ERROR"));
   std::printf("         SQLSTATE: %s\n", sqlstate);
   std::printf(RVNVGetMsg(kMsgNativeErrorCode, "Native Error Code: %ld\n"),
@@ -51,6 +56,7 @@ void PrintOne(const char* sqlstate, SQLINTEGER native, const char* text, bool fa
   }
   if (native == kNativeManagerNotStarted || (failedConnect && std::strncmp(sqlstate, "08", 2) == 0)) {
     managerDown = true;
+    downConnection = connection;
   }
 }
 
@@ -83,6 +89,7 @@ void CloseOwnConnection(CliHandles* handles) {
       !SQL_SUCCEEDED(SQLDisconnect(handles->connection))) {
     PrintCliDiagnostics(handles->environment, handles->connection, nullptr);
   }
+  if (handles->connection == downConnection) downConnection = nullptr;
   if (handles->connection != nullptr) SQLFreeHandle(SQL_HANDLE_DBC, handles->connection);
   if (handles->environment != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, handles->environment);
   handles->environment = nullptr;
@@ -128,7 +135,7 @@ int PrintDiagnostics(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement
   bool any = false;
   if (clientDiagnostic.pending) {
     clientDiagnostic.pending = false;
-    PrintOne(clientDiagnostic.sqlstate, 0, clientDiagnostic.text.c_str(), false);
+    PrintOne(clientDiagnostic.sqlstate, 0, clientDiagnostic.text.c_str(), false, nullptr);
     any = true;
   }
   SQLSMALLINT type = SQL_HANDLE_ENV;
@@ -150,7 +157,7 @@ int PrintDiagnostics(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement
                                    sizeof text, &length);
       if (!SQL_SUCCEEDED(rc)) break;
       PrintOne(reinterpret_cast<char*>(sqlstate), native, reinterpret_cast<char*>(text),
-               failedConnect && type == SQL_HANDLE_DBC);
+               failedConnect && type == SQL_HANDLE_DBC, connection);
       any = true;
     }
   }
@@ -163,6 +170,12 @@ int PrintDiagnostics(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement
 char* CheckCliReturnCode(CliHandles* handles, SQLRETURN code) {
   if (code == SQL_SUCCESS) return nullptr;
   PrintDiagnostics(handles->environment, handles->connection, handles->statement, !handles->connected);
+  if (!handles->connected && code != SQL_SUCCESS_WITH_INFO) {
+    // A connect that failed began no transaction: there is nothing to roll
+    // back, and the caller goes on with the failure.
+    CloseOwnConnection(handles);
+    return diagnosticBuffer;
+  }
   switch (code) {
     case SQL_SUCCESS_WITH_INFO:
       std::printf("\n ** %s\n", RVNVGetMsg(kMsgWarningContinuing, "Warning Message, application continuing"));
@@ -188,7 +201,7 @@ char* CheckCliReturnCode(CliHandles* handles, SQLRETURN code) {
 }
 
 char* DisconnectDatabase(SQLHENV environment, SQLHDBC connection) {
-  if (managerDown) return diagnosticBuffer;
+  if (connection == nullptr || connection == downConnection) return diagnosticBuffer;
   SQLRETURN rc = SQLDisconnect(connection);
   if (!SQL_SUCCEEDED(rc)) {
     PrintCliDiagnostics(environment, connection, nullptr);

@@ -41,11 +41,14 @@ int PrintCliDiagnostics(SQLHENV environment, SQLHDBC connection, SQLHSTMT statem
 // Reacts to a CLI return code: NULL for success (0, and 1: success with
 // information, after its warning); otherwise prints the diagnostics and the
 // standard message, frees the statement, and for an error rolls back and,
-// when the connection is this code's own, disconnects and frees it.
+// when the connection is this code's own, disconnects and frees it. For a
+// connect that did not succeed there is nothing to roll back: only the
+// diagnostics are printed and its own handles freed.
 // Returns the diagnostic buffer.
 char* CheckCliReturnCode(CliHandles* handles, SQLRETURN code);
 
 // Disconnects and frees the connection and the environment, stopping at the
-// first failure (its diagnostics printed); nothing when the manager was
-// found down. NULL or the diagnostic buffer.
+// first failure (its diagnostics printed); nothing for no connection, or for
+// the connection whose diagnostics found the manager down (other
+// connections are disconnected as ever). NULL or the diagnostic buffer.
 char* DisconnectDatabase(SQLHENV environment, SQLHDBC connection);

@@ -2,10 +2,13 @@
 
 #include <sqlext.h>
 
+#include <iterator>
 #include <string>
 
 #include "dbclient/clidiag.h"
 #include "dbclient/database.h"
+#include "dbclient/sqlcadiag.h"
+#include "dbclient/sqlcodes.h"
 
 namespace {
 
@@ -42,9 +45,14 @@ SQLRETURN Run(SQLHDBC connection, const std::string& text, bool quiet = false) {
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length);
-    SetClientDiagnostic(reinterpret_cast<char*>(state),
-                        ("The tq5cli schema cannot be prepared: " +
-                         std::string(reinterpret_cast<char*>(message))).c_str());
+    const char* text = reinterpret_cast<char*>(message);
+    const char* sqlstate = DiagnosticSqlstate(reinterpret_cast<char*>(state), native, text);
+    // A database that stayed busy is told by its own code, not as a
+    // connection that failed for no reason given.
+    const std::string busy = SqlcodeForSqlstate(sqlstate) == kSqlcodeDatabaseBusy
+                                 ? "SQL" + std::to_string(-kSqlcodeDatabaseBusy) + "N  The database stayed busy: "
+                                 : "";
+    SetClientDiagnostic(sqlstate, ("The tq5cli schema cannot be prepared: " + busy + text).c_str());
   } else if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) {
     rc = SQL_SUCCESS;
   }
@@ -81,6 +89,67 @@ SQLRETURN AddPackageOwner(SQLHDBC connection) {
   return SQL_SUCCESS;
 }
 
+// Whether all three tables exist, asked of the catalog so that the answer
+// is no error inside a transaction (where an error would end it).
+bool ServerTablesExist(SQLHDBC connection) {
+  SQLHSTMT statement = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return false;
+  const char* query = "SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname = 'tq5cli'";
+  SQLINTEGER count = 0;
+  SQLLEN length = 0;
+  bool exist = SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS)) &&
+               SQL_SUCCEEDED(SQLFetch(statement)) &&
+               SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_SLONG, &count, sizeof count, &length)) &&
+               count == static_cast<SQLINTEGER>(std::size(kTableNames));
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return exist;
+}
+
+// The schema's tables, and on a server the schema and the grants: everyone
+// reads the catalog and the package store; writing stays with the schema's
+// owner and whom it grants.
+SQLRETURN CreateSchema(SQLHDBC connection, bool sqlite) {
+  SQLRETURN rc = sqlite ? SQL_SUCCESS : Run(connection, "CREATE SCHEMA IF NOT EXISTS tq5cli");
+  for (const char* table : kTables) {
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    rc = Run(connection, table);
+  }
+  if (sqlite || !SQL_SUCCEEDED(rc)) return rc;
+  rc = Run(connection, "GRANT USAGE ON SCHEMA tq5cli TO PUBLIC");
+  for (const char* table : kTableNames) {
+    if (!SQL_SUCCEEDED(rc)) break;
+    rc = Run(connection, std::string("GRANT SELECT ON tq5cli.") + table + " TO PUBLIC");
+  }
+  return rc;
+}
+
+// Creates the schema under a lock that every first connection takes, so
+// that two of them never create one object at once (where the second's
+// IF NOT EXISTS would fail on the first's uncommitted row). SQLite: the
+// database's write lock (BEGIN IMMEDIATE). A server: a lock of the
+// transaction, after which the schema may stand already.
+SQLRETURN CreateSchemaLocked(SQLHDBC connection, bool sqlite) {
+  if (sqlite) {
+    SQLRETURN rc = Run(connection, "BEGIN IMMEDIATE");
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    rc = CreateSchema(connection, true);
+    if (!SQL_SUCCEEDED(rc)) {
+      Run(connection, "ROLLBACK", true);
+      return rc;
+    }
+    return Run(connection, "COMMIT");
+  }
+  SQLRETURN rc = SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  rc = Run(connection, "SELECT pg_advisory_xact_lock(hashtext('tq5cli schema'))");
+  if (SQL_SUCCEEDED(rc) && !ServerTablesExist(connection)) rc = CreateSchema(connection, false);
+  if (SQL_SUCCEEDED(rc)) rc = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+  if (!SQL_SUCCEEDED(rc)) SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+  SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  return rc;
+}
+
 }  // namespace
 
 SQLRETURN PrepareClientSchema(SQLHDBC connection) {
@@ -95,18 +164,5 @@ SQLRETURN PrepareClientSchema(SQLHDBC connection) {
   }
   if (!SQL_SUCCEEDED(rc)) return rc;
   if (SchemaReady(connection)) return AddPackageOwner(connection);
-  if (!sqlite) rc = Run(connection, "CREATE SCHEMA IF NOT EXISTS tq5cli");
-  for (const char* table : kTables) {
-    if (!SQL_SUCCEEDED(rc)) return rc;
-    rc = Run(connection, table);
-  }
-  if (sqlite || !SQL_SUCCEEDED(rc)) return rc;
-  // Everyone reads the catalog and the package store; writing stays with
-  // the schema's owner and whom it grants.
-  rc = Run(connection, "GRANT USAGE ON SCHEMA tq5cli TO PUBLIC");
-  for (const char* table : kTableNames) {
-    if (!SQL_SUCCEEDED(rc)) break;
-    rc = Run(connection, std::string("GRANT SELECT ON tq5cli.") + table + " TO PUBLIC");
-  }
-  return rc;
+  return CreateSchemaLocked(connection, sqlite);
 }

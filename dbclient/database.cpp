@@ -3,6 +3,7 @@
 #include <sqlext.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,18 @@ bool IsConfiguredDataSource(const char* name) {
   return found;
 }
 
+// A server's statements wait for a lock as long as an embedded database's.
+// A server that has no such setting refuses it, and waits as it always did.
+void LimitServerLockWait(SQLHDBC connection) {
+  SQLHSTMT statement = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return;
+  // The server reads 0 as no limit at all; the shortest wait it takes is
+  // what no wait means here.
+  std::string text = "SET lock_timeout = " + std::to_string(std::max(DatabaseWaitMilliseconds(), 1));
+  SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
 SQLRETURN Refuse(const char* sqlstate, const std::string& text) {
   SetClientDiagnostic(sqlstate, text.c_str());
   return SQL_ERROR;
@@ -59,7 +72,7 @@ SQLRETURN OpenEmbedded(SQLHDBC connection, const char* name) {
     return Refuse("08001", "The database directory holds ';', '{' or '}': " + directory);
   }
   std::string text = "DRIVER=SQLite3;Database=" + directory + "/" + name +
-                     ".db;Timeout=30000;SyncPragma=NORMAL;";
+                     ".db;Timeout=" + std::to_string(DatabaseWaitMilliseconds()) + ";SyncPragma=NORMAL;";
   return SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
 }
@@ -101,6 +114,16 @@ std::string DatabaseDirectoryName() {
   return directory;
 }
 
+int DatabaseWaitMilliseconds() {
+  constexpr int kDefaultSeconds = 30;
+  constexpr int kMostSeconds = 3600;
+  const char* set = std::getenv("TQ5DBWAIT");
+  if (set == nullptr || set[0] == '\0' || std::strlen(set) > 4 || std::strspn(set, "0123456789") != std::strlen(set))
+    return kDefaultSeconds * 1000;
+  const int seconds = std::atoi(set);
+  return (seconds > kMostSeconds ? kDefaultSeconds : seconds) * 1000;
+}
+
 bool IsSqliteConnection(SQLHDBC connection) {
   SQLCHAR name[64] = {};
   SQLSMALLINT length = 0;
@@ -122,6 +145,7 @@ SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* us
       return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value == nullptr ? "" : value));
     };
     rc = SQLConnect(connection, text(name), SQL_NTS, text(userId), SQL_NTS, text(password), SQL_NTS);
+    if (SQL_SUCCEEDED(rc) && !IsSqliteConnection(connection)) LimitServerLockWait(connection);
   } else {
     rc = OpenEmbedded(connection, name);
   }

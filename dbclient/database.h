@@ -39,5 +39,9 @@ std::string DatabaseDirectoryName();
 SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* userId,
                             const char* password);
 
+// How long a statement waits for a lock that another connection holds
+// before it fails as busy: $TQ5DBWAIT seconds (0 to 3600), else 30.
+int DatabaseWaitMilliseconds();
+
 // Whether the connection is to SQLite (else a database server).
 bool IsSqliteConnection(SQLHDBC connection);

@@ -8,14 +8,25 @@
 
 namespace {
 
+// The state of a constraint violation, by the kind that SQLite's message
+// names (the texts of every SQLite since 3.8).
+const char* SqliteConstraintSqlstate(const char* message) {
+  if (std::strstr(message, "NOT NULL constraint failed") != nullptr) return "23502";
+  if (std::strstr(message, "FOREIGN KEY constraint failed") != nullptr) return "23503";
+  if (std::strstr(message, "UNIQUE constraint failed") != nullptr) return "23505";
+  if (std::strstr(message, "CHECK constraint failed") != nullptr) return "23514";
+  return "23000";
+}
+
 // The SQLite driver answers every database error with the general state
 // HY000 and SQLite's result code as the native code; the code's primary
 // part (its low byte) gives the state class a server would have given, and
-// for an SQL error (1) the message tells which one.
+// for an SQL error (1) or a constraint (19) the message tells which one.
 const char* SqliteSqlstate(SQLINTEGER native, const char* message) {
   switch (native & 0xFF) {
     case 1:  // an SQL error: syntax, a missing table or column
-      if (std::strstr(message, "no such column") != nullptr) return "42703";
+      if (std::strstr(message, "no such column") != nullptr || std::strstr(message, "has no column named") != nullptr)
+        return "42703";
       if (std::strstr(message, "no such table") != nullptr || std::strstr(message, "no such function") != nullptr ||
           std::strstr(message, "no such index") != nullptr || std::strstr(message, "no such view") != nullptr)
         return "42704";
@@ -30,7 +41,7 @@ const char* SqliteSqlstate(SQLINTEGER native, const char* message) {
     case 18:  // too big
       return "54000";
     case 19:  // a constraint
-      return "23000";
+      return SqliteConstraintSqlstate(message);
     case 20:  // a datatype mismatch
       return "22000";
     case 25:  // a parameter out of range
@@ -42,6 +53,17 @@ const char* SqliteSqlstate(SQLINTEGER native, const char* message) {
 
 }  // namespace
 
+const char* DiagnosticSqlstate(const char* sqlstate, SQLINTEGER native, const char* message) {
+  // PostgreSQL's "lock not available" is the busy state every database
+  // reports alike.
+  if (std::strcmp(sqlstate, "55P03") == 0) return "57033";
+  // A message names the component that raised it first, in brackets.
+  if (std::strcmp(sqlstate, "HY000") == 0 && std::strncmp(message, "[SQLite]", 8) == 0) {
+    if (const char* mapped = SqliteSqlstate(native, message)) return mapped;
+  }
+  return sqlstate;
+}
+
 void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc) {
   SQLCHAR state[6] = {};
   SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
@@ -52,12 +74,8 @@ void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, S
     SqlcaSetError(ca, kSqlcodeDatabaseFailure, "no diagnostic", "58000");
     return;
   }
-  const char* text = reinterpret_cast<const char*>(state);
-  // A message names the component that raised it first, in brackets.
-  if (std::strcmp(text, "HY000") == 0 &&
-      std::strncmp(reinterpret_cast<const char*>(message), "[SQLite]", 8) == 0) {
-    if (const char* mapped = SqliteSqlstate(native, reinterpret_cast<const char*>(message))) text = mapped;
-  }
+  const char* text =
+      DiagnosticSqlstate(reinterpret_cast<const char*>(state), native, reinterpret_cast<const char*>(message));
   int32_t code = SqlcodeForSqlstate(text);
   // A failure whose state reads as success still failed.
   if (code >= 0) code = kSqlcodeDatabaseFailure;

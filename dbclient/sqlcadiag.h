@@ -10,6 +10,10 @@
 // error of the SQLite driver (state HY000) gets the state that its SQLite
 // result code stands for.
 
+// The SQLSTATE of a diagnostic: the driver's, or for an error of the SQLite
+// driver the state its result code stands for.
+const char* DiagnosticSqlstate(const char* sqlstate, SQLINTEGER native, const char* message);
+
 // After a failed call (rc neither success nor no data) on the handle.
 void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc);
 // After a success with information: notes its warnings.

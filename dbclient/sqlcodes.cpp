@@ -23,11 +23,14 @@ constexpr ClientSqlcode kCodes[] = {
     {kSqlcodeUndefinedColumn, "42703", "A column that the statement names is not defined: %s"},
     {kSqlcodeDataException, "22000", "A value does not fit: %s"},
     {kSqlcodeNullWithoutIndicator, "22002", "A NULL value has no indicator variable to go to"},
+    {kSqlcodeNullNotAllowed, "23502", "A NULL value goes into a column that takes none: %s"},
     {kSqlcodeNotANumber, "22018", "A value is not a number: %s"},
     {kSqlcodeCursorNotOpen, "24501", "The cursor is not open"},
     {kSqlcodeCursorAlreadyOpen, "24502", "The cursor is already open"},
     {kSqlcodeCursorUnknown, "34000", "The cursor is not declared: %s"},
-    {kSqlcodeConstraint, "23000", "A constraint refused the change: %s"},
+    {kSqlcodeForeignKey, "23503", "A foreign key refused the change: %s"},
+    {kSqlcodeCheckConstraint, "23514", "A check constraint refused the change: %s"},
+    {kSqlcodeDuplicateKey, "23505", "A duplicate key, or a constraint, refused the change: %s"},
     {kSqlcodeHostVariableInvalid, "07002", "A host variable is not valid: %s"},
     {kSqlcodePackageNotFound, "51002", "The package or its section is not found: %s"},
     {kSqlcodeMoreThanOneRow, "21000", "The SELECT INTO found more than one row"},
@@ -56,6 +59,10 @@ constexpr ClassCode kStateCodes[] = {
     {"42883", kSqlcodeUndefinedObject},   // undefined function
     {"42703", kSqlcodeUndefinedColumn},   // undefined column
     {"42S22", kSqlcodeUndefinedColumn},   // column not found
+    {"23502", kSqlcodeNullNotAllowed},    // a NULL into a NOT NULL column
+    {"23503", kSqlcodeForeignKey},        // a foreign key violation
+    {"23505", kSqlcodeDuplicateKey},      // a unique or primary key violation
+    {"23514", kSqlcodeCheckConstraint},   // a check violation
     {"57033", kSqlcodeDatabaseBusy},      // a lock wait ended without a deadlock
     {"55P03", kSqlcodeDatabaseBusy},      // lock not available
 };
@@ -67,7 +74,7 @@ constexpr ClassCode kClassCodes[] = {
     {"08", kSqlcodeNoConnection},
     {"21", kSqlcodeMoreThanOneRow},
     {"22", kSqlcodeDataException},
-    {"23", kSqlcodeConstraint},
+    {"23", kSqlcodeDuplicateKey},
     {"24", kSqlcodeCursorNotOpen},
     {"25", kSqlcodeTransactionState},
     {"40", kSqlcodeRolledBack},

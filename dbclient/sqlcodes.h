@@ -35,11 +35,15 @@ inline constexpr int32_t kSqlcodeUndefinedObject = -204;
 inline constexpr int32_t kSqlcodeUndefinedColumn = -206;
 inline constexpr int32_t kSqlcodeDataException = -302;
 inline constexpr int32_t kSqlcodeNullWithoutIndicator = -305;
+inline constexpr int32_t kSqlcodeNullNotAllowed = -407;
 inline constexpr int32_t kSqlcodeNotANumber = -420;
 inline constexpr int32_t kSqlcodeCursorNotOpen = -501;
 inline constexpr int32_t kSqlcodeCursorAlreadyOpen = -502;
 inline constexpr int32_t kSqlcodeCursorUnknown = -504;
-inline constexpr int32_t kSqlcodeConstraint = -803;
+inline constexpr int32_t kSqlcodeForeignKey = -530;
+inline constexpr int32_t kSqlcodeCheckConstraint = -545;
+// A duplicate key; also a constraint violation whose kind is not told.
+inline constexpr int32_t kSqlcodeDuplicateKey = -803;
 inline constexpr int32_t kSqlcodeHostVariableInvalid = -804;
 inline constexpr int32_t kSqlcodePackageNotFound = -805;
 inline constexpr int32_t kSqlcodeMoreThanOneRow = -811;
@@ -54,8 +58,8 @@ inline constexpr int32_t kSqlcodeHostVariableMismatch = -4941;
 inline constexpr int32_t kSqlcodePackageOwned = -4942;
 
 // The SQLCODE of a five-character SQLSTATE: by the states that have one
-// of their own (an undefined object or column, a syntax error, a busy
-// database), else by its class: 0 for success and warnings (class 00, 01),
+// of their own (an undefined object or column, a syntax error, each kind of
+// constraint violation, a busy database), else by its class: 0 for success and warnings (class 00, 01),
 // 100 for no data (02), a negative code for every other class.
 int32_t SqlcodeForSqlstate(const char* sqlstate);
 

@@ -165,12 +165,14 @@ NumberReading ParseNumber(const std::string& text, Storage storage, char* number
     if (read.ptr != end) return NumberReading::kNotANumber;
     if (read.ec == std::errc::result_out_of_range) return NumberReading::kOutOfRange;
     if (read.ec != std::errc()) return NumberReading::kNotANumber;
+    // NaN and the infinities are no value a BASIC number holds.
+    if (!std::isfinite(real)) return NumberReading::kOutOfRange;
     if (storage == Storage::kDouble) {
       std::memcpy(number, &real, sizeof real);
       return NumberReading::kNumber;
     }
     if (storage == Storage::kFloat) {
-      if (std::isfinite(real) && std::fabs(real) > std::numeric_limits<float>::max())
+      if (std::fabs(real) > std::numeric_limits<float>::max())
         return NumberReading::kOutOfRange;
       const float single = static_cast<float>(real);
       std::memcpy(number, &single, sizeof single);

@@ -7,6 +7,9 @@ class ZiProgramDecl;
 
 // Exit statuses of a console host's run.
 inline constexpr int kHostEntryNotFoundStatus = 3;
+// A fatal error before the run: the database refused the connection or
+// stayed busy.
+inline constexpr int kHostFatalStatus = 3;
 inline constexpr int kHostRunFailedStatus = 4;
 
 // The message of that number on a line of its own.

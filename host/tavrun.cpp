@@ -101,6 +101,9 @@ int CompileAndRun(ZiInterp& interp, char** argv) {
       sources.push_back(name);
   }
   if (!CompileHostSources(program, sources)) {
+    // A refused connection or a busy database is the whole story: it was
+    // printed as it happened, and no missing entry follows from it.
+    if (PrecompileStopsTheRun()) return kHostFatalStatus;
     PrintHostMessage(kMsgHostEntryNotFound);
     return kHostEntryNotFoundStatus;
   }

@@ -5,7 +5,8 @@
 // the process's exit status:
 //   0  the entry ran to its end ("Basic Interpreter exits")
 //   1  usage error (the usage text), or a signal ended the run (nothing)
-//   3  no entry of that name ("Entry point not found"); also a fatal error
+//   3  no entry of that name ("Entry point not found"); also a fatal error,
+//      such as a database that refused the connection (its failure printed)
 //   4  the run ended in an error ("Error in Evaluate")
 //   37 the program cannot be created (status of code 1537)
 // A signal ends the process from inside: the handlers are put back and the

@@ -4,6 +4,9 @@
 #                             DIR, no TCP), with the database tq5test, the
 #                             superuser tq5admin (trusted) and the user
 #                             alice (password alicepw); writes DIR/ready
+#   pg_cluster.sh database DIR NAME
+#                             makes the database NAME afresh (dropped first
+#                             when it exists), owned by tq5admin
 #   pg_cluster.sh stop DIR    stops it and removes DIR
 # Without the PostgreSQL binaries, start says so and leaves no DIR/ready, and
 # the tests skip. As root, the cluster runs as the user nobody.
@@ -48,6 +51,12 @@ HBA
       -c "GRANT ALL ON SCHEMA public TO alice"
   echo "$port" >"$dir/ready"
   ;;
+database)
+  name=$3
+  [ -f "$dir/ready" ] || { echo "no cluster in $dir" >&2; exit 1; }
+  psql=("${as[@]}" "$bin/psql" -X -q -h "$dir" -p "$(cat "$dir/ready")" -U tq5admin -v ON_ERROR_STOP=1)
+  "${psql[@]}" -d postgres -c "DROP DATABASE IF EXISTS \"$name\"" -c "CREATE DATABASE \"$name\""
+  ;;
 stop)
   if [ -n "$bin" ] && [ -d "$dir/data" ]; then
     "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -s stop || true
@@ -55,7 +64,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: pg_cluster.sh start|stop DIR" >&2
+  echo "usage: pg_cluster.sh start|stop DIR | database DIR NAME" >&2
   exit 2
   ;;
 esac

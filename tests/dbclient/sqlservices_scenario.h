@@ -229,7 +229,7 @@ inline void RunItemsScenario(const char* database, const std::string& directory)
   // A duplicate key: a negative SQLCODE of the constraint class.
   program.Item(1, "again", 1, nullptr);
   EXPECT_EQ(m.Run(insert), "failed");
-  EXPECT_EQ(m.ca.sqlcode, kSqlcodeConstraint) << std::string(m.ca.sqlerrmc, m.ca.sqlerrml);
+  EXPECT_EQ(m.ca.sqlcode, kSqlcodeDuplicateKey) << std::string(m.ca.sqlerrmc, m.ca.sqlerrml);
   EXPECT_EQ(std::string(m.ca.sqlstate, 2), "23");
   EXPECT_GT(m.ca.sqlerrml, 0);
   EXPECT_EQ(SqlRunEnd(true, nullptr), 0);

@@ -195,6 +195,23 @@ TEST_F(ExecuteSqlTest, OnlyAFailedConnectMarksTheManagerDown) {
   output.Text();
 }
 
+// The mark of a manager found down stays with the connect that found it: a
+// connection opened before is still disconnected and freed.
+TEST_F(ExecuteSqlTest, AFailedConnectLeavesTheOtherConnectionsToDisconnect) {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr) << CliDiagnosticBuffer();
+  AddDataSource("downdb", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
+                              "/nosocket\nPort=1\nDatabase=x\n");
+  SQLHENV downEnvironment = nullptr;
+  SQLHDBC downConnection = nullptr;
+  StdoutCapture output;
+  ASSERT_NE(ConnectDatabase(&downEnvironment, &downConnection, "downdb"), nullptr);
+  output.Text();
+  ASSERT_TRUE(CliManagerDown());
+  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr) << CliDiagnosticBuffer();
+}
+
 TEST_F(ExecuteSqlTest, ParametersAreBoundNeverSpliced) {
   int16_t result = 99;
   ASSERT_EQ(ExecuteSQL("CREATE TABLE n (name VARCHAR(64), v INTEGER)", &result, "sample"), nullptr);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "dbclient/cliconnect.h"
 #include "dbclient/clidiag.h"
@@ -170,6 +171,89 @@ TEST_F(PostgresTest, ACallerTheServerDoesNotAcceptIsRefused) {
   StartServer("user = nobody\n");
   SetProcedureCallDatabase("tq5pg");
   EXPECT_EQ(Call(probe_, "sql:SELECT 1").code, kSqlcodeCallerRefused);
+}
+
+// A connect the server refuses (a data source without credentials) is
+// told with its database and no rollback, and leaves the connections
+// opened before it to disconnect.
+TEST_F(PostgresTest, ARefusedConnectIsToldAndLeavesTheOthersToDisconnect) {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "tq5pg"), nullptr) << CliDiagnosticBuffer();
+  SQLHENV refusedEnvironment = nullptr;
+  SQLHDBC refusedConnection = nullptr;
+  StdoutCapture output;
+  EXPECT_NE(ConnectDatabase(&refusedEnvironment, &refusedConnection, "tq5pgalice"), nullptr);
+  std::string printed = output.Text();
+  EXPECT_NE(printed.find("SQLSTATE: 08"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("No connection to the database \"tq5pgalice\""), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("ollback"), std::string::npos) << printed;
+  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr) << CliDiagnosticBuffer();
+}
+
+// NaN and the infinities of the server's DOUBLE PRECISION are no number a
+// Double holds: -302 (22003), the variable keeping its value.
+TEST_F(PostgresTest, NaNAndInfinityDoNotEnterADouble) {
+  double value = 1.5;
+  EmbeddedModule m;
+  m.Declare("d", kSqlTypeFloat, 8, &value);
+  ASSERT_EQ(m.Begin("NANS", "tq5pg"), 0) << m.ca.sqlerrmc;
+  std::vector<EmbeddedModule::Statement> statements;
+  for (const char* number : {"NaN", "Infinity", "-Infinity"})
+    statements.push_back(m.Compile(std::string("SELECT CAST('") + number + "' AS DOUBLE PRECISION) INTO :d"));
+  ASSERT_EQ(m.End(true), 0) << m.ca.sqlerrmc;
+  SqlRunBegin("tq5pg");
+  for (const EmbeddedModule::Statement& statement : statements) {
+    m.Run(statement);
+    EXPECT_EQ(m.ca.sqlcode, kSqlcodeDataException) << statement.text;
+    EXPECT_EQ(std::string(m.ca.sqlstate, 5), "22003") << statement.text;
+    EXPECT_EQ(value, 1.5) << statement.text;
+  }
+  SqlRunEnd(true, nullptr);
+}
+
+// A foreign key that refuses a row is its own code, not a duplicate key.
+TEST_F(PostgresTest, AForeignKeyViolationHasItsOwnCode) {
+  int16_t result = 0;
+  ASSERT_EQ(ExecuteSQL("DROP TABLE IF EXISTS fk_child, fk_parent", &result, "tq5pg"), nullptr)
+      << CliDiagnosticBuffer();
+  ASSERT_EQ(ExecuteSQL("CREATE TABLE fk_parent (k INTEGER PRIMARY KEY)", &result, "tq5pg"), nullptr);
+  ASSERT_EQ(ExecuteSQL("CREATE TABLE fk_child (k INTEGER REFERENCES fk_parent (k))", &result, "tq5pg"), nullptr);
+  int32_t key = 9;
+  EmbeddedModule m;
+  m.Declare("k", kSqlTypeInteger, 4, &key);
+  ASSERT_EQ(m.Begin("FKEYS", "tq5pg"), 0) << m.ca.sqlerrmc;
+  EmbeddedModule::Statement insert = m.Compile("INSERT INTO fk_child (k) VALUES (:k)");
+  ASSERT_EQ(m.End(true), 0) << m.ca.sqlerrmc;
+  SqlRunBegin("tq5pg");
+  m.Run(insert);
+  EXPECT_EQ(m.ca.sqlcode, kSqlcodeForeignKey) << std::string(m.ca.sqlerrmc, m.ca.sqlerrml);
+  EXPECT_EQ(std::string(m.ca.sqlstate, 5), "23503");
+  SqlRunEnd(false, nullptr);
+}
+
+// A package store that another connection holds locked past the wait
+// (TQ5DBWAIT, one second here) ends the precompile with the busy error.
+TEST_F(PostgresTest, APackageStoreLockedPastTheWaitIsBusy) {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "tq5pg"), nullptr) << CliDiagnosticBuffer();
+  SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+  ASSERT_NE(QueryText(connection, "LOCK TABLE tq5cli.packages IN EXCLUSIVE MODE"), "<error>");
+  setenv("TQ5DBWAIT", "1", 1);
+  int32_t count = 0;
+  EmbeddedModule m;
+  m.Declare("n", kSqlTypeInteger, 4, &count);
+  int32_t begun = m.Begin("LOCKED", "tq5pg");
+  if (begun == 0) {
+    m.Compile("SELECT COUNT(*) INTO :n FROM tq5cli.packages");
+    m.End(true);
+  }
+  unsetenv("TQ5DBWAIT");
+  SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+  DisconnectDatabase(environment, connection);
+  EXPECT_EQ(m.ca.sqlcode, kSqlcodeDatabaseBusy) << std::string(m.ca.sqlerrmc, m.ca.sqlerrml);
+  EXPECT_EQ(std::string(m.ca.sqlstate, 5), "57033");
 }
 
 }  // namespace

@@ -47,12 +47,15 @@ TEST_F(SqlServicesTest, AHostVariableIsDataNeverStatementText) {
 TEST(SqlcodeTest, AnSqlstateMapsToTheSqlcodeOfItsClass) {
   const std::vector<std::pair<const char*, int32_t>> cases = {
       {"00000", 0}, {"01004", 0}, {"02000", kSqlcodeNotFound}, {"21000", kSqlcodeMoreThanOneRow},
-      {"22003", kSqlcodeDataException}, {"23505", kSqlcodeConstraint}, {"40001", kSqlcodeRolledBack},
+      {"22003", kSqlcodeDataException}, {"23505", kSqlcodeDuplicateKey}, {"40001", kSqlcodeRolledBack},
       {"08006", kSqlcodeNoConnection}, {"HY000", kSqlcodeDatabaseFailure}, {"XX000", kSqlcodeDatabaseFailure},
       // Class 42 by its sub-classes: the standard's, PostgreSQL's and ODBC's.
       {"42601", kSqlcodeStatementInvalid}, {"42000", kSqlcodeStatementInvalid}, {"42P01", kSqlcodeUndefinedObject},
       {"42704", kSqlcodeUndefinedObject}, {"42S02", kSqlcodeUndefinedObject}, {"42703", kSqlcodeUndefinedColumn},
       {"42S22", kSqlcodeUndefinedColumn},
+      // Class 23 by the kind of constraint; one not told reads as a duplicate key.
+      {"23502", kSqlcodeNullNotAllowed}, {"23503", kSqlcodeForeignKey}, {"23514", kSqlcodeCheckConstraint},
+      {"23000", kSqlcodeDuplicateKey},
       // A lock that stayed taken is its own code, not a lack of resources.
       {"57033", kSqlcodeDatabaseBusy}, {"55P03", kSqlcodeDatabaseBusy}, {"57011", kSqlcodeResourceUnavailable}};
   for (const auto& [state, code] : cases) EXPECT_EQ(SqlcodeForSqlstate(state), code) << state;

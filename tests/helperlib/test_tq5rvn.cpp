@@ -1,4 +1,5 @@
 // The helper library's functions as a BASIC procedure calls them.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -97,4 +98,22 @@ TEST_F(HelperConnections, TheDefaultDatabaseOpensWithoutAUserId) {
   ASSERT_EQ(opendb("", "", "", pair), 0);
   EXPECT_EQ(closedb(pair), 0);
   unsetenv("TQ5DBDFT");
+}
+
+// No database name and no TQ5DBDFT: opendb refuses with -1 and says why,
+// and nothing about a transaction, since none began.
+TEST_F(HelperConnections, NoDatabaseNamedIsToldAsItIs) {
+  unsetenv("TQ5DBDFT");
+  int32_t pair[2] = {7, 7};
+  ::testing::internal::CaptureStdout();
+  int16_t answer = opendb("", "", "", pair);
+  std::fflush(stdout);
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(answer, -1);
+  EXPECT_EQ(pair[0], 0);
+  EXPECT_EQ(pair[1], 0);
+  EXPECT_NE(printed.find("No database named, and TQ5DBDFT is not set"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("ollback"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("FATAL"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Exiting"), std::string::npos) << printed;
 }

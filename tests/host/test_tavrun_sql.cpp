@@ -106,4 +106,82 @@ TEST_F(TavrunSqlTest, ExecuteSqlOfTheAdapterLibraryIsCalledThroughADeclare) {
   EXPECT_EQ(QuerySample("SELECT k FROM declared"), "5");
 }
 
+// A database that refuses the connection (none named, or a data source
+// whose server is not there) is told once, with its SQLSTATE, its text
+// and the database it was for; nothing was rolled back, no statement is at
+// fault, and Tavrun ends with status 3 at once.
+TEST_F(TavrunSqlTest, ARefusedConnectionIsToldOnceAndEndsTheRun) {
+  AddDataSource("unreachable", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
+                                   "/nosocket\nPort=1\nDatabase=x\n");
+  const struct {
+    const char* database;
+    const char* sqlstate;
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"", "SQLSTATE: 08001", "No database named, and TQ5DBDFT is not set", nullptr},
+      {"unreachable", "SQLSTATE: 08001", "nosocket", "No connection to the database \"unreachable\""},
+  };
+  for (const auto& c : cases) {
+    TavrunProcess tavrun;
+    tavrun.WriteFile("x.bas", kProgram);
+    TavrunOutcome outcome = tavrun.Run({kFiles, "Main", c.database});
+    const std::string& out = outcome.output;
+    ASSERT_TRUE(outcome.exited) << out;
+    EXPECT_EQ(outcome.status, 3) << out;
+    EXPECT_NE(out.find(c.sqlstate), std::string::npos) << out;
+    EXPECT_NE(out.find(c.text), std::string::npos) << out;
+    if (c.named != nullptr) {
+      EXPECT_NE(out.find(c.named), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find("ERROR *****"), out.rfind("ERROR *****")) << "told more than once:\n" << out;
+    for (const char* untrue : {"Rollback", "rollback", "-5020", "SQL1024N", "Entry point not found",
+                               "Basic Interpreter exits"})
+      EXPECT_EQ(out.find(untrue), std::string::npos) << untrue << " in\n" << out;
+  }
+}
+
+// A database that another connection holds locked past the wait
+// (TQ5DBWAIT, one second here) stops the run with the busy error, whether
+// the lock holds the package store (the package cannot be written, and no
+// statement would find it) or the run's database (the connect's schema
+// preparation waits): Tavrun ends with status 3, and nothing runs.
+TEST_F(TavrunSqlTest, ADatabaseThatStaysBusyStopsTheRun) {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr) << CliDiagnosticBuffer();
+  DisconnectDatabase(environment, connection);
+  const struct {
+    const char* file;  // the file the lock is held on
+    const char* busy;  // how the busy error reads
+  } cases[] = {{"tq5cli.db", "SQLSTATE=57033"}, {"sample.db", "SQLSTATE: 57033"}};
+  for (const auto& c : cases) {
+    SQLHENV lockEnvironment = nullptr;
+    SQLHDBC lock = nullptr;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &lockEnvironment)));
+    SQLSetEnvAttr(lockEnvironment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, lockEnvironment, &lock)));
+    std::string text = "DRIVER=SQLite3;Database=" + directory_ + "/" + c.file + ";";
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(lock, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    ASSERT_NE(QueryText(lock, "BEGIN EXCLUSIVE"), "<error>");
+    TavrunProcess tavrun;
+    tavrun.WriteFile("x.bas", kProgram);
+    setenv("TQ5DBWAIT", "1", 1);
+    TavrunOutcome outcome = tavrun.Run({kFiles, "Main", "sample"});
+    unsetenv("TQ5DBWAIT");
+    QueryText(lock, "ROLLBACK");
+    SQLDisconnect(lock);
+    SQLFreeHandle(SQL_HANDLE_DBC, lock);
+    SQLFreeHandle(SQL_HANDLE_ENV, lockEnvironment);
+    const std::string& out = outcome.output;
+    ASSERT_TRUE(outcome.exited) << out;
+    EXPECT_EQ(outcome.status, 3) << c.file << "\n" << out;
+    EXPECT_NE(out.find("SQL913N"), std::string::npos) << c.file << "\n" << out;
+    EXPECT_NE(out.find(c.busy), std::string::npos) << c.file << "\n" << out;
+    for (const char* untrue : {"-805", "-5020", "Basic Interpreter exits", "Entry point not found"})
+      EXPECT_EQ(out.find(untrue), std::string::npos) << untrue << " in\n" << out;
+  }
+}
+
 }  // namespace

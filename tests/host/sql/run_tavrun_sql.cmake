@@ -7,7 +7,9 @@
 # back archives again to the same bytes, and runs it from the image in a
 # fresh process; MODE "reload" saves it and reads it back in the same
 # process after the compiled program was removed; MODE "concurrent" runs it
-# through Tavrun eight times at once. The output, with the exit status on a
+# through Tavrun eight times at once (on PostgreSQL in a database that
+# PG_SCRIPT, the cluster's script, makes afresh for them, so that all eight
+# are the database's first runs). The output, with the exit status on a
 # last line "exit N", must equal the expected file (in the image mode the
 # save's output, its compile messages, comes first; in the concurrent mode
 # that of every run).
@@ -34,8 +36,17 @@ if(DATABASE STREQUAL "postgres")
   endif()
   file(READ ${PG_DIR}/ready _port)
   string(STRIP "${_port}" _port)
+  set(_pg_database tq5test)
+  if(MODE STREQUAL "concurrent")
+    set(_pg_database tq5first)
+    execute_process(COMMAND ${PG_SCRIPT} database ${PG_DIR} ${_pg_database} RESULT_VARIABLE _made
+                    OUTPUT_VARIABLE _said ERROR_VARIABLE _said)
+    if(NOT _made EQUAL 0)
+      message(FATAL_ERROR "the database ${_pg_database} cannot be made:\n${_said}")
+    endif()
+  endif()
   file(WRITE ${WORK}/odbc.ini "[tq5pg]\nDriver=PostgreSQL Unicode\nServername=${PG_DIR}\n"
-             "Port=${_port}\nDatabase=tq5test\nUsername=tq5admin\n")
+             "Port=${_port}\nDatabase=${_pg_database}\nUsername=tq5admin\n")
   set(_name tq5pg)
 else()
   set(_name sample)
