@@ -1,5 +1,6 @@
 #include "dbclient/procworker.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/resource.h>
@@ -7,8 +8,11 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "dbclient/procactivity.h"
 #include "dbclient/proclibraries.h"
@@ -52,6 +56,30 @@ bool IsEntryName(const std::string& name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   }
   return true;
+}
+
+// The address space the worker uses, in bytes (0 when it cannot be read).
+uint64_t AddressSpaceUsed() {
+  uint64_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Whether the worker has come so near its address-space limit that later
+// calls would fail for want of memory (an eighth of the limit left).
+bool NearMemoryLimit(const ServerConfig& config) {
+  if (config.workerMemory == 0 || kAddressSanitized) return false;
+  uint64_t used = AddressSpaceUsed();
+  if (used <= config.workerMemory - config.workerMemory / 8) return false;
+  LogServerEvent("the worker ends: it uses " + std::to_string(used >> 20) + " MiB of its worker_memory of " +
+                 std::to_string(config.workerMemory >> 20) + " MiB");
+  return true;
+}
+
+// Whether a library failed to load for want of memory.
+bool FailedForMemory(const std::string& reason) {
+  return reason.find("failed to map segment") != std::string::npos ||
+         reason.find(std::strerror(ENOMEM)) != std::string::npos;
 }
 
 using ProcedureEntry = int (*)(void* data, sqlda* input, sqlda* output, sqlca* ca);
@@ -163,6 +191,13 @@ Served ServeCall(int fd, const ServerConfig& config) {
   std::string reason;
   int32_t code = 0;
   void* library = LoadProcedureLibrary(procedure.substr(0, bang), config.procedureDirs, &code, &reason);
+  if (library == nullptr && FailedForMemory(reason)) {
+    // The worker has too little memory left to serve: it ends, and its
+    // caller learns why.
+    LogServerEvent("the worker ends: " + procedure + " by " + currentCaller + ": " + reason);
+    AnswerError(fd, kSqlcodeProcedureAbended, reason, patience);
+    return Served::kEnd;
+  }
   if (library == nullptr) return AnswerError(fd, code, reason, patience);
   // Only an entry of the library's own: a name that one of its dependencies
   // defines (the C library's, say) is no procedure.
@@ -182,6 +217,7 @@ Served ServeCall(int fd, const ServerConfig& config) {
   reply.output = output.Area();
   currentDatabase = database;
   currentProcedure = procedure;
+  activity->SetProcedure(procedure);
   // The procedure's embedded SQL runs on one connection to the caller's
   // database, committed when the procedure succeeded and rolled back
   // otherwise; a commit that fails is the caller's error.
@@ -195,6 +231,10 @@ Served ServeCall(int fd, const ServerConfig& config) {
   if (SqlRunEnd(reply.ca.sqlcode >= 0 && !end, &ended) != 0) reply.ca = ended;
   currentDatabase.clear();
   currentProcedure.clear();
+  std::fflush(stdout);
+  // A worker that came near its memory limit would fail the calls after
+  // this one: it ends once this one is answered.
+  end = end || NearMemoryLimit(config);
   // The entry's answer (1: the library may be unloaded, 2: keep it) is a
   // hint the worker does not take: the library stays while its file is
   // unchanged.
@@ -246,6 +286,12 @@ void WorkerReportFailure(const char* text) {
 }
 
 int RunWorker(int control, const ServerConfig& config) {
+  // What a procedure starts inherits neither channel to the server: the
+  // server sees this worker's end when it comes. What the worker prints
+  // goes to the server's log a line at a time.
+  fcntl(control, F_SETFD, FD_CLOEXEC);
+  fcntl(kWorkerActivityDescriptor, F_SETFD, FD_CLOEXEC);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   LimitResources(config);
   holdFlag = config.hold;
   activity = MapWorkerActivity(kWorkerActivityDescriptor);
