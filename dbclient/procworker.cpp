@@ -232,6 +232,7 @@ Served ServeCall(int fd, const ServerConfig& config) {
   currentDatabase.clear();
   currentProcedure.clear();
   std::fflush(stdout);
+  std::fflush(stderr);
   // A worker that came near its memory limit would fail the calls after
   // this one: it ends once this one is answered.
   end = end || NearMemoryLimit(config);
@@ -287,10 +288,14 @@ void WorkerReportFailure(const char* text) {
 
 int RunWorker(int control, const ServerConfig& config) {
   // What a procedure starts inherits neither channel to the server: the
-  // server sees this worker's end when it comes. What the worker prints
-  // goes to the server's log a line at a time.
+  // server sees this worker's end when it comes. What the worker's code
+  // prints on standard output or error goes to the server (its standard
+  // output), which logs it a line at a time; the worker's own events go
+  // to the log itself.
   fcntl(control, F_SETFD, FD_CLOEXEC);
   fcntl(kWorkerActivityDescriptor, F_SETFD, FD_CLOEXEC);
+  int log = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, kWorkerActivityDescriptor + 1);
+  if (log >= 0 && dup2(STDOUT_FILENO, STDERR_FILENO) == STDERR_FILENO) SetServerLogDescriptor(log);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   LimitResources(config);
   holdFlag = config.hold;

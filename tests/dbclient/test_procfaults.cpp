@@ -146,6 +146,24 @@ TEST_F(ProcedureFaultTest, AWorkerThatUsedUpItsMemoryEndsAfterItsCall) {
   EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
   EXPECT_NE(ServerLog().find("worker_memory"), std::string::npos) << ServerLog();
 }
+
+// A worker whose library cannot be mapped for want of memory ends, and its
+// caller learns why: the next call gets a worker with room.
+TEST_F(ProcedureFaultTest, AWorkerThatCannotLoadALibraryForMemoryEndsAndSaysWhy) {
+  fs::copy_file(TESTPROCS_BIG, procs_ + "/libtq5big.so");
+  StartServer("workers = 2\nworker_memory = 16M\n");
+  std::string worker = Call(probe_, "pid").text;
+  // Less than the large library needs, more than the worker keeps free.
+  EXPECT_EQ(Call(probe_, "squeeze:" + std::to_string(64 + 16 * 1024 / 8)).text, "squeezed");
+  EXPECT_EQ(Call(probe_, "pid").text, worker);
+  Answer refused = Call(procs_ + "/tq5big!probe", "echo:big");
+  EXPECT_EQ(refused.code, kSqlcodeProcedureAbended);
+  EXPECT_NE(Text(refused.ca.sqlerrmc, sizeof refused.ca.sqlerrmc).find("libtq5big.so"), std::string::npos)
+      << refused.ca.sqlerrmc;
+  EXPECT_EQ(Call(procs_ + "/tq5big!probe", "echo:big").text, "BIG");
+  EXPECT_NE(Call(probe_, "pid").text, worker);
+  EXPECT_NE(ServerLog().find("the worker ends"), std::string::npos) << ServerLog();
+}
 #endif
 
 // What a procedure prints goes to the server's log, a line for each line
@@ -161,6 +179,43 @@ TEST_F(ProcedureFaultTest, WhatAProcedurePrintsGoesToTheLogWithTheCallerAndThePr
   std::ifstream output(directory_ + "/tq5srv.log.stdout");
   std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
   EXPECT_EQ(printed, "");
+}
+
+// A procedure that fails with a run-time error that no handler takes, or
+// shows a message box (which a procedure has nobody to show to: it fails
+// too).
+constexpr char kTalkativeStretch[] = R"(Type Ca
+  id As String * 8
+  bc As Long
+  code As Long
+End Type
+
+Sub Stretch(s As String, ind() As Integer, ca As Ca)
+  If s = "fail" Then Error 11
+  MsgBox "a box from Stretch"
+End Sub
+)";
+
+// What BASIC procedures and their builds print (message boxes, run-time
+// errors, compile errors) goes to the log, never to standard output.
+TEST_F(ProcedureFaultTest, MessageBoxesRunTimeErrorsAndFailedBuildsGoToTheLog) {
+  BuildBasicProcedure(kTalkativeStretch);
+  StartServer(kBasicEnvironment);
+  EXPECT_EQ(CallStretch("fail").rfind("error -1131", 0), 0u);
+  EXPECT_EQ(CallStretch("box").rfind("error -1131", 0), 0u);
+  std::string call = "the call of " + stretch() + " by " + UserName(geteuid()) + " printed: MsgBox";
+  EXPECT_TRUE(Eventually([&] { return ServerLog().find(call) != std::string::npos; })) << ServerLog();
+  EXPECT_NE(ServerLog().find("a box from Stretch"), std::string::npos) << ServerLog();
+  std::ifstream output(directory_ + "/tq5srv.log.stdout");
+  std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(printed, "");
+  // A build's compile errors, as the build service in a worker prints
+  // them, are lines of the log.
+  std::ofstream(procs_ + "/broken.bas") << "Sub Stretch(s As String, ind() As Integer, ca As Ca)\n  s = \n";
+  std::string built;
+  EXPECT_FALSE(BuildWithDorvik(procs_, "broken", "Stretch", "broken.bas", &built));
+  std::string log = built.substr(built.find("--- the procedure server's log"));
+  EXPECT_NE(log.find(" printed: "), std::string::npos) << built;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,20 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
     }
     return "exhausted";
   }
+  // "squeeze:KB": takes the worker's address space until there is none,
+  // and gives back as many KiB.
+  if (command.rfind("squeeze:", 0) == 0) {
+    constexpr size_t kPiece = 64 << 10;
+    std::vector<void*> pieces;
+    for (void* piece; (piece = mmap(nullptr, kPiece, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) != MAP_FAILED;)
+      pieces.push_back(piece);
+    size_t back = (static_cast<size_t>(std::atoi(command.c_str() + 8)) << 10) / kPiece;
+    for (size_t k = 0; k < back && !pieces.empty(); ++k) {
+      munmap(pieces.back(), kPiece);
+      pieces.pop_back();
+    }
+    return "squeezed";
+  }
   // Starts "sleep 300" and leaves it running: its process id. With
   // "spawn-sleep-holding" the program holds copies of all the worker's
   // descriptors, close-on-exec or not.
@@ -171,6 +186,12 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
 }
 
 }  // namespace
+
+#ifdef TESTPROCS_BALLAST
+// Data that only makes the library large to map.
+extern "C" ZU_EXPORT char ballast[TESTPROCS_BALLAST];
+char ballast[TESTPROCS_BALLAST];
+#endif
 
 extern "C" ZU_EXPORT int probe(void* data, sqlda* in, sqlda* out, sqlca* ca) {
   std::string answer = Run(in != nullptr && in->sqld > 0 ? Text(in->sqlvar[0]) : "",
