@@ -254,7 +254,10 @@ TEST_F(ProcedureServerTest, AWorkersRunsStayGuardedAndASignalBetweenRunsEndsTheW
   std::string worker = Call(probe_, "pid").text;
   EXPECT_EQ(CallStretch("abc"), "ABC");
   EXPECT_EQ(CallStretch("def"), "DEF");
-  EXPECT_EQ(CallStretch("8"), "error -1131 1561");  // SIGFPE
+  // The caller learns the signal and where it struck; the log has it too.
+  const std::string struck = "1561 signal SIGFPE in Stretch (Floating point exception)";
+  EXPECT_EQ(CallStretch("8"), "error -1131 " + struck);
+  EXPECT_NE(ServerLog().find("failed: " + struck), std::string::npos) << ServerLog();
   EXPECT_NE(Call(probe_, "pid").text, worker);
 
   worker = Call(probe_, "pid").text;
