@@ -175,3 +175,5 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   *ca = answered;
   return ca->sqlcode;
 }
+
+void sqleproc_set_database(const char* database) { SetProcedureCallDatabase(database); }

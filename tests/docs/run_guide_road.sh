@@ -2,10 +2,12 @@
 # Walks the user's guide's stored-procedure road with the files the page
 # shows: starts the procedure server with the page's configuration, builds
 # the page's procedures with Dorvik, calls them from the page's BASIC
-# caller through Tavrun and from its C caller (compiled from the page by
-# CMake), and compares what each prints with the page.
+# caller through Tavrun and from its C caller, and compares what each
+# prints with the page. The C caller is compiled from the page against an
+# install of the build tree into a prefix of this run, with nothing but
+# the prefix's header and libraries, by the C compiler with the flags.
 #
-#   run_guide_road.sh PAGE SERVER_DIRECTORY TOP C_CALLER
+#   run_guide_road.sh PAGE SERVER_DIRECTORY TOP C_COMPILER "C_FLAGS"
 #
 # A file is a line "<!-- file: NAME -->" and the fenced block after it; the
 # output of a program a line "<!-- output: NAME -->" and the block after
@@ -16,7 +18,8 @@ set -uo pipefail
 page=$1
 server=$(cd "$2" && pwd)
 top=$3
-caller=$4
+c_compiler=$4
+c_flags=$5
 work=$(mktemp -d)
 server_pid=
 cleanup() {
@@ -36,7 +39,7 @@ awk -v dir="$work" '
   name != "" && /^```/ { if (inside) { inside = 0; name = "" } else { inside = 1; printf "" > (dir "/" name) } next }
   inside { print > (dir "/" name) }
 ' "$page"
-for file in tq5srv.conf greet.bas sums.bas caller.bas caller.bas.out; do
+for file in tq5srv.conf greet.bas sums.bas caller.bas caller.bas.out entries.c entries.c.out; do
   [[ -f "$work/$file" ]] || fail "the page shows no $file"
 done
 
@@ -78,8 +81,12 @@ status=$?
 [[ $status -eq 0 ]] && cmp -s caller.got caller.expected ||
   fail "the BASIC caller (status $status): $(diff caller.expected caller.got)"
 
-[[ -f addmore.cpp.out ]] || fail "the page shows no output of addmore.cpp"
-expected=$(sed "s|/srv/tq5procs|$procs|g" addmore.cpp.out)
-got=$("$caller" "$procs/mylib/mylib!AddMore" 2>&1)
+prefix=$work/prefix
+cmake --install "$server" --prefix "$prefix" >install.out 2>&1 || fail "the install: $(cat install.out)"
+# shellcheck disable=SC2086
+"$c_compiler" $c_flags -I"$prefix/include" entries.c -o entries -L"$prefix/dll" -ltq5cli \
+    -Wl,-rpath,"$prefix/dll" >cc.out 2>&1 || fail "the C caller does not compile: $(cat cc.out)"
+expected=$(sed "s|/srv/tq5procs|$procs|g" entries.c.out)
+got=$(./entries "$procs/mylib/mylib!Entries" sample 2>&1)
 [[ "$got" == "$expected" ]] || fail "the C caller printed \"$got\", not \"$expected\""
 echo "the guide's road: built, cataloged and called"
