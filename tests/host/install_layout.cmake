@@ -1,6 +1,6 @@
 # Installs the build tree BUILD into a fresh prefix under WORK and checks
 # the server directory it lays out: exactly the programs, templates and
-# stub objects in bin/, the libraries in dll/ (libKorvine2.so a link), the include files (the BASIC ones in INCLUDE/, the C header in include/),
+# stub objects in bin/, the libraries in dll/ (libKorvine2.so a link), the include files
 # (the BASIC ones in INCLUDE/, the C header in include/),
 # function/ with the build service libferrox.so, and each program and
 # library finding the client library of the prefix through its own run
