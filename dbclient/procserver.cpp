@@ -46,6 +46,9 @@ constexpr size_t kKeptCallersMax = 256;
 // line logged whole (a longer one is logged in parts).
 constexpr size_t kOutputChunk = 4096;
 constexpr int kOutputChunksAtOnce = 16;
+// The most chunks taken once a worker ended (a program that left its
+// process group may write on for ever).
+constexpr int kOutputChunksAtEnd = 256;
 // What callers learn when the server stops before their call is answered.
 constexpr char kStopping[] = "the server is stopping";
 
@@ -397,7 +400,7 @@ void Server::KeptSpoke(size_t index) {
 // procedure of its call; once it ended, the rest too.
 void Server::LogOutput(Worker& worker, bool ended) {
   char chunk[kOutputChunk];
-  for (int i = 0; i < kOutputChunksAtOnce || ended; ++i) {
+  for (int i = 0; i < (ended ? kOutputChunksAtEnd : kOutputChunksAtOnce); ++i) {
     ssize_t got = read(worker.output, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
