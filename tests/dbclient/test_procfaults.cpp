@@ -154,7 +154,7 @@ TEST_F(ProcedureFaultTest, AWorkerThatCannotLoadALibraryForMemoryEndsAndSaysWhy)
   StartServer("workers = 2\nworker_memory = 16M\n");
   std::string worker = Call(probe_, "pid").text;
   // Less than the large library needs, more than the worker keeps free.
-  EXPECT_EQ(Call(probe_, "squeeze:" + std::to_string(64 + 16 * 1024 / 8)).text, "squeezed");
+  EXPECT_EQ(Call(probe_, "squeeze:" + std::to_string(256 + 16 * 1024 / 8)).text, "squeezed");
   EXPECT_EQ(Call(probe_, "pid").text, worker);
   Answer refused = Call(procs_ + "/tq5big!probe", "echo:big");
   EXPECT_EQ(refused.code, kSqlcodeProcedureAbended);
