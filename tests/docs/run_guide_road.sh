@@ -5,9 +5,10 @@
 # caller through Tavrun and from its C caller, and compares what each
 # prints with the page. The C caller is compiled from the page against an
 # install of the build tree into a prefix of this run, with nothing but
-# the prefix's header and libraries, by the C compiler with the flags.
+# the prefix's header and libraries, by the C compiler with the flags, and
+# linked by the linker driver with its flags.
 #
-#   run_guide_road.sh PAGE SERVER_DIRECTORY TOP C_COMPILER "C_FLAGS"
+#   run_guide_road.sh PAGE SERVER_DIRECTORY TOP C_COMPILER "C_FLAGS" LINKER "LINK_FLAGS"
 #
 # A file is a line "<!-- file: NAME -->" and the fenced block after it; the
 # output of a program a line "<!-- output: NAME -->" and the block after
@@ -20,6 +21,8 @@ server=$(cd "$2" && pwd)
 top=$3
 c_compiler=$4
 c_flags=$5
+linker=$6
+link_flags=$7
 work=$(mktemp -d)
 server_pid=
 cleanup() {
@@ -84,8 +87,9 @@ status=$?
 prefix=$work/prefix
 cmake --install "$server" --prefix "$prefix" >install.out 2>&1 || fail "the install: $(cat install.out)"
 # shellcheck disable=SC2086
-"$c_compiler" $c_flags -I"$prefix/include" entries.c -o entries -L"$prefix/dll" -ltq5cli \
-    -Wl,-rpath,"$prefix/dll" >cc.out 2>&1 || fail "the C caller does not compile: $(cat cc.out)"
+"$c_compiler" $c_flags -I"$prefix/include" -c entries.c -o entries.o >cc.out 2>&1 &&
+  "$linker" $link_flags entries.o -o entries -L"$prefix/dll" -ltq5cli -Wl,-rpath,"$prefix/dll" >>cc.out 2>&1 ||
+  fail "the C caller does not compile: $(cat cc.out)"
 expected=$(sed "s|/srv/tq5procs|$procs|g" entries.c.out)
 got=$(./entries "$procs/mylib/mylib!Entries" sample 2>&1)
 [[ "$got" == "$expected" ]] || fail "the C caller printed \"$got\", not \"$expected\""
