@@ -46,9 +46,15 @@ public:
   }
   std::string Procedure() const { return std::string(procedure_, strnlen(procedure_, sizeof procedure_)); }
 
+  // Set by the worker when an allocation failed for want of memory: the
+  // worker ends, and its caller learns why.
+  void NoteOutOfMemory() { outOfMemory_.store(true, std::memory_order_release); }
+  bool OutOfMemory() const { return outOfMemory_.load(std::memory_order_acquire); }
+
 private:
   static_assert(std::atomic<uint64_t>::is_always_lock_free);
   std::atomic<uint64_t> word_{0};
+  std::atomic<bool> outOfMemory_{false};
   char procedure_[256] = "";
 };
 

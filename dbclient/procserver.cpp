@@ -454,7 +454,14 @@ void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
 // The worker ended (a crash, a limit): a caller whose call it had not
 // answered learns it.
 void Server::WorkerEnded(size_t index) {
-  EndWorker(index, Unanswered(workers_[index]) ? kSqlcodeProcedureAbended : 0, "the worker that ran the call ended");
+  const Worker& worker = workers_[index];
+  std::string token = "the worker that ran the call ended";
+  if (worker.activity->OutOfMemory()) {
+    token = "the worker ran out of memory (worker_memory " + std::to_string(config_.workerMemory >> 20) + " MiB)";
+    LogServerEvent("the worker " + std::to_string(worker.pid) + " of a call of " + worker.activity->Procedure() +
+                   " by " + worker.user + " ended: " + token);
+  }
+  EndWorker(index, Unanswered(worker) ? kSqlcodeProcedureAbended : 0, token);
 }
 
 // A worker gave its caller's connection back, or ended.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "dbclient/procactivity.h"
 #include "dbclient/proclibraries.h"
@@ -104,6 +105,13 @@ bool Answer(int fd, const CallReply& reply, std::chrono::milliseconds patience) 
 
 // What a worker does; the server reads it (procactivity.h).
 WorkerActivity* activity = nullptr;
+
+// An allocation that failed for want of memory is noted for the server
+// (which tells the caller why the worker ended), and fails as it would.
+void OutOfMemory() {
+  activity->NoteOutOfMemory();
+  throw std::bad_alloc();
+}
 
 // How a call leaves the caller's connection.
 enum class Served {
@@ -234,7 +242,15 @@ Served ServeCall(int fd, const ServerConfig& config) {
   std::fflush(stdout);
   std::fflush(stderr);
   // A worker that came near its memory limit would fail the calls after
-  // this one: it ends once this one is answered.
+  // this one: it ends once this one is answered. One where an allocation
+  // failed ends too, and the caller learns why.
+  if (activity->OutOfMemory()) {
+    SqlcaClear(&reply.ca);
+    SqlcaSetClientError(&reply.ca, kSqlcodeProcedureAbended, "the worker ran out of memory");
+    LogServerEvent("the worker ends: an allocation of the call of " + procedure + " by " + currentCaller +
+                   " failed for want of memory");
+    end = true;
+  }
   end = end || NearMemoryLimit(config);
   // The entry's answer (1: the library may be unloaded, 2: keep it) is a
   // hint the worker does not take: the library stays while its file is
@@ -301,6 +317,7 @@ int RunWorker(int control, const ServerConfig& config) {
   holdFlag = config.hold;
   activity = MapWorkerActivity(kWorkerActivityDescriptor);
   if (activity == nullptr) return 1;
+  std::set_new_handler(OutOfMemory);
   for (;;) {
     std::string message;
     int fd = -1;

@@ -164,6 +164,17 @@ TEST_F(ProcedureFaultTest, AWorkerThatCannotLoadALibraryForMemoryEndsAndSaysWhy)
   EXPECT_NE(Call(probe_, "pid").text, worker);
   EXPECT_NE(ServerLog().find("the worker ends"), std::string::npos) << ServerLog();
 }
+
+// An allocation that fails for want of memory ends the worker, whatever
+// the procedure makes of it, and its caller learns why.
+TEST_F(ProcedureFaultTest, AWorkerWhoseAllocationFailedForMemoryEndsAndSaysWhy) {
+  StartServer("workers = 2\nworker_memory = 64M\n");
+  std::string worker = Call(probe_, "pid").text;
+  Answer failed = Call(probe_, "new-until-none");
+  EXPECT_EQ(failed.code, kSqlcodeProcedureAbended);
+  EXPECT_EQ(Text(failed.ca.sqlerrmc, sizeof failed.ca.sqlerrmc), "the worker ran out of memory (worker_memory 64 MiB)");
+  EXPECT_NE(Call(probe_, "pid").text, worker);
+}
 #endif
 
 // What a procedure prints goes to the server's log, a line for each line

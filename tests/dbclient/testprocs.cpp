@@ -146,6 +146,12 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
     }
     return "squeezed";
   }
+  // Allocates with new until there is no memory, and lets the failure
+  // go.
+  if (command == "new-until-none") {
+    static std::vector<char*> kept;
+    for (;;) kept.push_back(new char[1 << 20]);
+  }
   // Starts "sleep 300" and leaves it running: its process id. With
   // "spawn-sleep-holding" the program holds copies of all the worker's
   // descriptors, close-on-exec or not.
