@@ -1,6 +1,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "foundation/zuerrlog.h"
 #include "foundation/zuexcept.h"
 #include "interpreter/bithread.h"
+#include "symbols/bisym.h"
 #include "symbols/bisym_scope.h"
 
 namespace {
@@ -138,6 +140,20 @@ struct EngineContext {
   }
 };
 
+// What ended a run that a signal cut short, for the caller and the log:
+// the number, the signal and the procedure it struck in. (The line is not
+// told: a native routine is called without the statement's place being
+// kept, so the frame's last place may be an earlier statement's.)
+std::string SignalEndText(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  std::string text = std::to_string(kMsgAbnormallyTerminated) + " signal " +
+                     (abbreviation != nullptr ? "SIG" + std::string(abbreviation) : std::to_string(signal));
+  CallFrame* frame = CurrentFrame();
+  if (frame != nullptr && frame->procedure != nullptr && frame->procedure->name != nullptr)
+    text += std::string(" in ") + frame->procedure->name;
+  return text + " (" + strsignal(signal) + ")";
+}
+
 int32_t GuardedRun(void** arguments, void** programWord, int allowLog) {
   volatile int32_t result = 0;
   RunScratch scratch;
@@ -161,6 +177,7 @@ int32_t GuardedRun(void** arguments, void** programWord, int allowLog) {
     sigemptyset(&handled);
     sigaddset(&handled, g_runSignal);
     sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+    Adapter().runEndText = SignalEndText(g_runSignal);
     result = kMsgAbnormallyTerminated;
   }
   handlers.Restore();

@@ -2,12 +2,14 @@
 #include <sqlext.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "adapter/spsql.h"
 #include "dbclient/cliconnect.h"
 #include "dbclient/clidiag.h"
+#include "dbclient/proccaller.h"
 #include "dbclient/sqlrun.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
@@ -112,16 +114,22 @@ Found QueryLocations(Connection& connection, const std::string& schema, const st
   return rows == 0 ? Found::kNone : rows == 1 ? Found::kOne : Found::kMany;
 }
 
-void ReportMessage(int32_t number, const std::string& name) {
-  ZuReportError(RVNVGetMsg(number, nullptr), name.c_str());
+// Reports the catalog's message about the name; its text.
+std::string ReportMessage(int32_t number, const std::string& name) {
+  const char* format = RVNVGetMsg(number, nullptr);
+  ZuReportError(format, name.c_str());
+  int size = std::snprintf(nullptr, 0, format, name.c_str());
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  if (size > 0) std::snprintf(text.data(), text.size() + 1, format, name.c_str());
+  return text;
 }
 
 // What a lookup gives when it finds no one location.
 std::string LocationFailure() { return RVNVGetMsg(kMsgLocationFailure, nullptr); }
 
-}  // namespace
-
-std::string LookupProcedureLocation(const char* procedureName) {
+// The lookup; when it finds no one location, the failure's text, with why
+// in reason.
+std::string FindLocation(const char* procedureName, std::string* reason) {
   const std::string name(procedureName ? procedureName : "",
                          procedureName ? strnlen(procedureName, kNameLimit) : 0);
   std::string schema, procedure = name;
@@ -142,12 +150,14 @@ std::string LookupProcedureLocation(const char* procedureName) {
   if (!connection.IsOpen()) {
     if (const char* text = connection.Open()) {
       ZuReportError("%s", text);
+      *reason = text;
       return LocationFailure();
     }
     if (inRun) SqlRunAtEnd(CloseKept);
   }
   // A failure leaves the connection closed; the next lookup connects anew.
-  auto fail = [&connection] {
+  auto fail = [&connection, &name, reason] {
+    *reason = "the tq5cli.procedures catalog cannot be queried for " + name;
     if (char* text = connection.Close()) ZuReportError("%s", text);
     return LocationFailure();
   };
@@ -160,31 +170,49 @@ std::string LookupProcedureLocation(const char* procedureName) {
     case Found::kOne: break;
     case Found::kNone:
       CheckCliReturnCode(&handles, SQL_NO_DATA);
-      ReportMessage(kMsgProcedureNotCataloged, name);
+      *reason = ReportMessage(kMsgProcedureNotCataloged, name);
       break;
-    case Found::kMany: ReportMessage(kMsgProcedureAmbiguous, name); break;
+    case Found::kMany: *reason = ReportMessage(kMsgProcedureAmbiguous, name); break;
     case Found::kFailure: return fail();
   }
   const SQLRETURN committed = SQLEndTran(SQL_HANDLE_DBC, connection.handle, SQL_COMMIT);
   if (committed != SQL_SUCCESS) {
     if (char* text = CheckCliReturnCode(&handles, committed)) {
       ZuReportError("%s", text);
-      return fail();
+      std::string committing = text;
+      fail();
+      *reason = committing;
+      return LocationFailure();
     }
   }
   if (!inRun) {
     if (char* text = connection.Close()) {
       ZuReportError("%s", text);
+      *reason = text;
       return LocationFailure();
     }
   }
   return found == Found::kOne ? location : LocationFailure();
 }
 
+}  // namespace
+
+std::string LookupProcedureLocation(const char* procedureName) {
+  std::string reason;
+  std::string location = FindLocation(procedureName, &reason);
+  // A call of the failure's text is answered -444 with the reason, not
+  // sent (the client checks it).
+  NoteProcedureLookup(reason.empty() ? nullptr : location.c_str(), reason.c_str());
+  return location;
+}
+
 void _getSPPath(char* destination, const char* procedureName) {
   if (!destination) return;
   std::string location = LookupProcedureLocation(procedureName);
-  if (location.size() > kDestinationLength) location = LocationFailure();
+  if (location.size() > kDestinationLength) {
+    location = LocationFailure();
+    NoteProcedureLookup(location.c_str(), "the procedure's location is longer than the path variable");
+  }
   // The destination is a String * 250: the location, padded with blanks.
   std::memset(destination, ' ', kDestinationLength);
   std::memcpy(destination, location.data(), location.size());

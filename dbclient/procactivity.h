@@ -2,12 +2,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 // What a worker of the procedure server is doing, kept in memory that the
 // worker and the server share: the worker writes it at each step of a
 // call, the server reads it when it keeps time or a worker ends, so that a
 // call costs the server nothing. One word holds the phase and the time it
-// began (milliseconds of the steady clock, which all processes share).
+// began (milliseconds of the steady clock, which all processes share);
+// beside it, the procedure of the worker's current or last call, for the
+// server's log.
 
 enum class WorkerPhase : uint8_t {
   kWaiting,   // no call: free, or waiting for its caller's next request
@@ -33,9 +37,25 @@ public:
     return static_cast<WorkerPhase>(word & 3);
   }
 
+  // Set by the worker before the call runs (the server reads it only to
+  // name the call in its log: a name cut at the record's room is enough).
+  void SetProcedure(const std::string& procedure) {
+    size_t length = procedure.size() < sizeof procedure_ - 1 ? procedure.size() : sizeof procedure_ - 1;
+    std::memcpy(procedure_, procedure.data(), length);
+    procedure_[length] = '\0';
+  }
+  std::string Procedure() const { return std::string(procedure_, strnlen(procedure_, sizeof procedure_)); }
+
+  // Set by the worker when an allocation failed for want of memory: the
+  // worker ends, and its caller learns why.
+  void NoteOutOfMemory() { outOfMemory_.store(true, std::memory_order_release); }
+  bool OutOfMemory() const { return outOfMemory_.load(std::memory_order_acquire); }
+
 private:
   static_assert(std::atomic<uint64_t>::is_always_lock_free);
   std::atomic<uint64_t> word_{0};
+  std::atomic<bool> outOfMemory_{false};
+  char procedure_[256] = "";
 };
 
 // The server's side: a new shared record (the descriptor to hand to the

@@ -29,6 +29,11 @@ std::vector<std::string> WorkerList(ListFunction list) {
 std::string callDatabase;
 bool callDatabaseSet = false;
 
+// The location text of the thread's last failed lookup (empty: none), and
+// why it failed.
+thread_local std::string failedLocation;
+thread_local std::string failedReason;
+
 }  // namespace
 
 const char* ProcedureCaller() {
@@ -72,4 +77,19 @@ const char* ProcedureCallDatabase() {
   if (callDatabaseSet) return callDatabase.c_str();
   const char* fromEnvironment = std::getenv("TQ5DBDFT");
   return fromEnvironment != nullptr ? fromEnvironment : "";
+}
+
+void NoteProcedureLookup(const char* location, const char* reason) {
+  failedLocation = location != nullptr ? location : "";
+  failedReason = reason != nullptr ? reason : "";
+}
+
+const char* FailedProcedureLookup(const char* procedure) {
+  if (failedLocation.empty() || procedure == nullptr) return nullptr;
+  // The location arrives as the host variable held it: blank-padded.
+  std::string name = procedure;
+  name.erase(name.find_last_not_of(' ') + 1);
+  if (name != failedLocation) return nullptr;
+  failedLocation.clear();
+  return failedReason.c_str();
 }

@@ -39,3 +39,11 @@ void ReportProcedureFailure(const char* text);
 // the database of the current call.
 void SetProcedureCallDatabase(const char* database);
 const char* ProcedureCallDatabase();
+
+// The catalog lookup of an EXEC SQL CALL gives the text of its failure
+// message in place of a location when it finds none; it notes that here,
+// with why (NULL location: the last lookup found one). A call of that text
+// as a procedure, on the same thread, is then not sent: it is answered
+// SQLCODE -444 with the reason (FailedProcedureLookup gives it, once).
+void NoteProcedureLookup(const char* failedLocation, const char* reason);
+const char* FailedProcedureLookup(const char* procedure);

@@ -65,6 +65,7 @@ constexpr NumberKey kNumberKeys[] = {
     {"queue", 0, 4096, &ServerConfig::queue},
     {"request_timeout", 1, 3600, &ServerConfig::requestTimeout},
     {"call_timeout", 0, 86400, &ServerConfig::callTimeout},
+    {"stop_grace", 0, 3600, &ServerConfig::stopGrace},
     {"worker_cpu", 0, 86400, &ServerConfig::workerCpu},
 };
 

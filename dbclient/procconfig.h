@@ -21,6 +21,8 @@
 //                          caller to get a worker, and a reply to make
 //                          progress
 //   call_timeout = S       seconds a call may run (0: no limit)
+//   stop_grace = S         seconds the workers of a stopping server have to
+//                          end on SIGTERM before they are killed
 //   worker_memory = BYTES  a worker's address space (RLIMIT_AS; a number
 //                          with K, M or G; 0: no limit)
 //   worker_cpu = S         a worker's processor seconds (RLIMIT_CPU; 0: no
@@ -37,6 +39,7 @@ struct ServerConfig {
   int queue = 64;
   int requestTimeout = 10;
   int callTimeout = 60;
+  int stopGrace = 3;
   uint64_t workerMemory = uint64_t{1} << 30;
   int workerCpu = 0;
 };

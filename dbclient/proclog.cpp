@@ -5,6 +5,14 @@
 #include <cstdio>
 #include <ctime>
 
+namespace {
+
+int logDescriptor = STDERR_FILENO;
+
+}  // namespace
+
+void SetServerLogDescriptor(int fd) { logDescriptor = fd; }
+
 void LogServerEvent(const std::string& text) {
   std::time_t now = std::time(nullptr);
   struct tm local;
@@ -13,6 +21,5 @@ void LogServerEvent(const std::string& text) {
   // Control characters of the text are not sent raw to the log.
   std::string shown;
   for (char c : text) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  std::fprintf(stderr, "%s tq5srv[%d]: %s\n", stamp, static_cast<int>(getpid()), shown.c_str());
-  std::fflush(stderr);
+  dprintf(logDescriptor, "%s tq5srv[%d]: %s\n", stamp, static_cast<int>(getpid()), shown.c_str());
 }

@@ -1,6 +1,11 @@
 #pragma once
 #include <string>
 
-// The procedure server's log: one line on standard error per event
-// (refused callers, killed workers, procedures that failed), with the time.
+// The procedure server's log: one line per event (refused callers, killed
+// workers, procedures that failed), with the time, on standard error
+// unless another descriptor is given.
 void LogServerEvent(const std::string& text);
+
+// Where the log goes from now on (a worker's standard error carries what
+// its procedures print, which the server logs a line at a time).
+void SetServerLogDescriptor(int fd);

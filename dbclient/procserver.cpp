@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,15 @@ constexpr auto kHangupGrace = std::chrono::milliseconds(500);
 // The most answered callers' connections kept open for their next call;
 // beyond it the longest unused one is closed (its caller connects again).
 constexpr size_t kKeptCallersMax = 256;
+// The most bytes of a worker's output taken at one time, and the longest
+// line logged whole (a longer one is logged in parts).
+constexpr size_t kOutputChunk = 4096;
+constexpr int kOutputChunksAtOnce = 16;
+// The most chunks taken once a worker ended (a program that left its
+// process group may write on for ever).
+constexpr int kOutputChunksAtEnd = 256;
+// What callers learn when the server stops before their call is answered.
+constexpr char kStopping[] = "the server is stopping";
 
 volatile sig_atomic_t stopping = 0;
 
@@ -49,7 +59,10 @@ void Stop(int) { stopping = 1; }
 // A worker is free, or serves one caller's calls on its connection until
 // it gives the connection back.
 struct Worker {
-  pid_t pid = -1;
+  pid_t pid = -1;  // also its process group's: what it starts ends with it
+  int ended = -1;  // readable once the process ended (its pidfd)
+  int output = -1;  // what it prints on its standard output
+  std::string printed;  // the part of its output's last line not yet logged
   int control = -1;
   WorkerActivity* activity = nullptr;  // what its call does
   int caller = -1;  // the server's copy of the connection it serves; -1: free
@@ -67,6 +80,21 @@ bool WaitsForItsCaller(const Worker& worker) {
   Clock::time_point since;
   return worker.caller >= 0 && worker.activity->Read(&since) == WorkerPhase::kWaiting &&
          since > worker.handedOver;
+}
+
+// Whether the worker's caller waits for the answer of a call: the worker
+// took its request up and has not begun to reply, or the request waits
+// unread. A caller between its calls waits for nothing.
+bool Unanswered(const Worker& worker) {
+  if (worker.caller < 0) return false;
+  switch (worker.activity->Phase()) {
+    case WorkerPhase::kReading:
+    case WorkerPhase::kRunning: return true;
+    case WorkerPhase::kReplying: return false;
+    case WorkerPhase::kWaiting: break;
+  }
+  char byte;
+  return recv(worker.caller, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 // A caller that waits for a worker.
@@ -103,7 +131,10 @@ private:
   Worker* FreeWorker();
   bool StartWorker();
   void WorkerSpoke(size_t index);
+  void WorkerEnded(size_t index);
+  void LogOutput(Worker& worker, bool ended);
   void EndWorker(size_t index, int32_t code, const std::string& token);
+  void Shutdown();
   void KeepTime();
   std::optional<Clock::time_point> NextDeadline() const;
   std::vector<std::string> WorkerEnvironment() const;
@@ -196,23 +227,34 @@ int AboveWorkerDescriptors(int fd) {
   return moved;
 }
 
+// Starts a worker in a process group of its own: its control channel on
+// descriptor 3, its activity record on 4, standard output into a pipe whose
+// lines the server logs, and no other descriptor of the server's above 4.
 bool Server::StartWorker() {
   int activityFd = -1;
   WorkerActivity* activity = CreateWorkerActivity(&activityFd);
   if (activity == nullptr) return false;
   activityFd = AboveWorkerDescriptors(activityFd);
-  int channel[2];
-  if (activityFd < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) {
-    if (activityFd >= 0) close(activityFd);
+  int channel[2] = {-1, -1}, output[2] = {-1, -1};
+  if (activityFd < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0 ||
+      pipe2(output, O_CLOEXEC | O_NONBLOCK) != 0) {
+    for (int fd : {activityFd, channel[0], channel[1]})
+      if (fd >= 0) close(fd);
     UnmapWorkerActivity(activity);
     return false;
   }
+  // The worker's end of its output blocks: a worker that prints faster
+  // than the log takes it waits.
+  int outputEnd = AboveWorkerDescriptors(output[1]);
+  if (outputEnd >= 0) fcntl(outputEnd, F_SETFL, 0);
   int workerEnd = AboveWorkerDescriptors(channel[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outputEnd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, workerEnd, kWorkerControlDescriptor);
   posix_spawn_file_actions_adddup2(&actions, activityFd, kWorkerActivityDescriptor);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerActivityDescriptor + 1);
   std::vector<std::string> environment = WorkerEnvironment();
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -222,21 +264,33 @@ bool Server::StartWorker() {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setsigmask(&attributes, &startMask_);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
-  int spawned = posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, envp.data());
+  int spawned = workerEnd >= 0 && outputEnd >= 0
+                    ? posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, envp.data())
+                    : errno;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (workerEnd >= 0) close(workerEnd);
-  close(activityFd);
+  for (int fd : {workerEnd, outputEnd, activityFd})
+    if (fd >= 0) close(fd);
+  int ended = spawned == 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
+  if (spawned == 0 && ended < 0) {
+    spawned = errno;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   if (spawned != 0) {
     close(channel[0]);
+    close(output[0]);
     UnmapWorkerActivity(activity);
     std::fprintf(stderr, "tq5srv: cannot start a worker: %s\n", std::strerror(spawned));
     return false;
   }
   Worker started;
   started.pid = pid;
+  started.ended = ended;
+  started.output = output[0];
   started.control = channel[0];
   started.activity = activity;
   workers_.push_back(std::move(started));
@@ -342,22 +396,52 @@ void Server::KeptSpoke(size_t index) {
   }
 }
 
-// The worker ends (killed when it still runs); a caller it had not
-// answered gets the code, when there is one.
+// Logs each whole line that the worker printed, with its caller and the
+// procedure of its call; once it ended, the rest too.
+void Server::LogOutput(Worker& worker, bool ended) {
+  char chunk[kOutputChunk];
+  for (int i = 0; i < (ended ? kOutputChunksAtEnd : kOutputChunksAtOnce); ++i) {
+    ssize_t got = read(worker.output, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    worker.printed.append(chunk, static_cast<size_t>(got));
+  }
+  const std::string call = "the call of " + worker.activity->Procedure() + " by " + worker.user + " printed: ";
+  const std::string& printed = worker.printed;
+  size_t start = 0;
+  while (start < printed.size()) {
+    size_t newline = printed.find('\n', start);
+    size_t end = newline == std::string::npos ? printed.size() : newline;
+    if (end - start > kOutputChunk)
+      end = start + kOutputChunk;  // a long line, in parts
+    else if (newline == std::string::npos && !ended)
+      break;  // the line goes on
+    LogServerEvent(call + printed.substr(start, end - start));
+    start = end == newline ? end + 1 : end;
+  }
+  worker.printed.erase(0, start);
+}
+
+// The worker ends (killed when it still runs, with what it started); a
+// caller it had not answered gets the code, when there is one.
 void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   Worker& worker = workers_[index];
   close(worker.control);
   WorkerPhase phase = worker.activity->Phase();
-  UnmapWorkerActivity(worker.activity);
-  int status = 0;
-  pid_t ended = waitpid(worker.pid, &status, WNOHANG);
-  if (ended == 0) {
-    kill(worker.pid, SIGKILL);
-    waitpid(worker.pid, nullptr, 0);
-  } else if (ended == worker.pid && WIFSIGNALED(status)) {
+  // How it ended is read before it is reaped: its process id names its
+  // group until then.
+  siginfo_t ended = {};
+  waitid(P_PID, static_cast<id_t>(worker.pid), &ended, WEXITED | WNOHANG | WNOWAIT);
+  kill(-worker.pid, SIGKILL);
+  waitpid(worker.pid, nullptr, 0);
+  if (ended.si_pid == worker.pid && (ended.si_code == CLD_KILLED || ended.si_code == CLD_DUMPED)) {
     LogServerEvent("the worker " + std::to_string(worker.pid) + " ended by signal " +
-                   std::to_string(WTERMSIG(status)));
+                   std::to_string(ended.si_status));
   }
+  LogOutput(worker, true);
+  UnmapWorkerActivity(worker.activity);
+  close(worker.output);
+  close(worker.ended);
   if (worker.caller >= 0) {
     if (code != 0 && phase != WorkerPhase::kReplying)
       Refuse(worker.caller, code, token);
@@ -367,6 +451,19 @@ void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   workers_.erase(workers_.begin() + static_cast<long>(index));
 }
 
+// The worker ended (a crash, a limit): a caller whose call it had not
+// answered learns it.
+void Server::WorkerEnded(size_t index) {
+  const Worker& worker = workers_[index];
+  std::string token = "the worker that ran the call ended";
+  if (worker.activity->OutOfMemory()) {
+    token = "the worker ran out of memory (worker_memory " + std::to_string(config_.workerMemory >> 20) + " MiB)";
+    LogServerEvent("the worker " + std::to_string(worker.pid) + " of a call of " + worker.activity->Procedure() +
+                   " by " + worker.user + " ended: " + token);
+  }
+  EndWorker(index, Unanswered(worker) ? kSqlcodeProcedureAbended : 0, token);
+}
+
 // A worker gave its caller's connection back, or ended.
 void Server::WorkerSpoke(size_t index) {
   Worker& worker = workers_[index];
@@ -374,11 +471,7 @@ void Server::WorkerSpoke(size_t index) {
   ssize_t got = recv(worker.control, &message, 1, MSG_DONTWAIT);
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (got <= 0) {
-    // The worker ended (a crash, a limit): a caller whose call it had not
-    // answered learns it.
-    WorkerPhase phase = worker.activity->Phase();
-    bool answered = worker.caller < 0 || WaitsForItsCaller(worker) || phase == WorkerPhase::kReplying;
-    EndWorker(index, answered ? 0 : kSqlcodeProcedureAbended, "the worker that ran the call ended");
+    WorkerEnded(index);
     return;
   }
   if (message != kWorkerFree || worker.caller < 0) return;
@@ -465,10 +558,14 @@ int Server::Run() {
     watched.clear();
     watched.push_back({listener_, POLLIN, 0});
     for (const Worker& worker : workers_) watched.push_back({worker.control, POLLIN, 0});
+    // A caller hangs up when it closes its connection (a caller that only
+    // shut down its writing after its request waits for the answer).
     for (const Worker& worker : workers_) {
       bool watch = worker.caller >= 0 && !worker.hungUp;
-      watched.push_back({watch ? worker.caller : -1, POLLRDHUP, 0});
+      watched.push_back({watch ? worker.caller : -1, 0, 0});
     }
+    for (const Worker& worker : workers_) watched.push_back({worker.ended, POLLIN, 0});
+    for (const Worker& worker : workers_) watched.push_back({worker.output, POLLIN, 0});
     const size_t keptAt = watched.size();
     for (const Kept& caller : kept_) watched.push_back({caller.fd, POLLIN | POLLRDHUP, 0});
     std::optional<Clock::time_point> deadline = NextDeadline();
@@ -491,26 +588,60 @@ int Server::Run() {
       for (size_t i = watched.size() - keptAt; i-- > 0;) {
         if (watched[keptAt + i].revents != 0) KeptSpoke(i);
       }
+      for (size_t i = 0; i < count; ++i) {
+        if (watched[1 + 3 * count + i].revents != 0) LogOutput(workers_[i], false);
+      }
       for (size_t i = count; i-- > 0;) {
-        if (watched[1 + i].revents != 0) WorkerSpoke(i);
+        if (watched[1 + 2 * count + i].revents != 0)
+          WorkerEnded(i);
+        else if (watched[1 + i].revents != 0)
+          WorkerSpoke(i);
       }
     }
     KeepTime();
     if (ready > 0 && (watched[0].revents & POLLIN)) Accept();
     ServeQueue();
   }
-  for (const Worker& worker : workers_) {
-    kill(worker.pid, SIGTERM);
-    close(worker.control);
-    UnmapWorkerActivity(worker.activity);
-    if (worker.caller >= 0) close(worker.caller);
-  }
-  for (const Worker& worker : workers_) waitpid(worker.pid, nullptr, 0);
-  for (const Waiting& waiting : queue_) close(waiting.fd);
-  for (const Kept& caller : kept_) close(caller.fd);
-  close(listener_);
-  unlink(socketPath_.c_str());
+  Shutdown();
   return 0;
+}
+
+// Stops: no caller reaches the server any more, callers that wait for a
+// worker learn that it stops, the workers get SIGTERM and a grace to end,
+// and those still running then are killed; the callers of calls they had
+// not answered learn that the server stops.
+void Server::Shutdown() {
+  LogServerEvent("stopping");
+  unlink(socketPath_.c_str());
+  for (struct pollfd pending = {listener_, POLLIN, 0}; poll(&pending, 1, 0) == 1;) {
+    int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) break;
+    Refuse(fd, kSqlcodeServerBusy, kStopping);
+  }
+  close(listener_);
+  for (const Waiting& waiting : queue_) Refuse(waiting.fd, kSqlcodeServerBusy, kStopping);
+  queue_.clear();
+  for (const Kept& caller : kept_) close(caller.fd);
+  kept_.clear();
+  for (const Worker& worker : workers_) kill(-worker.pid, SIGTERM);
+  Clock::time_point killAt = Clock::now() + std::chrono::seconds(config_.stopGrace);
+  while (!workers_.empty()) {
+    std::vector<struct pollfd>& watched = watched_;
+    watched.clear();
+    for (const Worker& worker : workers_) watched.push_back({worker.ended, POLLIN, 0});
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(killAt - Clock::now()).count();
+    int ready = left > 0 ? poll(watched.data(), watched.size(), static_cast<int>(left)) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    for (size_t i = workers_.size(); i-- > 0;) {
+      if (watched[i].revents != 0) EndWorker(i, Unanswered(workers_[i]) ? kSqlcodeProcedureAbended : 0, kStopping);
+    }
+  }
+  for (size_t i = workers_.size(); i-- > 0;) {
+    LogServerEvent("killed the worker " + std::to_string(workers_[i].pid) + ": it did not end within stop_grace (" +
+                   std::to_string(config_.stopGrace) + " s)");
+    EndWorker(i, Unanswered(workers_[i]) ? kSqlcodeProcedureAbended : 0, kStopping);
+  }
 }
 
 }  // namespace

@@ -7,10 +7,15 @@
 // peer whose credentials name a configured user, and hands the connection
 // with the verified user name to an idle worker (starting one when none is
 // idle and fewer than the configured number run). A worker that ends is
-// reaped; the next call gets another. Workers start as the program given,
-// with "--worker" and the configuration file, standard input on /dev/null
-// and only the configured environment variables (and TQ5DBDIR).
+// reaped (the server learns of its end from its process), with what it
+// started; the next call gets another. Workers start as the program given,
+// with "--worker" and the configuration file, each in a process group of
+// its own, standard input on /dev/null, standard output into the server's
+// log line by line, and only the configured environment variables (and
+// TQ5DBDIR).
 
-// Runs until SIGTERM or SIGINT; returns the exit status.
+// Runs until SIGTERM or SIGINT, then stops: the socket goes, waiting
+// callers are answered, and workers still running after the stop grace
+// are killed. Returns the exit status.
 int RunProcedureServer(const ServerConfig& config, const std::string& configPath,
                        const std::string& program);

@@ -1,5 +1,6 @@
 #include "dbclient/procworker.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/resource.h>
@@ -7,8 +8,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <new>
 
 #include "dbclient/procactivity.h"
 #include "dbclient/proclibraries.h"
@@ -54,6 +59,30 @@ bool IsEntryName(const std::string& name) {
   return true;
 }
 
+// The address space the worker uses, in bytes (0 when it cannot be read).
+uint64_t AddressSpaceUsed() {
+  uint64_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Whether the worker has come so near its address-space limit that later
+// calls would fail for want of memory (an eighth of the limit left).
+bool NearMemoryLimit(const ServerConfig& config) {
+  if (config.workerMemory == 0 || kAddressSanitized) return false;
+  uint64_t used = AddressSpaceUsed();
+  if (used <= config.workerMemory - config.workerMemory / 8) return false;
+  LogServerEvent("the worker ends: it uses " + std::to_string(used >> 20) + " MiB of its worker_memory of " +
+                 std::to_string(config.workerMemory >> 20) + " MiB");
+  return true;
+}
+
+// Whether a library failed to load for want of memory.
+bool FailedForMemory(const std::string& reason) {
+  return reason.find("failed to map segment") != std::string::npos ||
+         reason.find(std::strerror(ENOMEM)) != std::string::npos;
+}
+
 using ProcedureEntry = int (*)(void* data, sqlda* input, sqlda* output, sqlca* ca);
 
 struct CallReply {
@@ -76,6 +105,13 @@ bool Answer(int fd, const CallReply& reply, std::chrono::milliseconds patience) 
 
 // What a worker does; the server reads it (procactivity.h).
 WorkerActivity* activity = nullptr;
+
+// An allocation that failed for want of memory is noted for the server
+// (which tells the caller why the worker ended), and fails as it would.
+void OutOfMemory() {
+  activity->NoteOutOfMemory();
+  throw std::bad_alloc();
+}
 
 // How a call leaves the caller's connection.
 enum class Served {
@@ -163,6 +199,13 @@ Served ServeCall(int fd, const ServerConfig& config) {
   std::string reason;
   int32_t code = 0;
   void* library = LoadProcedureLibrary(procedure.substr(0, bang), config.procedureDirs, &code, &reason);
+  if (library == nullptr && FailedForMemory(reason)) {
+    // The worker has too little memory left to serve: it ends, and its
+    // caller learns why.
+    LogServerEvent("the worker ends: " + procedure + " by " + currentCaller + ": " + reason);
+    AnswerError(fd, kSqlcodeProcedureAbended, reason, patience);
+    return Served::kEnd;
+  }
   if (library == nullptr) return AnswerError(fd, code, reason, patience);
   // Only an entry of the library's own: a name that one of its dependencies
   // defines (the C library's, say) is no procedure.
@@ -182,6 +225,7 @@ Served ServeCall(int fd, const ServerConfig& config) {
   reply.output = output.Area();
   currentDatabase = database;
   currentProcedure = procedure;
+  activity->SetProcedure(procedure);
   // The procedure's embedded SQL runs on one connection to the caller's
   // database, committed when the procedure succeeded and rolled back
   // otherwise; a commit that fails is the caller's error.
@@ -195,6 +239,19 @@ Served ServeCall(int fd, const ServerConfig& config) {
   if (SqlRunEnd(reply.ca.sqlcode >= 0 && !end, &ended) != 0) reply.ca = ended;
   currentDatabase.clear();
   currentProcedure.clear();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // A worker that came near its memory limit would fail the calls after
+  // this one: it ends once this one is answered. One where an allocation
+  // failed ends too, and the caller learns why.
+  if (activity->OutOfMemory()) {
+    SqlcaClear(&reply.ca);
+    SqlcaSetClientError(&reply.ca, kSqlcodeProcedureAbended, "the worker ran out of memory");
+    LogServerEvent("the worker ends: an allocation of the call of " + procedure + " by " + currentCaller +
+                   " failed for want of memory");
+    end = true;
+  }
+  end = end || NearMemoryLimit(config);
   // The entry's answer (1: the library may be unloaded, 2: keep it) is a
   // hint the worker does not take: the library stays while its file is
   // unchanged.
@@ -246,10 +303,21 @@ void WorkerReportFailure(const char* text) {
 }
 
 int RunWorker(int control, const ServerConfig& config) {
+  // What a procedure starts inherits neither channel to the server: the
+  // server sees this worker's end when it comes. What the worker's code
+  // prints on standard output or error goes to the server (its standard
+  // output), which logs it a line at a time; the worker's own events go
+  // to the log itself.
+  fcntl(control, F_SETFD, FD_CLOEXEC);
+  fcntl(kWorkerActivityDescriptor, F_SETFD, FD_CLOEXEC);
+  int log = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, kWorkerActivityDescriptor + 1);
+  if (log >= 0 && dup2(STDOUT_FILENO, STDERR_FILENO) == STDERR_FILENO) SetServerLogDescriptor(log);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   LimitResources(config);
   holdFlag = config.hold;
   activity = MapWorkerActivity(kWorkerActivityDescriptor);
   if (activity == nullptr) return 1;
+  std::set_new_handler(OutOfMemory);
   for (;;) {
     std::string message;
     int fd = -1;

@@ -107,6 +107,9 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   if (procedure == nullptr || std::strlen(procedure) > kWireProcedureMax) {
     return Fail(ca, kSqlcodeRequestRefused, "procedure name");
   }
+  // A catalog lookup that found no location gave its failure's text in
+  // place of one: there is nothing to call.
+  if (const char* reason = FailedProcedureLookup(procedure)) return Fail(ca, kSqlcodeProcedureNotFound, reason);
   const char* database = ProcedureCallDatabase();
   if (std::strlen(database) > kWireDatabaseMax) return Fail(ca, kSqlcodeRequestRefused, "database name");
   if (data != nullptr && data->length < 0) return Fail(ca, kSqlcodeRequestRefused, "data length");
@@ -172,3 +175,5 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   *ca = answered;
   return ca->sqlcode;
 }
+
+void sqleproc_set_database(const char* database) { SetProcedureCallDatabase(database); }

@@ -29,6 +29,16 @@ std::vector<const char*> NullTerminated(const std::vector<std::string>& texts) {
   return list;
 }
 
+// What "tq5srv --help" prints.
+constexpr char kUsage[] =
+    "usage: tq5srv CONFIG\n"
+    "Serves stored procedure calls on $TQ5DBDIR/run/tq5srv.sock until SIGTERM or\n"
+    "SIGINT, as the configuration file CONFIG sets it up: \"key = value\" lines\n"
+    "(user, builder, procedure_dir, build_root, env, request_limit, hold, workers,\n"
+    "queue, request_timeout, call_timeout, stop_grace, worker_memory, worker_cpu),\n"
+    "each described in the user's guide, docs/user-guide.md, under \"Starting the\n"
+    "procedure server\". What goes wrong is written on standard error.\n";
+
 }  // namespace
 
 // What procedure libraries read about the current call (proccaller.h).
@@ -42,6 +52,10 @@ ZU_EXPORT const char* const* tq5srv_build_roots() { return buildRoots.data(); }
 }
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   bool worker = argc == 3 && std::strcmp(argv[1], "--worker") == 0;
   if (argc != 2 && !worker) {
     std::fprintf(stderr, "usage: tq5srv CONFIG\n");

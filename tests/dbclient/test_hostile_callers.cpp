@@ -22,38 +22,11 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
 #include "tests/dbclient/procserver_fixture.h"
+#include "tests/dbclient/rawcaller.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A connection to the server that speaks the wire by hand.
-int Connect() {
-  std::string path = ProcedureServerSocketPath();
-  struct sockaddr_un address = {};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// The request frame of a call of the procedure with the areas.
-std::string Request(const std::string& procedure, sqlda* input, sqlda* output) {
-  WireWriter request;
-  request.Raw(kRequestMagic, sizeof kRequestMagic);
-  request.U8(kWireVersion);
-  request.Text(procedure);
-  request.Text("");
-  request.U8(0);
-  WriteSqlda(request, input);
-  WriteSqlda(request, output);
-  uint32_t size = static_cast<uint32_t>(request.Bytes().size());
-  return std::string(reinterpret_cast<const char*>(&size), 4) + request.Bytes();
-}
 
 // One input variable of the type, and as many output variables.
 class Areas {
@@ -206,7 +179,7 @@ std::string LargeReplyRequest(const std::string& procedure, std::vector<char>* b
     area->sqlvar[0] = sqlvar{kSqlTypeBlob, 0, blob->data(), nullptr, {}};
     std::memcpy(&area->sqlvar[1], &kBytes, 4);
   }
-  return Request(procedure, input, output);
+  return CallRequest(procedure, input, output);
 }
 
 TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
@@ -215,7 +188,7 @@ TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
   std::string request = LargeReplyRequest(procs_ + "/tq5testprocs!transform", &blob);
   std::vector<int> silent;
   for (int i = 0; i < 2; ++i) {
-    int fd = Connect();
+    int fd = ConnectToServer();
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
     silent.push_back(fd);
@@ -257,9 +230,9 @@ TEST_F(HostileCallerTest, ACallerThatKeepsItsWorkerLosesItToAWaitingCaller) {
 TEST_F(HostileCallerTest, ACallerThatSendsTwoRequestsAtOnceLosesItsConnection) {
   StartServer("workers = 2\n");
   std::string worker = Call(probe_, "pid").text;
-  int fd = Connect();
+  int fd = ConnectToServer();
   ASSERT_GE(fd, 0);
-  std::string twice = Request(probe_, nullptr, nullptr) + Request(probe_, nullptr, nullptr);
+  std::string twice = CallRequest(probe_, nullptr, nullptr) + CallRequest(probe_, nullptr, nullptr);
   ASSERT_EQ(write(fd, twice.data(), twice.size()), static_cast<ssize_t>(twice.size()));
   char byte;
   EXPECT_EQ(read(fd, &byte, 1), 0);
@@ -276,10 +249,10 @@ TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadli
   for (int i = 0; i < 8; ++i) warmers.emplace_back([this] { Call(probe_, "sleep:300"); });
   for (std::thread& warmer : warmers) warmer.join();
   std::vector<std::thread> tricklers;
-  std::string request = Request(probe_, nullptr, nullptr);
+  std::string request = CallRequest(probe_, nullptr, nullptr);
   for (int i = 0; i < 8; ++i) {
     tricklers.emplace_back([&request] {
-      int fd = Connect();
+      int fd = ConnectToServer();
       for (size_t k = 0; fd >= 0 && k + 1 < request.size(); ++k) {
         if (send(fd, request.data() + k, 1, MSG_NOSIGNAL) != 1) break;
         usleep(200 * 1000);
@@ -319,9 +292,9 @@ TEST_F(HostileCallerTest, ACallerThatHangsUpEndsItsCallsWorker) {
   Areas areas(1);
   areas.Set(0, kSqlTypeChar, sizeof command, command, nullptr);
   areas.out()->sqld = 0;
-  std::string request = Request(probe_, areas.in(), areas.out());
+  std::string request = CallRequest(probe_, areas.in(), areas.out());
   for (int i = 0; i < 2; ++i) {
-    int fd = Connect();
+    int fd = ConnectToServer();
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
     usleep(100 * 1000);
@@ -336,13 +309,25 @@ TEST_F(HostileCallerTest, ACallerThatHangsUpEndsItsCallsWorker) {
   EXPECT_NE(ServerLog().find("the caller hung up"), std::string::npos) << ServerLog();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TQ5_ADDRESS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TQ5_ADDRESS_SANITIZED 1
-#endif
-#endif
+// A caller that shuts its side for writing once its request is sent waits
+// for its answer: its call runs to the end.
+TEST_F(HostileCallerTest, ACallerThatHalfClosesAfterItsRequestGetsItsAnswer) {
+  StartServer("workers = 2\n");
+  char command[200] = "sleep:800";
+  Areas areas(1);
+  areas.Set(0, kSqlTypeChar, sizeof command, command, nullptr);
+  areas.out()->sqld = 0;
+  std::string request = CallRequest(probe_, areas.in(), areas.out());
+  int fd = ConnectToServer();
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  ASSERT_EQ(shutdown(fd, SHUT_WR), 0);
+  sqlca ca;
+  ASSERT_TRUE(ReadCallReply(fd, &ca)) << ServerLog();
+  EXPECT_EQ(ca.sqlcode, 0) << ca.sqlerrmc;
+  close(fd);
+  EXPECT_EQ(ServerLog().find("the caller hung up"), std::string::npos) << ServerLog();
+}
 
 // A sanitized server sets no address-space limit (its shadow memory
 // reserves more).

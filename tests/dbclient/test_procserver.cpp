@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -253,7 +254,10 @@ TEST_F(ProcedureServerTest, AWorkersRunsStayGuardedAndASignalBetweenRunsEndsTheW
   std::string worker = Call(probe_, "pid").text;
   EXPECT_EQ(CallStretch("abc"), "ABC");
   EXPECT_EQ(CallStretch("def"), "DEF");
-  EXPECT_EQ(CallStretch("8"), "error -1131 1561");  // SIGFPE
+  // The caller learns the signal and where it struck; the log has it too.
+  const std::string struck = "1561 signal SIGFPE in Stretch (Floating point exception)";
+  EXPECT_EQ(CallStretch("8"), "error -1131 " + struck);
+  EXPECT_NE(ServerLog().find("failed: " + struck), std::string::npos) << ServerLog();
   EXPECT_NE(Call(probe_, "pid").text, worker);
 
   worker = Call(probe_, "pid").text;
@@ -425,6 +429,7 @@ TEST_F(ServerConfigTest, BuildRootsMustLieAmongTheProcedureDirectories) {
       {procs + "procedure_dir = " + directory_ + "/missing\n", "does not exist"},
       {procs + "request_limit = 10\n", "request_limit"},
       {procs + "colour = blue\n", "unknown key"},
+      {procs + "stop_grace = soon\n", "stop_grace"},
   };
   for (const Case& c : cases) {
     std::ofstream(directory_ + "/srv.conf") << c.text;
@@ -439,6 +444,23 @@ TEST_F(ServerConfigTest, BuildRootsMustLieAmongTheProcedureDirectories) {
       EXPECT_EQ(config.users, std::vector<std::string>{UserName(geteuid())});
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own help: how it is started and where its keys are told.
+TEST(ProcedureServerProgramTest, HelpPrintsTheUsageAndSucceeds) {
+  FILE* help = popen((std::string(TQ5SRV_PROGRAM) + " --help 2>&1").c_str(), "r");
+  ASSERT_NE(help, nullptr);
+  std::string printed;
+  char chunk[512];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, help)) > 0;) printed.append(chunk, got);
+  int status = pclose(help);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << printed;
+  EXPECT_EQ(printed.rfind("usage: tq5srv CONFIG\n", 0), 0u) << printed;
+  EXPECT_NE(printed.find("docs/user-guide.md"), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // A procedure library for the procedure server's tests. Its entry "probe"
 // takes a command in input variable 0 and answers in output variable 0
 // (and the count of input variables in output variable 1).
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "dbclient/executesql.h"
 #include "dbclient/proccaller.h"
@@ -114,6 +119,69 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
     if (command.rfind("embedded-fail:", 0) == 0) ca->sqlcode = kSqlcodeDatabaseFailure;
     return std::to_string(statement.sqlcode);
   }
+  // Allocates and touches memory until there is none, keeps it, and
+  // returns normally.
+  if (command == "exhaust") {
+    static std::vector<void*> kept;
+    for (;;) {
+      constexpr size_t kChunk = 1 << 20;
+      auto* chunk = static_cast<char*>(std::malloc(kChunk));
+      if (chunk == nullptr) break;
+      for (size_t k = 0; k < kChunk; k += 4096) static_cast<volatile char*>(chunk)[k] = 1;
+      kept.push_back(chunk);
+    }
+    return "exhausted";
+  }
+  // "squeeze:KB": takes the worker's address space until there is none,
+  // and gives back as many KiB.
+  if (command.rfind("squeeze:", 0) == 0) {
+    constexpr size_t kPiece = 64 << 10;
+    std::vector<void*> pieces;
+    for (void* piece; (piece = mmap(nullptr, kPiece, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) != MAP_FAILED;)
+      pieces.push_back(piece);
+    size_t back = (static_cast<size_t>(std::atoi(command.c_str() + 8)) << 10) / kPiece;
+    for (size_t k = 0; k < back && !pieces.empty(); ++k) {
+      munmap(pieces.back(), kPiece);
+      pieces.pop_back();
+    }
+    return "squeezed";
+  }
+  // Allocates with new until there is no memory, and lets the failure
+  // go.
+  if (command == "new-until-none") {
+    static std::vector<char*> kept;
+    for (;;) kept.push_back(new char[1 << 20]);
+  }
+  // Starts "sleep 300" and leaves it running: its process id. With
+  // "spawn-sleep-holding" the program holds copies of all the worker's
+  // descriptors, close-on-exec or not.
+  if (command == "spawn-sleep" || command == "spawn-sleep-holding") {
+    for (int fd = 3; command == "spawn-sleep-holding" && fd < 64; ++fd) fcntl(fd, F_DUPFD, 64 + fd);
+    char sleep[] = "sleep", seconds[] = "300";
+    char* argv[] = {sleep, seconds, nullptr};
+    pid_t child = -1;
+    if (posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ) != 0) return "failed";
+    return std::to_string(child);
+  }
+  // "fd:N": whether descriptor N is open, and whether a program it starts
+  // would inherit it.
+  if (command.rfind("fd:", 0) == 0) {
+    int flags = fcntl(std::atoi(command.c_str() + 3), F_GETFD);
+    return flags < 0 ? "closed" : (flags & FD_CLOEXEC) != 0 ? "cloexec" : "inherited";
+  }
+  // "stubborn:PATH": writes the worker's process id to PATH, and then
+  // waits for ever, deaf to SIGTERM.
+  if (command.rfind("stubborn:", 0) == 0) {
+    signal(SIGTERM, SIG_IGN);
+    std::ofstream(command.substr(9)) << getpid() << std::endl;
+    for (;;) pause();
+  }
+  // "print:TEXT": prints the text and a second line on standard output.
+  if (command.rfind("print:", 0) == 0) {
+    std::printf("%s\nsecond line\n", command.c_str() + 6);
+    std::fflush(stdout);
+    return "printed";
+  }
   if (command == "hold") {
     int16_t hold = -1;
     sqlfupd item = {kSqlfHoldFlag, reinterpret_cast<char*>(&hold)};
@@ -124,6 +192,12 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
 }
 
 }  // namespace
+
+#ifdef TESTPROCS_BALLAST
+// Data that only makes the library large to map.
+extern "C" ZU_EXPORT char ballast[TESTPROCS_BALLAST];
+char ballast[TESTPROCS_BALLAST];
+#endif
 
 extern "C" ZU_EXPORT int probe(void* data, sqlda* in, sqlda* out, sqlca* ca) {
   std::string answer = Run(in != nullptr && in->sqld > 0 ? Text(in->sqlvar[0]) : "",

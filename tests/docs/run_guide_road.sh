@@ -5,22 +5,23 @@
 # stands for the top of the checkout, and compares what the programs print
 # with the page.
 #
-#   run_guide_road.sh PAGE BUILD TOP CXX [CXXFLAGS...]
+#   run_guide_road.sh PAGE BUILD TOP CC [CFLAGS...]
 #
 # A file is a line "<!-- file: NAME -->" and the fenced block after it; the
 # output of a program a line "<!-- output: NAME -->" and the block after
 # it, which the command block naming NAME must print. Only what the page
 # tells the reader to choose is replaced: the server directory /opt/tq5
-# (here the build tree BUILD), the procedure directory /srv/tq5procs (a
-# directory of this run) and the user ann (the user running it). The
-# checkout's build/ is a link to BUILD, its other folders links to TOP's;
-# HOME is a directory of this run. The page's g++ is CXX with CXXFLAGS
-# (the sanitizer build's callers need its compiler and flags).
+# (here an install of the build tree BUILD into a directory of this run),
+# the procedure directory /srv/tq5procs (a directory of this run) and the
+# user ann (the user running it). The checkout's build/ is a link to
+# BUILD, its other folders links to TOP's; HOME is a directory of this
+# run. The page's cc is CC with CFLAGS added (the sanitizer build's
+# callers need its compiler and flags).
 set -uo pipefail
 page=$1
 build=$(cd "$2" && pwd)
 top=$(cd "$3" && pwd)
-cxx=$4
+c_compiler=$4
 shift 4
 work=$(mktemp -d)
 server_pid=
@@ -38,6 +39,9 @@ fail() {
 
 user=$(id -un)
 procs=$work/procs
+server=$work/opt
+cmake --install "$build" --prefix "$server" >"$work/install.out" 2>&1 ||
+  fail "the install: $(cat "$work/install.out")"
 checkout=$work/top
 mkdir -p "$checkout/src" "$work/home" "$work/page"
 ln -s "$build" "$checkout/build"
@@ -47,7 +51,7 @@ for entry in "$top"/*/; do
 done
 
 # What the reader chose, put into a text of the page.
-chosen() { sed -e "s|/opt/tq5|$build|g" -e "s|/srv/tq5procs|$procs|g" -e "s/\\bann\\b/$user/g" -e "s/\\bANN\\./${user^^}./g"; }
+chosen() { sed -e "s|/opt/tq5|$server|g" -e "s|/srv/tq5procs|$procs|g" -e "s/\\bann\\b/$user/g" -e "s/\\bANN\\./${user^^}./g"; }
 
 # Writes each file block to page/NAME, each output block to page/NAME.out
 # and each road block to page/road.N.
@@ -57,7 +61,7 @@ awk -v dir="$work/page" '
   name != "" && /^```/ { if (inside) { inside = 0; name = "" } else { inside = 1; printf "" > (dir "/" name) } next }
   inside { print > (dir "/" name) }
 ' "$page"
-for file in tq5srv.conf greet.bas sums.bas caller.bas caller.bas.out addmore.cpp addmore.cpp.out road.1; do
+for file in tq5srv.conf greet.bas sums.bas caller.bas caller.bas.out entries.c entries.c.out road.1; do
   [[ -f "$work/page/$file" ]] || fail "the page shows no $file"
 done
 
@@ -65,7 +69,7 @@ done
 # INCLUDE/SQLCA.BAS that the page asks for.
 chosen <"$work/page/tq5srv.conf" >"$checkout/tq5srv.conf"
 chosen <"$work/page/caller.bas" >"$checkout/caller.bas"
-cp "$work/page/addmore.cpp" "$checkout/"
+cp "$work/page/entries.c" "$checkout/"
 cp "$work/page/greet.bas" "$work/page/sums.bas" "$checkout/src/"
 cp "$top/INCLUDE/SQLCA.BAS" "$checkout/src/sqlca.bas"
 
@@ -75,7 +79,7 @@ cp "$top/INCLUDE/SQLCA.BAS" "$checkout/src/sqlca.bas"
 # the procedure server's socket.
 {
   echo "cd '$checkout' || exit 1"
-  echo "g++() { '$cxx' $* \"\$@\"; }"
+  echo "cc() { '$c_compiler' \"\$@\" $*; }"
   for block in $(cd "$work/page" && ls road.* | sort -t. -k2 -n); do
     echo "{"
     chosen <"$work/page/$block"
@@ -103,7 +107,7 @@ grep -q "^Server Library Build is successful!$" "$work/$(basename "$dorvik").got
 for built in libmylib.so mylib.bof greet.bas sums.bas sqlca.bas; do
   [[ -f "$procs/mylib/$built" ]] || fail "the build wrote no $built"
 done
-for program in caller.bas addmore.cpp; do
+for program in caller.bas entries.c; do
   block=$(grep -lF "${program%.*}" "$work"/page/road.* | tail -1)
   [[ -n "$block" ]] || fail "no command of the page runs $program"
   expected=$(chosen <"$work/page/$program.out")

@@ -1,6 +1,7 @@
 # Installs the build tree BUILD into a fresh prefix under WORK and checks
 # the server directory it lays out: exactly the programs, templates and
-# stub objects in bin/, the libraries in dll/ (libKorvine2.so a link), the include files,
+# stub objects in bin/, the libraries in dll/ (libKorvine2.so a link), the include files
+# (the BASIC ones in INCLUDE/, the C header in include/),
 # function/ with the build service libferrox.so, and each program and
 # library finding the client library of the prefix through its own run
 # path. Then the installed
@@ -28,6 +29,7 @@ endmacro()
 expect_files(bin Tavrun Dorvik tq5srv libkavromin.so libzeltroda.so sptarget.o zeltroda.o)
 expect_files(dll libKorvinel.so libKorvine2.so libtq5cli.so libtq5rvn.so)
 expect_files(function libferrox.so)
+expect_files(include tq5sqleproc.h)
 file(GLOB _includes RELATIVE ${SOURCE}/INCLUDE ${SOURCE}/INCLUDE/*)
 expect_files(INCLUDE ${_includes})
 if(NOT IS_SYMLINK ${_prefix}/dll/libKorvine2.so)
