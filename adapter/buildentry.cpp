@@ -62,9 +62,8 @@ public:
 };
 
 // The modules that Loads reads for the compile list, unloaded on every way
-// out of the build, a failed one too: a module left loaded would keep its
-// Global names, and the next program that declares them (every library's
-// SQLCA module does) could not be made.
+// out of the build, a failed one too: nothing of a failed compile stays in
+// the process for the next build or call to meet.
 class LoadedModules {
 public:
   LoadedModules(ZiProgramDecl* program, const std::vector<std::string>& modules) : program_(program) {
