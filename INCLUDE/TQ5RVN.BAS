@@ -21,7 +21,10 @@ Declare Function dataStr Lib "tq5rvn" (ByVal address As Double) As String
 Declare Function dataInt Lib "tq5rvn" (ByVal address As Double) As Integer
 Declare Function dataLng Lib "tq5rvn" (ByVal address As Double) As Long
 Declare Function dataDbl Lib "tq5rvn" (ByVal address As Double) As Double
-' The text of a packed decimal in the buffer: precision in the low byte of
-' the word, scale in the next; the size is the buffer's (the text needs
-' the precision rounded up to odd, plus 3 bytes). Empty when it does not fit.
-Declare Function dataDec Lib "tq5rvn" (ByVal buffer As String, ByVal precisionScale As Long, ByVal size As Long) As String
+' The text of a packed decimal in the String buffer, written over it:
+' precision in the low byte of the word, scale in the next; the text needs
+' the precision rounded up to odd, plus 3 bytes. The buffer goes by
+' reference, so the routine sees the String itself and never writes past
+' it, whatever size says; size can only make the room smaller. Empty, the
+' buffer unchanged, when the text does not fit.
+Declare Function dataDec Lib "tq5rvn" (buffer As String, ByVal precisionScale As Long, ByVal size As Long) As String

@@ -1,6 +1,7 @@
 #include "adapter/bicommand.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
@@ -20,6 +21,9 @@ namespace {
 constexpr int32_t kFileModuleAttributes = 3;
 // Errors of this number are notes of the compile, not failures.
 constexpr int32_t kIgnoredCompileError = -254;
+
+// The place of the first compile error printed since the last clear.
+std::string firstErrorPlace;
 
 bool Matches(const std::string& name, const char* shortName, const char* longName) {
   return strcasecmp(name.c_str(), shortName) == 0 || strcasecmp(name.c_str(), longName) == 0;
@@ -109,7 +113,7 @@ CommandOutcome DispatchCommand(ZiProgramDecl* program, std::string_view line) {
 }
 
 int32_t ArchiveProgramNamed(ZiProgramDecl* program, const std::string& name,
-                            const std::string& path) {
+                            const std::string& path, int directory) {
   ZiProgramDecl* found = program->Interp()->FindProgram(ZuString(name.c_str()), nullptr, false);
   if (found == nullptr) {
     PrintMessageWith(kMsgProgramNotFound, name.c_str());
@@ -121,7 +125,8 @@ int32_t ArchiveProgramNamed(ZiProgramDecl* program, const std::string& name,
   if (found->Archive(images, 1) != 0) {
     PrintMessageWith(kMsgCannotArchive, name.c_str());
   } else {
-    written = WriteObjectFile(images, path.c_str());
+    written = directory >= 0 ? WriteNewObjectFileIn(images, directory, path.c_str())
+                             : WriteObjectFile(images, path.c_str());
   }
   DeleteImages(&images);
   return written ? 0 : -1;
@@ -192,11 +197,24 @@ int32_t PrintCompileErrors(ZiProgramDecl* program) {
                 static_cast<unsigned>(error->Location().Column()),
                 static_cast<unsigned>(error->Length()));
     std::printf("\n");
+    if (firstErrorPlace.empty()) {
+      const char* name = module != nullptr ? module->NameText() : "";
+      const char* slash = std::strrchr(name, '/');
+      char place[96];
+      std::snprintf(place, sizeof place, "%.60s: line: %u, column: %u", slash != nullptr ? slash + 1 : name,
+                    static_cast<unsigned>(error->Location().Line()),
+                    static_cast<unsigned>(error->Location().Column()));
+      firstErrorPlace = place;
+    }
     result = -1;
   }
   program->ClearErrors();
   return result;
 }
+
+const std::string& FirstCompileErrorPlace() { return firstErrorPlace; }
+
+void ClearFirstCompileErrorPlace() { firstErrorPlace.clear(); }
 
 bool ReadTextFile(const std::string& path, std::string* text) {
   std::ifstream file(path, std::ios::binary);

@@ -31,9 +31,11 @@ struct CommandOutcome {
 CommandOutcome DispatchCommand(ZiProgramDecl* program, std::string_view line);
 
 // Archives the program of the name (a new save pass) into the object file
-// at the path: 0, or -1 after message 1643, 1642 or the writer's.
+// at the path, or, given a directory's descriptor, into a new file of that
+// directory named by the path: 0, or -1 after message 1643, 1642 or the
+// writer's.
 int32_t ArchiveProgramNamed(ZiProgramDecl* program, const std::string& name,
-                            const std::string& path);
+                            const std::string& path, int directory = -1);
 
 // Removes and deletes the program's module of the name: 0, or -1 after
 // message 1645.
@@ -52,6 +54,11 @@ int32_t LoadModuleFile(ZiProgramDecl* program, const std::string& file, bool pre
 // those numbered -254, then clears the list: 0 when nothing was printed,
 // else -1.
 int32_t PrintCompileErrors(ZiProgramDecl* program);
+
+// The module file's base name, line and column of the first error that
+// PrintCompileErrors printed since the last clear ("" when none).
+const std::string& FirstCompileErrorPlace();
+void ClearFirstCompileErrorPlace();
 
 // The whole file as text; false when it cannot be opened.
 bool ReadTextFile(const std::string& path, std::string* text);

@@ -75,13 +75,11 @@ bool ObjectFileKeyOf(const char* path, ObjectFileKey* key) {
   return true;
 }
 
-bool WriteObjectFile(const ZuPtrArray& images, const char* path) {
-  std::string temporary = DirectoryOf(path) + ".bofXXXXXX";
-  int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) {
-    if (!NamesSqlcaModule(path)) PrintMessageWith(kMsgCannotOpenOutput, path);
-    return false;
-  }
+namespace {
+
+// Writes the magic and the images into the new file and closes it, with
+// the mode a newly created file would have: whether every byte is on disk.
+bool WriteImagesAndClose(int descriptor, const ZuPtrArray& images) {
   bool written = FileWriteAll(descriptor, kObjectFileMagic, sizeof kObjectFileMagic);
   for (int32_t i = 0; written && i < images.Count(); ++i) {
     const auto* image = static_cast<const ZuLBuffer*>(images.GetAt(i));
@@ -90,14 +88,37 @@ bool WriteObjectFile(const ZuPtrArray& images, const char* path) {
     written = FileWriteAll(descriptor, length, sizeof length) &&
               FileWriteAll(descriptor, image->Data(), image->Length());
   }
-  // The file gets the mode a newly created file would have.
   mode_t mask = umask(0);
   umask(mask);
   written = written && fchmod(descriptor, 0666 & ~mask) == 0 && fsync(descriptor) == 0;
-  written = close(descriptor) == 0 && written;
-  if (written && rename(temporary.c_str(), path) == 0) return true;
+  return close(descriptor) == 0 && written;
+}
+
+}  // namespace
+
+bool WriteObjectFile(const ZuPtrArray& images, const char* path) {
+  std::string temporary = DirectoryOf(path) + ".bofXXXXXX";
+  int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) {
+    if (!NamesSqlcaModule(path)) PrintMessageWith(kMsgCannotOpenOutput, path);
+    return false;
+  }
+  if (WriteImagesAndClose(descriptor, images) && rename(temporary.c_str(), path) == 0) return true;
   unlink(temporary.c_str());
   PrintMessageWith(kMsgCannotWriteOutput, path);
+  return false;
+}
+
+bool WriteNewObjectFileIn(const ZuPtrArray& images, int directory, const char* name) {
+  int descriptor =
+      openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor < 0) {
+    PrintMessageWith(kMsgCannotOpenOutput, name);
+    return false;
+  }
+  if (WriteImagesAndClose(descriptor, images)) return true;
+  unlinkat(directory, name, 0);
+  PrintMessageWith(kMsgCannotWriteOutput, name);
   return false;
 }
 

@@ -34,6 +34,11 @@ bool ObjectFileKeyOf(const char* path, ObjectFileKey* key);
 // that cannot be created fails silently.
 bool WriteObjectFile(const ZuPtrArray& images, const char* path);
 
+// Writes the images as a new file of the name in the directory of the
+// descriptor, never following a link nor replacing a file: false after
+// message 1640 or 1641, nothing left behind.
+bool WriteNewObjectFileIn(const ZuPtrArray& images, int directory, const char* name);
+
 // Reads the images of the object file into the array (new ZuLBuffer
 // objects, the caller's to delete) and, when key is given, the key of the
 // file it read. Every length is checked against the file. False after

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +10,7 @@
 #include "adapter/entrysignature.h"
 #include "adapter/spsql.h"
 #include "adapter/korvinel.h"
+#include "dbclient/bindfile.h"
 #include "engine/zidecl.h"
 #include "engine/ziinterp.h"
 #include "engine/ziprogram.h"
@@ -38,6 +41,57 @@ int32_t Refuse(const std::string& reason) {
   RVNPrintErrMsgSS(kMsgBuildRefused, nullptr, reason.c_str(), "");
   return kMsgBuildRefused;
 }
+
+// Where the next build writes (see SetBuildOutput).
+struct BuildOutputSetting {
+  int directory = -1;
+  std::string objectName;
+};
+BuildOutputSetting output;
+
+// The bind files of the build go through the output's descriptor while the
+// build runs.
+class BindFileTarget {
+public:
+  explicit BindFileTarget(const std::string& target) {
+    if (output.directory >= 0) SetBindFileTarget(output.directory, target);
+  }
+  ~BindFileTarget() { SetBindFileTarget(-1, ""); }
+  BindFileTarget(const BindFileTarget&) = delete;
+  BindFileTarget& operator=(const BindFileTarget&) = delete;
+};
+
+// The modules that Loads reads for the compile list, unloaded on every way
+// out of the build, a failed one too: nothing of a failed compile stays in
+// the process for the next build or call to meet.
+class LoadedModules {
+public:
+  LoadedModules(ZiProgramDecl* program, const std::vector<std::string>& modules) : program_(program) {
+    // The modules bear the names of the files that Loads found for the list.
+    for (const std::string& module : modules) {
+      std::string file = FindSourceFile(module);
+      names_.push_back(file.empty() ? module : file);
+    }
+  }
+  ~LoadedModules() {
+    for (const std::string& name : names_) {
+      if (program_->Module(ZuString(name.c_str()), false, 0, 0) != nullptr) UnloadModuleNamed(program_, name);
+    }
+  }
+  // Unloads every module of the list: false when one was not loaded.
+  bool Unload() {
+    bool all = true;
+    for (const std::string& name : names_) all = UnloadModuleNamed(program_, name) == 0 && all;
+    names_.clear();
+    return all;
+  }
+  LoadedModules(const LoadedModules&) = delete;
+  LoadedModules& operator=(const LoadedModules&) = delete;
+
+private:
+  ZiProgramDecl* program_;
+  std::vector<std::string> names_;
+};
 
 // A fresh program of the name: whatever an earlier build or run left under
 // it goes first, and the run path forgets a program it had loaded so.
@@ -76,6 +130,7 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   const std::string library = arguments[kLibrary];
 
   SetCompileErrorFlag(0);
+  ClearFirstCompileErrorPlace();
   ZiProgramDecl* program = FreshProgram(entries[0]);
   if (program == nullptr) {
     RVNPrintErrMsg(kMsgCannotCreateProgram, nullptr);
@@ -85,14 +140,17 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   for (const std::string& module : modules) list += (list.empty() ? "" : "\t") + module;
   RVNPrintErrMsgSS(kMsgCompiling, nullptr, list.c_str(), "");
   SetPrecompileDatabase(arguments[kDatabase]);
-  DispatchCommand(program, "Loads " + list + " ");
+  LoadedModules loaded(program, modules);
+  {
+    BindFileTarget bindFiles(target);
+    DispatchCommand(program, "Loads " + list + " ");
+  }
   if (PrecompileFailed()) {
     RVNPrintErrMsg(kMsgPrecompilerErrors, nullptr);
     return kMsgPrecompilerErrors;
   }
   if (GetCompileErrorFlag() == 1) return SyntaxErrorFound();
 
-  std::vector<bool> found(entries.size(), false);
   bool any = false;
   for (size_t i = 0; i < entries.size(); ++i) {
     ZiProcedureDecl* procedure = nullptr;
@@ -106,18 +164,19 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   }
   if (!any) return SyntaxErrorFound();
 
-  const std::string objectFile = target + "/" + library + ".bof";
+  // Into the output's new file when one is set, else by the path.
+  const bool intoOutput = output.directory >= 0;
+  const std::string objectFile = intoOutput ? output.objectName : target + "/" + library + ".bof";
   int32_t result = 0;
-  if (ArchiveProgramNamed(program, entries[0], objectFile) != 0) result = kMsgCannotArchive;
-  // The modules bear the names of the files that Loads found for the list.
-  for (const std::string& module : modules) {
-    std::string file = FindSourceFile(module);
-    if (UnloadModuleNamed(program, file.empty() ? module : file) != 0 && result == 0)
-      result = kMsgModuleNotFound;
-  }
+  if (ArchiveProgramNamed(program, entries[0], objectFile, output.directory) != 0) result = kMsgCannotArchive;
+  if (!loaded.Unload() && result == 0) result = kMsgModuleNotFound;
   // A build that failed leaves no object file behind.
   if (result != 0) {
-    if (result != kMsgCannotArchive) std::remove(objectFile.c_str());
+    if (result == kMsgCannotArchive) return result;
+    if (intoOutput)
+      unlinkat(output.directory, objectFile.c_str(), 0);
+    else
+      std::remove(objectFile.c_str());
     return result;
   }
   RVNPrintErrMsg(kMsgInterpreterExits, nullptr);
@@ -125,6 +184,17 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
 }
 
 }  // namespace
+
+const char* TavrunFirstError() {
+  EntryLock lock;
+  return FirstCompileErrorPlace().c_str();
+}
+
+void SetBuildOutput(int directory, const char* objectName) {
+  EntryLock lock;
+  output.directory = objectName != nullptr ? directory : -1;
+  output.objectName = output.directory >= 0 ? objectName : "";
+}
 
 int Tavrun(char** arguments, char** entryNames, EntrySignature* signatures, int*, int*) {
   EntryLock lock;

@@ -21,10 +21,28 @@ ZU_EXPORT int InterpPcode(void** arguments, char** logName, int allowLog, int re
 // values and copies the results back. 2 keeps the library loaded, else 1.
 ZU_EXPORT int spstub2(void* data, sqlda* input, sqlda* output, sqlca* ca, char* block,
                       void** programWord, int16_t* debugFlag);
+// Whether this process calls entries only as stored procedures, with the
+// four arguments of spstub2 (a procedure server's worker): a user-defined
+// function's entry, which takes its arguments as its own, must then refuse
+// the call (RefuseFunctionCall) before it reads one.
+ZU_EXPORT int OnlyProcedureCalls();
+// Refuses the call of the user-defined function whose block (its run path
+// part) is given, in the SQLCA of the stored-procedure call: -1042, naming
+// the entry and its library.
+ZU_EXPORT void RefuseFunctionCall(sqlca* ca, const char* block);
 // The build entry: compiles, archives and unloads a program and fills one
 // signature record per entry name found. 0, or the build's failure code.
 ZU_EXPORT int Tavrun(char** arguments, char** entryNames, EntrySignature* signatures,
                      int* environment, int* connection);
+// Where the first compile error of the build entry's last call lies: the
+// module file's base name, line and column ("" when it had none).
+ZU_EXPORT const char* TavrunFirstError();
+// Where the build entry's next calls write: the object file as the new file
+// `objectName` of the directory of the descriptor (the caller's, which
+// renames it once the whole build is made), never following a link, and
+// the bind files of the target through the same descriptor. A descriptor
+// of -1 returns to writing "<target>/<library>.bof" by its path.
+ZU_EXPORT void SetBuildOutput(int directory, const char* objectName);
 // A new (ZuMalloc) name of a newly created, empty temporary file whose
 // name starts with the prefix; NULL after message 1619.
 ZU_EXPORT char* GetTempFile(const char* prefix);

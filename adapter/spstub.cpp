@@ -8,6 +8,7 @@
 #include "adapter/arrayblob.h"
 #include "adapter/entryarguments.h"
 #include "adapter/korvinel.h"
+#include "adapter/stubblock.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/procwire.h"
 #include "dbclient/sqlcodes.h"
@@ -259,6 +260,17 @@ int spstub2(void*, sqlda* input, sqlda* output, sqlca* ca, char* block, void** p
   }
   if (debugFlag != nullptr) *debugFlag = Adapter().userDebug;
   return g_holdFlag != 0 ? 2 : 1;
+}
+
+int OnlyProcedureCalls() { return InProcedureWorker() ? 1 : 0; }
+
+void RefuseFunctionCall(sqlca* ca, const char* block) {
+  if (ca == nullptr) return;
+  StubBlock parsed;
+  const bool named = block != nullptr && ParseStubBlock(block, &parsed);
+  const std::string entry = named ? parsed.entryName + " of " + parsed.libraryName : "the entry";
+  const std::string text = entry + " is a user-defined function, not a stored procedure";
+  SqlcaSetClientError(ca, kSqlcodeRequestRefused, TokenText(text).c_str());
 }
 
 void spcparray(BiString* cell, ArrayDescriptor* descriptor, int16_t mode, int16_t elementType) {

@@ -40,12 +40,22 @@ bool IsReplyArea(const sqlda* output) {
          code.sqllen == sizeof(int32_t) && code.sqldata != nullptr;
 }
 
+std::string FitReplyText(const std::string& message, size_t room) {
+  if (message.size() <= room) return message;
+  const size_t lastLine = message.rfind('\n');
+  const size_t lastLineBytes = lastLine == std::string::npos ? 0 : message.size() - lastLine;
+  if (lastLine == std::string::npos || lastLineBytes > room)
+    return message.substr(0, WholeCharacters(message, room));
+  const std::string before = message.substr(0, lastLine);
+  return before.substr(0, WholeCharacters(before, room - lastLineBytes)) + message.substr(lastLine);
+}
+
 void SetBuildReply(sqlda* output, int32_t code, const std::string& message) {
   sqlvar& text = output->sqlvar[kBuildReplyMessageVar];
   size_t room = std::min<size_t>(static_cast<size_t>(text.sqllen), kBuildReplyMessageBytes) - 1;
-  size_t kept = WholeCharacters(message, room);
-  std::memcpy(text.sqldata, message.data(), kept);
-  text.sqldata[kept] = '\0';
+  const std::string fitted = FitReplyText(message, room);
+  std::memcpy(text.sqldata, fitted.data(), fitted.size());
+  text.sqldata[fitted.size()] = '\0';
   std::memcpy(output->sqlvar[kBuildReplyCodeVar].sqldata, &code, sizeof code);
 }
 

@@ -11,8 +11,13 @@ struct sqlda;
 // message of at least one byte and a 4-byte integer code.
 bool IsReplyArea(const sqlda* output);
 
-// Writes the message, cut to 127 bytes on a whole character of the current
-// code page, and the code.
+// The message in at most `room` bytes: whole when it fits, else its last
+// line kept whole after the text before it, which is cut on a whole
+// character of the current code page (a last line that cannot fit is cut
+// with the rest).
+std::string FitReplyText(const std::string& message, size_t room);
+
+// Writes the message, fitted to 127 bytes, and the code.
 void SetBuildReply(sqlda* output, int32_t code, const std::string& message);
 
 // The text of message 1563 naming the rule a request broke.

@@ -17,6 +17,7 @@
 #include "adapter/entrysignature.h"
 #include "adapter/korvinel.h"
 #include "adapter/spsql.h"
+#include "buildsvc/buildoutput.h"
 #include "buildsvc/buildreply.h"
 #include "buildsvc/buildrequestcheck.h"
 #include "buildsvc/remotebuild.h"
@@ -356,9 +357,14 @@ Outcome Build(bool userFunction, sqlda* input) {
 
   initDLL(plan.fields.library.c_str());
   outcome.compiled = true;
+  BuildOutput output(plan.directory, plan.fields.library);
+  SetBuildOutput(output.Directory(), output.ObjectTemporary().c_str());
   int32_t built = Tavrun(arguments.data(), entryTable.data(), job.signatures.data(), nullptr, nullptr);
+  SetBuildOutput(-1, nullptr);
   if (built != 0) {
-    outcome = Outcome{built, SyntaxNote(), true};
+    // The first error's place comes first, so that a cut reply keeps it.
+    const std::string place = TavrunFirstError();
+    outcome = Outcome{built, (place.empty() ? "" : place + "\n") + SyntaxNote(), true};
     Record_LogMsg(outcome.message.c_str());
   } else {
     job.templatePath = plan.serverDirectory + (userFunction ? "/bin/libzeltroda.so" : "/bin/libkavromin.so");
@@ -366,6 +372,7 @@ Outcome Build(bool userFunction, sqlda* input) {
       job.linker = LinkerProgram(linker);
       job.objectTemplate = plan.serverDirectory + (userFunction ? "/bin/zeltroda.o" : "/bin/sptarget.o");
     }
+    job.output = &output;
     job.adapterDirectory = plan.serverDirectory + "/dll";
     job.target = plan.target;
     job.library = plan.fields.library;
@@ -383,7 +390,9 @@ Outcome Build(bool userFunction, sqlda* input) {
   }
   if (outcome.code == 0) {
     RVNPrintErrMsg(kMsgBuildSuccessful, nullptr);
-    outcome.message = RVNVGetMsg(kMsgBuildSuccessful, nullptr);
+    // A line on the entries left out, when there were some, comes first.
+    outcome.message = (outcome.message.empty() ? "" : outcome.message + "\n") +
+                      RVNVGetMsg(kMsgBuildSuccessful, nullptr);
   }
   return outcome;
 }

@@ -138,11 +138,48 @@ bool ReadElfHeader(const std::vector<uint8_t>& file, uint16_t type, Elf64_Ehdr* 
   return false;
 }
 
+namespace {
+
+// Whether the section header table and every section with bytes in the
+// file lie inside it: a cut file whose loaded segments are whole still
+// lacks them, and tools that read sections take it for damaged.
+bool SectionsInside(const std::vector<uint8_t>& file, const Elf64_Ehdr& header, std::string* why) {
+  if (header.e_shoff == 0) return true;
+  if (header.e_shentsize != sizeof(Elf64_Shdr)) {
+    *why = "unexpected section header size";
+    return false;
+  }
+  Elf64_Shdr first;
+  if (!ElfRecordAt(file, header.e_shoff, &first)) {
+    *why = "the section header table lies outside the file";
+    return false;
+  }
+  // More sections than the header's field holds are counted in the first
+  // section header's size.
+  const uint64_t count = header.e_shnum != 0 ? header.e_shnum : first.sh_size;
+  if (count > (file.size() - header.e_shoff) / sizeof(Elf64_Shdr)) {
+    *why = "the section header table lies outside the file";
+    return false;
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    Elf64_Shdr section;
+    ElfRecordAt(file, header.e_shoff + i * sizeof(Elf64_Shdr), &section);
+    if (section.sh_type == SHT_NOBITS || section.sh_type == SHT_NULL) continue;
+    if (section.sh_offset > file.size() || file.size() - section.sh_offset < section.sh_size) {
+      *why = "a section lies outside the file";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadElfTemplate(const std::vector<uint8_t>& file, ElfTemplate* elf, std::string* why) {
   *elf = ElfTemplate();
   Reader reader{file, {}, why};
   Elf64_Ehdr header;
-  if (!ReadElfHeader(file, ET_DYN, &header, why)) return false;
+  if (!ReadElfHeader(file, ET_DYN, &header, why) || !SectionsInside(file, header, why)) return false;
   if (header.e_phentsize != sizeof(Elf64_Phdr)) return reader.Fail("unexpected program header size");
   Elf64_Phdr dynamic = {};
   bool hasDynamic = false;

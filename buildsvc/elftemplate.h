@@ -49,7 +49,8 @@ bool ElfRecordAt(const std::vector<uint8_t>& file, uint64_t offset, Record* reco
 bool ReadElfHeader(const std::vector<uint8_t>& file, uint16_t type, Elf64_Ehdr* header,
                    std::string* why);
 
-// Reads the template; false with the reason when it is not of that shape.
+// Reads the template; false with the reason when it is not of that shape,
+// or its section header table or a section lies outside the file.
 bool ReadElfTemplate(const std::vector<uint8_t>& file, ElfTemplate* elf, std::string* why);
 
 // The dynamic string at an offset, or NULL when it has no NUL inside the

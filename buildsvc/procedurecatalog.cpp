@@ -17,7 +17,10 @@ constexpr size_t kLocationColumn = 254;
 constexpr size_t kParameterListColumn = 3000;
 constexpr size_t kRemarksColumn = 254;
 
-constexpr char kDelete[] = "DELETE FROM tq5cli.procedures WHERE procschema = ? AND procname = ?";
+// A rebuild replaces the library's own row of the entry; another library's
+// entry of the same name keeps its row.
+constexpr char kDelete[] =
+    "DELETE FROM tq5cli.procedures WHERE procschema = ? AND procname = ? AND proc_location = ?";
 constexpr char kInsert[] =
     "INSERT INTO tq5cli.procedures (procschema, procname, definer, pkgschema, pkgname,"
     " proc_location, parm_style, language, stayresident, runopts, parm_list, fenced, remarks,"
@@ -64,8 +67,8 @@ int CatalogProcedure(SQLHENV environment, SQLHDBC connection, const CatalogRow& 
 
   SetAutocommit(connection, false);
   RVNPrintErrMsg(kMsgDeletingCatalogEntry, nullptr);
-  const SqlParameter key[] = {Text(row.schema), Text(row.name)};
-  if (ExecuteSQLwithParameters(kDelete, key, 2, &result, nullptr, environment, connection) != nullptr)
+  const SqlParameter key[] = {Text(row.schema), Text(row.name), Text(row.location)};
+  if (ExecuteSQLwithParameters(kDelete, key, 3, &result, nullptr, environment, connection) != nullptr)
     RVNPrintErrMsg(kMsgCatalogDeleteFailed, nullptr);
 
   RVNPrintErrMsg(kMsgCataloging, nullptr);

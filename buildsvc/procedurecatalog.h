@@ -17,8 +17,8 @@ struct CatalogRow {
 std::string CatalogRemarks(time_t when);
 
 // Replaces the entry's row on the connection in one transaction: the
-// earlier row of the schema and name deleted, the new one inserted, every
-// value bound as a parameter. 0, or 1572 (no catalog table), 1568 (a value
+// earlier row of the schema, name and location deleted (a row of another
+// library stays), the new one inserted, every value bound as a parameter. 0, or 1572 (no catalog table), 1568 (a value
 // longer than its column) or 1569 (no connection, or the insert failed:
 // the earlier row stays), with its message.
 int CatalogProcedure(SQLHENV environment, SQLHDBC connection, const CatalogRow& row,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "buildsvc/buildoutput.h"
 #include "buildsvc/buildreply.h"
 #include "buildsvc/procedurecatalog.h"
 #include "buildsvc/serverlink.h"
@@ -55,10 +56,16 @@ int LinkedArgumentCount(const RemoteBuildJob& job) {
   return 0;
 }
 
-// The library of the entries, patched or linked.
+// The library of the entries, patched or linked, written beside the object
+// file and put in place with it.
 int MakeLibrary(const RemoteBuildJob& job, const StubLibrary& library, std::string* message) {
-  if (job.linker.empty()) return PatchStubLibrary(job.templatePath, job.target, library, message);
-  return LinkServerLibrary(ServerLink{job.linker, job.objectTemplate, job.target, library}, message);
+  std::vector<uint8_t> image;
+  int code = job.linker.empty()
+                 ? PatchStubLibrary(job.templatePath, library, &image, message)
+                 : LinkServerLibrary(ServerLink{job.linker, job.objectTemplate, library}, &image, message);
+  if (code == 0) code = job.output->WriteLibrary(image, message);
+  if (code == 0) code = job.output->Commit(message);
+  return code;
 }
 
 int Report(int code, const std::string& text, std::string* message) {
@@ -77,9 +84,11 @@ int RemoteBuild(const RemoteBuildJob& job, std::string* message) {
   library.userDebugging = job.userDebug;
   if (int code = LinkedArgumentCount(job); code != 0) return Report(code, RVNVGetMsg(code, nullptr), message);
   std::vector<size_t> built;
+  std::string leftOut;
   for (size_t i = 0; i < job.entries.size(); ++i) {
     if (job.signatures[i].parameterCount == kEntryNotFound) {
       Record_LogMsg(("The entry " + job.entries[i] + " was not found: it is left out.").c_str());
+      leftOut += " " + job.entries[i];
       continue;
     }
     StubEntry entry{job.entries[i], ""};
@@ -93,16 +102,21 @@ int RemoteBuild(const RemoteBuildJob& job, std::string* message) {
   std::string patchMessage;
   int code = MakeLibrary(job, library, &patchMessage);
   if (code != 0) return Report(code, patchMessage, message);
+  *message = leftOut.empty() ? "" : "Entries not found, left out of the library:" + leftOut;
 
   if (!job.catalog) return 0;
   const std::string remarks = CatalogRemarks(std::time(nullptr));
+  std::string catalogMessage;
   for (size_t i : built) {
     CatalogRow row{job.schema, job.entries[i], job.target + "/" + job.library + "!" + job.entries[i],
                    std::string(job.signatures[i].text, strnlen(job.signatures[i].text, kSignatureTextSize)),
                    remarks};
-    code = CatalogProcedure(job.environment, job.connection, row, message);
+    code = CatalogProcedure(job.environment, job.connection, row, &catalogMessage);
     std::fflush(stdout);
-    if (code != 0) return code;
+    if (code != 0) {
+      *message = catalogMessage;
+      return code;
+    }
   }
   return 0;
 }

@@ -12,7 +12,10 @@
 // did not find.
 inline constexpr int32_t kEntryNotFound = -1;
 
+class BuildOutput;
+
 struct RemoteBuildJob {
+  BuildOutput* output = nullptr;  // where the object file lies and the library goes
   std::string templatePath;  // the stub template of the library's kind
   // The linker path (USELINKER): the linker program and the stub object of
   // the library's kind; without a linker the template is patched.
@@ -39,6 +42,8 @@ struct RemoteBuildJob {
 // entry it did not find is left out, noted in the log): patches the
 // template, or on the linker path links the patched stub objects, which
 // takes user-defined functions of 2 to 90 arguments (else 1556 or 1559,
-// before anything is made). Then writes one catalog row per entry when
-// asked. 0, or the first failure's code with its message.
+// before anything is made), and puts it in place with the object file.
+// Then writes one catalog row per entry when asked. 0, with a line naming
+// the entries left out (empty when none was), or the first failure's code
+// with its message.
 int RemoteBuild(const RemoteBuildJob& job, std::string* message);

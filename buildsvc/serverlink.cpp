@@ -73,7 +73,7 @@ std::string LinkerProgram(const std::string& setting) {
   return setting;
 }
 
-int LinkServerLibrary(const ServerLink& link, std::string* message) {
+int LinkServerLibrary(const ServerLink& link, std::vector<uint8_t>* image, std::string* message) {
   const StubLibrary& library = link.library;
   std::string why = StubLibraryProblem(library);
   if (!why.empty()) {
@@ -117,10 +117,8 @@ int LinkServerLibrary(const ServerLink& link, std::string* message) {
   arguments.push_back("-L" + library.runpath);
   arguments.push_back("-lKorvinel");
   code = RunLinker(arguments, message);
-  std::vector<uint8_t> image;
-  if (code == 0 && ReadStubTemplate(output, &image, &why) != 0)
+  if (code == 0 && ReadStubTemplate(output, image, &why) != 0)
     code = PatchFailure(kMsgLibraryNotBuilt, "the linker wrote no library", message);
-  if (code == 0) code = FinishLinkedLibrary(image, library, message);
-  if (code == 0) code = WriteProcedureLibrary(link.targetDirectory, library.name, image, message);
+  if (code == 0) code = FinishLinkedLibrary(*image, library, message);
   return code;
 }

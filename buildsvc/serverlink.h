@@ -10,7 +10,6 @@
 struct ServerLink {
   std::string linker;          // the program, looked for along PATH unless it holds a "/"
   std::string objectTemplate;  // the stub object of the library's kind
-  std::string targetDirectory;
   StubLibrary library;  // its kind, name, run path (the adapter's directory) and entries
 };
 
@@ -21,10 +20,8 @@ std::string LinkerProgram(const std::string& setting);
 // Patches a copy of the stub object per entry (its name and block), links
 // the copies with the adapter into lib<name>.so, exporting exactly the
 // entry names (the linker started from an argument vector, never through
-// a shell), names the adapter as the patcher does and writes the library
-// into the target as the patcher does. Every file but the library is made
-// in a private directory that goes afterwards. 0, or 1545 (no stub
-// object), 1546 (no private file), 1563, 1570 (no linker, a failed link, a
-// library without its entries), 1571 or 1573 with its message; on failure
-// the target is left as it was.
-int LinkServerLibrary(const ServerLink& link, std::string* message);
+// a shell) and names the adapter as the patcher does: the library's bytes.
+// Every file is made in a private directory that goes afterwards. 0, or
+// 1545 (no stub object), 1546 (no private file), 1563, 1570 (no linker, a
+// failed link, a library without its entries) or 1573 with its message.
+int LinkServerLibrary(const ServerLink& link, std::vector<uint8_t>* image, std::string* message);

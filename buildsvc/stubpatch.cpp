@@ -10,7 +10,6 @@
 #include "buildsvc/buildreply.h"
 #include "buildsvc/elftemplate.h"
 #include "foundation/bimessagenumbers.h"
-#include "platform/file_replace.h"
 #include "stubs/stubslots.h"
 
 std::string StubLibraryProblem(const StubLibrary& library) {
@@ -117,24 +116,9 @@ int ReadStubTemplate(const std::string& path, std::vector<uint8_t>* image, std::
   return 0;
 }
 
-int WriteProcedureLibrary(const std::string& targetDirectory, const std::string& name,
-                          const std::vector<uint8_t>& image, std::string* message) {
-  std::string why;
-  int directory = OpenTargetDirectory(targetDirectory, &why);
-  if (directory < 0) return PatchFailure(kMsgLibraryProtected, why, message);
-  bool renameRefused = false;
-  bool written = ReplaceFileIn(directory, "lib" + name + ".so", image.data(), image.size(), 0755, &why,
-                               &renameRefused);
-  close(directory);
-  if (!written) return PatchFailure(renameRefused ? kMsgLibraryProtected : kMsgLibraryNotBuilt, why, message);
-  return 0;
-}
-
-int PatchStubLibrary(const std::string& templatePath, const std::string& targetDirectory,
-                     const StubLibrary& library, std::string* message) {
-  std::vector<uint8_t> image;
-  int result = ReadStubTemplate(templatePath, &image, message);
-  if (result == 0) result = PatchStubImage(image, library, message);
-  if (result == 0) result = WriteProcedureLibrary(targetDirectory, library.name, image, message);
+int PatchStubLibrary(const std::string& templatePath, const StubLibrary& library, std::vector<uint8_t>* image,
+                     std::string* message) {
+  int result = ReadStubTemplate(templatePath, image, message);
+  if (result == 0) result = PatchStubImage(*image, library, message);
   return result;
 }

@@ -40,15 +40,7 @@ int PatchStubImage(std::vector<uint8_t>& image, const StubLibrary& library, std:
 // (not a file, or over the limit), with its message.
 int ReadStubTemplate(const std::string& path, std::vector<uint8_t>* image, std::string* message);
 
-// Writes the library's bytes as <target>/lib<name>.so (mode 0755) through a
-// new file of that directory renamed over it: 0, or 1570 or 1571 (the
-// library cannot be written or replaced) with its message.
-int WriteProcedureLibrary(const std::string& targetDirectory, const std::string& name,
-                          const std::vector<uint8_t>& image, std::string* message);
-
-// Reads the template, patches it and writes <target>/lib<name>.so (mode
-// 0755) through a new file of that directory renamed over it: 0, or 1545
-// (no template), 1563, 1570, 1571 (the library cannot be written or
-// replaced) or 1573, with its message; nothing is written on failure.
-int PatchStubLibrary(const std::string& templatePath, const std::string& targetDirectory,
-                     const StubLibrary& library, std::string* message);
+// Reads the template and patches it into the library's bytes: 0, or 1545
+// (no template), 1563, 1570 or 1573, with its message.
+int PatchStubLibrary(const std::string& templatePath, const StubLibrary& library, std::vector<uint8_t>* image,
+                     std::string* message);

@@ -6,6 +6,13 @@
 
 namespace {
 
+// The build's checked target, while one is set.
+struct BoundTarget {
+  int directory = -1;
+  std::string path;
+};
+BoundTarget bound;
+
 std::string Escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -36,9 +43,15 @@ bool WriteBindFile(const std::string& path, const std::string& schema, const std
   size_t slash = path.rfind('/');
   std::string directoryPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string why;
-  int directory = OpenTargetDirectory(directoryPath, &why);
+  const bool inTarget = bound.directory >= 0 && directoryPath == bound.path;
+  int directory = inTarget ? bound.directory : OpenTargetDirectory(directoryPath, &why);
   if (directory < 0) return false;
   bool written = ReplaceFileIn(directory, path.substr(slash + 1), text.data(), text.size(), 0644, &why);
-  close(directory);
+  if (!inTarget) close(directory);
   return written;
+}
+
+void SetBindFileTarget(int directory, const std::string& path) {
+  bound.directory = directory;
+  bound.path = directory >= 0 ? path : std::string();
 }

@@ -22,3 +22,10 @@ struct BindSection {
 // it cannot be written.
 bool WriteBindFile(const std::string& path, const std::string& schema, const std::string& name,
                    const std::string& programId, const std::vector<BindSection>& sections);
+
+// While a build runs, the bind files it writes into its target directory go
+// through the descriptor of the directory it checked, never through the
+// path, which may have been swapped for a link since: a bind file whose
+// directory part is `path` is written through `directory` (the caller's to
+// close). -1 ends it.
+void SetBindFileTarget(int directory, const std::string& path);

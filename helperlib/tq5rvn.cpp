@@ -2,6 +2,7 @@
 
 #include <sql.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -110,14 +111,16 @@ double dataDbl(double address) {
   return value == nullptr ? 0 : *value;
 }
 
-const char* dataDec(char* buffer, int32_t precisionScale, int32_t size) {
+const char* dataDec(BiString* buffer, int32_t precisionScale, int32_t size) {
   int precision = static_cast<int8_t>(precisionScale & 0xFF);
   int scale = static_cast<int8_t>((precisionScale >> 8) & 0xFF);
+  if (buffer == nullptr || buffer->text == nullptr || size <= 0) return "";
+  // The String's own bytes and the NUL after them, never more.
+  const size_t room = std::min<size_t>(size_t(size), size_t(buffer->length & BiStringLengthMask) + 1);
   std::string text;
-  if (buffer == nullptr || size <= 0 ||
-      !PackedDecimalText(reinterpret_cast<unsigned char*>(buffer), size_t(size), precision, scale, &text) ||
-      text.size() + 1 > size_t(size))
+  if (!PackedDecimalText(reinterpret_cast<unsigned char*>(buffer->text), room, precision, scale, &text) ||
+      text.size() + 1 > room)
     return "";
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return buffer;
+  std::memcpy(buffer->text, text.c_str(), text.size() + 1);
+  return buffer->text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/bistringcell.h"
 #include "foundation/zuexport.h"
 
 struct sqlca;
@@ -34,11 +35,13 @@ ZU_EXPORT const char* dataStr(double address);
 ZU_EXPORT int16_t dataInt(double address);
 ZU_EXPORT int32_t dataLng(double address);
 ZU_EXPORT double dataDbl(double address);
-// Turns the packed decimal in the buffer into its text (a sign, the digits
-// with "." before the scale's digits), written over the buffer when it fits
-// in its size; the word holds the precision (1 to 31) in its low byte and
-// the scale (0 to the precision) in the next. Returns the buffer, or an
-// empty text with the buffer as it was when the text does not fit or the
+// Turns the packed decimal in the String (by reference: its cell) into its
+// text (a sign, the digits with "." before the scale's digits), written
+// over the String's bytes when it fits in them, their NUL included, and in
+// the size; nothing is read or written past the String whatever the size
+// says. The word holds the precision (1 to 31) in its low byte and the
+// scale (0 to the precision) in the next. Returns the String's text, or an
+// empty text with the String as it was when the text does not fit or the
 // value is not a packed decimal of that precision.
-ZU_EXPORT const char* dataDec(char* buffer, int32_t precisionScale, int32_t size);
+ZU_EXPORT const char* dataDec(BiString* buffer, int32_t precisionScale, int32_t size);
 }

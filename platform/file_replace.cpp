@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/file_system.h"
 
@@ -17,15 +18,10 @@ namespace {
 
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// Opens a new file of the directory under a name no one can guess: a dot,
-// the final name and a random suffix.
+// Opens a new file of the directory under a name no one can guess.
 int CreateFresh(int directory, const std::string& name, mode_t mode, std::string* temporary) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    uint64_t random = 0;
-    if (getrandom(&random, sizeof random, 0) != sizeof random) random ^= uint64_t(getpid()) << 20 ^ attempt;
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%016" PRIx64, random);
-    *temporary = "." + name + suffix;
+    *temporary = TemporaryNameFor(name);
     int file = openat(directory, temporary->c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (file >= 0 || errno != EEXIST) return file;
@@ -41,11 +37,20 @@ int OpenTargetDirectory(const std::string& path, std::string* why) {
   return directory;
 }
 
-bool ReplaceFileIn(int directory, const std::string& name, const void* bytes, size_t size,
-                   mode_t mode, std::string* why, bool* renameRefused) {
-  if (renameRefused != nullptr) *renameRefused = false;
-  std::string temporary;
-  int file = CreateFresh(directory, name, mode, &temporary);
+std::string TemporaryNameFor(const std::string& name) {
+  uint64_t random = 0;
+  if (getrandom(&random, sizeof random, 0) != sizeof random) {
+    static uint64_t counter = 0;
+    random ^= uint64_t(getpid()) << 20 ^ ++counter ^ uint64_t(time(nullptr)) << 32;
+  }
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%016" PRIx64, random);
+  return "." + name + suffix;
+}
+
+bool WriteTemporaryFileIn(int directory, const std::string& name, const void* bytes, size_t size,
+                          mode_t mode, std::string* temporary, std::string* why) {
+  int file = CreateFresh(directory, name, mode, temporary);
   if (file < 0) {
     *why = Reason("cannot create a file in the target directory");
     return false;
@@ -56,11 +61,18 @@ bool ReplaceFileIn(int directory, const std::string& name, const void* bytes, si
     written = false;
     *why = Reason("cannot write the file");
   }
-  if (written && renameat(directory, temporary.c_str(), directory, name.c_str()) == 0) return true;
-  if (written) {
-    *why = Reason(name.c_str());
-    if (renameRefused != nullptr) *renameRefused = true;
-  }
+  if (!written) unlinkat(directory, temporary->c_str(), 0);
+  return written;
+}
+
+bool ReplaceFileIn(int directory, const std::string& name, const void* bytes, size_t size,
+                   mode_t mode, std::string* why, bool* renameRefused) {
+  if (renameRefused != nullptr) *renameRefused = false;
+  std::string temporary;
+  if (!WriteTemporaryFileIn(directory, name, bytes, size, mode, &temporary, why)) return false;
+  if (renameat(directory, temporary.c_str(), directory, name.c_str()) == 0) return true;
+  *why = Reason(name.c_str());
+  if (renameRefused != nullptr) *renameRefused = true;
   unlinkat(directory, temporary.c_str(), 0);
   return false;
 }

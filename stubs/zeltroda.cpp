@@ -62,14 +62,24 @@ struct StringArgument {
   BiString cell = {};
 };
 
-void RunSlot(Slot& slot, void* first, va_list more) {
+// 1, the answer of a stored-procedure entry that may be unloaded, to a
+// caller that reads one.
+int RunSlot(Slot& slot, void* first, va_list more) {
   char block[STUB_BLOCK_SIZE];
   std::memcpy(block, slot.block, sizeof block);
   block[sizeof block - 1] = '\0';
   BlockHead head;
   if (!ReadBlockHead(block, &head)) {
     RVNPrintErrMsg(kMsgIncorrectTarget, nullptr);
-    return;
+    return 1;
+  }
+  // A caller of stored procedures hands data, input, output and the SQLCA,
+  // never a function's arguments: the call is refused in its SQLCA.
+  if (OnlyProcedureCalls() != 0) {
+    va_arg(more, void*);
+    va_arg(more, void*);
+    RefuseFunctionCall(static_cast<sqlca*>(va_arg(more, void*)), head.rest);
+    return 1;
   }
   // Words 0 and 1 for the run path, one word an argument, a closing 0.
   void* vector[kMaxArguments + 3];
@@ -111,16 +121,18 @@ void RunSlot(Slot& slot, void* first, va_list more) {
     }
     if (string.cell.text != string.serverText) ZuFree(string.cell.text);
   }
+  return 1;
 }
 
 }  // namespace
 
 #define ZELTRODA_SLOT(k)                                                                       \
-  extern "C" ZU_EXPORT void ZELTRODA_ENTRY(k)(void* first, ...) {                              \
+  extern "C" ZU_EXPORT int ZELTRODA_ENTRY(k)(void* first, ...) {                               \
     va_list more;                                                                              \
     va_start(more, first);                                                                     \
-    RunSlot(g_slots[k - 1], first, more);                                                      \
+    int result = RunSlot(g_slots[k - 1], first, more);                                         \
     va_end(more);                                                                              \
+    return result;                                                                             \
   }
 
 ZELTRODA_SLOT(1)

@@ -294,4 +294,40 @@ TEST_F(EmbeddedSqlTest, AMissingIndicatorIsPassedAsAZeroAddress) {
   EXPECT_TRUE(std::regex_search(listing, setId)) << listing;
 }
 
+// A failed compile leaves none of its modules loaded, and another library
+// that declares the same Global names (every library's SQLCA module does)
+// is still read on its first call.
+TEST_F(EmbeddedSqlTest, AFailedCompileLeavesNoModuleLoadedAndAnotherLibraryRuns) {
+  struct Case {
+    const char* what;
+    std::string source;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"a syntax error", kSqlca + "Sub P()\n  n = = 1\nEnd Sub\n", 1560},
+      {"a precompile error", kSqlca + "Sub P()\n  EXEC SQL WHENEVER SQLERROR;\nEnd Sub\n", 1562},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string good = "good" + std::to_string(c.code);
+    initDLL(good.c_str());
+    ASSERT_EQ(Build({{"g.bas", std::string(kSqlcaType) + kSqlca +
+                                   "Sub P(ind() As Integer, ca As Ca)\n  ca.code = 7\nEnd Sub\n"}},
+                    {"P"}, good),
+              0);
+    initDLL("broken");
+    std::string printed;
+    ASSERT_EQ(Build({{"b.bas", c.source}}, {"P"}, "broken", nullptr, &printed), c.code) << printed;
+    ZiProgramDecl* left = Interp()->FindProgram(ZuString("P"), nullptr, false);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->Module(ZuString("b.bas"), false, 0, 0), nullptr);
+    Area in(0), out(0);
+    sqlca ca;
+    SqlcaClear(&ca);
+    Call(Block("P", good, "g.bas"), in.area(), out.area(), &ca, &printed);
+    EXPECT_EQ(ca.sqlcode, 7) << printed << ca.sqlerrmc;
+  }
+  initDLL("mylib");
+}
+
 }  // namespace

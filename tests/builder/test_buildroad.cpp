@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -83,21 +86,34 @@ protected:
     WriteFile("a.bas", kFirstModule);
     WriteFile("b.bas", kSecondModule);
     std::filesystem::copy_file(SQLCA_INCLUDE, work_ + "/SQLCA.BAS");
+    std::filesystem::copy_file(SQLCA_INCLUDE, work_ + "/sqlca.bas");
   }
 
   // Two workers, the fewest there are: a caller may hold one while the
-  // other builds.
-  void StartBuildServer() {
+  // other builds. The workers get the settings besides the usual ones.
+  void StartBuildServer(const std::vector<std::pair<std::string, std::string>>& settings = {}) {
     std::string config = directory_ + "/tq5srv.conf";
-    std::ofstream(config) << "user = " << caller_ << "\nbuilder = " << caller_ << "\nbuild_root = " << root_
-                          << "\nprocedure_dir = " SERVER_DIRECTORY "/function\nprocedure_dir = " << root_
-                          << "\nworkers = 2\nenv = SPSERVER\nenv = TQ5DBDIR\nenv = ODBCINI\nenv = LANG"
-                             "\nenv = LC_ALL\nenv = LC_CTYPE\nenv = LC_MESSAGES\n";
-    server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log",
-                                    {{"SPSERVER", SERVER_DIRECTORY}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"},
-                                     {"LC_MESSAGES", "C"}});
+    std::ofstream file(config);
+    file << "user = " << caller_ << "\nbuilder = " << caller_ << "\nbuild_root = " << root_
+         << "\nprocedure_dir = " SERVER_DIRECTORY "/function\nprocedure_dir = " << root_
+         << "\nworkers = 2\nenv = SPSERVER\nenv = TQ5DBDIR\nenv = ODBCINI\nenv = LANG"
+            "\nenv = LC_ALL\nenv = LC_CTYPE\nenv = LC_MESSAGES\n";
+    std::vector<std::pair<const char*, const char*>> environment = {
+        {"SPSERVER", SERVER_DIRECTORY}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"LC_MESSAGES", "C"}};
+    for (const auto& [name, value] : settings) {
+      file << "env = " << name << "\n";
+      environment.emplace_back(name.c_str(), value.c_str());
+    }
+    file.close();
+    server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log", environment);
     ASSERT_GT(server_, 0);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));
+  }
+
+  void StopServer() {
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+    server_ = -1;
   }
 
   // Builds mylib of both modules into the target, cataloged.
@@ -105,9 +121,9 @@ protected:
     return Run({"mylib", "main addmore", lib_, database, "a.bas|b.bas", "1", "0", "0"});
   }
 
-  // Runs a BASIC program that calls main by its schema and addmore without
-  // one; what it prints.
-  std::string CallEntries(const std::string& database) {
+  // Runs a BASIC program that calls main of the library by its schema and
+  // addmore without one; what it prints.
+  std::string CallEntries(const std::string& database, const std::string& library = "mylib") {
     WriteFile("caller.bas", "Sub Main()\n"
                             "  Dim n As Long\n"
                             "  Dim s As String * 12\n"
@@ -115,9 +131,9 @@ protected:
                             "  n = 21: s = \"hello\"\n"
                             "  EXEC SQL CALL " +
                                 schema_ +
-                                ".mylib!main(:n, :s);\n"
+                                "." + library + "!main(:n, :s);\n"
                                 "  Print \"main gave \"; n; \" \"; RTrim$(s)\n"
-                                "  EXEC SQL CALL mylib!addmore(:n);\n"
+                                "  EXEC SQL CALL " + library + "!addmore(:n);\n"
                                 "  Print \"addmore gave \"; n\n"
                                 "  Exit Sub\n"
                                 "failed:\n"
@@ -261,6 +277,103 @@ TEST_F(BuildRoadTest, ARefusedBuildWritesNothing) {
     EXPECT_TRUE(Listing().empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);  // lib alone
   }
+}
+
+// A build that fails after its compile (here: a linker that is missing)
+// leaves the earlier library and object file running: a caller gets the
+// earlier code, not the new code under the earlier library.
+TEST_F(BuildRoadTest, ABuildThatFailsAfterItsCompileLeavesTheEarlierLibraryRunning) {
+  StartBuildServer();
+  Outcome built = Build("testdb");
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  StopServer();
+  StartBuildServer({{"USELINKER", "/nonexistent/linker"}});
+  std::string changed = kFirstModule;
+  changed.replace(changed.find("n * 2"), 5, "n * 777");
+  WriteFile("a.bas", changed);
+  built = Build("testdb");
+  EXPECT_EQ(built.status, ZuExitStatus(1570)) << built.output;
+  EXPECT_NE(built.output.find("Build of Server Library not completed"), std::string::npos) << built.output;
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.bas", "b.bas", "libmylib.so", "mylib.bof"}));
+  EXPECT_EQ(CallEntries("testdb"), "main gave  42  HELLO!\naddmore gave  82 \nBasic Interpreter exits\n");
+}
+
+// A build whose compile fails (a syntax error, a precompile error) leaves
+// nothing loaded in the worker that built it: another library, built
+// before and not called yet, runs on its first calls.
+TEST_F(BuildRoadTest, AFailedCompileLeavesAnotherLibrarysFirstCallsWorking) {
+  StartBuildServer();
+  struct Failure {
+    const char* library;
+    const char* source;
+    int code;
+  };
+  const Failure failures[] = {
+      {"syntax", "Sub main(n As Long)\n  n = = 1\nEnd Sub\n", 1560},
+      {"precomp", "Sub main(n As Long)\n  EXEC SQL WHENEVER SQLERROR;\nEnd Sub\n", 1562},
+  };
+  // The library's own SQL: its SQLCA module is one of its modules.
+  std::string withSql = kFirstModule;
+  withSql.replace(withSql.find("  n = n * 2"), 0, "  EXEC SQL COMMIT;\n");
+  WriteFile("c.bas", withSql);
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.library);
+    const std::string good = std::string("g") + failure.library;
+    Outcome built = Run({good, "main addmore", lib_, "testdb", "sqlca.bas|c.bas|b.bas", "1", "0", "0"});
+    ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+    WriteFile("bad.bas", failure.source);
+    const std::string other = root_ + "/" + failure.library;
+    std::filesystem::create_directory(other);
+    built = Run({failure.library, "main", other, "testdb", "sqlca.bas|bad.bas", "1", "0", "0"});
+    EXPECT_EQ(built.status, ZuExitStatus(failure.code)) << built.output;
+    for (int call = 0; call < 3; ++call)
+      EXPECT_EQ(CallEntries("testdb", good), "main gave  42  HELLO!\naddmore gave  82 \nBasic Interpreter exits\n")
+          << ServerLog();
+  }
+}
+
+// The target directory swapped for a link to a directory outside every
+// build root once the request passed its check (its sources are written;
+// a long source keeps the compile busy; the other directory holds the same
+// sources, so the compile goes on either way): every file of the build
+// still goes into the directory that was checked, none through the link.
+TEST_F(BuildRoadTest, ATargetSwappedForALinkDuringTheBuildGetsNothingThroughIt) {
+  StartBuildServer({{"BINDFILE", "ON"}});
+  std::string source = "Sub main(n As Long, s As String, ind() As Integer, ca As SqlcaRecord)\n"
+                       "  EXEC SQL COMMIT;\n  n = n * 2\nEnd Sub\n";
+  for (int i = 0; source.size() < 72 * 1024; ++i)
+    source += "Sub filler" + std::to_string(i) + "(x As Long)\n  x = x * 2 + " + std::to_string(i) + "\nEnd Sub\n";
+  WriteFile("big.bas", source);
+  const std::string outside = directory_ + "/outside";
+  const std::string checked = root_ + "/checked";
+  std::filesystem::create_directory(outside);
+  for (const char* name : {"sqlca.bas", "big.bas"}) std::filesystem::copy_file(work_ + "/" + name, outside + "/" + name);
+  auto building = std::async(std::launch::async, [this] {
+    return Run({"mylib", "main", lib_, "testdb", "sqlca.bas|big.bas", "0", "0", "0"});
+  });
+  for (int i = 0; i < 60000 && !std::filesystem::exists(lib_ + "/big.bas"); ++i) usleep(1000);
+  ASSERT_EQ(rename(lib_.c_str(), checked.c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), lib_.c_str()), 0);
+  Outcome built = building.get();
+  EXPECT_EQ(built.status, 0) << built.output << ServerLog();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 2);
+  EXPECT_TRUE(std::filesystem::exists(checked + "/libmylib.so"));
+  EXPECT_TRUE(std::filesystem::exists(checked + "/mylib.bof"));
+}
+
+// A library of user-defined functions builds, but this system has no
+// caller for it: a stored-procedure call of its entry is refused with an
+// error that says what the entry is.
+TEST_F(BuildRoadTest, AUserFunctionCalledAsAStoredProcedureIsRefused) {
+  StartBuildServer();
+  WriteFile("udf.bas", "Function main(a As String, b As Long, c As Long) As Long\n  main = b * 3\nEnd Function\n"
+                       "Function addmore(a As String, b As Long) As Long\n  addmore = b\nEnd Function\n");
+  Outcome built = RunProgram(DORVIK_PROGRAM, "Dorvik", {"udflib", "main addmore", lib_, "testdb", "udf.bas", "1", "0", "0"},
+                             {{"UDF", "1"}});
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  const std::string printed = CallEntries("testdb", "udflib");
+  EXPECT_EQ(printed.rfind("SQL error -1042 ", 0), 0u) << printed;
+  EXPECT_NE(printed.find("main of udflib is a user-defined function"), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A stand-in for the adapter library that the stub tests load under the
 // adapter's names: it records what the stubs hand it and answers as the
 // environment says (FAKE_RESULT: spstub2's result; FAKE_DEBUG: the debug
-// flag it sets; FAKE_TEXT: the text a function's first String argument gets).
+// flag it sets; FAKE_TEXT: the text a function's first String argument gets;
+// FAKE_PROCEDURES_ONLY: the process calls entries only as stored procedures).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,15 @@ FAKE_EXPORT int InterpPcode(void** arguments, char**, int, int, int callCount, i
     cell->length = static_cast<uint32_t>(length);
   }
   return 0;
+}
+
+FAKE_EXPORT int OnlyProcedureCalls() { return EnvNumber("FAKE_PROCEDURES_ONLY", 0); }
+
+// Records the refusal and the SQLCA it would go to.
+FAKE_EXPORT void RefuseFunctionCall(void* ca, const char* block) {
+  char line[64];
+  std::snprintf(line, sizeof line, "refused, sqlca at %p, block ", ca);
+  Note(line + std::string(block));
 }
 
 FAKE_EXPORT const char* FakeReport() { return g_report.c_str(); }

@@ -18,6 +18,28 @@ std::vector<uint8_t> ReadTemplate(StubKind kind) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+namespace {
+
+int WriteMade(int code, const std::vector<uint8_t>& image, const std::string& directory, const std::string& name) {
+  if (code == 0)
+    std::ofstream(directory + "/lib" + name + ".so", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+  return code;
+}
+
+}  // namespace
+
+int PatchInto(const std::string& templatePath, const std::string& directory, const StubLibrary& library,
+              std::string* message) {
+  std::vector<uint8_t> image;
+  return WriteMade(PatchStubLibrary(templatePath, library, &image, message), image, directory, library.name);
+}
+
+int LinkInto(const ServerLink& link, const std::string& directory, std::string* message) {
+  std::vector<uint8_t> image;
+  return WriteMade(LinkServerLibrary(link, &image, message), image, directory, link.library.name);
+}
+
 std::string ScratchDirectory(const std::string& name) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string path = ::testing::TempDir() + "stubs-" + std::to_string(getpid()) + "-" +

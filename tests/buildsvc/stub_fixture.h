@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "buildsvc/serverlink.h"
 #include "buildsvc/stubpatch.h"
 
 // What the stub tests share: the templates' bytes, a scratch directory, and
@@ -17,6 +18,13 @@ std::string ScratchDirectory(const std::string& name);
 // with the fake adapter's directory as its run path.
 StubLibrary FakeAdapterLibrary(StubKind kind, const std::string& name,
                                const std::vector<StubEntry>& entries);
+
+// The library that the patcher makes from the template, or the linker path
+// from the link, written as <directory>/lib<name>.so when made: the
+// maker's code, with its message.
+int PatchInto(const std::string& templatePath, const std::string& directory, const StubLibrary& library,
+              std::string* message);
+int LinkInto(const ServerLink& link, const std::string& directory, std::string* message);
 
 // Runs stub_probe over the library with the arguments and the environment
 // assignments; its standard output.

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <elf.h>
+
+#include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +86,11 @@ TEST(BuildReply, IsCutOnAWholeCharacter) {
   EXPECT_EQ(code, 1563);
   SetBuildReply(reply, 0, std::string(125, 'x') + "\xc3\xa9" + "tail");
   EXPECT_EQ(std::string(message), std::string(125, 'x') + "\xc3\xa9");
+  // A text too long keeps its last line whole; the text before it is cut.
+  SetBuildReply(reply, 1560, std::string(100, 'x') + "\xc3\xa9" + "tail\nthe last line");
+  EXPECT_EQ(std::string(message), std::string(100, 'x') + "\xc3\xa9" + "tail\nthe last line");
+  SetBuildReply(reply, 1560, std::string(112, 'x') + "\xc3\xa9" + "tail\nthe last line");
+  EXPECT_EQ(std::string(message), std::string(112, 'x') + "\nthe last line");
   std::setlocale(LC_CTYPE, saved.c_str());
 }
 
@@ -89,8 +98,94 @@ TEST_F(BuildServiceTest, ASyntaxErrorGivesTheNoteAndWritesNoLibrary) {
   request_.AddFile("Sub main(n As Long)\n  n = = 1\nEnd Sub\n");
   BuildAnswer answer = CallBuildService(request_);
   EXPECT_EQ(answer.code, 1560);
-  EXPECT_EQ(answer.message.rfind("Syntax Error found.", 0), 0u) << answer.message;
+  EXPECT_NE(answer.message.find("\nSyntax Error found."), std::string::npos) << answer.message;
   EXPECT_EQ(Listing(target_), std::vector<std::string>{"a.bas"});
+}
+
+// A syntax error's reply names the first error's place and always ends
+// with its last line, the text before it cut to make room.
+TEST_F(BuildServiceTest, ASyntaxErrorsReplyNamesThePlaceAndEndsWithItsLastLine) {
+  request_.AddFile("Sub main(n As Long)\n  n = = 1\nEnd Sub\n");
+  BuildAnswer answer = CallBuildService(request_);
+  EXPECT_EQ(answer.code, 1560);
+  EXPECT_EQ(answer.message.rfind("a.bas: line: 2, column: ", 0), 0u) << answer.message;
+  const std::string last = "\nBuild of Server Library not completed";
+  ASSERT_GE(answer.message.size(), last.size());
+  EXPECT_EQ(answer.message.substr(answer.message.size() - last.size()), last) << answer.message;
+  EXPECT_NE(answer.message.find("Syntax Error found."), std::string::npos) << answer.message;
+  EXPECT_LE(answer.message.size(), kBuildReplyMessageBytes - 1);
+}
+
+// An entry the sources do not define is left out, and the reply says so
+// before the success line.
+TEST_F(BuildServiceTest, TheReplyNamesTheEntriesLeftOut) {
+  request_.Set(kRequestEntries, "Nope main Absent");
+  request_.AddFile(kMainSource);
+  BuildAnswer answer = CallBuildService(request_);
+  EXPECT_EQ(answer.code, 0) << answer.message;
+  EXPECT_EQ(answer.message,
+            "Entries not found, left out of the library: Nope Absent\nServer Library Build is successful!");
+}
+
+// A build that fails once the sources are compiled (no linker, a template
+// cut inside its section headers) changes neither file of the earlier
+// build and leaves no temporary file behind.
+TEST_F(BuildServiceTest, AFailureAfterTheCompileLeavesTheEarlierLibraryAndObjectFile) {
+  request_.AddFile(kMainSource);
+  ASSERT_EQ(CallBuildService(request_).code, 0);
+  const std::vector<std::string> files = {"a.bas", "libmylib.so", "mylib.bof"};
+  ASSERT_EQ(Listing(target_), files);
+  const std::string object = ReadFile(target_ + "/mylib.bof");
+  const std::string library = ReadFile(target_ + "/libmylib.so");
+
+  // A server directory whose template is cut inside its section headers.
+  const std::string server = directory_ + "/server";
+  std::filesystem::create_directories(server + "/bin");
+  const std::string whole = ReadFile(KAVROMIN_TEMPLATE);
+  Elf64_Ehdr header;
+  std::memcpy(&header, whole.data(), sizeof header);
+  ASSERT_GT(header.e_shoff, 0u);
+  std::ofstream(server + "/bin/libkavromin.so", std::ios::binary)
+      << whole.substr(0, header.e_shoff + (whole.size() - header.e_shoff) / 2);
+
+  struct Failure {
+    const char* what;
+    std::function<void()> set, reset;
+    int32_t code;
+  };
+  const Failure failures[] = {
+      {"a missing linker", [] { setenv("USELINKER", "/nonexistent/linker", 1); }, [] { unsetenv("USELINKER"); },
+       1570},
+      {"a cut template", [&] { setenv("SPSERVER", server.c_str(), 1); },
+       [] { setenv("SPSERVER", SERVER_DIRECTORY, 1); }, 1573},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.what);
+    RequestBuilder request = request_;
+    failure.set();
+    BuildAnswer answer = CallBuildService(request);
+    failure.reset();
+    EXPECT_EQ(answer.code, failure.code) << answer.message;
+    EXPECT_NE(answer.message.find("Build of Server Library not completed"), std::string::npos) << answer.message;
+    EXPECT_EQ(Listing(target_), files);
+    EXPECT_EQ(ReadFile(target_ + "/mylib.bof"), object);
+    EXPECT_EQ(ReadFile(target_ + "/libmylib.so"), library);
+  }
+}
+
+// A library's rebuild replaces its own catalog rows, never the row of
+// another library's entry of the same name.
+TEST_F(BuildServiceTest, AnotherLibrarysEntryOfTheSameNameKeepsItsRow) {
+  request_.Set(kRequestCatalog, "ON");
+  request_.AddFile(kMainSource);
+  ASSERT_EQ(CallBuildService(request_).code, 0);
+  RequestBuilder other = request_;
+  other.Set(kRequestLibrary, "h2lib");
+  for (int round = 0; round < 2; ++round) ASSERT_EQ(CallBuildService(other).code, 0);
+  std::vector<std::string> rows = CatalogRows("main");
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"BUILDER1|" + target_ + "/h2lib!main|BUILDER1",
+                                            "BUILDER1|" + target_ + "/mylib!main|BUILDER1"}));
 }
 
 TEST_F(BuildServiceTest, AUserFunctionBlockStartsWithItsParameters) {

@@ -192,11 +192,14 @@ TEST_F(LinkerPathTest, ALinkerThatIsMissingOrFailsLeavesTheLibraryAsItWas) {
   for (const Case& c : {Case{"/nonexistent/cc", "the linker /nonexistent/cc cannot be started"},
                         Case{"tq5-no-such-linker", "cannot be started"}, Case{"false", "failed (status 1)"}}) {
     SCOPED_TRACE(c.linker);
+    // The reply keeps its last line; the whole reason is printed.
+    testing::internal::CaptureStdout();
     answer = Build(c.linker, request_);
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(answer.code, 1570);
-    EXPECT_NE(answer.message.find("Can not build the DLL/shared library due to link or system error"),
-              std::string::npos);
-    EXPECT_NE(answer.message.find(c.says), std::string::npos) << answer.message;
+    EXPECT_EQ(answer.message.rfind("Can not build the DLL/shared library due to link or system error", 0), 0u);
+    EXPECT_NE(answer.message.find("\nBuild of Server Library not completed"), std::string::npos);
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
     EXPECT_EQ(Library(), before);
     EXPECT_EQ(Listing(target_), (std::vector<std::string>{"a.bas", "libmylib.so", "mylib.bof"}));
     EXPECT_EQ(Listing(directory_), temporaries);
@@ -228,8 +231,7 @@ TEST(LinkedEntries, EachRunsWithItsOwnBlock) {
   for (const Case& c : cases) {
     std::string target = ScratchDirectory("linked");
     std::string message;
-    ASSERT_EQ(LinkServerLibrary(ServerLink{"cc", c.object, target, FakeAdapterLibrary(c.kind, "calls", c.entries)},
-                                &message),
+    ASSERT_EQ(LinkInto(ServerLink{"cc", c.object, FakeAdapterLibrary(c.kind, "calls", c.entries)}, target, &message),
               0)
         << message;
     const std::string library = target + "/libcalls.so";
@@ -252,8 +254,8 @@ TEST_F(LinkerPathTest, NeedsTheAdapterUnderTheNameThePatcherGives) {
     std::string patched = ScratchDirectory("patched");
     std::string linked = ScratchDirectory("linked");
     std::string message;
-    ASSERT_EQ(PatchStubLibrary(KAVROMIN_TEMPLATE, patched, library, &message), 0) << message;
-    ASSERT_EQ(LinkServerLibrary(ServerLink{"cc", SERVER_DIRECTORY "/bin/sptarget.o", linked, library}, &message),
+    ASSERT_EQ(PatchInto(KAVROMIN_TEMPLATE, patched, library, &message), 0) << message;
+    ASSERT_EQ(LinkInto(ServerLink{"cc", SERVER_DIRECTORY "/bin/sptarget.o", library}, linked, &message),
               0)
         << message;
     LibraryFace face = FaceOf(ReadFile(linked + "/libmylib.so"));
@@ -293,13 +295,12 @@ TEST(StubObject, AnObjectUnlikeTheBuiltOnesIsRefused) {
     std::ofstream(object, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
     std::string target = ScratchDirectory("target");
     std::string message;
-    EXPECT_EQ(LinkServerLibrary(ServerLink{"cc", object, target, library}, &message), 1573)
+    EXPECT_EQ(LinkInto(ServerLink{"cc", object, library}, target, &message), 1573)
         << damage.what << ": " << message;
     EXPECT_EQ(std::system(("rmdir '" + target + "'").c_str()), 0) << damage.what << ": something was written";
   }
   std::string message;
-  EXPECT_EQ(LinkServerLibrary(ServerLink{"cc", "/nonexistent/sptarget.o", ScratchDirectory("none"), library},
-                              &message),
+  EXPECT_EQ(LinkInto(ServerLink{"cc", "/nonexistent/sptarget.o", library}, ScratchDirectory("none"), &message),
             1545);
 }
 

@@ -13,7 +13,7 @@ namespace {
 std::string Patched(StubKind kind, const std::string& block) {
   std::string directory = ScratchDirectory("lib");
   std::string message;
-  EXPECT_EQ(PatchStubLibrary(kind == StubKind::kStoredProcedure ? KAVROMIN_TEMPLATE : ZELTRODA_TEMPLATE,
+  EXPECT_EQ(PatchInto(kind == StubKind::kStoredProcedure ? KAVROMIN_TEMPLATE : ZELTRODA_TEMPLATE,
                              directory, FakeAdapterLibrary(kind, "calls", {{"entry", block}}), &message),
             0)
       << message;
@@ -99,4 +99,14 @@ TEST(StubCalls, AMalformedFunctionBlockRunsNothing) {
     EXPECT_EQ(output.find("InterpPcode"), std::string::npos) << block;
     EXPECT_EQ(Matches(output, "message (1539)").size(), 2u) << block << "\n" << output;
   }
+}
+
+// Where every call is a stored procedure's, a function's entry refuses the
+// call in its SQLCA before it reads an argument, and answers 1.
+TEST(StubCalls, AFunctionCalledWhereOnlyProceduresAreCalledRefusesTheCall) {
+  std::string output = RunProbe(Patched(StubKind::kUserFunction, "2#10#~0/srv#entry#a\n#calls"),
+                                {"procedure", "entry", "1"}, {"FAKE_PROCEDURES_ONLY=1"});
+  EXPECT_EQ(Matches(output, "result (\\d)"), std::vector<std::string>{"1"}) << output;
+  EXPECT_EQ(output.find("InterpPcode"), std::string::npos) << output;
+  EXPECT_EQ(Matches(output, "refused, sqlca at \\S+, block (~0/srv#entry#a\n#calls)").size(), 1u) << output;
 }

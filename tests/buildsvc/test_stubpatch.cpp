@@ -1,7 +1,6 @@
 // The patcher over the real templates: what a template must look like, what
 // a patched library exports, and the templates that are refused.
 #include <elf.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -77,11 +76,8 @@ TEST(StubPatch, APatchedLibraryNamesItselfAndTheAdapterAndExportsExactlyItsEntri
 TEST(StubPatch, TheLoaderFindsThePatchedEntriesAndNoPlaceholder) {
   std::string directory = ScratchDirectory("load");
   std::string message;
-  ASSERT_EQ(PatchStubLibrary(KAVROMIN_TEMPLATE, directory, TwoEntries(StubKind::kStoredProcedure), &message), 0)
+  ASSERT_EQ(PatchInto(KAVROMIN_TEMPLATE, directory, TwoEntries(StubKind::kStoredProcedure), &message), 0)
       << message;
-  struct stat status;
-  ASSERT_EQ(stat((directory + "/libmylib.so").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0755u);
   std::string output = RunProbe(directory + "/libmylib.so",
                                 {"load", "main", "second", SlotName("sub", 1), SlotName("sub", 3), ""});
   EXPECT_EQ(output, "found main\nfound second\n");
@@ -144,6 +140,19 @@ TEST(StubPatch, ATemplateUnlikeTheLinkedOnesIsRefused) {
       {"another machine", [](auto& f) { uint16_t machine = EM_S390; std::memcpy(f.data() + 18, &machine, 2); }},
       {"not a shared object", [](auto& f) { f[16] = ET_EXEC; }},
       {"cut short", [](auto& f) { f.resize(f.size() / 3); }},
+      {"cut inside its section headers", [](auto& f) {
+         Elf64_Ehdr header;
+         std::memcpy(&header, f.data(), sizeof header);
+         f.resize(header.e_shoff + (f.size() - header.e_shoff) / 2); }},
+      {"a section past the end", [](auto& f) {
+         Elf64_Ehdr header;
+         std::memcpy(&header, f.data(), sizeof header);
+         Elf64_Shdr last;
+         const size_t at = header.e_shoff + (header.e_shnum - 1) * sizeof last;
+         std::memcpy(&last, f.data() + at, sizeof last);
+         last.sh_type = SHT_PROGBITS;
+         last.sh_size = f.size();
+         std::memcpy(f.data() + at, &last, sizeof last); }},
       {"GNU hash table", [&](auto& f) {
          Elf64_Sxword tag = DT_GNU_HASH;
          std::memcpy(f.data() + dynamicTag(DT_HASH), &tag, sizeof tag); }},
@@ -178,11 +187,11 @@ TEST(StubPatch, ATemplateUnlikeTheLinkedOnesIsRefused) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
     std::string target = ScratchDirectory("target");
     std::string message;
-    EXPECT_EQ(PatchStubLibrary(path, target, TwoEntries(StubKind::kStoredProcedure), &message), 1573)
+    EXPECT_EQ(PatchInto(path, target, TwoEntries(StubKind::kStoredProcedure), &message), 1573)
         << damage.what << ": " << message;
     EXPECT_EQ(std::system(("rmdir '" + target + "'").c_str()), 0) << damage.what << ": something was written";
   }
   std::string message;
-  EXPECT_EQ(PatchStubLibrary("/nonexistent/libkavromin.so", ScratchDirectory("none"),
+  EXPECT_EQ(PatchInto("/nonexistent/libkavromin.so", ScratchDirectory("none"),
                              TwoEntries(StubKind::kStoredProcedure), &message), 1545);
 }

@@ -1,7 +1,9 @@
 // The helper library's functions as a BASIC procedure calls them.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,33 +16,43 @@ int32_t Word(int precision, int scale) { return precision | scale << 8; }
 
 }  // namespace
 
-TEST(HelperDataDec, WritesTheTextOfAPackedDecimalWhenItFits) {
+// The String's bytes, each case in a heap buffer of exactly its length and
+// NUL, so that a write past it is caught.
+TEST(HelperDataDec, WritesTheTextOfAPackedDecimalWhenItFitsTheStringAndTheSize) {
   struct Case {
     std::string bytes;
+    int length;  // the String's length
     int precision, scale, size;
     const char* text;  // "" when refused
   };
   const Case cases[] = {
-      {"\x12\x34\x5C", 5, 2, 8, " 123.45"},
-      {"\x12\x34\x5D", 5, 2, 8, "-123.45"},
-      {"\x12\x34\x5B", 5, 2, 8, "-123.45"},
-      {std::string("\x01\x23\x4C", 3), 4, 2, 8, " 012.34"},
-      {"\x12\x3C", 3, 0, 6, " 123."},
-      {"\x12\x34\x5C", 5, 5, 8, " .12345"},
-      {"\x12\x34\x5C", 5, 2, 7, ""},   // the text needs 8 bytes
-      {"\x12\x34\x5C", 0, 0, 40, ""},  // precision outside 1 to 31
-      {"\x12\x34\x5C", 32, 0, 40, ""},
-      {"\x12\x34\x5C", 5, 6, 40, ""},  // scale above the precision
-      {"\x1A\x34\x5C", 5, 2, 8, ""},   // a nibble above 9
+      {"\x12\x34\x5C", 63, 5, 2, 8, " 123.45"},
+      {"\x12\x34\x5D", 63, 5, 2, 8, "-123.45"},
+      {"\x12\x34\x5B", 63, 5, 2, 8, "-123.45"},
+      {std::string("\x01\x23\x4C", 3), 63, 4, 2, 8, " 012.34"},
+      {"\x12\x3C", 63, 3, 0, 6, " 123."},
+      {"\x12\x34\x5C", 63, 5, 5, 8, " .12345"},
+      {"\x12\x34\x5C", 63, 5, 2, 7, ""},   // the text needs 8 bytes
+      {"\x12\x34\x5C", 63, 0, 0, 40, ""},  // precision outside 1 to 31
+      {"\x12\x34\x5C", 63, 32, 0, 40, ""},
+      {"\x12\x34\x5C", 63, 5, 6, 40, ""},  // scale above the precision
+      {"\x1A\x34\x5C", 63, 5, 2, 8, ""},   // a nibble above 9
+      // The size says more than the String holds: the String counts.
+      {"\x12\x34\x5C", 3, 5, 2, 64, ""},
+      {"\x12\x34\x5C", 7, 5, 2, 64, " 123.45"},
+      {"\x12\x34", 2, 5, 2, 64, ""},  // the packed value is cut short
   };
   for (const Case& c : cases) {
-    char buffer[64] = {};
-    c.bytes.copy(buffer, c.bytes.size());
-    std::string before(buffer, sizeof buffer);
-    std::string result = dataDec(buffer, Word(c.precision, c.scale), c.size);
-    EXPECT_EQ(result, c.text) << c.precision << "," << c.scale << " size " << c.size;
+    SCOPED_TRACE(std::to_string(c.precision) + "," + std::to_string(c.scale) + " length " +
+                 std::to_string(c.length) + " size " + std::to_string(c.size));
+    std::vector<char> bytes(size_t(c.length) + 1, '\0');
+    c.bytes.copy(bytes.data(), std::min(c.bytes.size(), size_t(c.length)));
+    const std::vector<char> before = bytes;
+    BiString cell{bytes.data(), uint32_t(c.length), 0};
+    std::string result = dataDec(&cell, Word(c.precision, c.scale), c.size);
+    EXPECT_EQ(result, c.text);
     if (*c.text == '\0') {
-      EXPECT_EQ(std::string(buffer, sizeof buffer), before) << "the buffer changed";
+      EXPECT_EQ(bytes, before) << "the String changed";
     }
   }
 }
