@@ -33,7 +33,11 @@ ObjectValueReader g_objectValueReader = nullptr;
 
 }  // namespace
 
-void SetObjectValueReader(ObjectValueReader reader) { g_objectValueReader = reader; }
+ObjectValueReader SetObjectValueReader(ObjectValueReader reader) {
+  ObjectValueReader previous = g_objectValueReader;
+  g_objectValueReader = reader;
+  return previous;
+}
 
 void VariantToText(VARIANT* destination, VARIANT* source) {
   if (source->vt == VT_OBJECTREF && g_objectValueReader) g_objectValueReader(source);

@@ -67,8 +67,9 @@ void VariantToText(VARIANT* destination, VARIANT* source);
 // default member, the Variant's use given up; raises 390 when the object
 // has none. The interpreter installs it; without one an object has no
 // text (51).
+// Installing one answers the one it replaces.
 using ObjectValueReader = void (*)(VARIANT* variant);
-void SetObjectValueReader(ObjectValueReader reader);
+ObjectValueReader SetObjectValueReader(ObjectValueReader reader);
 
 // The Variant as a Date (VT_DATE). Numbers are day counts; Null raises 94.
 // A String is date text, or, with numbersAllowed, numeric text as a day
