@@ -4,13 +4,13 @@
 Sub ByReference(c As Variant, v As Long)
   Dim cc As Calc.Counter
   Print "by reference"; VarType(c); TypeName(c); v
-  Print "value"; Calc.ValueOf(c)
+  Print "value"; Calc.ValueOf(c); c.Value
   Set cc = c
   Print "set"; Calc.ValueOf(cc)
 End Sub
 
 Sub ByValue(ByVal c As Variant, v As Long)
-  Print "by value"; TypeName(c); Calc.ValueOf(c); v
+  Print "by value "; TypeName(c); Calc.ValueOf(c); v
   c = 0
 End Sub
 
