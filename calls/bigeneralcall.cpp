@@ -366,8 +366,9 @@ int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCa
   const int32_t expected = *pc++ & ~kTypeByRefTemp;
   const int32_t resultSize = *pc++;
   // A BASIC object handed to a registry procedure as its first argument
-  // is its part of its registry base class.
-  if (kind == kCallProcedure && n > 0 && typeWords[0] == kTypeObject)
+  // is its part of its registry base class. The first argument lies on
+  // top, its type word last.
+  if (kind == kCallProcedure && n > 0 && typeWords[n - 1] == kTypeObject)
     ReplaceByRegistryBasePart(*top - 1);
   const bool runtimeService = target.binding && !target.binding->function;
   if (kind == kCallDeclared || runtimeService) MarkTextWriteBacks(pc);

@@ -272,6 +272,7 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
     return;
   }
   if (declared == BaseType(word) || !parameter) {
+    if (BaseType(word) == kTypeObject) RequireRegistryObject(argument.cell.object);
     PassAsPushed(argument, word, describe);
     if (declaredType) argument.type = declaredType;
     return;

@@ -68,14 +68,19 @@ bool ZbiEventArgumentFits(int32_t parameterType, int32_t argumentType) {
   return Widens(parameterType, argumentType);
 }
 
+bool ZbiEventSourceFits(int32_t parameterType) {
+  return parameterType == kTypeObject || parameterType == kTypeVariant;
+}
+
 const BiSymbol* ZbiEventParameterMismatch(BiSymbol* classSymbol, const char* name,
                                           const BiSymbol* handler) {
   ZynFunction* event = classSymbol && handler ? ZbiFindEventFunction(classSymbol, name) : nullptr;
   if (!event) return nullptr;
   ZynVector arguments = event->Arguments();
   // The handler's first parameter takes the object, as the event's hidden
-  // first argument is its source.
+  // first argument is its source: an Object or a Variant holds it.
   const BiSymbol* parameter = handler->kindWords.procedure.parameters;
+  if (parameter && !ZbiEventSourceFits(parameter->typeCode & 0x1F)) return parameter;
   if (parameter) parameter = parameter->sibling;
   for (int32_t k = 1; parameter && k < arguments.Count(); parameter = parameter->sibling) {
     if (parameter->flags & kFlagHidden) continue;

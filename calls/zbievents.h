@@ -60,9 +60,13 @@ int32_t ZbiEventArgumentType(ZynType* type);
 // another type than the argument's receives a converted copy. An argument
 // of no known cell type reaches the handler as its address.
 bool ZbiEventArgumentFits(int32_t parameterType, int32_t argumentType);
-// The handler's first parameter after the object that cannot take the
-// event's argument at its place, or null (also when the registry class of
-// the class symbol raises no such event). The compiler's check of On Event.
+// Whether a handler's first parameter of the type can take the event's
+// source object: an Object or a Variant.
+bool ZbiEventSourceFits(int32_t parameterType);
+// The handler's first parameter when it cannot take the object, else its
+// first parameter after the object that cannot take the event's argument
+// at its place, or null (also when the registry class of the class symbol
+// raises no such event). The compiler's check of On Event.
 const BiSymbol* ZbiEventParameterMismatch(BiSymbol* classSymbol, const char* name,
                                           const BiSymbol* handler);
 

@@ -84,6 +84,37 @@ struct FoldFailure {
 };
 
 ParseNode* Fold(ParseNode* node, FoldFailure& failure);
+bool ResolvePending(BiSymbol* constant, FoldFailure& failure);
+
+// A constant that used a name before any module declared it made a
+// placeholder of that name, without an expression. Every module's
+// declarations are read before any module's constants are computed: the
+// Public Const of that name that another module declared since gives the
+// placeholder its value and type. False with the failure set when there
+// is none.
+bool TakeDeclaredValue(BiSymbol* placeholder, FoldFailure& failure) {
+  BiSymbol* declared =
+      FindVisibleName(nullptr, placeholder->name, placeholder->registryOwner, nullptr);
+  if (!declared || declared == placeholder || declared->kind != kSymbolConstant) {
+    failure = {kConstantNotDefined, placeholder};
+    return false;
+  }
+  if (IsPendingConstant(declared) && !ResolvePending(declared, failure)) return false;
+  ValueCell value{};
+  std::memcpy(&value, declared->kindWords.constant.value, sizeof(value));
+  ValueCell copy = CopyConstantValue(value, declared->typeCode);
+  ClearConstantValue(placeholder);
+  SetConstantType(placeholder, declared->typeCode);
+  std::memcpy(placeholder->kindWords.constant.value, &copy, sizeof(copy));
+  placeholder->flags &= ~kFlagDeclaredOnly;
+  // From now on a constant of its module like any other: handed to the
+  // declaration hook once, as a program read from its image hands it.
+  if (!(placeholder->flags & kFlagDeclaredToHost) && !DeclarationHookSuppressed()) {
+    placeholder->flags |= kFlagDeclaredToHost;
+    CallDeclarationHook(placeholder->name, placeholder);
+  }
+  return true;
+}
 
 // The value of a pending constant, computed from a copy of its expression
 // (the copy lives on the ring, so an abandoned compile frees it); the
@@ -96,10 +127,7 @@ bool ResolvePending(BiSymbol* constant, FoldFailure& failure) {
     return false;
   }
   ParseNode* expression = PendingConstantExpression(constant);
-  if (!expression) {
-    failure = {kConstantNotDefined, constant};
-    return false;
-  }
+  if (!expression) return TakeDeclaredValue(constant, failure);
   value.wReserved2 = kResolvingMark;
   ParseNode* result = Fold(CopyTree(expression, true), failure);
   value.wReserved2 = 0;
@@ -362,7 +390,7 @@ BiSymbol* DeclareConstant(TokenRecord* name, ParseNode* value, bool global, bool
 }
 
 bool ResolveConstantValue(BiSymbol* constant) {
-  if (!IsPendingConstant(constant) || !PendingConstantExpression(constant)) return false;
+  if (!IsPendingConstant(constant)) return false;
   FoldFailure failure;
   return ResolvePending(constant, failure);
 }

@@ -29,6 +29,11 @@ void ResetGenerator();
 // schema is an internal error, sizes beyond 32 bits compile error -122.
 void EmitNode(ParseNode* node, int32_t* depth);
 
+// The most values a general call passes: the broker's call plans number
+// them in a byte, two numbers reserved. A call of more is refused when it
+// is compiled (-111) instead of failing when it runs.
+inline constexpr uint32_t kMostGeneralCallValues = 253;
+
 // The run-time routine a call node (kinds 6 and 7) names, kept in its value
 // by the built-in binder and the call builder: a built-in slot number, or a
 // registry-bound callee's native entry. A call without one names none.

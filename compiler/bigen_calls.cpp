@@ -185,6 +185,7 @@ int32_t ResultSize(const ParseNode* call) {
 }
 
 void EmitGeneralCall(ParseNode* call, StackEstimate& stack) {
+  if (call->childCount > kMostGeneralCallValues) EmitterCompileError(call, kTooManyArguments);
   int32_t start = BeginInstruction(kOpGeneralCall);
   EmitWord(static_cast<int32_t>(call->childCount));
   EmitCallTarget(call);

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "compiler/bicompiler.h"
 #include "compiler/biscan.h"
 #include "compiler/biscan_internal.h"
@@ -66,8 +68,9 @@ int32_t ScanAfterPrint() {
 // statement is echoed for the assertion's message.
 int32_t ScanAssert(TokenRecord* token) {
   token->payload.longValue = kTokenAssert;
-  if (PeekNonBlank() == '(' && Flags.afterCall) MarkParen(true);
-  StartStatementEcho();
+  const bool callForm = PeekNonBlank() == '(' && Flags.afterCall;
+  if (callForm) MarkParen(true);
+  StartStatementEcho(callForm);
   return kTokenBuiltInStatement;
 }
 
@@ -98,6 +101,7 @@ int32_t ScanKeyword(TokenRecord* token, BiSymbol* keyword) {
   switch (code) {
     case kTokenRemark:
       UngetChar('\'');  // the rest of the line is a comment
+      ForgetEchoed(static_cast<uint32_t>(std::strlen(keyword->name)) - 1);  // the rest of the word
       return kTokenRemark;
     case kTokenDim: StartDeclaration(); return code;
     case kTokenGlobal:

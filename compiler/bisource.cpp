@@ -48,11 +48,19 @@ struct StatementEcho {
   char* buffer;
   uint32_t capacity;
   uint32_t position;
+  bool parenthesized;
 };
 
 SourceInput g_input;
 StatementEcho g_echo;
 uint32_t g_uniqueNameCounter = 0;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+void DropTrailingBlanks() {
+  while (g_echo.position > 0 && IsBlank(g_echo.buffer[g_echo.position - 1]))
+    --g_echo.position;
+}
 
 uint16_t Clamp16(uint32_t value) { return static_cast<uint16_t>(std::min<uint32_t>(value, 0xFFFF)); }
 
@@ -183,9 +191,10 @@ int32_t SourceStringOffset() {
 
 const char* SourceFileName() { return g_input.file && g_input.name ? g_input.name : ""; }
 
-void StartStatementEcho() {
+void StartStatementEcho(bool parenthesized) {
   cursor.echo = true;
   g_echo.position = 0;
+  g_echo.parenthesized = parenthesized;
 }
 
 const char* EndStatementEcho() {
@@ -193,18 +202,29 @@ const char* EndStatementEcho() {
   if (g_echo.position == 0) return "";
   char last = g_echo.buffer[g_echo.position - 1];
   if (last == ':' || last == '\n') --g_echo.position;
+  DropTrailingBlanks();
+  uint32_t start = 0;
+  if (g_echo.parenthesized) {
+    // The call parenthesis opens the echo; its closing one ends it.
+    if (g_echo.position > 0) start = 1;
+    if (g_echo.position > start && g_echo.buffer[g_echo.position - 1] == ')') --g_echo.position;
+    DropTrailingBlanks();
+    while (start < g_echo.position && IsBlank(g_echo.buffer[start])) ++start;
+  }
   g_echo.buffer[g_echo.position] = '\0';
   g_echo.position = 0;  // the text stays in the buffer until the next echo
-  return g_echo.buffer;
+  return g_echo.buffer + start;
+}
+
+void ForgetEchoed(uint32_t count) {
+  if (cursor.echo) g_echo.position -= std::min(count, g_echo.position);
 }
 
 void StopStatementEchoAtComment() {
   if (!cursor.echo) return;
   cursor.echo = false;
   if (g_echo.position > 0) --g_echo.position;
-  while (g_echo.position > 0 &&
-         (g_echo.buffer[g_echo.position - 1] == ' ' || g_echo.buffer[g_echo.position - 1] == '\t'))
-    --g_echo.position;
+  DropTrailingBlanks();
 }
 
 char* MakeUniqueName(const char* prefix, const char* suffix) {

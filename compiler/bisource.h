@@ -60,12 +60,17 @@ int32_t SourceStringOffset();
 // The path for file input, "" for a text in memory.
 const char* SourceFileName();
 
-// Starts recording the characters read, at an empty echo.
-void StartStatementEcho();
-// Stops the echo and returns its text without one trailing ":" or newline;
-// "" when nothing was echoed. The text stays valid until the next echo or
+// Starts recording the characters read, at an empty echo. A parenthesized
+// echo starts at the call parenthesis that holds the statement's text.
+void StartStatementEcho(bool parenthesized);
+// Stops the echo and returns its text without one trailing ":" or newline
+// and trailing blanks; a parenthesized echo without its parentheses. ""
+// when nothing was echoed. The text stays valid until the next echo or
 // CloseSource.
 const char* EndStatementEcho();
+// The last characters echoed are a word that is no part of the statement
+// (the Rem that begins a comment): the echo forgets them.
+void ForgetEchoed(uint32_t count);
 // A comment begins at the quote just read: the echo stops before it and
 // the blanks in front of it.
 void StopStatementEchoAtComment();

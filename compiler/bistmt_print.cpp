@@ -27,11 +27,6 @@ enum PrintCode : int16_t {
 
 constexpr uint32_t kSeparatorMarks = kNodePrintComma | kNodePrintSemicolon;
 
-// The most values a call through the broker passes (its call plans number
-// them in a byte, two numbers reserved): a Print of more items is refused
-// here instead of failing when it runs.
-constexpr size_t kMostMethodValues = 253;
-
 ParseNode* Code(int32_t code, const BiSourcePosition& position) {
   return NewIntegerConstant(static_cast<int16_t>(code), &position);
 }
@@ -155,7 +150,7 @@ ParseNode* BuildPrint(ParseNode* object, TokenRecord* keyword, bool toFile, Pars
   arguments.push_back(Code(static_cast<int32_t>(list.size()), position));
   arguments.insert(arguments.end(), list.begin(), list.end());
   if (!toFile) {
-    if (arguments.size() + (object ? 1 : 0) > kMostMethodValues)
+    if (arguments.size() + (object ? 1 : 0) > kMostGeneralCallValues)
       ErrorAtToken(keyword, kTooManyArguments);
     return MethodCall(method, object, arguments, position);
   }

@@ -67,6 +67,9 @@ public:
   // handler reads its argument from the cell: a by-value parameter copies
   // the record and holds its own use while the handler runs.
   bool MakeObjectCell(int32_t k, ObjectRef* object);
+  // A Variant cell holding the object (or Nothing) with a use of its own,
+  // cleared when the arguments are released.
+  bool MakeObjectVariantCell(int32_t k, ObjectRef* object);
   // An owned String cell with a copy of the text (NULL: empty) at k.
   BiString* MakeTextCell(int32_t k, const char* text);
   void SetPointer(int32_t k, void* pointer) { pointers_[k] = pointer; }
@@ -86,6 +89,7 @@ private:
   bool scopeEntered_ = false;
   std::vector<ObjectRef*> uses_;
   std::vector<bool> textCells_;
+  std::vector<bool> variantCells_;
   ScopeState savedScope_{};
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuerror.h"
 #include "symbols/biobjectref.h"
+#include "values/bivariant.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ bool EventArguments::Allocate(int32_t parameterCount) {
   cells_ = ZeroedWords(slots_);
   writeBack_ = ZeroedWords(slots_);
   textCells_.assign(static_cast<size_t>(slots_), false);
+  variantCells_.assign(static_cast<size_t>(slots_), false);
   if (pointers_ && cells_ && writeBack_) return true;
   RaiseError(kInsufficientMemory);
   return false;
@@ -48,6 +50,16 @@ bool EventArguments::MakeObjectCell(int32_t k, ObjectRef* object) {
   auto* cell = static_cast<ObjectRef**>(MakeCell(k, sizeof(ObjectRef*)));
   if (!cell) return false;
   *cell = object;
+  return true;
+}
+
+bool EventArguments::MakeObjectVariantCell(int32_t k, ObjectRef* object) {
+  auto* cell = static_cast<VARIANT*>(MakeCell(k, sizeof(VARIANT)));
+  if (!cell) return false;
+  cell->vt = VT_OBJECTREF;
+  cell->byref = object;
+  if (object) ObjectRefAddUse(object);
+  variantCells_[k] = true;
   return true;
 }
 
@@ -79,6 +91,8 @@ void EventArguments::Release() {
       std::memcpy(writeBack_[k], cells_[k], sizeof(void*));
     } else if (!complete_ && textCells_[k]) {
       ZuFree(static_cast<BiString*>(cells_[k])->text);
+    } else if (variantCells_[k]) {
+      ClearVariant(static_cast<VARIANT*>(cells_[k]));
     }
     ZuFree(cells_[k]);
   }
@@ -86,6 +100,7 @@ void EventArguments::Release() {
     for (ObjectRef* object : uses_) ObjectRefDropUse(object);
   uses_.clear();
   textCells_.clear();
+  variantCells_.clear();
   complete_ = false;
   ZuFree(pointers_);
   ZuFree(cells_);

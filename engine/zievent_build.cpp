@@ -7,6 +7,7 @@
 #include "engine/zievent.h"
 #include "engine/zievent_internal.h"
 #include "engine/zwbi_scope.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/biobjectholder.h"
 #include "symbols/biobjectref.h"
@@ -71,6 +72,20 @@ bool PassSource(const BiSymbol* parameter, void* source, int32_t sourceType, int
   return false;
 }
 
+// The object that raised the event, for the handler's first parameter: an
+// Object takes its reference, a Variant holds it; another type cannot
+// (13).
+bool PassSourceObject(const BiSymbol* parameter, ObjectRef* object, EventArguments& out,
+                      const BiSymbol* handler) {
+  const int32_t type = parameter ? ParameterTypeCode(parameter) : kTypeObject;
+  if (!ZbiEventSourceFits(type)) {
+    ReportEventError(kTypeMismatch, handler);
+    return false;
+  }
+  return type == kTypeVariant ? out.MakeObjectVariantCell(0, object)
+                              : out.MakeObjectCell(0, object);
+}
+
 }  // namespace
 
 int32_t BuildEventArguments(BiSymbol* handler, ObjectRef* object, bool indexed, int16_t index,
@@ -98,9 +113,9 @@ int32_t BuildEventArguments(BiSymbol* handler, ObjectRef* object, bool indexed, 
 
   if (!out.Allocate(ParameterCount(handler))) return -1;
   out.SetHandler(handler);
-  if (!out.MakeObjectCell(0, object)) return -1;
-  int32_t k = 1;
   BiSymbol* parameter = FirstParameter(handler);
+  if (!PassSourceObject(parameter, object, out, handler)) return -1;
+  int32_t k = 1;
   if (parameter) parameter = parameter->sibling;
   if (indexed) {
     // The index takes the parameter after the object.

@@ -11,15 +11,13 @@
 #include "foundation/zualloc.h"
 #include "foundation/zuclass.h"
 #include "foundation/zuerror.h"
+#include "interpreter/bievprim.h"
 #include "interpreter/bithread.h"
 #include "symbols/biconstruct.h"
 #include "symbols/zitrace.h"
 #include "values/bistringvalue.h"
 
 namespace {
-
-constexpr int32_t kRunBreak = -1;
-constexpr int32_t kRunUserBreak = -2;
 
 int32_t g_lastThreadId = 0;
 
@@ -130,7 +128,9 @@ int32_t ZiThread::Continue(int32_t action) {
     state_ = kThreadStepping;
   } else if (outcome == kRunBreak) {
     state_ = mode == kActionStepInto || mode == kActionStepOver ? kThreadStepping : kThreadReady;
-  } else if (outcome > 0) {
+  } else if (outcome != kRunFinished) {
+    // Any other outcome is the run-time error no handler took, the
+    // compiler's and the general call's negative numbers included.
     StopWithError(outcome);
     TakeErrorPosition(outcome);
   } else {

@@ -71,6 +71,18 @@ void ConcatenateStrings(ValueCell* left) {
   }
 }
 
+// The operand as text; when it has none (an object without a default
+// property, say) the other operand is cleared too before the error goes on.
+void OperandToText(VARIANT* operand, VARIANT* other) {
+  if (operand->vt == VT_BSTR) return;
+  try {
+    VariantToText(operand, operand);
+  } catch (...) {
+    ClearVariant(other);
+    throw;
+  }
+}
+
 // &: Null gives the other operand; other non-Strings are made text first.
 void ConcatenateVariants(ValueCell* left) {
   VARIANT* a = &left->variant;
@@ -80,8 +92,8 @@ void ConcatenateVariants(ValueCell* left) {
     *a = *b;
     return;
   }
-  if (a->vt != VT_BSTR) VariantToText(a, a);
-  if (b->vt != VT_BSTR) VariantToText(b, b);
+  OperandToText(a, b);
+  OperandToText(b, a);
   VariantBinaryOperator(VarOpAdd, a, a, b);
 }
 

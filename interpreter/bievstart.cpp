@@ -9,10 +9,12 @@
 #include "interpreter/bieverr.h"
 #include "interpreter/bievobject.h"
 #include "interpreter/bievops.h"
+#include "interpreter/bievservices.h"
 #include "interpreter/bievsupport.h"
 #include "interpreter/biobjectlocals.h"
 #include "interpreter/bithread.h"
 #include "symbols/biobjectref.h"
+#include "values/bivariant.h"
 
 int32_t ThrowRunTimeError(int32_t number) {
   ThreadState* state = CurrentThreadState();
@@ -33,6 +35,7 @@ void StartEvaluator() {
     AllocateDeclaredArray(array, static_cast<ArrayDescriptor*>(slot));
   };
   ZuSetEngineServices(services);
+  SetObjectValueReader(TakeObjectDefaultValue);
   InstallDataInstructions();
   InstallOperatorInstructions();
   InstallErrorRecovery();

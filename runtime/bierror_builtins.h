@@ -18,8 +18,9 @@ VARIANT* ZbiBuiltIn_CVErr(VARIANT* result, int32_t value);
 // numbers too (the compiler's and the general call's messages).
 BiString ZbiBuiltIn_Error_(int16_t number);
 
-// Removes every "%s" from the NUL-terminated text in place, with the single
-// quotes around it when it stands between two, and one blank after it;
-// trailing blanks are cut. Returns the new length.
-// "Can't find '%s' here" -> "Can't find here".
+// Removes every placeholder ("%s", "%d", "%X", "%u", "%c", "%%" and the
+// like) from the NUL-terminated text in place, with the single quotes
+// around it when it stands between two, and one blank after it; trailing
+// blanks and line ends are cut. A "%" that begins no placeholder stays.
+// Returns the new length. "Can't find '%s' here" -> "Can't find here".
 int32_t StripMessageArgs(char* text);

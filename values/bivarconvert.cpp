@@ -29,9 +29,18 @@ bool DateOfText(const VARIANT& source, bool numbersAllowed, double* serial) {
   return ParseDateTimeText(text, kParseDateTime, serial);
 }
 
+ObjectValueReader g_objectValueReader = nullptr;
+
 }  // namespace
 
+ObjectValueReader SetObjectValueReader(ObjectValueReader reader) {
+  ObjectValueReader previous = g_objectValueReader;
+  g_objectValueReader = reader;
+  return previous;
+}
+
 void VariantToText(VARIANT* destination, VARIANT* source) {
+  if (source->vt == VT_OBJECTREF && g_objectValueReader) g_objectValueReader(source);
   switch (source->vt) {
     case VT_BSTR:
       return MoveVariant(destination, source);

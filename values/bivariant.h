@@ -57,10 +57,19 @@ void StringVariantToNumber(VARIANT* variant);
 bool ParseVariantNumber(std::string_view text, double* value);
 
 // The Variant as text (VT_BSTR): Empty "", numbers and Booleans in the
-// general form, a Date in its default form, a String as it is. Null raises
-// 94, other types up to 13 raise 13, above 13 51; a BSTR that cannot be
-// made raises 14.
+// general form, a Date in its default form, a String as it is, an object
+// as the value of its default member (the object value reader's). Null
+// raises 94, other types up to 13 raise 13, above 13 51; a BSTR that
+// cannot be made raises 14.
 void VariantToText(VARIANT* destination, VARIANT* source);
+
+// Replaces a Variant that holds an object by the value of the object's
+// default member, the Variant's use given up; raises 390 when the object
+// has none. The interpreter installs it; without one an object has no
+// text (51).
+// Installing one answers the one it replaces.
+using ObjectValueReader = void (*)(VARIANT* variant);
+ObjectValueReader SetObjectValueReader(ObjectValueReader reader);
 
 // The Variant as a Date (VT_DATE). Numbers are day counts; Null raises 94.
 // A String is date text, or, with numbersAllowed, numeric text as a day

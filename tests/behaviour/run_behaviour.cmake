@@ -13,12 +13,13 @@
 # a copy of the program, so programs that make files never meet and modules
 # are named alike in every mode. INCLUDES lists files compiled before the
 # program (copied beside it), LIBRARIES a directory of the natives they
-# declare.
+# declare, LATER (separated by commas) files compiled after the program.
 set(_directory ${WORK}.${MODE}.run)
 file(REMOVE_RECURSE ${_directory})
 file(MAKE_DIRECTORY ${_directory})
+string(REPLACE "," ";" _later "${LATER}")
 set(_files)
-foreach(_source ${INCLUDES} ${PROGRAM})
+foreach(_source ${INCLUDES} ${PROGRAM} ${_later})
   get_filename_component(_file ${_source} NAME)
   file(COPY ${_source} DESTINATION ${_directory})
   list(APPEND _files ${_file})

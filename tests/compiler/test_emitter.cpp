@@ -364,14 +364,19 @@ TEST_F(EmitterCallTest, RegistryCallsNameTheRunTimeEntryOfTheAccessorTheyCall) {
 }
 
 // Long lists grow the buffer as they are written.
+// A general call passes at most 253 values (the broker numbers them in a
+// byte): the longest list fits the buffer, one more is refused (-111).
 TEST_F(EmitterCallTest, LongArgumentAndLabelListsFitTheBuffer) {
-  std::vector<ParseNode*> arguments;
-  ParseNode* print = Node(kOpCallBuiltIn, kTypeNone);
-  print = GrowNode(print, 700);
-  SetCallBuiltIn(print, static_cast<int32_t>(BuiltInSlot::Print));
-  for (uint32_t i = 0; i < 700; ++i) print->children[i] = Integer(static_cast<int16_t>(i));
-  std::string listing = One(print);
-  EXPECT_NE(listing.find("1400: GeneralCall 700 builtin:118 (4 4 4"), std::string::npos);
+  auto printOf = [&](uint32_t count) {
+    ParseNode* print = GrowNode(Node(kOpCallBuiltIn, kTypeNone), count);
+    SetCallBuiltIn(print, static_cast<int32_t>(BuiltInSlot::Print));
+    for (uint32_t i = 0; i < count; ++i) print->children[i] = Integer(static_cast<int16_t>(i));
+    return print;
+  };
+  std::string listing = One(printOf(253));
+  EXPECT_NE(listing.find("506: GeneralCall 253 builtin:118 (4 4 4"), std::string::npos) << listing;
+  const std::string refused = FailingGeneration(Chain({printOf(254)}));
+  EXPECT_NE(refused.find("too many actual arguments"), std::string::npos) << refused;
 
   ParseNode* onGoTo = Node(kOpOnGoTo, kTypeNone, {Integer(2)});
   ParseNode** tail = &onGoTo->attachedList;

@@ -168,7 +168,8 @@ TEST_F(ScanWordTest, KeywordsSetTheFlagsTheParserReads) {
   EXPECT_EQ(tokens[0]->payload.longValue, kTokenAssert);
 }
 
-// The echo is the statement's text up to its line end or its comment.
+// The echo is the conditions' own text: up to the line end or the comment
+// (either form), inside the call's parentheses.
 TEST_F(ScanWordTest, AssertEchoesItsStatement) {
   struct Case {
     const char* text;
@@ -177,7 +178,12 @@ TEST_F(ScanWordTest, AssertEchoesItsStatement) {
   for (const Case& c : {Case{"Assert a = 1\nb", "a = 1"},
                         Case{"Assert a = 1 ' the reason\nb", "a = 1"},
                         Case{"Assert (a > 0)\t' why\nb", "(a > 0)"},
-                        Case{"Assert s = \"it's\" ' a quote\nb", "s = \"it's\""}}) {
+                        Case{"Assert s = \"it's\" ' a quote\nb", "s = \"it's\""},
+                        Case{"Assert a = 2 REM comment\nb", "a = 2"},
+                        Case{"Assert a = 2 Rem\nb", "a = 2"},
+                        Case{"Assert a = 2   \nb", "a = 2"},
+                        Case{"Call Assert(a = 2)\nb", "a = 2"},
+                        Case{"Call Assert( a = 1, (a = 2) ) Rem why\nb", "a = 1, (a = 2)"}}) {
     Open(c.text);
     while (NextToken() != kTokenEndOfLine) {
     }

@@ -198,7 +198,22 @@ TEST_F(SourceInputTest, EchoKeepsTheStatementWithoutItsLineEnd) {
   for (const Case& c : cases) {
     std::string text = c.text;
     SetSourceString("t", text.data());
-    StartStatementEcho();
+    StartStatementEcho(false);
+    ReadToEnd();
+    EXPECT_STREQ(EndStatementEcho(), c.echo) << c.text;
+  }
+}
+
+TEST_F(SourceInputTest, ParenthesizedEchoKeepsWhatTheParenthesesHold) {
+  struct Case {
+    const char* text;
+    const char* echo;
+  };
+  const Case cases[] = {{"{x = 1)\n", "x = 1"}, {"{ f(x) ) :", "f(x)"}, {"{)", ""}, {"", ""}};
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    SetSourceString("t", text.data());
+    StartStatementEcho(true);
     ReadToEnd();
     EXPECT_STREQ(EndStatementEcho(), c.echo) << c.text;
   }
@@ -208,7 +223,7 @@ TEST_F(SourceInputTest, EchoStepsBackWithPushBackAndGrowsForLongStatements) {
   std::string text = "ab" + Repeat(1000, 'c');
   SetSourceString("t", text.data());
   ReadChar();
-  StartStatementEcho();
+  StartStatementEcho(false);
   ReadChar();
   int32_t c = ReadChar();
   UngetChar(c);

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/zievent.h"
@@ -8,6 +9,7 @@
 #include "interpreter/bievobject.h"
 #include "symbols/biobjectref.h"
 #include "tests/symbols/symtab_fixture.h"
+#include "values/bivariant.h"
 #include "thread_fixture.h"
 
 namespace {
@@ -396,6 +398,43 @@ TEST_F(EventDispatchTest, BrokerFormTakesSourcesPerHandlerParameter) {
   EventArguments short_;
   EXPECT_EQ(BuildEventArguments(handler, &object_, true, 4, {sources, 1}, short_), -1);
   EXPECT_EQ(ReportedNumbers(), std::vector<int32_t>{-285});
+}
+
+// The handler's first parameter takes the object that raised the event:
+// an Object its reference, a Variant a use of it for the call; another
+// type cannot hold it (13, nothing runs).
+TEST_F(EventDispatchTest, BrokerFormHandsTheSourceToAnObjectOrVariantOnly) {
+  int32_t value = 5;
+  void* sources[] = {&value};
+  auto handlerTaking = [&](const char* name, int32_t sourceType) {
+    BiSymbol* handler = Declare(name, kSymbolProcedure, kStorageModule);
+    handler->typeCode = kTypeNone;
+    handler->flags |= kFlagDefined;
+    SetParameters(handler, {Parameter("Source", sourceType), Parameter("Value", kTypeLong)});
+    return handler;
+  };
+  {
+    EventArguments built;
+    ASSERT_EQ(BuildEventArguments(handlerTaking("AsVariant", kTypeVariant), &object_, false, 0,
+                                  sources, built),
+              0);
+    const auto* source = static_cast<const VARIANT*>(built.Pointers()[0]);
+    EXPECT_EQ(source->vt, VT_OBJECTREF);
+    EXPECT_EQ(source->byref, &object_);
+    EXPECT_EQ(ObjectRefUses(&object_), 1u);
+    EXPECT_EQ(built.Pointers()[1], &value);
+  }
+  EXPECT_EQ(ObjectRefUses(&object_), 0u);
+  const std::pair<const char*, int32_t> others[] = {
+      {"AsString", kTypeString}, {"AsLong", kTypeLong}, {"AsDouble", kTypeDouble}};
+  for (const auto& [name, type] : others) {
+    SCOPED_TRACE(name);
+    Reported().clear();
+    EventArguments refused;
+    EXPECT_EQ(BuildEventArguments(handlerTaking(name, type), &object_, false, 0, sources, refused),
+              -1);
+    EXPECT_EQ(ReportedNumbers(), std::vector<int32_t>{13});
+  }
 }
 
 // A handler bound to the object runs whatever holds the object: a plain

@@ -71,7 +71,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ToTextTest : public ValueTest, public testing::WithParamInterface<ConversionCase> {};
 
-TEST_P(ToTextTest, InPlace) { ExpectInPlace(VariantToText, GetParam().input, GetParam().expected); }
+// Without the interpreter's object value reader an object has no text.
+TEST_P(ToTextTest, InPlace) {
+  const ObjectValueReader installed = SetObjectValueReader(nullptr);
+  ExpectInPlace(VariantToText, GetParam().input, GetParam().expected);
+  SetObjectValueReader(installed);
+}
+
+// With one, an object's text is that of the value the reader gives it, and
+// what the reader raises (390 for an object without a default property)
+// is the conversion's error.
+TEST_F(VariantValueTest, ObjectTextIsItsValueThroughTheReader) {
+  const ObjectValueReader installed = SetObjectValueReader([](VARIANT* variant) {
+    VariantInit(variant);
+    variant->vt = VT_I4;
+    variant->lVal = 42;
+  });
+  ExpectInPlace(VariantToText, Of(VT_OBJECTREF), Gives(Str(u"42")));
+  SetObjectValueReader([](VARIANT* variant) {
+    VariantInit(variant);
+    RaiseError(390);
+  });
+  ExpectInPlace(VariantToText, Of(VT_OBJECTREF), Raises(390));
+  SetObjectValueReader(installed);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToTextTest,

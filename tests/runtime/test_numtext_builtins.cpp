@@ -71,6 +71,11 @@ TEST_F(NumTextBuiltInTest, StripMessageArgs) {
       {"open '%s quote", "open 'quote"},
       {"%s", ""},
       {"100% sure  ", "100% sure"},
+      {"ZUBI: Internal error at %d in %s\n", "ZUBI: Internal error at in"},
+      {"invalid character 0x%X", "invalid character 0x"},
+      {"Comment not terminated ; %%ENDREM not found", "Comment not terminated ; ENDREM not found"},
+      {"opcode #<%d> at line %u in '%s'\r\n", "opcode #<> at line in"},
+      {"Assertion failed in %s at %5.2lf", "Assertion failed in at"},
       {"", ""},
   };
   for (const Case& c : cases) {
