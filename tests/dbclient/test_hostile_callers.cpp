@@ -1,6 +1,5 @@
 // Callers that try to reach more than procedures, or to hold the workers:
 // each against a server of the test's own with small limits.
-#include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +22,7 @@
 #include "dbclient/sqleproc.h"
 #include "tests/dbclient/procserver_fixture.h"
 #include "tests/dbclient/rawcaller.h"
+#include "tests/platform/unprivileged_child.h"
 
 namespace {
 
@@ -126,28 +126,13 @@ TEST_F(HostileCallerTest, ArgumentsThatDoNotFitTheParametersAreRefusedAndTheWork
   }
 }
 
-// Runs the function as the user nobody in a child process: its result.
-template <typename Function>
-int AsNobody(Function function) {
-  struct passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(255);
-    _exit(function());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(HostileCallerTest, ASecondUserIsServedWhenListedAndRefusedAndLoggedOtherwise) {
   if (geteuid() != 0 || getpwnam("nobody") == nullptr) GTEST_SKIP() << "needs root and the user nobody";
   // The way to the socket is open to others; the socket's own modes are
   // the server's.
   chmod(directory_.c_str(), 0755);
   auto callAsNobody = [this] {
-    return AsNobody([this] {
+    return RunUnprivileged([this] {
       Answer answer = Call(probe_, "caller");
       if (answer.code == kSqlcodeCallerRefused) return 2;
       return answer.code == 0 && answer.text == "nobody" ? 1 : 3;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "file_fixture.h"
-#include "unprivileged_child.h"
+#include "tests/platform/unprivileged_child.h"
 #include "interpreter/bibuiltin_items.h"
 #include "values/typecodes.h"
 #include "foundation/zuerror.h"
