@@ -85,16 +85,18 @@ void GuiComponent::FireNotify() {
 void GuiComponent::FireGotFocus() {
   if (Container* owner = OwnerContainer()) owner->ChildGotFocus(-1);
   if (!gotFocus_.function || gotFocusGuard_) return;
+  const ComponentWatch self(this);
   gotFocusGuard_ = -1;
   gotFocus_.function(GetSelf(), gotFocus_.context);
-  gotFocusGuard_ = 0;
+  if (self.Alive()) gotFocusGuard_ = 0;
 }
 
 void GuiComponent::FireLostFocus() {
   if (!lostFocus_.function || lostFocusGuard_) return;
+  const ComponentWatch self(this);
   lostFocusGuard_ = -1;
   lostFocus_.function(GetSelf(), lostFocus_.context);
-  lostFocusGuard_ = 0;
+  if (self.Alive()) lostFocusGuard_ = 0;
 }
 
 void GuiComponent::FireKeyDown(int32_t* key, int16_t shift) {
@@ -268,7 +270,9 @@ void GuiComponent::OnSetFocus(ZwNativeWindow* previous) {
     if (suppressNextGotFocus) {
       suppressNextGotFocus = 0;
     } else {
+      const ComponentWatch self(this);
       FireGotFocus();
+      if (!self.Alive()) return;  // the handler destroyed the component
     }
   }
   OnFocusFrom(nativeWindow_);
