@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "foundation/zustrutil.h"
 #include "window/zwguicomponent.h"
@@ -69,7 +71,10 @@ wm::HGLOBAL ZwWriteDragText(const GuiComponent* source) {
   return block;
 }
 
-GuiComponent* ZwReadDragText(const char* text) {
+GuiComponent* ZwReadDragText(const char* block, size_t size) {
+  if (!block) return nullptr;
+  const std::string copy(block, strnlen(block, size));
+  const char* text = copy.c_str();
   uintptr_t process = 0, source = 0, check = 0;
   text = ZuScanHexValue(text, &process);
   text = ZuScanHexValue(text, &source);
@@ -230,7 +235,8 @@ HRESULT ZwDropTarget::DragEnter(wm::IDataObject* data, wm::DWORD /*keyState*/,
   data->AddRef();
   if (data_) data_->Release();
   data_ = data;
-  source_.Watch(ZwReadDragText(static_cast<const char*>(wm::GlobalLock(medium.hGlobal))));
+  source_.Watch(ZwReadDragText(static_cast<const char*>(wm::GlobalLock(medium.hGlobal)),
+                               wm::GlobalSize(medium.hGlobal)));
   wm::GlobalUnlock(medium.hGlobal);
   wm::ReleaseStgMedium(&medium);
   if (!Matched()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,8 +15,9 @@ wm::UINT ZwDragFormat();
 // NULL when memory runs out.
 wm::HGLOBAL ZwWriteDragText(const GuiComponent* source);
 // The component the text names when it is a live component of this
-// process; NULL for any other text.
-GuiComponent* ZwReadDragText(const char* text);
+// process; NULL for any other text. The text ends at its first NUL or after
+// size bytes, whichever comes first.
+GuiComponent* ZwReadDragText(const char* text, size_t size);
 
 // The COM objects count references with plain integers and free
 // themselves when the count returns to 0.

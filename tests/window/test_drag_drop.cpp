@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -326,8 +327,31 @@ TEST_F(DragDropTest, ForgedOrDeadComponentsAreRefused) {
 
   // The text of a live source is read back; the glibc "%p" form with its
   // "0x" is not.
-  EXPECT_EQ(ZwReadDragText(TextFor(process, source_, source_).c_str()), source_);
-  EXPECT_EQ(ZwReadDragText(glibcStyle), nullptr);
+  const std::string live = TextFor(process, source_, source_);
+  EXPECT_EQ(ZwReadDragText(live.c_str(), live.size() + 1), source_);
+  EXPECT_EQ(ZwReadDragText(glibcStyle, sizeof glibcStyle), nullptr);
+  // The text ends with its block: the part cut off is not read.
+  EXPECT_EQ(ZwReadDragText(live.c_str(), live.size() - 2), nullptr);
+  EXPECT_EQ(ZwReadDragText(live.c_str(), 0), nullptr);
+}
+
+TEST_F(DragDropTest, ADragTextIsReadNoFurtherThanItsBlock) {
+  // Digits to the block's last byte, with no NUL behind them.
+  auto* data = new ZwDataObject;
+  data->AddRef();
+  wm::HGLOBAL block = wm::GlobalAlloc(0, 8);
+  std::memcpy(wm::GlobalLock(block), "ffffffff", 8);
+  wm::FORMATETC format{static_cast<uint16_t>(ZwDragFormat()), nullptr, wm::DVASPECT_CONTENT, -1,
+                       wm::TYMED_HGLOBAL};
+  wm::STGMEDIUM medium{wm::TYMED_HGLOBAL, block, nullptr};
+  ASSERT_EQ(data->SetData(&format, &medium, 1), S_OK);
+  ZwDropTarget* target = form_->GetNativeWindow()->GetDropTarget();
+  wm::DWORD effect = wm::DROPEFFECT_MOVE;
+  EXPECT_EQ(target->DragEnter(data, 0, wm::POINT{300, 300}, &effect), S_OK);
+  EXPECT_EQ(effect, wm::DROPEFFECT_NONE);
+  target->DragLeave();
+  data->Release();
+  wm::GlobalFree(block);
 }
 
 TEST_F(DragDropTest, DataObjectAnswers) {
