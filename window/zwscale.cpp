@@ -241,6 +241,7 @@ float HeightToScale(const ZwScaleContainer* container, int16_t pixels) {
 }
 
 int32_t IsValidCoordinate(Component* component, float* value, int16_t isSize, int16_t vertical) {
+  if (std::isnan(*value)) return -1;  // no coordinate at all: every comparison would pass it
   const ZwScaleContainer* owner = OwnerScale(component);
   const bool hasOwner = component && component->GetOwner();
   float minimum, maximum;
