@@ -121,6 +121,9 @@ bool ReadDibLayout(const ZwByteSource& source, ZwDibLayout* layout, const wm::PO
       header.biCompression != wm::BI_RGB || header.biWidth <= 0 || header.biHeight == 0 ||
       header.biHeight == INT32_MIN)
     return false;
+  // A bitmap the model cannot make is refused before its bits cost memory:
+  // every depth is expanded to the same pixels, so one bound serves them all.
+  if (!wm::FitsBitmap(header.biWidth, std::abs(header.biHeight))) return false;
   const bool core = stored == kCoreHeaderBytes;
   const uint64_t tableBytes = DibColorCount(header, core);
   const uint64_t available = source.Length();

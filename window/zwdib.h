@@ -74,7 +74,8 @@ uint64_t DibColorCount(const wm::BITMAPINFOHEADER& header, bool core);
 // Reads the header and colour table at offset 0 of the source. Refuses a
 // header of another size, a bit count other than 1, 4, 8, 16, 24 or 32,
 // planes other than 1, compressed bits, a width not above 0, a height of 0,
-// and a colour table or image the source cannot hold after the header.
+// a size the model cannot make into a bitmap (wm::FitsBitmap), and a colour
+// table or image the source cannot hold after the header.
 // An extent given (an icon's, whose header counts the mask's rows too)
 // takes the place of the header's width and height.
 bool ReadDibLayout(const ZwByteSource& source, ZwDibLayout* layout,

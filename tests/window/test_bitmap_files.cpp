@@ -1,9 +1,11 @@
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "picture_fixture.h"
 #include "window/zwbitmap.h"
 #include "window/zwdib.h"
+#include "winmodel/windib.h"
 #include "winmodel/winscreen.h"
 
 namespace {
@@ -118,6 +120,56 @@ TEST_F(BitmapFileTest, IndexedBitmapsReadThroughTheirColourTables) {
     EXPECT_EQ(PixelsOf(again), c.pixels);
     delete again;
     delete picture;
+  }
+}
+
+// A DIB of any length that holds its header and then zeros, counting the
+// bytes read from it.
+class HeaderOnlySource : public ZwByteSource {
+public:
+  HeaderOnlySource(std::vector<uint8_t> header, uint64_t length)
+      : header_(std::move(header)), length_(length) {}
+  uint64_t Length() const override { return length_; }
+  bool Read(uint64_t offset, void* buffer, size_t size) const override {
+    if (offset > length_ || size > length_ - offset) return false;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (size_t i = 0; i < size; ++i)
+      bytes[i] = offset + i < header_.size() ? header_[size_t(offset + i)] : 0;
+    bytesRead += size;
+    return true;
+  }
+  mutable uint64_t bytesRead = 0;
+
+private:
+  std::vector<uint8_t> header_;
+  uint64_t length_;
+};
+
+TEST_F(BitmapFileTest, ABitmapTooBigToMakeIsRefusedFromItsHeader) {
+  struct Case {
+    int32_t width, height;
+    uint16_t bits;
+    bool fits;
+  } cases[] = {
+      {40000, 4000, 24, false},  // a side and the pixel count too big
+      {8200, 8200, 1, false},    // 1 bit per pixel: a small file, too many pixels
+      {20000, 4000, 32, false},  // sides that fit, too many pixels
+      {8192, 8192, 1, true},     // as many pixels as a bitmap may have
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> header(40, 0);
+    PutU32(header, 0, 40);
+    PutU32(header, 4, uint32_t(c.width));
+    PutU32(header, 8, uint32_t(c.height));
+    header[12] = 1;
+    header[14] = uint8_t(c.bits);
+    const uint64_t table = c.bits == 1 ? 8 : 0;
+    const uint64_t image = uint64_t(wm::DibRowBytes(c.width, c.bits)) * uint64_t(c.height);
+    HeaderOnlySource source(header, 40 + table + image);
+    ZwDibLayout layout;
+    EXPECT_EQ(ReadDibLayout(source, &layout), c.fits) << c.width << "x" << c.height;
+    // Nothing but the header and the colour table was read.
+    EXPECT_LE(source.bytesRead, 44 + table) << c.width << "x" << c.height;
   }
 }
 
