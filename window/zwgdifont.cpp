@@ -144,13 +144,20 @@ GdiFont::~GdiFont() {
   if (font_) wm::DeleteObject(font_);
 }
 
-bool IsFontSize(float size) { return std::isfinite(size) && size > 0; }
+namespace {
+
+double FontHeight(float size) { return double(ScreenPixelsPerInch()) * size / 72; }
+
+}  // namespace
+
+bool IsFontSize(float size) {
+  return std::isfinite(size) && size > 0 && FontHeight(size) < 2147483647.0;
+}
 
 GdiFontRecord* CreateGdiFont(const char* name, float size, int16_t bold, int16_t italic,
                              int16_t underline, int16_t strikethru) {
   if (!IsFontSize(size)) return nullptr;
-  const double height = double(ScreenPixelsPerInch()) * size / 72;
-  if (!(height < 2147483647.0)) return nullptr;
+  const double height = FontHeight(size);
   const int32_t style = (bold ? kFontBold : 0) | (italic ? kFontItalic : 0) |
                         (underline ? kFontUnderline : 0) | (strikethru ? kFontStrikeout : 0);
   auto* record = new GdiFontRecord{ResolveFace(name ? name : ""), size, style, nullptr};

@@ -83,6 +83,7 @@ GuiComponent::~GuiComponent() {
     }
     if (GuiComponent* top = TopOwnerComponent()) top->RemoveFromTabList(this);
   }
+  TakeGdiFont(nullptr);
   if (font_) font_->Release();
   if (picture_) picture_->Release();
   if (IsValidColor(backColor_)) ReleaseColorBrush(backColor_);

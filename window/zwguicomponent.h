@@ -270,7 +270,8 @@ public:
                           int16_t italic, int16_t strikethru, int16_t underline);
   virtual int32_t SetFontObjectAlias(ZwFont* font);
   virtual ZwFont* GetFontObject() const { return font_; }
-  // The GDI font of the font object; NULL without one.
+  // The GDI font of the font object that the component took for its
+  // window; NULL without one.
   GdiFont* GetGdiFont() const { return gdiFont_; }
 
   virtual int16_t GetForcedFocusTarget() const { return forcedFocusTarget_; }
@@ -431,6 +432,9 @@ protected:
 
 private:
   friend class ComponentWatch;
+  // Holds the GDI font for the component's window (NULL: none) and lets go
+  // of the one held before.
+  void TakeGdiFont(GdiFont* font);
   // The watches on this component, cleared when its destruction begins.
   ComponentWatch* watches_ = nullptr;
   // Tab list, controls collection and dialogs of a top owner.
