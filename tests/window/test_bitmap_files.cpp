@@ -1,3 +1,4 @@
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -281,6 +282,80 @@ TEST_F(BitmapFileTest, HeaderFormsAndTheBitsOffsetAreHonoured) {
             (std::vector<wm::COLORREF>{wm::RGB(0, 0, 255), wm::RGB(255, 0, 0), wm::RGB(255, 0, 0),
                                        wm::RGB(0, 0, 255)}));
   delete picture;
+}
+
+// A bitmap file of two pixels, (r, g, b) = (255, 128, 0) then (0, 64, 255),
+// in one row of 16 or 32 bits under colour masks: after a 40-byte header
+// when `headerBytes` is 40, else inside a header of that size.
+std::vector<uint8_t> BitFieldsFile(uint16_t bits, uint32_t headerBytes,
+                                   const std::array<uint32_t, 3>& masks,
+                                   const std::array<uint32_t, 2>& pixels) {
+  const uint32_t maskBytes = headerBytes == 40 ? 12 : 0;
+  const uint32_t bitsAt = 14 + headerBytes + maskBytes;
+  std::vector<uint8_t> file(bitsAt + 8, 0);
+  file[0] = 'B', file[1] = 'M';
+  PictureTest::PutU32(file, 2, uint32_t(file.size()));
+  PictureTest::PutU32(file, 10, bitsAt);
+  PictureTest::PutU32(file, 14, headerBytes);
+  PictureTest::PutU32(file, 18, 2);
+  PictureTest::PutU32(file, 22, 1);
+  file[26] = 1;
+  file[28] = uint8_t(bits);
+  PictureTest::PutU32(file, 30, 3);  // BI_BITFIELDS
+  for (size_t i = 0; i < 3; ++i) PictureTest::PutU32(file, 54 + 4 * i, masks[i]);
+  for (size_t i = 0; i < 2; ++i) {
+    if (bits == 32) {
+      PictureTest::PutU32(file, bitsAt + 4 * i, pixels[i]);
+    } else {
+      file[bitsAt + 2 * i] = uint8_t(pixels[i]);
+      file[bitsAt + 2 * i + 1] = uint8_t(pixels[i] >> 8);
+    }
+  }
+  return file;
+}
+
+TEST_F(BitmapFileTest, BitFieldsOfSixteenAndThirtyTwoBitsAreRead) {
+  const std::vector<wm::COLORREF> expected{wm::RGB(255, 128, 0), wm::RGB(0, 64, 255)};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    std::vector<wm::COLORREF> pixels;
+  };
+  const Case cases[] = {
+      {"32 bits, masks after the header",
+       BitFieldsFile(32, 40, {0xFF0000, 0xFF00, 0xFF}, {0xFF8000, 0x0040FF}), expected},
+      {"32 bits, masks in a 108-byte header, alpha low",
+       BitFieldsFile(32, 108, {0xFF000000, 0xFF0000, 0xFF00}, {0xFF800000, 0x0040FF00}),
+       expected},
+      {"32 bits, masks in a 124-byte header",
+       BitFieldsFile(32, 124, {0xFF, 0xFF00, 0xFF0000}, {0x0080FF, 0xFF4000}), expected},
+      {"16 bits, 5-6-5",
+       BitFieldsFile(16, 40, {0xF800, 0x07E0, 0x001F}, {0xFC00, 0x021F}),
+       {wm::RGB(255, 130, 0), wm::RGB(0, 65, 255)}},
+      {"16 bits, 5-5-5",
+       BitFieldsFile(16, 40, {0x7C00, 0x03E0, 0x001F}, {0x7E00, 0x011F}),
+       {wm::RGB(255, 132, 0), wm::RGB(0, 66, 255)}},
+      {"a colour without a mask is 0",
+       BitFieldsFile(32, 40, {0, 0xFF00, 0xFF}, {0xFF8000, 0x0040FF}),
+       {wm::RGB(0, 128, 0), wm::RGB(0, 64, 255)}},
+  };
+  for (const Case& c : cases) {
+    auto* picture = new ZwBitmap;
+    ASSERT_EQ(picture->FromMemory(c.file.data(), c.file.size()), 0) << c.what;
+    EXPECT_EQ(PixelsOf(picture), c.pixels) << c.what;
+    delete picture;
+  }
+  // Masks need 16 or 32 bits per pixel, and their bytes.
+  std::vector<uint8_t> eight = BitFieldsFile(32, 40, {0xFF0000, 0xFF00, 0xFF}, {0, 0});
+  eight[28] = 8;
+  std::vector<uint8_t> cut = BitFieldsFile(32, 40, {0xFF0000, 0xFF00, 0xFF}, {0, 0});
+  cut.resize(60);
+  PictureTest::PutU32(cut, 2, 60);
+  for (const std::vector<uint8_t>& refused : {eight, cut}) {
+    auto* picture = new ZwBitmap;
+    EXPECT_EQ(picture->FromMemory(refused.data(), refused.size()), -1);
+    delete picture;
+  }
 }
 
 TEST_F(BitmapFileTest, PicturesAreCountedClonedAndDrawn) {
