@@ -9,20 +9,17 @@
 #include "foundation/zustrutil.h"
 #include "foundation/zutruncate.h"
 #include "window/zwdc.h"
+#include "window/zwscale.h"
 #include "winmodel/winfont.h"
 #include "winmodel/wingdiobject.h"
 #include "winmodel/winscreen.h"
 
 namespace {
 
-constexpr int32_t kUnmeasured = -1;
-
-// The installed faces and the screen's vertical pixels per inch, fetched
-// on first use.
+// The installed faces, fetched on first use.
 struct FontMetrics {
   bool facesFetched = false;
   std::vector<std::string> faces;
-  int32_t pixelsPerInch = kUnmeasured;
 };
 
 FontMetrics& Metrics() {
@@ -41,13 +38,6 @@ const std::vector<std::string>& InstalledFaceNames() {
     }
   }
   return metrics.faces;
-}
-
-int32_t ScreenPixelsPerInch() {
-  FontMetrics& metrics = Metrics();
-  if (metrics.pixelsPerInch == kUnmeasured)
-    metrics.pixelsPerInch = wm::GetDeviceCaps(ZwScreenDC().Handle(), wm::LOGPIXELSY);
-  return metrics.pixelsPerInch;
 }
 
 // Printer faces and the screen faces that stand in for them.
@@ -146,7 +136,7 @@ GdiFont::~GdiFont() {
 
 namespace {
 
-double FontHeight(float size) { return double(ScreenPixelsPerInch()) * size / 72; }
+double FontHeight(float size) { return double(ScreenPixelsPerInchY()) * size / 72; }
 
 }  // namespace
 

@@ -72,6 +72,6 @@ bool IsFontSize(float size);
 char** EnumFontFaces(wm::HDC dc, const char* family, int32_t* count);
 void FreeFontFaces(char** faces);
 
-// Makes the next font fetch the installed faces and the screen's pixels
-// per inch again (for tests that change them).
+// Makes the next font fetch the installed faces again (for tests that
+// change them); the screen's metrics are forgotten with the scales'.
 void ZwForgetFontMetrics();

@@ -167,7 +167,10 @@ float ScreenWidthTwips();
 float ScreenHeightTwips();
 float ScreenPixelsPerMillimetreX();
 float ScreenPixelsPerMillimetreY();
+// The screen's vertical pixels per inch as it reports them (font heights).
+int32_t ScreenPixelsPerInchY();
 // Measures the screen's metrics now (the screen object does on creation).
 void MeasureScreenMetrics();
-// Makes the next use measure the screen again (for tests that change it).
+// Makes the next use measure the screen again, for scales and fonts alike
+// (for tests that change it).
 void ZwForgetScreenMetrics();

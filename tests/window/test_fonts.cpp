@@ -130,6 +130,20 @@ TEST_F(FontTest, HeightsFollowTheScreensPixelsPerInchAndOnlySizesThatMakeOneAreT
   font->Release();
 }
 
+TEST_F(FontTest, FontsAndScalesMeasureTheScreenAsOne) {
+  GdiFontRecord* record = CreateGdiFont("Arial", 12.0f, 0, 0, 0, 0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(LogFontOf(record).lfHeight, -16);
+  ReleaseGdiFont(record);
+  // Forgetting the screen's metrics is enough for both to see a new one.
+  UseScreen(wm::ScreenConfig{1024, 768, 120, 120, 32});
+  record = CreateGdiFont("Arial", 12.0f, 0, 0, 0, 0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(LogFontOf(record).lfHeight, -20);
+  ReleaseGdiFont(record);
+  EXPECT_FLOAT_EQ(ScreenPixelsPerMillimetreY(), 120 * 0.03937008f);
+}
+
 TEST_F(FontTest, ALongFaceNameIsCutOnAWholeCharacter) {
   ASSERT_TRUE(CodePageSelect("C.UTF-8"));
   wm::SetInstalledFaces({});
