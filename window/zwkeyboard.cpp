@@ -139,8 +139,9 @@ int32_t GuiComponent::OnFocusFrom(ZwNativeWindow* /*previous*/) { return 0; }
 
 int16_t GuiComponent::ClickWindow(intptr_t /*ignored*/) {
   if (!nativeWindow_) return 0;
+  const ComponentWatch self(this);
   nativeWindow_->Send(wm::WM_LBUTTONDOWN, 0, 0);
-  nativeWindow_->Send(wm::WM_LBUTTONUP, 0, 0);
+  if (self.Alive()) nativeWindow_->Send(wm::WM_LBUTTONUP, 0, 0);  // the press may destroy it
   return -1;
 }
 

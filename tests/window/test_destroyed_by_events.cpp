@@ -94,6 +94,15 @@ TEST_F(GuiTest, ADblClickHandlerMayDestroyItsComponent) {
   EXPECT_EQ(wm::GetCapture(), nullptr);
 }
 
+TEST_F(GuiTest, AClickedWindowMayBeDestroyedByItsPress) {
+  GuiTestApplication application;
+  CloseForm close(&application);
+  close.first->SetMouseDownHandler(DestroyOnMouse, reinterpret_cast<intptr_t>(close.first));
+  EXPECT_EQ(close.first->ClickWindow(0), -1);
+  EXPECT_FALSE(IsLiveComponent(close.first));
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"mouse first"}));
+}
+
 TEST_F(GuiTest, FocusHandlersMayDestroyTheirComponent) {
   struct Case {
     const char* name;
