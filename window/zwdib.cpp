@@ -1,6 +1,7 @@
 #include "window/zwdib.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr uint32_t kRgbQuadBytes = 4;
 constexpr uint32_t kRgbTripleBytes = 3;
+constexpr uint32_t kMaskBytes = 12;  // red, green, blue
 
 bool IsDibBitCount(uint32_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -79,6 +81,11 @@ bool ZwMemorySource::Read(uint64_t offset, void* buffer, size_t size) const {
   return true;
 }
 
+bool ZwByteWindow::Read(uint64_t offset, void* buffer, size_t size) const {
+  if (offset > length_ || size > length_ - offset) return false;
+  return source_.Read(offset_ + offset, buffer, size);
+}
+
 bool ZwFileSource::Read(uint64_t offset, void* buffer, size_t size) const {
   if (offset > length_ || size > length_ - offset) return false;
   return std::fseek(file_, static_cast<long>(start_ + static_cast<int64_t>(offset)), SEEK_SET) == 0 &&
@@ -117,24 +124,35 @@ bool ReadDibLayout(const ZwByteSource& source, ZwDibLayout* layout, const wm::PO
     header.biHeight = extent->y;
     header.biSizeImage = 0;
   }
+  const bool bitFields = header.biCompression == wm::BI_BITFIELDS &&
+                         (header.biBitCount == 16 || header.biBitCount == 32);
   if (header.biPlanes != 1 || !IsDibBitCount(header.biBitCount) ||
-      header.biCompression != wm::BI_RGB || header.biWidth <= 0 || header.biHeight == 0 ||
-      header.biHeight == INT32_MIN)
+      (header.biCompression != wm::BI_RGB && !bitFields) || header.biWidth <= 0 ||
+      header.biHeight == 0 || header.biHeight == INT32_MIN)
     return false;
+  // A bitmap the model cannot make is refused before its bits cost memory:
+  // every depth is expanded to the same pixels, so one bound serves them all.
+  if (!wm::FitsBitmap(header.biWidth, std::abs(header.biHeight))) return false;
   const bool core = stored == kCoreHeaderBytes;
-  const uint64_t tableBytes = DibColorCount(header, core);
+  const uint64_t colorBytes = DibColorCount(header, core);
+  // Masks stand after a 40-byte header and at the same place inside a larger one.
+  const uint64_t maskBytes = bitFields && stored == kInfoHeaderBytes ? kMaskBytes : 0;
+  const uint64_t tableBytes = maskBytes + colorBytes;
   const uint64_t available = source.Length();
   if (stored > available || tableBytes > available - stored) return false;
+  uint8_t masks[kMaskBytes] = {};
+  if (bitFields && !source.Read(kInfoHeaderBytes, masks, kMaskBytes)) return false;
   const uint64_t rows = static_cast<uint64_t>(std::abs(header.biHeight));
   const uint64_t rowBytes = uint64_t(wm::DibRowBytes(header.biWidth, header.biBitCount));
   const uint64_t room = available - stored - tableBytes;
   if (rowBytes > room / rows || header.biSizeImage > available) return false;
   const uint32_t entry = core ? kRgbTripleBytes : kRgbQuadBytes;
-  const uint64_t colors = tableBytes / entry;
-  std::vector<uint8_t> table(static_cast<size_t>(tableBytes));
-  if (!table.empty() && !source.Read(stored, table.data(), table.size())) return false;
+  const uint64_t colors = colorBytes / entry;
+  std::vector<uint8_t> table(static_cast<size_t>(colorBytes));
+  if (!table.empty() && !source.Read(stored + maskBytes, table.data(), table.size())) return false;
   layout->headerBytes = stored;
   layout->tableBytes = static_cast<uint32_t>(tableBytes);
+  for (size_t i = 0; i < 3; ++i) layout->masks[i] = ReadLittleU32(masks + 4 * i);
   layout->imageBytes = rowBytes * rows;
   layout->info.assign(sizeof(wm::BITMAPINFOHEADER) + std::max<uint64_t>(colors, 1) * sizeof(wm::RGBQUAD), 0);
   std::memcpy(layout->info.data(), &header, sizeof header);
@@ -145,6 +163,41 @@ bool ReadDibLayout(const ZwByteSource& source, ZwDibLayout* layout, const wm::PO
   }
   return true;
 }
+
+namespace {
+
+// One colour of a pixel under its mask, scaled to 8 bits (0 without a mask).
+uint8_t MaskedColor(uint32_t pixel, uint32_t mask) {
+  if (!mask) return 0;
+  const uint32_t shift = static_cast<uint32_t>(std::countr_zero(mask));
+  const uint64_t full = mask >> shift;
+  const uint64_t value = (pixel & mask) >> shift;
+  return static_cast<uint8_t>((value * 255 + full / 2) / full);
+}
+
+// The bits under colour masks as plain 32-bit rows (blue, green, red, 0),
+// in the same row order.
+std::vector<uint8_t> ExpandBitFields(const ZwDibLayout& layout, const uint8_t* bits) {
+  const wm::BITMAPINFOHEADER& header = layout.Header();
+  const size_t width = static_cast<size_t>(header.biWidth);
+  const size_t rows = static_cast<size_t>(std::abs(header.biHeight));
+  const size_t rowBytes = static_cast<size_t>(wm::DibRowBytes(header.biWidth, header.biBitCount));
+  const size_t pixelBytes = header.biBitCount / 8u;
+  std::vector<uint8_t> plain(width * 4 * rows);
+  for (size_t y = 0; y < rows; ++y) {
+    const uint8_t* in = bits + y * rowBytes;
+    uint8_t* out = plain.data() + y * width * 4;
+    for (size_t x = 0; x < width; ++x, in += pixelBytes, out += 4) {
+      const uint32_t pixel = pixelBytes == 4 ? ReadLittleU32(in) : ReadLittleU16(in);
+      out[0] = MaskedColor(pixel, layout.masks[2]);
+      out[1] = MaskedColor(pixel, layout.masks[1]);
+      out[2] = MaskedColor(pixel, layout.masks[0]);
+    }
+  }
+  return plain;
+}
+
+}  // namespace
 
 uint64_t DibBitsOffset(const ZwDibLayout& layout, uint32_t offBits, uint64_t dib) {
   const uint64_t tableEnd = uint64_t{kBitmapFileHeaderBytes} + layout.headerBytes + layout.tableBytes;
@@ -168,6 +221,14 @@ wm::HPALETTE CreateDibPalette(const ZwDibLayout& layout) {
 }
 
 GdiHandleRecord* CreateDibRecord(const ZwDibLayout& layout, const uint8_t* bits) {
+  if (layout.Header().biCompression == wm::BI_BITFIELDS) {
+    ZwDibLayout plain = layout;
+    auto* header = reinterpret_cast<wm::BITMAPINFOHEADER*>(plain.info.data());
+    header->biBitCount = 32;
+    header->biCompression = wm::BI_RGB;
+    header->biSizeImage = 0;
+    return CreateDibRecord(plain, ExpandBitFields(layout, bits).data());
+  }
   wm::HDC display = wm::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   if (!display) return nullptr;
   wm::HPALETTE palette = CreateDibPalette(layout);
@@ -196,18 +257,7 @@ GdiHandleRecord* ReadBitmapFile(const ZwByteSource& file) {
   if (!file.Read(0, header, sizeof header) || ReadLittleU16(header) != kBitmapFileType)
     return nullptr;
   const uint64_t dib = file.Length() - kBitmapFileHeaderBytes;
-  class Dib : public ZwByteSource {
-  public:
-    Dib(const ZwByteSource& file, uint64_t length) : file_(file), length_(length) {}
-    uint64_t Length() const override { return length_; }
-    bool Read(uint64_t offset, void* buffer, size_t size) const override {
-      return file_.Read(kBitmapFileHeaderBytes + offset, buffer, size);
-    }
-
-  private:
-    const ZwByteSource& file_;
-    uint64_t length_;
-  } source(file, dib);
+  const ZwByteWindow source(file, kBitmapFileHeaderBytes, dib);
   ZwDibLayout layout;
   if (!ReadDibLayout(source, &layout)) return nullptr;
   const uint64_t bitsAt = DibBitsOffset(layout, ReadLittleU32(header + 10), dib);

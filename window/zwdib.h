@@ -38,6 +38,21 @@ private:
   uint64_t length_;
 };
 
+// The bytes of another source from an offset on, as many as the length;
+// reads past them fail.
+class ZwByteWindow : public ZwByteSource {
+public:
+  ZwByteWindow(const ZwByteSource& source, uint64_t offset, uint64_t length)
+      : source_(source), offset_(offset), length_(length) {}
+  uint64_t Length() const override { return length_; }
+  bool Read(uint64_t offset, void* buffer, size_t size) const override;
+
+private:
+  const ZwByteSource& source_;
+  uint64_t offset_;
+  uint64_t length_;
+};
+
 // The bytes of an open file from a position to its end.
 class ZwFileSource : public ZwByteSource {
 public:
@@ -54,10 +69,13 @@ private:
 
 // A DIB's header and colour table as read, checked against the bytes
 // present: a core header is converted to an info header and its triples
-// to quads.
+// to quads. Bits of 16 or 32 bits under colour masks (BI_BITFIELDS) keep
+// the masks, red, green, blue; they follow a 40-byte header and stand in
+// the larger ones.
 struct ZwDibLayout {
   uint32_t headerBytes = 0;  // as stored: 12, 40, 108 or 124
-  uint32_t tableBytes = 0;   // as stored
+  uint32_t tableBytes = 0;   // as stored, with masks that follow the header
+  uint32_t masks[3] = {0, 0, 0};
   uint64_t imageBytes = 0;   // rows padded to 32 bits
   std::vector<uint8_t> info;  // a BITMAPINFO: the header, then the quads
 
@@ -73,8 +91,10 @@ uint64_t DibColorCount(const wm::BITMAPINFOHEADER& header, bool core);
 
 // Reads the header and colour table at offset 0 of the source. Refuses a
 // header of another size, a bit count other than 1, 4, 8, 16, 24 or 32,
-// planes other than 1, compressed bits, a width not above 0, a height of 0,
-// and a colour table or image the source cannot hold after the header.
+// planes other than 1, compressed bits (colour masks of 16 or 32 bits
+// excepted), a width not above 0, a height of 0,
+// a size the model cannot make into a bitmap (wm::FitsBitmap), and a colour
+// table or image the source cannot hold after the header.
 // An extent given (an icon's, whose header counts the mask's rows too)
 // takes the place of the header's width and height.
 bool ReadDibLayout(const ZwByteSource& source, ZwDibLayout* layout,
@@ -88,8 +108,8 @@ uint64_t DibBitsOffset(const ZwDibLayout& layout, uint32_t offBits, uint64_t dib
 // otherwise.
 wm::HPALETTE CreateDibPalette(const ZwDibLayout& layout);
 // The bitmap of the DIB's bits, made on a display DC with its palette
-// realised: a handle record (bitmap, DeleteBitmapHandle, palette); NULL on
-// failure.
+// realised (bits under colour masks become plain 32-bit ones first): a
+// handle record (bitmap, DeleteBitmapHandle, palette); NULL on failure.
 GdiHandleRecord* CreateDibRecord(const ZwDibLayout& layout, const uint8_t* bits);
 
 // Reads a bitmap file at the file's position; NULL, the position restored,

@@ -48,6 +48,9 @@ void ZwNativeWindow::DoDrag(int32_t x, int32_t y) {
     proxyHolder = component;
   }
 
+  // The drag stands for the drag proxy when the component has one.
+  GuiComponent* subject = component->GetDragValueA() ? component->GetDragValueA() : component;
+
   int16_t button = 0;
   if (wm::GetKeyState(wm::VK_LBUTTON) < 0) {
     button = wm::MK_LBUTTON;
@@ -68,14 +71,24 @@ void ZwNativeWindow::DoDrag(int32_t x, int32_t y) {
   wm::STGMEDIUM medium{wm::TYMED_HGLOBAL, block, nullptr};
   data->SetData(&format, &medium, 1);
 
+  // The handlers of the drag may destroy the source, the proxy's holder
+  // and this window with its drop source (a drop that moves the source).
+  const ComponentWatch sourceWatch(source), holderWatch(proxyHolder);
+  ZwDropSource* dropSource = dropSource_;
+  dropSource->AddRef();
+  dropSource->SetSubject(subject);
   source->SetDragActive(-1);
   wm::DWORD effect = wm::DROPEFFECT_NONE;
-  wm::DoDragDrop(data, dropSource_, wm::DROPEFFECT_MOVE, &effect);
-  source->SetDragActive(0);
+  wm::DoDragDrop(data, dropSource, wm::DROPEFFECT_MOVE, &effect);
+  dropSource->SetSubject(nullptr);
+  dropSource->Release();
 
-  if (proxyHolder) proxyHolder->SetDragValueA(nullptr);
-  source->SetDragCancelled(0);
-  source->SetDragEnded(0);
+  if (sourceWatch.Alive()) source->SetDragActive(0);
+  if (holderWatch.Alive()) proxyHolder->SetDragValueA(nullptr);
+  if (sourceWatch.Alive()) {
+    source->SetDragCancelled(0);
+    source->SetDragEnded(0);
+  }
   data->Release();
   wm::GlobalFree(block);
 }

@@ -2,10 +2,11 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "foundation/zustrutil.h"
 #include "window/zwguicomponent.h"
-#include "window/zwnativewindow.h"
 #include "window/zwpicture.h"
 #include "winmodel/winblit.h"
 #include "winmodel/wininput.h"
@@ -39,14 +40,6 @@ void SetDragRectOf(GuiComponent* component, const wm::RECT& rect) {
                          static_cast<int16_t>(rect.top), static_cast<int16_t>(rect.bottom));
 }
 
-// The component a drag of the window's component stands for: its drag
-// proxy when it has one.
-GuiComponent* DragSubject(ZwNativeWindow* wrapper) {
-  GuiComponent* component = FindComponentByHwnd(wrapper ? wrapper->Handle() : nullptr);
-  if (component && component->GetDragValueA()) return component->GetDragValueA();
-  return component;
-}
-
 // Queries for one interface identity of the object besides IUnknown.
 template <class Object>
 HRESULT QueryOne(Object* object, const wm::IID& iid, const wm::IID& own, void** out) {
@@ -78,7 +71,10 @@ wm::HGLOBAL ZwWriteDragText(const GuiComponent* source) {
   return block;
 }
 
-GuiComponent* ZwReadDragText(const char* text) {
+GuiComponent* ZwReadDragText(const char* block, size_t size) {
+  if (!block) return nullptr;
+  const std::string copy(block, strnlen(block, size));
+  const char* text = copy.c_str();
   uintptr_t process = 0, source = 0, check = 0;
   text = ZuScanHexValue(text, &process);
   text = ZuScanHexValue(text, &source);
@@ -149,7 +145,7 @@ uint32_t ZwDropSource::Release() {
 }
 
 HRESULT ZwDropSource::QueryContinueDrag(int32_t escapePressed, wm::DWORD keyState) {
-  GuiComponent* component = DragSubject(wrapper_);
+  GuiComponent* component = subject_.Get();
   if (!component || escapePressed || component->GetDragCancelled()) return wm::DRAGDROP_S_CANCEL;
   if (component->GetDragEnded()) return wm::DRAGDROP_S_DROP;
   constexpr wm::DWORD buttons[] = {wm::MK_LBUTTON, wm::MK_MBUTTON, wm::MK_RBUTTON};
@@ -167,7 +163,7 @@ HRESULT ZwDropSource::QueryContinueDrag(int32_t escapePressed, wm::DWORD keyStat
 }
 
 HRESULT ZwDropSource::GiveFeedback(wm::DWORD effect) {
-  GuiComponent* component = DragSubject(wrapper_);
+  GuiComponent* component = subject_.Get();
   if (!(effect & kAnyEffect) || !component) return wm::DRAGDROP_S_USEDEFAULTCURSORS;
   ZwPicture* picture = component->GetPicture();
   if (picture && picture->GetHandle()) {
@@ -194,29 +190,30 @@ GuiComponent* ZwDropTarget::TargetComponent() const { return FindComponentOfWrap
 
 bool ZwDropTarget::Matched() const {
   GuiComponent* target = TargetComponent();
-  return source_ && target && IsLiveComponent(source_) &&
-         source_->GetApplication() == target->GetApplication();
+  GuiComponent* source = source_.Get();
+  return source && target && source->GetApplication() == target->GetApplication();
 }
 
 wm::RECT ZwDropTarget::OutlineAt(wm::POINT point) const {
+  GuiComponent* source = source_.Get();
   int32_t grab[2];
-  source_->GetGrabPoint(grab);
+  source->GetGrabPoint(grab);
   const int32_t left = static_cast<int16_t>(point.x) - grab[0];
   const int32_t top = static_cast<int16_t>(point.y) - grab[1];
-  return {left, top, left + source_->GetPixelWidth(), top + source_->GetPixelHeight()};
+  return {left, top, left + source->GetPixelWidth(), top + source->GetPixelHeight()};
 }
 
 void ZwDropTarget::DrawOutline(const wm::RECT& rect) {
   if (!screenDc_) screenDc_ = wm::GetDC(nullptr);
   wm::DrawFocusRect(screenDc_, &rect);
-  SetDragRectOf(source_, rect);
+  SetDragRectOf(source_.Get(), rect);
 }
 
 void ZwDropTarget::EraseOutline() {
   if (!screenDc_) return;
-  const wm::RECT old = DragRectOf(source_);
+  const wm::RECT old = DragRectOf(source_.Get());
   if (!IsEmpty(old)) wm::DrawFocusRect(screenDc_, &old);
-  SetDragRectOf(source_, wm::RECT{});
+  SetDragRectOf(source_.Get(), wm::RECT{});
   wm::ReleaseDC(nullptr, screenDc_);
   screenDc_ = nullptr;
 }
@@ -238,15 +235,16 @@ HRESULT ZwDropTarget::DragEnter(wm::IDataObject* data, wm::DWORD /*keyState*/,
   data->AddRef();
   if (data_) data_->Release();
   data_ = data;
-  source_ = ZwReadDragText(static_cast<const char*>(wm::GlobalLock(medium.hGlobal)));
+  source_.Watch(ZwReadDragText(static_cast<const char*>(wm::GlobalLock(medium.hGlobal)),
+                               wm::GlobalSize(medium.hGlobal)));
   wm::GlobalUnlock(medium.hGlobal);
   wm::ReleaseStgMedium(&medium);
   if (!Matched()) {
-    source_ = nullptr;
+    source_.Watch(nullptr);
     if (effect) *effect = wm::DROPEFFECT_NONE;
     return S_OK;
   }
-  if (!source_->GetPicture()) DrawOutline(OutlineAt(point));
+  if (!source_.Get()->GetPicture()) DrawOutline(OutlineAt(point));
   TakePoint(point);
   effects_ = effect ? *effect : 0;
   Dispatch();
@@ -258,8 +256,8 @@ HRESULT ZwDropTarget::DragOver(wm::DWORD /*keyState*/, wm::POINT point, wm::DWOR
     if (effect) *effect = wm::DROPEFFECT_NONE;
     return S_OK;
   }
-  const wm::RECT old = DragRectOf(source_);
-  if (!source_->GetPicture()) {
+  const wm::RECT old = DragRectOf(source_.Get());
+  if (!source_.Get()->GetPicture()) {
     const wm::RECT outline = OutlineAt(point);
     if (!(outline == old)) {
       if (!screenDc_) screenDc_ = wm::GetDC(nullptr);
@@ -288,40 +286,49 @@ void ZwDropTarget::Dispatch() {
       break;
     }
   }
-  GuiComponent* remembered = container->GetDragValueB();
-  auto fireOn = [this](GuiComponent* component, int16_t state) {
-    component->FireDragOver(source_, last_.x - component->GetPixelLeft(),
-                            last_.y - component->GetPixelTop(), state);
+  // A handler may destroy the container, either child or the source: an
+  // event goes only to a component still there, and only while the source
+  // is.
+  const ComponentWatch containerWatch(container), overWatch(over),
+      rememberedWatch(container->GetDragValueB());
+  auto fire = [this](const ComponentWatch& target, int32_t x, int32_t y, int16_t state) {
+    if (target.Alive() && source_.Alive()) target.Get()->FireDragOver(source_.Get(), x, y, state);
+  };
+  auto fireOnChild = [this, &fire](const ComponentWatch& child, int16_t state) {
+    if (!child.Alive()) return;
+    fire(child, last_.x - child.Get()->GetPixelLeft(), last_.y - child.Get()->GetPixelTop(),
+         state);
   };
   if (over == container) {
-    if (remembered) {
-      fireOn(remembered, 1);
-      container->SetDragValueB(nullptr);
+    if (rememberedWatch.Alive()) {
+      fireOnChild(rememberedWatch, 1);
+      if (containerWatch.Alive()) container->SetDragValueB(nullptr);
     }
+    if (!containerWatch.Alive()) return;
     const bool entered = container->GetDropHighlight() != 0;
     container->SetDropHighlight(-1);
-    container->FireDragOver(source_, last_.x, last_.y, entered ? 2 : 0);
+    fire(containerWatch, last_.x, last_.y, entered ? 2 : 0);
     return;
   }
-  if (!remembered) {
+  if (!rememberedWatch.Alive()) {
     if (container->GetDropHighlight()) {
       container->SetDropHighlight(0);
-      container->FireDragOver(source_, last_.x, last_.y, 1);
+      fire(containerWatch, last_.x, last_.y, 1);
     }
-    fireOn(over, 0);
-  } else if (over == remembered) {
-    fireOn(over, 2);
+    fireOnChild(overWatch, 0);
+  } else if (over == rememberedWatch.Get()) {
+    fireOnChild(overWatch, 2);
   } else {
-    fireOn(remembered, 1);
-    fireOn(over, 0);
+    fireOnChild(rememberedWatch, 1);
+    fireOnChild(overWatch, 0);
   }
-  container->SetDragValueB(over);
+  if (containerWatch.Alive()) container->SetDragValueB(overWatch.Get());
 }
 
 void ZwDropTarget::Forget() {
   if (data_) data_->Release();
   data_ = nullptr;
-  source_ = nullptr;
+  source_.Watch(nullptr);
   if (GuiComponent* container = TargetComponent()) {
     container->SetDragValueB(nullptr);
     container->SetDropHighlight(0);
@@ -333,10 +340,10 @@ HRESULT ZwDropTarget::DragLeave() {
     EraseOutline();
     GuiComponent* container = TargetComponent();
     if (GuiComponent* child = container->GetDragValueB()) {
-      child->FireDragOver(source_, last_.x - child->GetPixelLeft(),
+      child->FireDragOver(source_.Get(), last_.x - child->GetPixelLeft(),
                           last_.y - child->GetPixelTop(), 1);
     } else {
-      container->FireDragOver(source_, last_.x, last_.y, 1);
+      container->FireDragOver(source_.Get(), last_.x, last_.y, 1);
     }
   }
   Forget();
@@ -354,9 +361,10 @@ HRESULT ZwDropTarget::Drop(wm::IDataObject* /*data*/, wm::DWORD /*keyState*/,
   TakePoint(point);
   GuiComponent* container = TargetComponent();
   if (GuiComponent* child = container->GetDragValueB()) {
-    child->FireDragDrop(source_, last_.x - child->GetPixelLeft(), last_.y - child->GetPixelTop());
+    child->FireDragDrop(source_.Get(), last_.x - child->GetPixelLeft(),
+                        last_.y - child->GetPixelTop());
   } else {
-    container->FireDragDrop(source_, last_.x, last_.y);
+    container->FireDragDrop(source_.Get(), last_.x, last_.y);
   }
   Forget();
   return S_OK;

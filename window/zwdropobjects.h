@@ -1,10 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "window/zwguicomponent.h"
 #include "winmodel/winole.h"
 
-class GuiComponent;
 class ZwNativeWindow;
 
 // The drag text: the process id, the source component and the same address
@@ -14,8 +15,9 @@ wm::UINT ZwDragFormat();
 // NULL when memory runs out.
 wm::HGLOBAL ZwWriteDragText(const GuiComponent* source);
 // The component the text names when it is a live component of this
-// process; NULL for any other text.
-GuiComponent* ZwReadDragText(const char* text);
+// process; NULL for any other text. The text ends at its first NUL or after
+// size bytes, whichever comes first.
+GuiComponent* ZwReadDragText(const char* text, size_t size);
 
 // The COM objects count references with plain integers and free
 // themselves when the count returns to 0.
@@ -46,9 +48,13 @@ private:
   std::vector<Entry> entries_;
 };
 
+// Steers the drag of one component: the drag cancels when that component
+// is destroyed while it runs.
 class ZwDropSource final : public wm::IDropSource {
 public:
-  explicit ZwDropSource(ZwNativeWindow* wrapper) : wrapper_(wrapper) {}
+  // The component a drag is for (its drag proxy when it has one), set while
+  // the drag runs; NULL after it.
+  void SetSubject(GuiComponent* subject) { subject_.Watch(subject); }
   HRESULT QueryInterface(const wm::IID& iid, void** object) override;
   uint32_t AddRef() override { return static_cast<uint32_t>(++count_); }
   uint32_t Release() override;
@@ -57,7 +63,7 @@ public:
 
 private:
   int32_t count_ = 0;
-  ZwNativeWindow* wrapper_;
+  ComponentWatch subject_;
 };
 
 // Accepts drags from live components of this process and of the target's
@@ -76,6 +82,9 @@ public:
   HRESULT DragLeave() override;
   HRESULT Drop(wm::IDataObject* data, wm::DWORD keyState, wm::POINT point,
                    wm::DWORD* effect) override;
+  // The wrapper goes away (the drag loop may still hold the target): the
+  // target has no component from then on.
+  void ForgetWrapper() { wrapper_ = nullptr; }
 
 private:
   GuiComponent* TargetComponent() const;
@@ -94,7 +103,7 @@ private:
   wm::DWORD effects_ = 0;
   ZwNativeWindow* wrapper_;
   wm::IDataObject* data_ = nullptr;
-  GuiComponent* source_ = nullptr;
+  ComponentWatch source_;
   wm::POINT last_{};
   wm::HDC screenDc_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "window/zwfont.h"
 
+#include <vector>
+
 #include "window/zwgdifont.h"
 
 ZwFont::ZwFont(ZuString qualifier, ZuString name, float size, int16_t bold, int16_t italic,
@@ -35,11 +37,21 @@ int32_t ZwFont::SetAll(ZuString qualifier, ZuString name, float size, int16_t bo
   return 0;
 }
 
+template <class Value>
+int32_t ZwFont::Change(Value ZwFont::*field, Value value) {
+  Value previous = this->*field;
+  this->*field = value;
+  if (Realize() != 0) {
+    this->*field = previous;
+    return -1;
+  }
+  LeaveCache();
+  return 0;
+}
+
 int32_t ZwFont::SetFlag(int16_t ZwFont::*flag, int16_t value) {
   if (this->*flag == value) return 0;
-  LeaveCache();
-  this->*flag = value;
-  return Realize();
+  return Change(flag, value);
 }
 
 int32_t ZwFont::SetBold(int16_t value) { return SetFlag(&ZwFont::bold_, value); }
@@ -52,17 +64,13 @@ int32_t ZwFont::SetQualifier(const char* /*qualifier*/) { return 0; }
 int32_t ZwFont::SetName(const char* name) {
   if (!name) return -1;
   if (name_.EqualsCStr(name)) return 0;
-  LeaveCache();
-  name_ = ZuString(name);
-  return Realize();
+  return Change(&ZwFont::name_, ZuString(name));
 }
 
 int32_t ZwFont::SetSize(float size) {
   if (!IsFontSize(size)) return -1;
   if (size == size_) return 0;
-  LeaveCache();
-  size_ = size;
-  return Realize();
+  return Change(&ZwFont::size_, size);
 }
 
 void ZwFont::AddRef() {
@@ -85,7 +93,7 @@ int32_t ZwFont::Realize() {
   }
   if (handle_) {
     fresh->count = handle_->count;
-    replaced_.push_back(handle_->record);
+    Replace(handle_->record);
     delete handle_;
   }
   handle_ = fresh;
@@ -105,6 +113,19 @@ int32_t ZwFont::ApplyChanges() {
   if (!deferred_) return 0;
   deferred_ = 0;
   return Realize();
+}
+
+void ZwFont::Replace(GdiFontRecord* record) {
+  std::erase_if(replaced_, [](GdiFontRecord* kept) {
+    if (kept->GetHandle()->Held()) return false;
+    ReleaseGdiFont(kept);
+    return true;
+  });
+  if (record->GetHandle()->Held()) {
+    replaced_.push_back(record);
+  } else {
+    ReleaseGdiFont(record);
+  }
 }
 
 void ZwFont::LeaveCache() { LeaveFontCache(this); }

@@ -26,8 +26,7 @@ public:
          int16_t strikethru, int16_t underline);
   ZwFont(const ZwFont&) = delete;
   ZwFont& operator=(const ZwFont&) = delete;
-  // Frees the handle block with its record and every record Realize
-  // replaced.
+  // Frees the handle block with its record and every replaced record kept.
   virtual ~ZwFont();
 
   // Stores all seven, then Realize; 0.
@@ -35,7 +34,7 @@ public:
                          int16_t italic, int16_t strikethru, int16_t underline);
   virtual int16_t GetBold() const { return bold_; }
   // The four style setters: unchanged 0, else the value is stored and the
-  // result is Realize's.
+  // font realised again: 0, or -1 with the value kept as it was.
   virtual int32_t SetBold(int16_t value);
   virtual int16_t GetItalic() const { return italic_; }
   virtual int32_t SetItalic(int16_t value);
@@ -43,11 +42,12 @@ public:
   // Accepted and ignored: 0, nothing stored.
   virtual int32_t SetQualifier(const char* qualifier);
   virtual const char* GetName() const { return name_.Text(); }
-  // NULL -1; the current name 0; else stored, the result Realize's.
+  // NULL -1; the current name 0; else stored and realised as the style
+  // setters do.
   virtual int32_t SetName(const char* name);
   virtual float GetSize() const { return size_; }
-  // NaN, infinite or not above 0: -1, nothing stored; unchanged 0; else
-  // stored, the result Realize's.
+  // A size that makes no font (IsFontSize): -1, nothing changed; unchanged
+  // 0; else stored and realised as the style setters do.
   virtual int32_t SetSize(float size);
   virtual int16_t GetStrikethru() const { return strikethru_; }
   virtual int32_t SetStrikethru(int16_t value);
@@ -64,8 +64,9 @@ public:
   virtual ZwFontHandle* GetRecord() const { return handle_; }
   // While changes are deferred, 0 and nothing else. Otherwise a new handle
   // block from CreateGdiFont replaces the old one, keeping its count: 0; on
-  // failure the old block stays: -1. The replaced record is kept until the
-  // font goes, since windows may still hold its font handle.
+  // failure the old block stays: -1. A replaced record is kept while a
+  // component holds its font (its window may still draw with it), and freed
+  // by a later Realize or with the font once none does.
   virtual int32_t Realize();
   // Fills the block with a new GDI record (count 0): 0, or -1.
   virtual int32_t CreateGdiFont(ZwFontHandle* handle);
@@ -78,6 +79,13 @@ private:
   // describes it.
   void LeaveCache();
   int32_t SetFlag(int16_t ZwFont::*flag, int16_t value);
+  // Stores the value and realises the font; on failure the old value is
+  // put back. A changed font leaves the cache.
+  template <class Value>
+  int32_t Change(Value ZwFont::*field, Value value);
+  // Keeps the record while a component holds its font, frees it otherwise,
+  // and frees the kept records nobody holds any more.
+  void Replace(GdiFontRecord* record);
 
   ZuString qualifier_;
   ZuString name_;

@@ -57,7 +57,13 @@ ZwFont* FindOrCreateFont(ZuString qualifier, ZuString name, float size, int16_t 
   void* cached = nullptr;
   if (Cache().fonts.LookupByString(key, &cached)) return static_cast<ZwFont*>(cached);
   ZwFont* font = FreeList().Take(key.Text());
-  if (!font) font = new ZwFont(qualifier, name, size, bold, italic, strikethru, underline);
+  if (!font) {
+    font = new ZwFont(qualifier, name, size, bold, italic, strikethru, underline);
+    if (!font->GetRecord()) {  // not realised: nobody could count or free it
+      delete font;
+      return nullptr;
+    }
+  }
   if (Cache().count < kFontCacheLimit) Cache().Enter(key, font);
   return font;
 }

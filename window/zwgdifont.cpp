@@ -9,20 +9,17 @@
 #include "foundation/zustrutil.h"
 #include "foundation/zutruncate.h"
 #include "window/zwdc.h"
+#include "window/zwscale.h"
 #include "winmodel/winfont.h"
 #include "winmodel/wingdiobject.h"
 #include "winmodel/winscreen.h"
 
 namespace {
 
-constexpr int32_t kUnmeasured = -1;
-
-// The installed faces and the screen's vertical pixels per inch, fetched
-// on first use.
+// The installed faces, fetched on first use.
 struct FontMetrics {
   bool facesFetched = false;
   std::vector<std::string> faces;
-  int32_t pixelsPerInch = kUnmeasured;
 };
 
 FontMetrics& Metrics() {
@@ -41,13 +38,6 @@ const std::vector<std::string>& InstalledFaceNames() {
     }
   }
   return metrics.faces;
-}
-
-int32_t ScreenPixelsPerInch() {
-  FontMetrics& metrics = Metrics();
-  if (metrics.pixelsPerInch == kUnmeasured)
-    metrics.pixelsPerInch = wm::GetDeviceCaps(ZwScreenDC().Handle(), wm::LOGPIXELSY);
-  return metrics.pixelsPerInch;
 }
 
 // Printer faces and the screen faces that stand in for them.
@@ -144,13 +134,20 @@ GdiFont::~GdiFont() {
   if (font_) wm::DeleteObject(font_);
 }
 
-bool IsFontSize(float size) { return std::isfinite(size) && size > 0; }
+namespace {
+
+double FontHeight(float size) { return double(ScreenPixelsPerInchY()) * size / 72; }
+
+}  // namespace
+
+bool IsFontSize(float size) {
+  return std::isfinite(size) && size > 0 && FontHeight(size) < 2147483647.0;
+}
 
 GdiFontRecord* CreateGdiFont(const char* name, float size, int16_t bold, int16_t italic,
                              int16_t underline, int16_t strikethru) {
   if (!IsFontSize(size)) return nullptr;
-  const double height = double(ScreenPixelsPerInch()) * size / 72;
-  if (!(height < 2147483647.0)) return nullptr;
+  const double height = FontHeight(size);
   const int32_t style = (bold ? kFontBold : 0) | (italic ? kFontItalic : 0) |
                         (underline ? kFontUnderline : 0) | (strikethru ? kFontStrikeout : 0);
   auto* record = new GdiFontRecord{ResolveFace(name ? name : ""), size, style, nullptr};

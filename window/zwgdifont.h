@@ -22,6 +22,11 @@ public:
 
   // NULL when the font could not be made.
   wm::HFONT Handle() const { return font_; }
+  // The components that took the font for their windows: while any does,
+  // a font that replaced it keeps it alive.
+  void Hold() { ++holders_; }
+  void Unhold() { --holders_; }
+  bool Held() const { return holders_ > 0; }
   const char* FaceName() const { return faceName_; }
   int32_t Height() const { return height_; }
 
@@ -30,6 +35,7 @@ private:
   int32_t height_;
   int32_t bold_, italic_, underline_, strikeout_;
   wm::HFONT font_ = nullptr;
+  int32_t holders_ = 0;
 };
 
 // Style bits of a GdiFontRecord.
@@ -50,13 +56,14 @@ struct GdiFontRecord {
 // The record of a font of the face (resolved against the installed faces:
 // equal ignoring case, else a substitute of the small table, else the
 // first installed face), height truncate(screen pixels per inch × size /
-// 72). NULL for a size that is NaN, infinite, not above 0 or too large for
-// a height, and when the font cannot be made.
+// 72). NULL for a size that makes no font (IsFontSize), and when the font
+// cannot be made.
 GdiFontRecord* CreateGdiFont(const char* name, float size, int16_t bold, int16_t italic,
                              int16_t underline, int16_t strikethru);
 // Destroys the font and frees the record; NULL is ignored.
 void ReleaseGdiFont(GdiFontRecord* record);
-// Whether a size makes a font: a finite value above 0.
+// Whether a size makes a font: a finite value above 0 whose height on the
+// screen fits 32 bits. The one test of every place that takes a size.
 bool IsFontSize(float size);
 
 // The face names of a DC (NULL: the screen DC) for one family (NULL or "":
@@ -65,6 +72,6 @@ bool IsFontSize(float size);
 char** EnumFontFaces(wm::HDC dc, const char* family, int32_t* count);
 void FreeFontFaces(char** faces);
 
-// Makes the next font fetch the installed faces and the screen's pixels
-// per inch again (for tests that change them).
+// Makes the next font fetch the installed faces again (for tests that
+// change them); the screen's metrics are forgotten with the scales'.
 void ZwForgetFontMetrics();

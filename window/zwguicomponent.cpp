@@ -75,6 +75,7 @@ GuiComponent::GuiComponent(const char* name, Component* owner, float left, float
 }
 
 GuiComponent::~GuiComponent() {
+  while (watches_) watches_->Watch(nullptr);
   if (GetOwner()) {
     if (Container* owner = OwnerContainer()) {
       owner->RemoveChild(this);
@@ -82,6 +83,7 @@ GuiComponent::~GuiComponent() {
     }
     if (GuiComponent* top = TopOwnerComponent()) top->RemoveFromTabList(this);
   }
+  TakeGdiFont(nullptr);
   if (font_) font_->Release();
   if (picture_) picture_->Release();
   if (IsValidColor(backColor_)) ReleaseColorBrush(backColor_);
@@ -93,6 +95,23 @@ GuiComponent::~GuiComponent() {
   }
   delete controls_;
   LiveComponents().Remove(Key(this));
+}
+
+void ComponentWatch::Watch(GuiComponent* component) {
+  if (component_) {
+    if (previous_) {
+      previous_->next_ = next_;
+    } else {
+      component_->watches_ = next_;
+    }
+    if (next_) next_->previous_ = previous_;
+    previous_ = next_ = nullptr;
+  }
+  component_ = component;
+  if (!component) return;
+  next_ = component->watches_;
+  if (next_) next_->previous_ = this;
+  component->watches_ = this;
 }
 
 ZuClassDescriptor* GuiComponent::ClassDescriptor() {

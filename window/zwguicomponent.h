@@ -32,6 +32,30 @@ struct EventHandler {
   }
 };
 
+// Names a component until it is destroyed: Get answers NULL from the
+// moment the component's destruction begins. Handlers may destroy their
+// own component (a Close button, a drop that moves the dragged component),
+// so whoever fires an event and then touches the component again, or keeps
+// a component beyond the call, holds it through a watch.
+class ComponentWatch {
+public:
+  explicit ComponentWatch(GuiComponent* component = nullptr) { Watch(component); }
+  ~ComponentWatch() { Watch(nullptr); }
+  ComponentWatch(const ComponentWatch&) = delete;
+  ComponentWatch& operator=(const ComponentWatch&) = delete;
+
+  // Stops watching the previous component and watches this one (NULL: none).
+  void Watch(GuiComponent* component);
+  GuiComponent* Get() const { return component_; }
+  bool Alive() const { return component_ != nullptr; }
+
+private:
+  friend class GuiComponent;
+  GuiComponent* component_ = nullptr;
+  ComponentWatch* previous_ = nullptr;
+  ComponentWatch* next_ = nullptr;
+};
+
 // The visual object of the window layer: a component with a position and
 // size kept in pixels relative to its owner (with a mark per value while it
 // still holds the default), enabled and visible state, a caption, colours,
@@ -149,8 +173,8 @@ public:
   virtual int16_t GetTabCandidate() const { return tabCandidate_; }
   virtual int32_t SetTabCandidate(int16_t flag);
   virtual int16_t GetFocusTarget() const { return focusTarget_; }
-  virtual GuiComponent* GetEventTarget() const { return eventTarget_; }
-  virtual void SetEventTarget(GuiComponent* target) { eventTarget_ = target; }
+  virtual GuiComponent* GetEventTarget() const { return eventTarget_.Get(); }
+  virtual void SetEventTarget(GuiComponent* target) { eventTarget_.Watch(target); }
 
   // Free values and the picture.
   virtual int32_t SetRealB(float value);
@@ -189,10 +213,10 @@ public:
   virtual int32_t SetDragRect(int16_t left, int16_t right, int16_t top, int16_t bottom);
   // A: the windowless child a drag through this windowed component is for.
   // B: the child last under a drag over this component. Both hold
-  // components, pointer-wide.
-  virtual GuiComponent* GetDragValueA() const { return dragValueA_; }
+  // components, pointer-wide, and forget them when they are destroyed.
+  virtual GuiComponent* GetDragValueA() const { return dragValueA_.Get(); }
   virtual int32_t SetDragValueA(GuiComponent* value);
-  virtual GuiComponent* GetDragValueB() const { return dragValueB_; }
+  virtual GuiComponent* GetDragValueB() const { return dragValueB_.Get(); }
   virtual int32_t SetDragValueB(GuiComponent* value);
 
   virtual int32_t GetHelpContextId() const { return helpContextId_; }
@@ -246,7 +270,8 @@ public:
                           int16_t italic, int16_t strikethru, int16_t underline);
   virtual int32_t SetFontObjectAlias(ZwFont* font);
   virtual ZwFont* GetFontObject() const { return font_; }
-  // The GDI font of the font object; NULL without one.
+  // The GDI font of the font object that the component took for its
+  // window; NULL without one.
   GdiFont* GetGdiFont() const { return gdiFont_; }
 
   virtual int16_t GetForcedFocusTarget() const { return forcedFocusTarget_; }
@@ -348,7 +373,7 @@ protected:
   // The scale of a reference component: its own when it has no owner.
   static const ZwScaleContainer* ScaleOf(Component* component);
   // The handler events go to: the event target, else the component.
-  GuiComponent* EventReceiver() { return eventTarget_ ? eventTarget_ : this; }
+  GuiComponent* EventReceiver() { return eventTarget_.Alive() ? eventTarget_.Get() : this; }
 
   // The pixel position plus those of the windowless owners up to the first
   // that has a window of its own.
@@ -389,15 +414,15 @@ protected:
   ZwFont* font_ = nullptr;
   ZwNativeWindow* nativeWindow_ = nullptr;
   int16_t tabCandidate_ = 0;
-  GuiComponent* eventTarget_ = nullptr;
+  ComponentWatch eventTarget_;
   ZwPicture* picture_ = nullptr;
   int32_t dragMode_ = 0;
   int16_t dropHighlight_ = 0, dragActive_ = 0, dragButton_ = 0, dragCancelled_ = 0,
           dragEnded_ = 0;
   int32_t grabX_ = 0, grabY_ = 0;
   int32_t dragRect_[4] = {0, 0, 0, 0};
-  GuiComponent* dragValueA_ = nullptr;
-  GuiComponent* dragValueB_ = nullptr;
+  ComponentWatch dragValueA_;
+  ComponentWatch dragValueB_;
   float reals_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   int16_t focusTarget_ = 0;
   int16_t storedShort_ = 0;
@@ -406,6 +431,12 @@ protected:
   void* layoutItem_;
 
 private:
+  friend class ComponentWatch;
+  // Holds the GDI font for the component's window (NULL: none) and lets go
+  // of the one held before.
+  void TakeGdiFont(GdiFont* font);
+  // The watches on this component, cleared when its destruction begins.
+  ComponentWatch* watches_ = nullptr;
   // Tab list, controls collection and dialogs of a top owner.
   ZuPtrArray tabList_;
   ZwControlsCollection* controls_ = nullptr;

@@ -22,19 +22,7 @@ bool IconImageToBitmap(const ZwFileSource& file, const uint8_t* entry, wm::HBITM
   const int32_t width = entry[0], height = entry[1];
   const uint64_t bytes = ReadLittleU32(entry + 8), offset = ReadLittleU32(entry + 12);
   if (offset > file.Length() || bytes > file.Length() - offset) return false;
-  class Image : public ZwByteSource {
-  public:
-    Image(const ZwFileSource& file, uint64_t offset, uint64_t length)
-        : file_(file), offset_(offset), length_(length) {}
-    uint64_t Length() const override { return length_; }
-    bool Read(uint64_t at, void* buffer, size_t size) const override {
-      return file_.Read(offset_ + at, buffer, size);
-    }
-
-  private:
-    const ZwFileSource& file_;
-    uint64_t offset_, length_;
-  } image(file, offset, bytes);
+  const ZwByteWindow image(file, offset, bytes);
   uint8_t sizeField[4];
   if (!image.Read(0, sizeField, sizeof sizeField) || ReadLittleU32(sizeField) != kInfoHeaderBytes)
     return false;

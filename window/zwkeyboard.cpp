@@ -85,16 +85,18 @@ void GuiComponent::FireNotify() {
 void GuiComponent::FireGotFocus() {
   if (Container* owner = OwnerContainer()) owner->ChildGotFocus(-1);
   if (!gotFocus_.function || gotFocusGuard_) return;
+  const ComponentWatch self(this);
   gotFocusGuard_ = -1;
   gotFocus_.function(GetSelf(), gotFocus_.context);
-  gotFocusGuard_ = 0;
+  if (self.Alive()) gotFocusGuard_ = 0;
 }
 
 void GuiComponent::FireLostFocus() {
   if (!lostFocus_.function || lostFocusGuard_) return;
+  const ComponentWatch self(this);
   lostFocusGuard_ = -1;
   lostFocus_.function(GetSelf(), lostFocus_.context);
-  lostFocusGuard_ = 0;
+  if (self.Alive()) lostFocusGuard_ = 0;
 }
 
 void GuiComponent::FireKeyDown(int32_t* key, int16_t shift) {
@@ -137,8 +139,9 @@ int32_t GuiComponent::OnFocusFrom(ZwNativeWindow* /*previous*/) { return 0; }
 
 int16_t GuiComponent::ClickWindow(intptr_t /*ignored*/) {
   if (!nativeWindow_) return 0;
+  const ComponentWatch self(this);
   nativeWindow_->Send(wm::WM_LBUTTONDOWN, 0, 0);
-  nativeWindow_->Send(wm::WM_LBUTTONUP, 0, 0);
+  if (self.Alive()) nativeWindow_->Send(wm::WM_LBUTTONUP, 0, 0);  // the press may destroy it
   return -1;
 }
 
@@ -268,7 +271,9 @@ void GuiComponent::OnSetFocus(ZwNativeWindow* previous) {
     if (suppressNextGotFocus) {
       suppressNextGotFocus = 0;
     } else {
+      const ComponentWatch self(this);
       FireGotFocus();
+      if (!self.Alive()) return;  // the handler destroyed the component
     }
   }
   OnFocusFrom(nativeWindow_);

@@ -134,8 +134,8 @@ void GuiComponent::FireMouseMove(uint32_t keyFlags, int32_t x, int32_t y) {
 }
 
 void GuiComponent::FireDragOver(GuiComponent* source, int32_t x, int32_t y, int16_t state) {
-  if (eventTarget_) {
-    eventTarget_->FireDragOver(source, x, y, state);
+  if (GuiComponent* target = eventTarget_.Get()) {
+    target->FireDragOver(source, x, y, state);
     return;
   }
   if (!dragOver_.function || !GetEnabled()) return;
@@ -146,8 +146,8 @@ void GuiComponent::FireDragOver(GuiComponent* source, int32_t x, int32_t y, int1
 }
 
 void GuiComponent::FireDragDrop(GuiComponent* source, int32_t x, int32_t y) {
-  if (eventTarget_) {
-    eventTarget_->FireDragDrop(source, x, y);
+  if (GuiComponent* target = eventTarget_.Get()) {
+    target->FireDragDrop(source, x, y);
     return;
   }
   if (!dragDrop_.function || !GetEnabled()) return;
@@ -159,20 +159,22 @@ void GuiComponent::FireDragDrop(GuiComponent* source, int32_t x, int32_t y) {
 void GuiComponent::OnMouseButton(int16_t up, int16_t button, uint32_t keyFlags, int32_t x,
                                  int32_t y) {
   GuiComponent* receiver = EventReceiver();
-  const int32_t eventX = eventTarget_ ? x + pixelLeft_ : x;
-  const int32_t eventY = eventTarget_ ? y + pixelTop_ : y;
+  const int32_t eventX = eventTarget_.Alive() ? x + pixelLeft_ : x;
+  const int32_t eventY = eventTarget_.Alive() ? y + pixelTop_ : y;
   if (!up) {
     TakeCapture(this);
     receiver->FireMouseDown(button, keyFlags, eventX, eventY);
     doubleClicked = 0;
     return;
   }
+  const ComponentWatch self(this);
   receiver->FireMouseUp(button, keyFlags, eventX, eventY);
   if (!captureTaken) return;
   if (!(keyFlags & (wm::MK_LBUTTON | wm::MK_RBUTTON | wm::MK_MBUTTON))) {
     wm::ReleaseCapture();
     captureTaken = 0;
   }
+  if (!self.Alive()) return;  // the handler destroyed the component
   if ((button == 1 || button == 2 || button == 4) && !doubleClicked &&
       PointInBounds(0, 0, pixelWidth_, pixelHeight_, x, y) && GetEnabled()) {
     FireClick();
@@ -180,11 +182,12 @@ void GuiComponent::OnMouseButton(int16_t up, int16_t button, uint32_t keyFlags, 
 }
 
 void GuiComponent::OnDoubleClick(intptr_t, intptr_t, intptr_t) {
+  const ComponentWatch self(this);
   if (dblClick_.function) {
     doubleClicked = -1;
     dblClick_.function(GetSelf(), dblClick_.context);
   }
-  TakeCapture(this);
+  if (self.Alive()) TakeCapture(this);
 }
 
 void GuiComponent::OnMouseMove(uint32_t keyFlags, int32_t x, int32_t y) {
@@ -279,11 +282,11 @@ int32_t GuiComponent::SetDragRect(int16_t left, int16_t right, int16_t top, int1
 }
 
 int32_t GuiComponent::SetDragValueA(GuiComponent* value) {
-  dragValueA_ = value;
+  dragValueA_.Watch(value);
   return 0;
 }
 
 int32_t GuiComponent::SetDragValueB(GuiComponent* value) {
-  dragValueB_ = value;
+  dragValueB_.Watch(value);
   return 0;
 }

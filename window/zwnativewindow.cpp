@@ -47,6 +47,7 @@ ZwNativeWindow::~ZwNativeWindow() {
 
 void ZwNativeWindow::ReleaseDropTarget() {
   if (!dropTarget_) return;
+  dropTarget_->ForgetWrapper();
   wm::RevokeDragDrop(window_);
   wm::CoLockObjectExternal(dropTarget_, 0, 1);
   dropTarget_->Release();
@@ -93,7 +94,7 @@ wm::HWND ZwNativeWindow::CreateWindow(const char* className, const char* text, w
     MapWindow(window_, this);
     BringToTop(window_);
   }
-  dropSource_ = new ZwDropSource(this);
+  dropSource_ = new ZwDropSource;
   dropSource_->AddRef();
   dropTarget_ = new ZwDropTarget(window_, this);
   dropTarget_->AddRef();

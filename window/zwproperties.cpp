@@ -1,5 +1,4 @@
 // Appearance and bookkeeping properties of a GuiComponent.
-#include <cmath>
 #include <cstring>
 
 #include "foundation/zuclass.h"
@@ -169,8 +168,7 @@ int32_t GuiComponent::SetFontUnderline(int16_t flag) {
 }
 
 int32_t GuiComponent::SetFontSize(float size) {
-  // Sizes of 0 or less, NaN and the infinities are refused.
-  if (!std::isfinite(size) || !(size > 0.0f)) return Refuse();
+  if (!IsFontSize(size)) return Refuse();
   if (font_ && font_->GetSize() == size) return 0;
   FontProperties properties(font_);
   properties.size = size;
@@ -210,11 +208,17 @@ int32_t GuiComponent::SetFont(const char* qualifier, const char* name, float siz
 int32_t GuiComponent::SetFontObject(ZwFont* font) {
   if (!font) return -1;
   font->AddRef();
+  GdiFontRecord* record = font->GetGdiFont();
+  TakeGdiFont(record ? record->GetHandle() : nullptr);  // before the old font may go
   if (font_) font_->Release();
   font_ = font;
-  GdiFontRecord* record = font->GetGdiFont();
-  gdiFont_ = record ? record->GetHandle() : nullptr;
   return ApplyFont();
+}
+
+void GuiComponent::TakeGdiFont(GdiFont* font) {
+  if (font) font->Hold();
+  if (gdiFont_) gdiFont_->Unhold();
+  gdiFont_ = font;
 }
 
 int32_t GuiComponent::SetFontObjectAlias(ZwFont* font) { return SetFontObject(font); }
@@ -223,7 +227,7 @@ int32_t GuiComponent::ApplyFont() {
   if (!nativeWindow_) return 0;
   if (!font_) return -1;
   if (GdiFontRecord* record = font_->GetGdiFont()) {
-    gdiFont_ = record->GetHandle();
+    TakeGdiFont(record->GetHandle());
     nativeWindow_->SetFont(gdiFont_, 1);
   }
   return 0;

@@ -20,10 +20,12 @@ constexpr float kDefaultHeightTwips = 492.0f;
 constexpr int16_t kLowestPixel = -16384;
 constexpr int16_t kHighestPixel = 16383;
 
+// The one record of the screen's metrics: scales and fonts alike read it.
 struct ScreenMetrics {
   bool measured = false;
   float widthTwips = 0, heightTwips = 0;
   float pixelsPerMillimetreX = 0, pixelsPerMillimetreY = 0;
+  int32_t pixelsPerInchY = 0;
 };
 
 ScreenMetrics g_screen;
@@ -38,6 +40,9 @@ const ScreenMetrics& Screen() {
         width * kTwipsPerInch / (double{g_screen.pixelsPerMillimetreX} * kMillimetresPerInch));
     g_screen.heightTwips = static_cast<float>(
         height * kTwipsPerInch / (double{g_screen.pixelsPerMillimetreY} * kMillimetresPerInch));
+    wm::HDC screen = wm::GetDC(nullptr);
+    g_screen.pixelsPerInchY = wm::GetDeviceCaps(screen, wm::LOGPIXELSY);
+    wm::ReleaseDC(nullptr, screen);
     g_screen.measured = true;
   }
   return g_screen;
@@ -241,6 +246,7 @@ float HeightToScale(const ZwScaleContainer* container, int16_t pixels) {
 }
 
 int32_t IsValidCoordinate(Component* component, float* value, int16_t isSize, int16_t vertical) {
+  if (std::isnan(*value)) return -1;  // no coordinate at all: every comparison would pass it
   const ZwScaleContainer* owner = OwnerScale(component);
   const bool hasOwner = component && component->GetOwner();
   float minimum, maximum;
@@ -297,6 +303,7 @@ float ScreenWidthTwips() { return Screen().widthTwips; }
 float ScreenHeightTwips() { return Screen().heightTwips; }
 float ScreenPixelsPerMillimetreX() { return Screen().pixelsPerMillimetreX; }
 float ScreenPixelsPerMillimetreY() { return Screen().pixelsPerMillimetreY; }
+int32_t ScreenPixelsPerInchY() { return Screen().pixelsPerInchY; }
 
 void MeasureScreenMetrics() {
   g_screen = ScreenMetrics{};

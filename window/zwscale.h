@@ -150,8 +150,8 @@ float HeightToScale(const ZwScaleContainer* container, int16_t pixels);
 // Checks a value given in the scale of the component's owner (the screen
 // when the owner is no scale container): a position must lie within the
 // pixels -16384 to 16383, a size within 0 and 16383 pixels (the screen's
-// size with no owner). Out of range: clamped, -6. A negative size: -1,
-// unchanged. Else 0.
+// size with no owner). Out of range: clamped, -6. A negative size or NaN:
+// -1, unchanged. Else 0.
 int32_t IsValidCoordinate(Component* component, float* value, int16_t isSize, int16_t vertical);
 
 // The nearest integer, halves to the even neighbour; saturated at the
@@ -167,7 +167,10 @@ float ScreenWidthTwips();
 float ScreenHeightTwips();
 float ScreenPixelsPerMillimetreX();
 float ScreenPixelsPerMillimetreY();
+// The screen's vertical pixels per inch as it reports them (font heights).
+int32_t ScreenPixelsPerInchY();
 // Measures the screen's metrics now (the screen object does on creation).
 void MeasureScreenMetrics();
-// Makes the next use measure the screen again (for tests that change it).
+// Makes the next use measure the screen again, for scales and fonts alike
+// (for tests that change it).
 void ZwForgetScreenMetrics();

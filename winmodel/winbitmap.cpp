@@ -10,11 +10,6 @@ namespace {
 constexpr int32_t kMaxSide = 32767;
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
-bool FitsBitmap(int32_t width, int32_t height) {
-  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-         int64_t{width} * height <= kMaxPixels;
-}
-
 // Reads a row of device bits into the surface, or writes it out.
 void ReadRow(Surface& surface, int32_t y, const uint8_t* row) {
   for (int32_t x = 0; x < surface.width; ++x) {
@@ -43,6 +38,11 @@ void WriteRow(Surface& surface, int32_t y, uint8_t* row) {
 }
 
 }  // namespace
+
+bool FitsBitmap(int32_t width, int32_t height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+         int64_t{width} * height <= kMaxPixels;
+}
 
 int32_t DeviceRowBytes(int32_t width, int32_t bitsPerPixel) {
   return (width * bitsPerPixel + 15) / 16 * 2;

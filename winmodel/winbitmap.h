@@ -9,6 +9,9 @@ namespace wm {
 // 1 (the high bit first, 1 white), each row padded to 16 bits. A side is
 // 1 to 32767 pixels and a bitmap at most 2^26 pixels.
 
+// Whether a bitmap of the size can be made: both sides within 1 to 32767
+// and at most 2^26 pixels.
+bool FitsBitmap(int32_t width, int32_t height);
 // A bitmap of 1 or 32 bits (planes × bits), its rows from bits when given,
 // else black; NULL for another depth or size.
 HBITMAP CreateBitmap(int32_t width, int32_t height, UINT planes, UINT bitsPerPixel,

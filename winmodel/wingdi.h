@@ -106,6 +106,7 @@ inline constexpr DWORD SRCINVERT = 0x00660046;
 
 // DIBs.
 inline constexpr uint32_t BI_RGB = 0;
+inline constexpr uint32_t BI_BITFIELDS = 3;
 inline constexpr DWORD CBM_INIT = 4;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 

@@ -61,6 +61,26 @@ void DropInputMessages() {
   }
 }
 
+// One reference on a COM object, taken when it is held and given back when
+// it is replaced or the holder ends.
+template <class Object>
+class Held {
+public:
+  explicit Held(Object* object = nullptr) { Reset(object); }
+  ~Held() { Reset(nullptr); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  void Reset(Object* object) {
+    if (object) object->AddRef();
+    if (object_) object_->Release();
+    object_ = object;
+  }
+  Object* Get() const { return object_; }
+
+private:
+  Object* object_ = nullptr;
+};
+
 }  // namespace
 
 HRESULT RegisterDragDrop(HWND window, IDropTarget* target) {
@@ -97,6 +117,12 @@ int32_t RegisteredDropTargetCount() { return static_cast<int32_t>(State().target
 
 HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWORD* effect) {
   if (!data || !source || !effect) return E_INVALIDARG;
+  // Like the platform's loop, the drag holds the data object, the source and
+  // the current target: a window or component destroyed during the drag
+  // frees none of them under the loop.
+  const Held<IDataObject> heldData(data);
+  const Held<IDropSource> heldSource(source);
+  Held<IDropTarget> heldTarget;
   IDropTarget* current = nullptr;
   DWORD lastEffect = DROPEFFECT_NONE;
   for (;;) {
@@ -124,6 +150,7 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWOR
     DWORD offered = okEffects;
     if (target != current) {
       if (current) current->DragLeave();
+      heldTarget.Reset(target);
       current = target;
       if (current) current->DragEnter(data, keys, point, &offered);
     } else if (current) {

@@ -109,6 +109,7 @@ public:
   void RemoveChild(GuiComponent* child) override {
     log.push_back("RemoveChild " + std::string(child->GetName()));
     RemoveWindowlessChild(child);
+    if (focus == child) focus = nullptr;
   }
   void FocusTargetRemoved() override { log.push_back("FocusTargetRemoved"); }
   void ChildLayoutChanged(void* item, int16_t flag) override {

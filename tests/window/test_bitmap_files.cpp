@@ -1,9 +1,12 @@
+#include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "picture_fixture.h"
 #include "window/zwbitmap.h"
 #include "window/zwdib.h"
+#include "winmodel/windib.h"
 #include "winmodel/winscreen.h"
 
 namespace {
@@ -121,6 +124,56 @@ TEST_F(BitmapFileTest, IndexedBitmapsReadThroughTheirColourTables) {
   }
 }
 
+// A DIB of any length that holds its header and then zeros, counting the
+// bytes read from it.
+class HeaderOnlySource : public ZwByteSource {
+public:
+  HeaderOnlySource(std::vector<uint8_t> header, uint64_t length)
+      : header_(std::move(header)), length_(length) {}
+  uint64_t Length() const override { return length_; }
+  bool Read(uint64_t offset, void* buffer, size_t size) const override {
+    if (offset > length_ || size > length_ - offset) return false;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (size_t i = 0; i < size; ++i)
+      bytes[i] = offset + i < header_.size() ? header_[size_t(offset + i)] : 0;
+    bytesRead += size;
+    return true;
+  }
+  mutable uint64_t bytesRead = 0;
+
+private:
+  std::vector<uint8_t> header_;
+  uint64_t length_;
+};
+
+TEST_F(BitmapFileTest, ABitmapTooBigToMakeIsRefusedFromItsHeader) {
+  struct Case {
+    int32_t width, height;
+    uint16_t bits;
+    bool fits;
+  } cases[] = {
+      {40000, 4000, 24, false},  // a side and the pixel count too big
+      {8200, 8200, 1, false},    // 1 bit per pixel: a small file, too many pixels
+      {20000, 4000, 32, false},  // sides that fit, too many pixels
+      {8192, 8192, 1, true},     // as many pixels as a bitmap may have
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> header(40, 0);
+    PutU32(header, 0, 40);
+    PutU32(header, 4, uint32_t(c.width));
+    PutU32(header, 8, uint32_t(c.height));
+    header[12] = 1;
+    header[14] = uint8_t(c.bits);
+    const uint64_t table = c.bits == 1 ? 8 : 0;
+    const uint64_t image = uint64_t(wm::DibRowBytes(c.width, c.bits)) * uint64_t(c.height);
+    HeaderOnlySource source(header, 40 + table + image);
+    ZwDibLayout layout;
+    EXPECT_EQ(ReadDibLayout(source, &layout), c.fits) << c.width << "x" << c.height;
+    // Nothing but the header and the colour table was read.
+    EXPECT_LE(source.bytesRead, 44 + table) << c.width << "x" << c.height;
+  }
+}
+
 // The 24-bit golden file changed by one edit.
 struct Variant {
   const char* what;
@@ -229,6 +282,80 @@ TEST_F(BitmapFileTest, HeaderFormsAndTheBitsOffsetAreHonoured) {
             (std::vector<wm::COLORREF>{wm::RGB(0, 0, 255), wm::RGB(255, 0, 0), wm::RGB(255, 0, 0),
                                        wm::RGB(0, 0, 255)}));
   delete picture;
+}
+
+// A bitmap file of two pixels, (r, g, b) = (255, 128, 0) then (0, 64, 255),
+// in one row of 16 or 32 bits under colour masks: after a 40-byte header
+// when `headerBytes` is 40, else inside a header of that size.
+std::vector<uint8_t> BitFieldsFile(uint16_t bits, uint32_t headerBytes,
+                                   const std::array<uint32_t, 3>& masks,
+                                   const std::array<uint32_t, 2>& pixels) {
+  const uint32_t maskBytes = headerBytes == 40 ? 12 : 0;
+  const uint32_t bitsAt = 14 + headerBytes + maskBytes;
+  std::vector<uint8_t> file(bitsAt + 8, 0);
+  file[0] = 'B', file[1] = 'M';
+  PictureTest::PutU32(file, 2, uint32_t(file.size()));
+  PictureTest::PutU32(file, 10, bitsAt);
+  PictureTest::PutU32(file, 14, headerBytes);
+  PictureTest::PutU32(file, 18, 2);
+  PictureTest::PutU32(file, 22, 1);
+  file[26] = 1;
+  file[28] = uint8_t(bits);
+  PictureTest::PutU32(file, 30, 3);  // BI_BITFIELDS
+  for (size_t i = 0; i < 3; ++i) PictureTest::PutU32(file, 54 + 4 * i, masks[i]);
+  for (size_t i = 0; i < 2; ++i) {
+    if (bits == 32) {
+      PictureTest::PutU32(file, bitsAt + 4 * i, pixels[i]);
+    } else {
+      file[bitsAt + 2 * i] = uint8_t(pixels[i]);
+      file[bitsAt + 2 * i + 1] = uint8_t(pixels[i] >> 8);
+    }
+  }
+  return file;
+}
+
+TEST_F(BitmapFileTest, BitFieldsOfSixteenAndThirtyTwoBitsAreRead) {
+  const std::vector<wm::COLORREF> expected{wm::RGB(255, 128, 0), wm::RGB(0, 64, 255)};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    std::vector<wm::COLORREF> pixels;
+  };
+  const Case cases[] = {
+      {"32 bits, masks after the header",
+       BitFieldsFile(32, 40, {0xFF0000, 0xFF00, 0xFF}, {0xFF8000, 0x0040FF}), expected},
+      {"32 bits, masks in a 108-byte header, alpha low",
+       BitFieldsFile(32, 108, {0xFF000000, 0xFF0000, 0xFF00}, {0xFF800000, 0x0040FF00}),
+       expected},
+      {"32 bits, masks in a 124-byte header",
+       BitFieldsFile(32, 124, {0xFF, 0xFF00, 0xFF0000}, {0x0080FF, 0xFF4000}), expected},
+      {"16 bits, 5-6-5",
+       BitFieldsFile(16, 40, {0xF800, 0x07E0, 0x001F}, {0xFC00, 0x021F}),
+       {wm::RGB(255, 130, 0), wm::RGB(0, 65, 255)}},
+      {"16 bits, 5-5-5",
+       BitFieldsFile(16, 40, {0x7C00, 0x03E0, 0x001F}, {0x7E00, 0x011F}),
+       {wm::RGB(255, 132, 0), wm::RGB(0, 66, 255)}},
+      {"a colour without a mask is 0",
+       BitFieldsFile(32, 40, {0, 0xFF00, 0xFF}, {0xFF8000, 0x0040FF}),
+       {wm::RGB(0, 128, 0), wm::RGB(0, 64, 255)}},
+  };
+  for (const Case& c : cases) {
+    auto* picture = new ZwBitmap;
+    ASSERT_EQ(picture->FromMemory(c.file.data(), c.file.size()), 0) << c.what;
+    EXPECT_EQ(PixelsOf(picture), c.pixels) << c.what;
+    delete picture;
+  }
+  // Masks need 16 or 32 bits per pixel, and their bytes.
+  std::vector<uint8_t> eight = BitFieldsFile(32, 40, {0xFF0000, 0xFF00, 0xFF}, {0, 0});
+  eight[28] = 8;
+  std::vector<uint8_t> cut = BitFieldsFile(32, 40, {0xFF0000, 0xFF00, 0xFF}, {0, 0});
+  cut.resize(60);
+  PictureTest::PutU32(cut, 2, 60);
+  for (const std::vector<uint8_t>& refused : {eight, cut}) {
+    auto* picture = new ZwBitmap;
+    EXPECT_EQ(picture->FromMemory(refused.data(), refused.size()), -1);
+    delete picture;
+  }
 }
 
 TEST_F(BitmapFileTest, PicturesAreCountedClonedAndDrawn) {

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -62,8 +63,11 @@ protected:
     Fired().clear();
   }
   void TearDown() override {
-    Component::Destroy(source_);
-    Component::Destroy(child_);
+    // A test's handlers may have destroyed the source or the child.
+    for (GuiComponent* component : {static_cast<GuiComponent*>(source_),
+                                    static_cast<GuiComponent*>(child_)}) {
+      if (IsLiveComponent(component)) Component::Destroy(component);
+    }
     Component::Destroy(form_);
     EXPECT_EQ(wm::GlobalBlockCount(), 0);
     GuiTest::TearDown();
@@ -162,6 +166,104 @@ TEST_F(DragDropTest, AWindowlessComponentDragsThroughItsOwnersWindow) {
   EXPECT_EQ(grab[0], 50);
 }
 
+// Records the DragOver as DragOver does, then destroys the component that
+// the context names while it lives (once).
+void DestroyOnDragOver(Component* self, intptr_t context, Component* source, float x, float y,
+                       int16_t state) {
+  DragOver(self, context, source, x, y, state);
+  auto* doomed = reinterpret_cast<Component*>(context);
+  if (IsLiveComponent(doomed)) Component::Destroy(doomed);
+}
+
+// A drop that moves the source: the handler destroys the dragged component.
+void DestroySourceOnDrop(Component* self, intptr_t context, Component* source, float x,
+                         float y) {
+  DragDrop(self, context, source, x, y);
+  Component::Destroy(source);
+}
+
+TEST_F(DragDropTest, ADropMayDestroyTheDraggedComponent) {
+  struct Case {
+    const char* name;
+    GuiComponent* source;
+    wm::POINT press;
+  } cases[] = {{"windowed", source_, {610, 410}}, {"windowless", child_, {150, 150}}};
+  for (const Case& c : cases) {
+    form_->SetDragDropHandler(DestroySourceOnDrop, 0);
+    PressAt(c.press.x, c.press.y);
+    wm::ScriptMove(400, 300);
+    wm::ScriptButton(wm::VK_LBUTTON, false);
+    c.source->Drag(1);
+    EXPECT_FALSE(IsLiveComponent(c.source)) << c.name;
+    EXPECT_EQ(Fired().back(), std::string("form drop 400,300 from ") +
+                                  (c.source == source_ ? "source" : "child"))
+        << c.name;
+    EXPECT_EQ(form_->GetDragValueA(), nullptr) << c.name;
+    EXPECT_EQ(form_->GetDragValueB(), nullptr) << c.name;
+  }
+}
+
+TEST_F(DragDropTest, ASourceDestroyedDuringTheDragCancelsIt) {
+  struct Case {
+    const char* name;
+    GuiComponent* source;
+    wm::POINT press;
+  } cases[] = {{"windowed", source_, {610, 410}}, {"windowless", child_, {150, 150}}};
+  for (const Case& c : cases) {
+    Fired().clear();
+    form_->SetDragOverHandler(DestroyOnDragOver, reinterpret_cast<intptr_t>(c.source));
+    PressAt(c.press.x, c.press.y);
+    wm::ScriptMove(400, 300);
+    wm::ScriptMove(410, 310);
+    wm::ScriptMove(420, 320);
+    wm::ScriptButton(wm::VK_LBUTTON, false);
+    c.source->Drag(1);
+    EXPECT_FALSE(IsLiveComponent(c.source)) << c.name;
+    // Nothing fires after the form's DragOver destroyed the source, and no
+    // drop comes.
+    ASSERT_FALSE(Fired().empty()) << c.name;
+    EXPECT_EQ(Fired().back().substr(0, 14), "form 0 400,300") << c.name;
+    EXPECT_EQ(form_->GetDragValueA(), nullptr) << c.name;
+    while (wm::PlayInputStep()) {
+    }
+  }
+}
+
+TEST_F(DragDropTest, AChildDestroyedInItsOwnDragOverIsForgotten) {
+  child_->SetDragOverHandler(DestroyOnDragOver, reinterpret_cast<intptr_t>(child_));
+  PressAt(610, 410);
+  wm::ScriptMove(150, 150);
+  wm::ScriptMove(300, 300);
+  wm::ScriptButton(wm::VK_LBUTTON, false);
+  source_->Drag(1);
+  EXPECT_FALSE(IsLiveComponent(child_));
+  EXPECT_EQ(Fired(), (std::vector<std::string>{
+                         "child 0 50,50 outline",
+                         "form 0 300,300 outline",
+                         "form drop 300,300 from source",
+                     }));
+  EXPECT_EQ(form_->GetDragValueB(), nullptr);
+}
+
+TEST_F(DragDropTest, ATargetDestroyedDuringTheDragIsLeftCleanly) {
+  auto* target = new TestControl("target", form_, Twips(300), Twips(100), Twips(100), Twips(100));
+  target->MakeWindow(form_->GetNativeWindow());
+  target->SetDragOverHandler(DestroyOnDragOver, reinterpret_cast<intptr_t>(target));
+  PressAt(610, 410);
+  wm::ScriptMove(350, 150);
+  wm::ScriptMove(360, 160);
+  wm::ScriptMove(500, 300);
+  wm::ScriptButton(wm::VK_LBUTTON, false);
+  source_->Drag(1);
+  EXPECT_FALSE(IsLiveComponent(target));
+  EXPECT_EQ(Fired(), (std::vector<std::string>{
+                         "target 0 50,50 outline",
+                         "form 0 360,160 outline",
+                         "form 2 500,300 outline",
+                         "form drop 500,300 from source",
+                     }));
+}
+
 // A data object with one text under the layer's drag format.
 wm::IDataObject* DragData(const std::string& text) {
   auto* data = new ZwDataObject;
@@ -225,8 +327,31 @@ TEST_F(DragDropTest, ForgedOrDeadComponentsAreRefused) {
 
   // The text of a live source is read back; the glibc "%p" form with its
   // "0x" is not.
-  EXPECT_EQ(ZwReadDragText(TextFor(process, source_, source_).c_str()), source_);
-  EXPECT_EQ(ZwReadDragText(glibcStyle), nullptr);
+  const std::string live = TextFor(process, source_, source_);
+  EXPECT_EQ(ZwReadDragText(live.c_str(), live.size() + 1), source_);
+  EXPECT_EQ(ZwReadDragText(glibcStyle, sizeof glibcStyle), nullptr);
+  // The text ends with its block: the part cut off is not read.
+  EXPECT_EQ(ZwReadDragText(live.c_str(), live.size() - 2), nullptr);
+  EXPECT_EQ(ZwReadDragText(live.c_str(), 0), nullptr);
+}
+
+TEST_F(DragDropTest, ADragTextIsReadNoFurtherThanItsBlock) {
+  // Digits to the block's last byte, with no NUL behind them.
+  auto* data = new ZwDataObject;
+  data->AddRef();
+  wm::HGLOBAL block = wm::GlobalAlloc(0, 8);
+  std::memcpy(wm::GlobalLock(block), "ffffffff", 8);
+  wm::FORMATETC format{static_cast<uint16_t>(ZwDragFormat()), nullptr, wm::DVASPECT_CONTENT, -1,
+                       wm::TYMED_HGLOBAL};
+  wm::STGMEDIUM medium{wm::TYMED_HGLOBAL, block, nullptr};
+  ASSERT_EQ(data->SetData(&format, &medium, 1), S_OK);
+  ZwDropTarget* target = form_->GetNativeWindow()->GetDropTarget();
+  wm::DWORD effect = wm::DROPEFFECT_MOVE;
+  EXPECT_EQ(target->DragEnter(data, 0, wm::POINT{300, 300}, &effect), S_OK);
+  EXPECT_EQ(effect, wm::DROPEFFECT_NONE);
+  target->DragLeave();
+  data->Release();
+  wm::GlobalFree(block);
 }
 
 TEST_F(DragDropTest, DataObjectAnswers) {

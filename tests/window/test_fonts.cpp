@@ -7,7 +7,7 @@
 #include "platform/codepage.h"
 #include "window/zwfont.h"
 #include "window/zwgdifont.h"
-#include "window_fixture.h"
+#include "gui_fixture.h"
 #include "winmodel/winfont.h"
 #include "winmodel/wingdiobject.h"
 
@@ -114,18 +114,34 @@ TEST_F(FontTest, HeightsFollowTheScreensPixelsPerInchAndOnlySizesThatMakeOneAreT
   }
   const float inf = std::numeric_limits<float>::infinity();
   for (float size : {std::nanf(""), inf, -inf, 0.0f, -1.0f, 3e38f}) {
+    EXPECT_FALSE(IsFontSize(size)) << size;
     EXPECT_EQ(CreateGdiFont("Arial", size, 0, 0, 0, 0), nullptr) << size;
-    if (size != 3e38f) {
-      EXPECT_EQ(FindOrCreateFont("bad", "Arial", size, 0, 0, 0, 0), nullptr);
-    }
+    EXPECT_EQ(FindOrCreateFont("bad", "Arial", size, 0, 0, 0, 0), nullptr) << size;
   }
   ZwFont* font = HeldFont("sizes");
-  EXPECT_EQ(font->SetSize(std::nanf("")), -1);
-  EXPECT_EQ(font->SetSize(inf), -1);
-  EXPECT_EQ(font->SetSize(0.0f), -1);
-  EXPECT_EQ(font->GetSize(), 10.0f);
+  const GdiFontRecord* record = font->GetGdiFont();
+  for (float size : {std::nanf(""), inf, 0.0f, 3e38f}) {
+    EXPECT_EQ(font->SetSize(size), -1) << size;
+    EXPECT_EQ(font->GetSize(), 10.0f) << size;  // a refused size changes nothing
+    EXPECT_EQ(font->GetGdiFont(), record) << size;
+    EXPECT_STREQ(CachedFontKey(font), "sizes|Arial|   10.00| 0| 0| 0| 0") << size;
+  }
   EXPECT_EQ(font->SetSize(10.0f), 0);
   font->Release();
+}
+
+TEST_F(FontTest, FontsAndScalesMeasureTheScreenAsOne) {
+  GdiFontRecord* record = CreateGdiFont("Arial", 12.0f, 0, 0, 0, 0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(LogFontOf(record).lfHeight, -16);
+  ReleaseGdiFont(record);
+  // Forgetting the screen's metrics is enough for both to see a new one.
+  UseScreen(wm::ScreenConfig{1024, 768, 120, 120, 32});
+  record = CreateGdiFont("Arial", 12.0f, 0, 0, 0, 0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(LogFontOf(record).lfHeight, -20);
+  ReleaseGdiFont(record);
+  EXPECT_FLOAT_EQ(ScreenPixelsPerMillimetreY(), 120 * 0.03937008f);
 }
 
 TEST_F(FontTest, ALongFaceNameIsCutOnAWholeCharacter) {
@@ -157,16 +173,50 @@ TEST_F(FontTest, AFontChangedWhileInUseKeepsItsCountAndLeavesTheCache) {
   EXPECT_EQ(font->GetRecord()->count, 2);
   EXPECT_NE(font->GetGdiFont(), before);
   EXPECT_EQ(font->GetGdiFont()->style, kFontBold);
-  // Windows may still hold the replaced font: it lives until the font goes.
-  EXPECT_NE(wm::GetObjectA(before->GetHandle()->Handle(), 0, nullptr), 0);
   EXPECT_EQ(CachedFontKey(font), nullptr);
   ZwFont* other = FindOrCreateFont("changed", "Arial", 10.0f, 0, 0, 0, 0);
   EXPECT_NE(other, font);
   EXPECT_EQ(font->SetBold(-1), 0);  // unchanged
   font->Release();
   EXPECT_EQ(font->GetRecord()->count, 1);
-  font->Release();  // not in the cache: destroyed with both records
+  font->Release();  // not in the cache: destroyed with its record
   EXPECT_EQ(wm::LiveFontCount(), liveFonts + 1);  // the other font's
+}
+
+TEST_F(FontTest, AFullCacheLeavesNoUnusableFontBehind) {
+  std::vector<ZwFont*> held;
+  for (int32_t i = 0; CachedFontCount() < kFontCacheLimit; ++i)
+    held.push_back(HeldFont("full", 1.0f + float(i)));
+  EXPECT_EQ(FindOrCreateFont("full", "Arial", 3e38f, 0, 0, 0, 0), nullptr);
+  for (ZwFont* font : held) font->Release();
+  ZwDrainFreeFonts();
+}
+
+TEST_F(FontTest, ReplacedRecordsLiveOnlyWhileAComponentMayHoldThem) {
+  TestComponent owner("owner", nullptr);
+  ZwFont* font = HeldFont("toggled");
+  const int32_t liveFonts = wm::LiveFontCount();
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(font->SetBold(i % 2 ? 0 : -1), 0);
+  // Nobody held the replaced fonts: only the current one lives.
+  EXPECT_EQ(wm::LiveFontCount(), liveFonts);
+
+  // A component's window may use the font it took: that one stays until
+  // the component takes the new one.
+  auto* component = new TestWindowless("user", &owner, 0, 0, 15, 15);
+  ASSERT_EQ(component->SetFontObject(font), 0);
+  const GdiFont* used = component->GetGdiFont();
+  ASSERT_EQ(font->SetItalic(-1), 0);
+  ASSERT_EQ(font->SetItalic(0), 0);
+  EXPECT_EQ(component->GetGdiFont(), used);
+  EXPECT_NE(wm::GetObjectA(used->Handle(), 0, nullptr), 0);
+  EXPECT_EQ(wm::LiveFontCount(), liveFonts + 1);
+  ASSERT_EQ(component->SetFontObject(font), 0);  // takes the current font
+  ASSERT_EQ(font->SetUnderline(-1), 0);
+  EXPECT_EQ(wm::LiveFontCount(), liveFonts + 1);
+  Component::Destroy(component);
+  ASSERT_EQ(font->SetUnderline(0), 0);
+  EXPECT_EQ(wm::LiveFontCount(), liveFonts);
+  font->Release();
 }
 
 TEST_F(FontTest, ChangesWaitWhileDeferred) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "tests/window/gui_fixture.h"
 
@@ -80,6 +81,20 @@ TEST_F(GuiTest, CheckedSettersTestTheRange) {
   EXPECT_EQ(application.errors[1]->Code(), -1);
   EXPECT_EQ(child.SetTopChecked(Twips(20)), 0);
   EXPECT_EQ(child.GetPixelTop(), 20);
+
+  // Not a number is no coordinate: refused, and every bound stays.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  using Setter = int32_t (GuiComponent::*)(float);
+  for (Setter setter : {&GuiComponent::SetLeftChecked, &GuiComponent::SetTopChecked,
+                        &GuiComponent::SetWidthChecked, &GuiComponent::SetHeightChecked}) {
+    EXPECT_EQ((child.*setter)(nan), -1);
+  }
+  EXPECT_EQ(application.errors.size(), 6u);
+  EXPECT_EQ(application.errors.back()->Code(), -1);
+  EXPECT_EQ(child.GetPixelLeft(), 7);
+  EXPECT_EQ(child.GetPixelTop(), 20);
+  EXPECT_EQ(child.GetPixelWidth(), 10);
+  EXPECT_EQ(child.GetPixelHeight(), 10);
 }
 
 TEST_F(GuiTest, ZOrderMovesAWindowlessChildInItsOwnersList) {

@@ -180,6 +180,59 @@ TEST_F(DragDropTest, OneTargetPerWindowHoldingAReference) {
   EXPECT_EQ(wm::RevokeDragDrop(left_), wm::DRAGDROP_E_NOTREGISTERED);
 }
 
+// A target that frees itself with its last reference, as the window
+// layer's do, and whose window goes away in its first DragEnter.
+class WindowClosingTarget final : public wm::IDropTarget {
+public:
+  WindowClosingTarget(std::vector<std::string>* log, wm::HWND window)
+      : log_(log), window_(window) {}
+  ~WindowClosingTarget() { log_->push_back("freed"); }
+  HRESULT QueryInterface(const wm::IID&, void**) override { return E_NOINTERFACE; }
+  uint32_t AddRef() override { return static_cast<uint32_t>(++count_); }
+  uint32_t Release() override {
+    if (--count_ > 0) return static_cast<uint32_t>(count_);
+    delete this;
+    return 0;
+  }
+  HRESULT DragEnter(wm::IDataObject*, wm::DWORD, wm::POINT, wm::DWORD*) override {
+    log_->push_back("enter");
+    wm::RevokeDragDrop(window_);
+    wm::DestroyWindow(window_);
+    return S_OK;
+  }
+  HRESULT DragOver(wm::DWORD, wm::POINT, wm::DWORD*) override {
+    log_->push_back("over");
+    return S_OK;
+  }
+  HRESULT DragLeave() override {
+    log_->push_back("leave");
+    return S_OK;
+  }
+  HRESULT Drop(wm::IDataObject*, wm::DWORD, wm::POINT, wm::DWORD*) override {
+    log_->push_back("drop");
+    return S_OK;
+  }
+
+private:
+  std::vector<std::string>* log_;
+  wm::HWND window_;
+  int32_t count_ = 0;
+};
+
+TEST_F(DragDropTest, TheLoopHoldsATargetWhoseWindowGoesAway) {
+  wm::HWND closing = Make(nullptr, 300, 0);
+  ASSERT_EQ(wm::RegisterDragDrop(closing, new WindowClosingTarget(&log_, closing)), S_OK);
+  PressAt(350, 50);
+  wm::ScriptMove(50, 50);
+  wm::ScriptButton(wm::VK_LBUTTON, false);
+  wm::DWORD effect = 99;
+  EXPECT_EQ(wm::DoDragDrop(&data_, &source_, wm::DROPEFFECT_MOVE, &effect),
+            wm::DRAGDROP_S_DROP);
+  // The target is left and freed only when the loop lets it go.
+  EXPECT_EQ(log_, (std::vector<std::string>{"enter", "leave", "freed", "left enter 1 50,50",
+                                            "left drop 0 50,50"}));
+}
+
 TEST_F(OleTest, GlobalBlocksAndFormats) {
   const int32_t before = wm::GlobalBlockCount();
   wm::HGLOBAL block = wm::GlobalAlloc(wm::GMEM_ZEROINIT, 200);
