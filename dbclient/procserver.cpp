@@ -396,8 +396,8 @@ void Server::KeptSpoke(size_t index) {
   }
 }
 
-// Logs each whole line that the worker printed, with its caller and the
-// procedure of its call; once it ended, the rest too.
+// Logs each whole line that the worker printed, but blank ones, with its
+// caller and the procedure of its call; once it ended, the rest too.
 void Server::LogOutput(Worker& worker, bool ended) {
   char chunk[kOutputChunk];
   for (int i = 0; i < (ended ? kOutputChunksAtEnd : kOutputChunksAtOnce); ++i) {
@@ -416,7 +416,8 @@ void Server::LogOutput(Worker& worker, bool ended) {
       end = start + kOutputChunk;  // a long line, in parts
     else if (newline == std::string::npos && !ended)
       break;  // the line goes on
-    LogServerEvent(call + printed.substr(start, end - start));
+    std::string line = printed.substr(start, end - start);
+    if (line.find_first_not_of(" \t\r") != std::string::npos) LogServerEvent(call + line);  // blank lines say nothing
     start = end == newline ? end + 1 : end;
   }
   worker.printed.erase(0, start);
