@@ -1,3 +1,4 @@
+#include "compiler/bicompile_check.h"
 #include "compiler/bicompiler.h"
 #include "compiler/bisource.h"
 #include "compiler/bistmt_internal.h"
@@ -120,6 +121,7 @@ BiSymbol* CompileInitializer(ParseNode* expression) {
   Statements() = saved.state;
   ParseContext.moduleCode = saved.moduleCode;
   initializer->kindWords.codeBlock.code = GenerateStatementList(list);
+  CheckCompiledCode(initializer);
   return initializer;
 }
 
@@ -153,6 +155,7 @@ BiSymbol* CompileStatementExpression(TokenRecord* marker, int32_t* resultType) {
   const bool inProcedure = scope && scope->kind == kSymbolProcedure;
   if (inProcedure) CloseProcedureScope(scope);
   procedure->kindWords.codeBlock.code = GenerateStatementList(list);
+  CheckCompiledCode(procedure);
   if (inProcedure) {
     ScopeState& state = SymbolScopeState();
     state.currentScope = CurrentModule();
