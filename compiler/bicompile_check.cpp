@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "symbols/biimage.h"
+#include "values/typecodes.h"
 
 namespace {
 
@@ -17,16 +18,49 @@ constexpr bool kCheckedByDefault = false;
 
 bool g_checked = kCheckedByDefault;
 
-}  // namespace
+// A procedure of a Class block whose End Class is still to come: its
+// class's size and definition are not final until then.
+bool InOpenClass(const BiSymbol* procedure) {
+  const BiSymbol* parent = procedure->parent;
+  return parent && parent->kind == kSymbolType && parent->typeCode == kTypeObject &&
+         !(parent->flags & kFlagDefined);
+}
 
-void SetCompiledCodeCheck(bool on) { g_checked = on; }
-
-void CheckCompiledCode(const BiSymbol* procedure) {
-  if (!g_checked || !procedure) return;
+void Check(const BiSymbol* procedure) {
+  if (!procedure) return;
   const std::string failure = FirstLoadCheckFailure({procedure});
   if (failure.empty()) return;
   std::fprintf(stderr, "The compiler made code that its load check refuses: %s\n",
                failure.c_str());
   std::fflush(stderr);
   std::abort();
+}
+
+void CheckList(const BiSymbol* first) {
+  for (const BiSymbol* member = first; member; member = member->sibling) {
+    if (member->kind != kSymbolProperty) {
+      Check(member);
+      continue;
+    }
+    const PropertyWords& words = member->kindWords.property;
+    for (const BiSymbol* accessor : {words.letAccessor, words.setAccessor, words.getAccessor})
+      Check(accessor);
+  }
+}
+
+}  // namespace
+
+void SetCompiledCodeCheck(bool on) { g_checked = on; }
+
+void CheckCompiledCode(const BiSymbol* procedure) {
+  if (g_checked && procedure && !InOpenClass(procedure)) Check(procedure);
+}
+
+void CheckCompiledClassCode(const BiSymbol* classSymbol) {
+  if (!g_checked) return;
+  const TypeWords& words = classSymbol->kindWords.type;
+  Check(words.constructor);
+  Check(words.destructor);
+  CheckList(words.methods);
+  CheckList(words.properties);
 }

@@ -10,5 +10,8 @@ struct BiSymbol;
 // that fails ends the process with a message naming it and the word.
 void SetCompiledCodeCheck(bool on);
 
-// Checks the finished code of the procedure or code block when the check is on.
+// Checks the finished code of the procedure or code block when the check is
+// on; that of a procedure inside a Class block waits for its End Class.
 void CheckCompiledCode(const BiSymbol* procedure);
+// Checks the code of the class's procedures, its definition complete.
+void CheckCompiledClassCode(const BiSymbol* classSymbol);
