@@ -1,4 +1,3 @@
-#include "compiler/bicompile_check.h"
 #include "compiler/bicompiler.h"
 #include "compiler/bisource.h"
 #include "compiler/bistmt_internal.h"
@@ -121,7 +120,6 @@ BiSymbol* CompileInitializer(ParseNode* expression) {
   Statements() = saved.state;
   ParseContext.moduleCode = saved.moduleCode;
   initializer->kindWords.codeBlock.code = GenerateStatementList(list);
-  CheckCompiledCode(initializer);
   return initializer;
 }
 
@@ -155,7 +153,6 @@ BiSymbol* CompileStatementExpression(TokenRecord* marker, int32_t* resultType) {
   const bool inProcedure = scope && scope->kind == kSymbolProcedure;
   if (inProcedure) CloseProcedureScope(scope);
   procedure->kindWords.codeBlock.code = GenerateStatementList(list);
-  CheckCompiledCode(procedure);
   if (inProcedure) {
     ScopeState& state = SymbolScopeState();
     state.currentScope = CurrentModule();

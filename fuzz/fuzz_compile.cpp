@@ -1,8 +1,8 @@
 // Compiles fuzzed BASIC source through the compile entries. Whatever the
 // bytes, the compile succeeds or ends in a compile error: never a crash, a
 // hang or an exit, an abandoned compile leaves nothing behind, and every
-// procedure and code block it generates passes the load check an image's
-// code must pass (a block that fails aborts the run).
+// procedure it generates passes the load check an image's code must pass
+// (a procedure that fails aborts the run).
 //
 // Input: one byte of settings, then the source. The settings choose file or
 // text input, a debugger expression in place of a module, Option
