@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "compiler/bicompile_check.h"
 #include "compiler/bicompiler.h"
 #include "compiler/bidecl_internal.h"
 #include "foundation/bimessagenumbers.h"
@@ -177,6 +178,7 @@ void EndClassDefinition(TokenRecord* endToken) {
   ReverseList(words.events, &words.events);
   ReportDeclaration(classSymbol, endToken->position);
   classSymbol->flags = (classSymbol->flags | kFlagDefined) & ~kFlagPublicDeclared;
+  CheckCompiledClassCode(classSymbol);
   ScopeState& state = SymbolScopeState();
   state.declarationLevel = kScopeModule;
   state.currentScope = classSymbol->parent;

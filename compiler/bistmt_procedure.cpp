@@ -1,3 +1,4 @@
+#include "compiler/bicompile_check.h"
 #include "compiler/biparse.h"
 #include "compiler/bisource.h"
 #include "compiler/bistmt_internal.h"
@@ -135,6 +136,7 @@ void EndProcedure(TokenRecord* endToken, const BiSourcePosition& endPosition) {
   DeclareForwardPublicVariables(procedure);
   words.code = GenerateStatementList(list);
   BuildLocalCleanupTable(procedure);
+  CheckCompiledCode(procedure);
   LeaveProcedure(procedure);
   FinishProcedureCompile();
 }

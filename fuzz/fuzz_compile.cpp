@@ -1,6 +1,8 @@
 // Compiles fuzzed BASIC source through the compile entries. Whatever the
 // bytes, the compile succeeds or ends in a compile error: never a crash, a
-// hang or an exit, and an abandoned compile leaves nothing behind.
+// hang or an exit, an abandoned compile leaves nothing behind, and every
+// procedure it generates passes the load check an image's code must pass
+// (a procedure that fails aborts the run).
 //
 // Input: one byte of settings, then the source. The settings choose file or
 // text input, a debugger expression in place of a module, Option
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "compiler/bicompile.h"
+#include "compiler/bicompile_check.h"
 #include "compiler/biscan.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
@@ -65,6 +68,7 @@ void Setup() {
   services.currentScope = [] { return SymbolScopeState().currentScope; };
   ZuSetEngineServices(services);
   InstallCompilerServices();
+  SetCompiledCodeCheck(true);
   SetDeclarationHooks(KeepStatementCode, nullptr);
 }
 

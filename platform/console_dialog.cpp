@@ -1,6 +1,8 @@
 #include "platform/console_dialog.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -90,63 +92,149 @@ int MatchAnswer(const ConsoleDialog& dialog, const std::string& answer) {
 }
 
 // One line of input without its line end (a carriage return before it
-// included); false at the end of input.
-bool ReadLine(FILE* in, std::string& line) {
+// included); false at the end of input. The end of input answers this
+// dialog only: the stream is cleared so that the next dialog reads again,
+// and the line it leaves open on the screen is ended.
+bool ReadLine(FILE* in, FILE* screen, std::string& line) {
   line.clear();
   int c;
   while ((c = fgetc(in)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-  if (c == EOF && line.empty()) return false;
+  if (c == EOF) {
+    clearerr(in);
+    fputc('\n', screen);
+    fflush(screen);
+    if (line.empty()) return false;
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
 // One line of input without the blanks around it; false at the end of input.
-bool ReadAnswer(FILE* in, std::string& answer) {
-  if (!ReadLine(in, answer)) return false;
+bool ReadAnswer(FILE* in, FILE* screen, std::string& answer) {
+  if (!ReadLine(in, screen, answer)) return false;
   size_t first = answer.find_first_not_of(" \t\r");
   size_t last = answer.find_last_not_of(" \t\r");
   answer = first == std::string::npos ? std::string() : answer.substr(first, last - first + 1);
   return true;
 }
 
-}  // namespace
+bool IsTerminal(FILE* stream) { return stream != nullptr && isatty(fileno(stream)); }
 
-int ConsoleDialogShow(const ConsoleDialog& dialog, FILE* in, FILE* out) {
-  WriteDialog(dialog, out);
-  fflush(out);
-  if (dialog.buttons.size() < 2 || in == nullptr || !isatty(fileno(in))) {
-    return dialog.defaultButton;
+bool SameTerminal(FILE* a, FILE* b) {
+  struct stat first{};
+  struct stat second{};
+  return IsTerminal(a) && IsTerminal(b) && fstat(fileno(a), &first) == 0 &&
+         fstat(fileno(b), &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
+// Where a dialog whose answer is read from a terminal is shown: on that
+// terminal, so that the user sees what is asked even when the program's
+// output goes to a file. That is out when out is the terminal, else
+// standard error when it is, else the terminal opened for the dialog.
+class DialogScreen {
+public:
+  DialogScreen(FILE* in, FILE* out) : stream_(out) {
+    if (SameTerminal(in, out)) return;
+    if (SameTerminal(in, stderr)) {
+      stream_ = stderr;
+      return;
+    }
+    const char* name = ttyname(fileno(in));
+    const int descriptor = name ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    if (descriptor >= 0) opened_ = fdopen(descriptor, "w");
+    if (opened_ != nullptr) stream_ = opened_;
+    else if (descriptor >= 0) close(descriptor);
   }
+  ~DialogScreen() {
+    if (opened_ != nullptr) fclose(opened_);
+  }
+  DialogScreen(const DialogScreen&) = delete;
+  DialogScreen& operator=(const DialogScreen&) = delete;
+
+  FILE* Stream() const { return stream_; }
+
+private:
+  FILE* stream_;
+  FILE* opened_ = nullptr;
+};
+
+// A dialog that reads an answer: two buttons or more, and a terminal to
+// read from.
+bool AsksAtTerminal(const ConsoleDialog& dialog, FILE* in) {
+  return dialog.buttons.size() >= 2 && IsTerminal(in);
+}
+
+int AskForButton(const ConsoleDialog& dialog, FILE* in, FILE* screen) {
   std::string answer;
   for (;;) {
-    fputs("Answer (name or number, Enter for the default): ", out);
-    fflush(out);
-    if (!ReadAnswer(in, answer)) return dialog.defaultButton;
+    fputs("Answer (name or number, Enter for the default): ", screen);
+    fflush(screen);
+    if (!ReadAnswer(in, screen, answer)) return dialog.defaultButton;
     int chosen = MatchAnswer(dialog, answer);
     if (chosen >= 0) return chosen;
   }
 }
 
-bool ConsoleInputShow(const ConsoleInput& input, FILE* in, FILE* out, std::string* answer) {
-  static constexpr const char* kButtons[] = {"OK", "Cancel"};
-  std::string preset = input.defaultText != nullptr ? input.defaultText : "";
+void WriteInputBox(const ConsoleInput& input, const std::string& preset, FILE* out) {
+  const char* const buttons[] = {input.okCaption != nullptr ? input.okCaption : "OK",
+                                 input.cancelCaption != nullptr ? input.cancelCaption : "Cancel"};
   WriteEscaped(out, input.caption, false);
   fputc('\n', out);
   WriteTextLines(out, input.prompt);
   fputs("> ", out);
   WriteEscaped(out, preset.c_str(), false);
   fputc('\n', out);
-  WriteButtons(out, kButtons, 0);
+  WriteButtons(out, buttons, 0);
   fflush(out);
-  answer->clear();
-  if (in != nullptr && isatty(fileno(in))) {
-    fputs("Answer (Enter keeps the text shown, end of input cancels): ", out);
-    fflush(out);
-    std::string line;
-    if (!ReadLine(in, line)) return false;
-    if (!line.empty()) preset = line;
+}
+
+// The edit line's text after the line typed: an empty line keeps the text
+// shown, the empty-text answer clears it, any other line replaces it. False
+// at the end of input (Cancel).
+bool AskForText(FILE* in, FILE* screen, std::string* text) {
+  if (text->empty()) {
+    fputs("Answer (Enter for an empty text, end of input cancels): ", screen);
+  } else {
+    fprintf(screen,
+            "Answer (Enter keeps the text shown, \"%s\" alone an empty text, end of input "
+            "cancels): ",
+            kConsoleEmptyAnswer);
   }
-  *answer = preset.substr(0, CodePageWholePrefix(preset, input.maxBytes));
+  fflush(screen);
+  std::string line;
+  if (!ReadLine(in, screen, line)) return false;
+  if (line == kConsoleEmptyAnswer && !text->empty()) {
+    text->clear();
+  } else if (!line.empty()) {
+    *text = line;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ConsoleDialogShow(const ConsoleDialog& dialog, FILE* in, FILE* out) {
+  if (!AsksAtTerminal(dialog, in)) {
+    WriteDialog(dialog, out);
+    fflush(out);
+    return dialog.defaultButton;
+  }
+  DialogScreen screen(in, out);
+  WriteDialog(dialog, screen.Stream());
+  return AskForButton(dialog, in, screen.Stream());
+}
+
+bool ConsoleInputShow(const ConsoleInput& input, FILE* in, FILE* out, std::string* answer) {
+  std::string text = input.defaultText != nullptr ? input.defaultText : "";
+  answer->clear();
+  if (!IsTerminal(in)) {
+    WriteInputBox(input, text, out);
+  } else {
+    DialogScreen screen(in, out);
+    WriteInputBox(input, text, screen.Stream());
+    if (!AskForText(in, screen.Stream(), &text)) return false;
+  }
+  *answer = text.substr(0, CodePageWholePrefix(text, input.maxBytes));
   return true;
 }
 

@@ -5,7 +5,8 @@
 # binary runs whole, in one process; neither build carries more debugging
 # information than the sanitizers' reports need (line tables). Each leg's
 # time (build and tests) is printed on a line of its own starting with
-# "=== leg", and both again at the end.
+# "=== leg", and both again at the end. The sanitizer build also runs the
+# load check on all code its compiler generates (TQ5_VERIFY_COMPILED_CODE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -45,6 +46,7 @@ normal_leg() {
 
 sanitizer_leg() {
   build_all build-asan -DTQ5_WHOLE_TEST_BINARIES=ON -DTQ5_SANITIZE=ON -DTQ5_BENCH=OFF \
+    -DTQ5_VERIFY_COMPILED_CODE=ON \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -6,9 +6,10 @@
 #include "symbols/bisym.h"
 
 // The sizes the load-time check bounds member offsets by, taken from the
-// symbol tables once per check: each module variable's storage block, and
-// the largest value any variable, user Type or class instance holds, which
-// bounds an offset into a value whose container the code does not name.
+// symbol tables (the object table and the name tables) once per check: each
+// module variable's storage block, and the largest value any variable, user
+// Type or class instance holds, which bounds an offset into a value whose
+// container the code does not name.
 class ValueExtents {
 public:
   ValueExtents();
@@ -22,6 +23,8 @@ public:
   const std::vector<const BiSymbol*>& Classes() const { return classes_; }
 
 private:
+  void Take(const BiSymbol* symbol);
+
   struct Storage {
     int64_t bytes;
     const BiSymbol* variable;

@@ -507,6 +507,18 @@ private:
 
 }  // namespace
 
+int32_t GetlessReadType(const BiSymbol* property) {
+  const PropertyWords& words = property->kindWords.property;
+  const BiSymbol* accessor = words.letAccessor ? words.letAccessor : words.setAccessor;
+  int32_t type = kTypeNone;
+  if (!accessor || accessor->kind != kSymbolProcedure) return type;
+  for (const BiSymbol* parameter = accessor->kindWords.procedure.parameters; parameter;
+       parameter = parameter->sibling) {
+    if (!(parameter->flags & kFlagStoredValue)) type = parameter->typeCode;
+  }
+  return type;
+}
+
 const BiSymbol* CalledProcedure(const int32_t* code, const DecodedInstruction& instruction) {
   const BiSymbol* callee = ObjectSymbol(OperandWord(code, instruction, OperandKind::ObjectNumber));
   if (!callee || callee->kind != kSymbolProperty) return callee;
@@ -578,8 +590,13 @@ CellKind PushedKind(const int32_t* code, const DecodedInstruction& instruction) 
       return type == kTypeCString ? CellKind::String : KindOfType(type);
     }
     case kOpCallProcedure: {
-      const BiSymbol* callee = CalledProcedure(code, instruction);
-      return callee ? KindOfType(callee->typeCode) : CellKind::Unknown;
+      if (const BiSymbol* callee = CalledProcedure(code, instruction))
+        return KindOfType(callee->typeCode);
+      const BiSymbol* property =
+          ObjectSymbol(OperandWord(code, instruction, OperandKind::ObjectNumber));
+      const bool getless = property && property->kind == kSymbolProperty &&
+                           OperandWord(code, instruction, OperandKind::Accessor) == 0;
+      return getless ? KindOfType(GetlessReadType(property)) : CellKind::Unknown;
     }
     case kOpCallBuiltIn: {
       const BuiltInSlotInfo* slot =

@@ -29,6 +29,11 @@ CellKind KindOfType(int32_t typeWord);
 // property's accessor by the selector, else the symbol itself.
 const BiSymbol* CalledProcedure(const int32_t* code, const DecodedInstruction& instruction);
 
+// The type a read of a property without a Get accessor stands for: the
+// value its Let (else Set) accessor takes, as the compiler types the read.
+// The read raises an error when it runs, so the value never comes.
+int32_t GetlessReadType(const BiSymbol* property);
+
 // The kind of the one cell the instruction pushes; Unknown when it pushes
 // none or more than one.
 CellKind PushedKind(const int32_t* code, const DecodedInstruction& instruction);

@@ -277,6 +277,8 @@ private:
     if (!callee) return false;
     if (callee->kind == kSymbolProperty && OperandWord(instruction, OperandKind::Accessor) != 0)
       return false;
+    if (callee->kind == kSymbolProperty && !callee->kindWords.property.getAccessor)
+      return GetlessReadType(callee) != kTypeNone;
     return callee->typeCode != kTypeNone;
   }
 

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "foundation/zucatalog.h"
 #include "host/hostbuiltins.h"
 #include "tests/platform/captured_stream.h"
 #include "tests/platform/engine_locale.h"
@@ -132,6 +135,24 @@ TEST(InputBox, WithoutATerminalTheDefaultTextIsTheAnswer) {
   EXPECT_EQ(out.Text(), "\nName?\n> Bob\n[OK]   Cancel \n");
   EXPECT_STREQ(ShowInputBoxOn("Name?", "", nullptr, none, out.Stream()), "");
   fclose(none);
+}
+
+// A catalog file of the user's names the input box's buttons (ids 4 and 5),
+// and the console shows those captions.
+TEST(InputBox, TheConsoleShowsTheCatalogsButtonCaptions) {
+  char pattern[] = "/tmp/input-catalog-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path directory(pattern);
+  std::ofstream(directory / ZuCatalogFileName) << "4\tJa\n5\tNein\n";
+  ZuSetCatalogDirectory(directory.c_str());
+  FILE* none = fopen("/dev/null", "r");
+  ASSERT_NE(none, nullptr);
+  CapturedStream out;
+  EXPECT_STREQ(ShowInputBoxOn("Name?", "Ask", "Bob", none, out.Stream()), "Bob");
+  EXPECT_EQ(out.Text(), "Ask\nName?\n> Bob\n[Ja]   Nein \n");
+  fclose(none);
+  ZuSetCatalogDirectory("");
+  std::filesystem::remove_all(directory);
 }
 
 // Typing replaces the default, the end of input cancels, and the answer
