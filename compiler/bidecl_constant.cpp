@@ -219,6 +219,9 @@ void PlaceConstant(BiSymbol* constant, bool global) {
   BiSymbol* procedure = CurrentProcedure();
   if (global) {
     constant->storageClass = kStoragePublic;
+    // A Public Const written in a procedure lives as long as the module's
+    // constants, after the procedure has gone: the module is its parent.
+    if (procedure && constant->module) constant->parent = constant->module;
   } else if (!procedure) {
     constant->storageClass = kStorageModule;
   } else {

@@ -206,8 +206,17 @@ bool FoldsVariants(int32_t kind) {
          kind == kOpFamilyPower;
 }
 
+// Two texts joined by +: their join is the same in every code page. A
+// constant whose value was not known when its expression was read (a
+// Public Const of a later module) stands there as a Variant.
+bool IsJoinOfTexts(int32_t kind, const VARIANT& left, const VARIANT& right) {
+  return kind == kOpFamilyAdd && left.vt == VT_BSTR && right.vt == VT_BSTR;
+}
+
 bool FoldVariant(int32_t kind, const VARIANT& left, const VARIANT& right, ValueCell* result) {
-  if (!FoldsVariants(kind) || !IsNumericVariant(left) || !IsNumericVariant(right)) return false;
+  if (!FoldsVariants(kind)) return false;
+  if (!IsJoinOfTexts(kind, left, right) && (!IsNumericVariant(left) || !IsNumericVariant(right)))
+    return false;
   if (IsComparison(kind) && (left.vt == VT_NULL || right.vt == VT_NULL)) return false;
   VARIANT a, b;
   InitCopyVariant(&a, &left);

@@ -112,6 +112,12 @@ BiSymbol* CompileInitializer(ParseNode* expression) {
   Statements() = {};
   ParseContext.moduleCode = true;
   const BiSourcePosition position = expression->position;
+  // The code opens with its procedure's entry marker, as every procedure's
+  // code does: a program image's load check asks it of every code block.
+  ParseNode* entry = NewNode(kOpProcedureEntry, &position, 0);
+  entry->symbol = initializer;
+  entry->type = initializer->typeCode;
+  AppendStatement(entry);
   AppendStatement(NewStatementNode(expression));
   AppendStatement(expression);
   AppendStatement(NewResultNode(initializer, expression->type, &position));

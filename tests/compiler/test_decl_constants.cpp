@@ -118,6 +118,19 @@ TEST_F(ConstantTest, LocalConstantJoinsTheProcedure) {
   EXPECT_EQ(procedure->kindWords.procedure.locals, local);
 }
 
+TEST_F(ConstantTest, PublicConstantOfAProcedureBelongsToTheModule) {
+  // A Public Const written in a procedure is a constant of the program and
+  // outlives the procedure: its parent is the module, so that the module's
+  // teardown, after the procedure has gone, reaches nothing freed.
+  BiSymbol* procedure = Procedure("Setup");
+  OpenProcedure(procedure);
+  BiSymbol* limit = DeclareConstant(NewName("limit"), Integer(5), true, false);
+  EXPECT_EQ(limit->storageClass, kStoragePublic);
+  EXPECT_EQ(limit->scopeLevel, kScopeProgram);
+  EXPECT_EQ(limit->parent, procedure->module);
+  EXPECT_EQ(procedure->kindWords.procedure.locals, nullptr);
+}
+
 TEST_F(ConstantTest, ValueComparison) {
   ValueCell a{}, b{};
   a.single = 1.0f;
