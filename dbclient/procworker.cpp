@@ -24,14 +24,7 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlrun.h"
 #include "dbclient/sqleproc.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TQ5_ADDRESS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TQ5_ADDRESS_SANITIZED 1
-#endif
-#endif
+#include "platform/address_sanitizer.h"
 
 namespace {
 

@@ -18,21 +18,12 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
 #include "dbclient/sqlrun.h"
+#include "platform/address_sanitizer.h"
 #include "tests/builder/dorvik_build.h"
 #include "tests/dbclient/dbfixture.h"
 #include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/sqlservices_scenario.h"
 #include "tests/dbclient/textcall.h"
-
-// Whether this build is sanitized, and so its servers set no address-space
-// limit (the sanitizer's shadow memory reserves more).
-#if defined(__SANITIZE_ADDRESS__)
-#define TQ5_ADDRESS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TQ5_ADDRESS_SANITIZED 1
-#endif
-#endif
 
 // A procedure server of the test's own, serving the test library from a
 // procedure directory in the test's database directory.

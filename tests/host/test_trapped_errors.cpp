@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/zualloc.h"
+#include "platform/address_sanitizer.h"
 #include "tests/host/host_program.h"
 
 // Errors trapped in the middle of statements, over and over: every value
@@ -15,14 +16,8 @@ namespace {
 
 // A full run under the sanitizers throws as many exceptions at many times the
 // cost; a tenth of the rounds shows the same flat count there.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TQ5_ADDRESS_SANITIZED
 constexpr int kRounds = 3400;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kRounds = 3400;
-#else
-constexpr int kRounds = 34000;
-#endif
 #else
 constexpr int kRounds = 34000;
 #endif

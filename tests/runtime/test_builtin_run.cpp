@@ -10,6 +10,7 @@
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
 #include "interpreter/bibuiltin.h"
+#include "platform/address_sanitizer.h"
 #include "runtime/bibuiltin_install.h"
 #include "tests/interpreter/evalloop_fixture.h"
 #include "values/bistringvalue.h"
@@ -177,20 +178,12 @@ TEST_F(BuiltInRun, TheRunTimeLibrarysRoutinesAreInTheTable) {
   EXPECT_EQ(g_captured, (std::vector<std::string>{"Integer"}));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TQ5_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TQ5_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // A routine whose allocation fails under a small address-space limit: the
 // run ends with error 7, as any raised error, rather than the process. The
 // limit is set in a child process; the sanitizer's shadow memory needs more
 // address space than any such limit leaves.
 TEST_F(BuiltInRun, AnAllocationThatFailsInABuiltInRaises7) {
-#ifdef TQ5_ADDRESS_SANITIZER
+#ifdef TQ5_ADDRESS_SANITIZED
   GTEST_SKIP() << "an address-space limit and the address sanitizer do not mix";
 #else
   RegisterBuiltIn<BuiltInSlot::Kill>([](BiString text) {

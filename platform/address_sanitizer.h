@@ -1,0 +1,11 @@
+#pragma once
+// TQ5_ADDRESS_SANITIZED is 1 in a build with AddressSanitizer (g++ or
+// clang), whose shadow memory needs more address space than any limit a
+// worker or a test sets, and whose runs cost many times more.
+#if defined(__SANITIZE_ADDRESS__)
+#define TQ5_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQ5_ADDRESS_SANITIZED 1
+#endif
+#endif
