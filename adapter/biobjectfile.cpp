@@ -189,9 +189,13 @@ ZiProgramDecl* ReadObjectFile(ZiInterp* interp, const char* path, const char* pr
                               ObjectFileKey* key) {
   ZuPtrArray images;
   if (!ReadObjectFileImages(path, &images, key)) return nullptr;
-  ZiProgramDecl* program = interp->CreateProgram({ZuString(programName), nullptr, images});
+  std::string failure;
+  ZiProgramDecl* program = interp->CreateProgram({ZuString(programName), nullptr, images}, &failure);
   DeleteImages(&images);
-  if (program == nullptr) PrintMessageWith(kMsgCannotCreateProgramFrom, programName);
+  if (program == nullptr) {
+    PrintMessageWith(kMsgCannotCreateProgramFrom, programName);
+    std::printf("the object file %s makes no program: %s\n", path, failure.c_str());
+  }
   return program;
 }
 

@@ -47,7 +47,8 @@ bool WriteNewObjectFileIn(const ZuPtrArray& images, int directory, const char* n
 bool ReadObjectFileImages(const char* path, ZuPtrArray* images, ObjectFileKey* key);
 
 // A program of the name built from the object file, or NULL after the
-// reader's message or 1656 (the images make no program).
+// reader's message or 1656 (the images make no program) and a line with
+// the interpreter's reason.
 ZiProgramDecl* ReadObjectFile(ZiInterp* interp, const char* path, const char* programName,
                               ObjectFileKey* key);
 

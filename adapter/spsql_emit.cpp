@@ -10,6 +10,7 @@
 #include "compiler/bitree.h"
 #include "foundation/bimessagenumbers.h"
 #include "symbols/bipredef.h"
+#include "symbols/biresolve.h"
 #include "symbols/biprocdecl.h"
 #include "symbols/bisym.h"
 #include "symbols/bisym_scope.h"
@@ -138,9 +139,13 @@ void EmitServiceCall(SqlService service, std::initializer_list<ParseNode*> argum
   BuildCallStatement(callee, chain);
 }
 
+// The procedure records its use, as of a name written in its code: an
+// sqlca that a later module declares takes its storage before the
+// statement's code names it.
 BiSymbol* FindSqlca(TokenRecord* statement) {
   BiSymbol* sqlca = LookupName("sqlca", nullptr, 0, false, nullptr);
   if (!sqlca || sqlca->kind != kSymbolVariable) PrintSqlError(kSqlcaUndefined, statement);
+  RecordUseInProcedure(sqlca);
   if (sqlca->typeCode != kTypeUserType || !sqlca->typeSymbol || sqlca->typeSymbol->size != 136)
     PrintSqlError(kSqlcaTypeIncorrect, statement);
   return sqlca;

@@ -5,6 +5,7 @@
 #include "compiler/biscan.h"
 #include "compiler/biscan_internal.h"
 #include "compiler/bisource.h"
+#include "symbols/biresolve.h"
 #include "symbols/bisym_table.h"
 
 using namespace scan_internal;
@@ -24,6 +25,10 @@ BiSymbol* ScanHostVariable(int32_t first, BiSourcePosition* position) {
   token->declaredType = suffix;
   token->position = *position;
   ResolveOrDeclareName(token);
+  // The procedure records its use, as of a name written in its code: a
+  // public variable of a later module takes its storage before the
+  // statement's code names it.
+  if (token->symbol != nullptr) RecordUseInProcedure(token->symbol);
   if (!known) std::printf("biscan HostVarName: %s \n", name.c_str());
   return token->symbol;
 }

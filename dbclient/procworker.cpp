@@ -130,8 +130,9 @@ Served ReplyAndGoOn(int fd, const CallReply& reply, std::chrono::milliseconds pa
   return Reply(fd, reply, patience) ? Served::kGoOn : Served::kEnd;
 }
 
-// Answers a call that did not run.
+// Answers a call that did not run, and says so in the server's log.
 Served AnswerError(int fd, int32_t code, const std::string& token, std::chrono::milliseconds patience) {
+  LogServerEvent("a call by " + currentCaller + " did not run: SQLCODE " + std::to_string(code) + ", " + token);
   CallReply reply;
   SqlcaClear(&reply.ca);
   SqlcaSetClientError(&reply.ca, code, token.c_str());

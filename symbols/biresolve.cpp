@@ -87,12 +87,7 @@ bool RecordsDependency(const BiSymbol* symbol) {
 }
 
 void RecordDependencies(BiSymbol* found) {
-  BiSymbol* procedure = CurrentProcedure();
-  // Both directions, whatever the kind: destroying either symbol then
-  // unlinks it from the other (a property used by an accessor of another
-  // property is destroyed first, and must leave no link behind).
-  if (procedure != nullptr && procedure != found && RecordsDependency(found))
-    LinkUse(procedure, found);
+  RecordUseInProcedure(found);
   if (found->kind != kSymbolConstant) return;
   NameResolutionState& state = ResolutionState();
   if (state.currentConstant == nullptr || !state.readingConstantValue)
@@ -150,6 +145,14 @@ void MakeProgramWide(BiSymbol* symbol) {
 }
 
 }  // namespace
+
+void RecordUseInProcedure(BiSymbol* symbol) {
+  BiSymbol* procedure = CurrentProcedure();
+  // Both directions, whatever the kind: destroying either symbol then
+  // unlinks it from the other (a property used by an accessor of another
+  // property is destroyed first, and must leave no link behind).
+  if (procedure != nullptr && procedure != symbol && RecordsDependency(symbol)) LinkUse(procedure, symbol);
+}
 
 BiSymbol* ResolveIdentifier(const char* name, ZuRefObject* owner, int32_t suffixType, bool skip,
                             bool noMembers, bool notInProcedure, bool typeContext,

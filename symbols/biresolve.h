@@ -24,6 +24,12 @@ BiSymbol* ResolveIdentifier(const char* name, ZuRefObject* owner, int32_t suffix
                             bool noMembers, bool notInProcedure, bool typeContext,
                             bool namespaceAllowed, BiSymbol** object);
 
+// Records that the procedure being compiled (if any) uses the symbol, as
+// naming it in the procedure's code does: a public variable of a later
+// module, known so far from its pre-declaration, then takes its storage
+// before the procedure's code reaches it by number.
+void RecordUseInProcedure(BiSymbol* symbol);
+
 // The symbol a call of the name invokes: a program-wide procedure or the
 // Print statement method, else a function or constant imported from the
 // class registry (made program-wide). NULL when there is none.

@@ -199,6 +199,20 @@ TEST_F(CommandTest, ArchiveWritesAnObjectFileThatReadsBackIntoAProgram) {
   EXPECT_TRUE(read->FindProcedure(ZuString("Twice"), &procedure) && procedure != nullptr);
 }
 
+// An object file whose images make no program is told with the reason the
+// interpreter gave (here, the name is taken).
+TEST_F(CommandTest, AnObjectFileThatMakesNoProgramSaysWhy) {
+  WriteFile("a.bas", "Public Function Twice(n As Long) As Long\n  Twice = 2 * n\nEnd Function\n");
+  Run("Loads a.bas");
+  EXPECT_EQ(Run("ArchiveProgram Cmd " + Path("out.bof")), "");
+  testing::internal::CaptureStdout();
+  ZiProgramDecl* read = ReadObjectFile(Interp(), Path("out.bof").c_str(), "Cmd", nullptr);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read, nullptr);
+  EXPECT_EQ(printed, "Error: unable to create new program <Cmd>\nthe object file " + Path("out.bof") +
+                         " makes no program: a program named Cmd exists\n");
+}
+
 TEST_F(CommandTest, MissingArgumentsAndUnknownNamesGiveTheirMessages) {
   EXPECT_EQ(Run("ap Cmd"), "Command Error --> usage: Save Program <ProgramName> <FileName>\n");
   EXPECT_EQ(Run("ap Nothing x.bof"), "Error: program <Nothing> not found\n");

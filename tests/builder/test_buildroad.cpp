@@ -116,9 +116,10 @@ protected:
     server_ = -1;
   }
 
-  // Builds mylib of both modules into the target, cataloged.
-  Outcome Build(const std::string& database) {
-    return Run({"mylib", "main addmore", lib_, database, "a.bas|b.bas", "1", "0", "0"});
+  // Builds mylib of the modules (both, unless named) into the target,
+  // cataloged.
+  Outcome Build(const std::string& database, const std::string& modules = "a.bas|b.bas") {
+    return Run({"mylib", "main addmore", lib_, database, modules, "1", "0", "0"});
   }
 
   // Runs a BASIC program that calls main of the library by its schema and
@@ -330,6 +331,22 @@ TEST_F(BuildRoadTest, AFailedCompileLeavesAnotherLibrarysFirstCallsWorking) {
       EXPECT_EQ(CallEntries("testdb", good), "main gave  42  HELLO!\naddmore gave  82 \nBasic Interpreter exits\n")
           << ServerLog();
   }
+}
+
+// A library whose module with embedded SQL comes before the SQLCA module in
+// the build's list: the build succeeds and the library's entries run on
+// their first calls, from a worker that built nothing else.
+TEST_F(BuildRoadTest, ALibraryWhoseSqlcaModuleComesLastRuns) {
+  StartBuildServer();
+  std::string withSql = kFirstModule;
+  withSql.replace(withSql.find("  n = n * 2"), 0, "  EXEC SQL COMMIT;\n");
+  WriteFile("c.bas", withSql);
+  Outcome built = Build("testdb", "c.bas|b.bas|sqlca.bas");
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  StopServer();
+  StartBuildServer();
+  EXPECT_EQ(CallEntries("testdb"), "main gave  42  HELLO!\naddmore gave  82 \nBasic Interpreter exits\n")
+      << ServerLog();
 }
 
 // The target directory swapped for a link to a directory outside every

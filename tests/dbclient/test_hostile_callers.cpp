@@ -209,6 +209,41 @@ TEST_F(HostileCallerTest, ACallerThatKeepsItsWorkerLosesItToAWaitingCaller) {
   for (const Answer& answer : kept) EXPECT_EQ(answer.text, "slept") << answer.code << " " << answer.ca.sqlerrmc;
 }
 
+// A call that does not run (a request that is no call, one over the
+// limit, a procedure that is not there) is answered, and the server's log
+// says what was answered to whom.
+TEST_F(HostileCallerTest, ACallThatDoesNotRunIsAnsweredAndLogged) {
+  StartServer("request_limit = 4096\n");
+  const std::string garbage = "not a request";
+  const struct {
+    std::string frame;
+    int32_t code;
+    const char* text;
+  } cases[] = {
+      {std::string("\x0d\0\0\0", 4) + garbage, kSqlcodeRequestRefused, "malformed request"},
+      {"hello there", kSqlcodeRequestRefused, "larger than 4096 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int fd = ConnectToServer();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, c.frame.data(), c.frame.size()), static_cast<ssize_t>(c.frame.size()));
+    sqlca ca;
+    ASSERT_TRUE(ReadCallReply(fd, &ca, std::chrono::seconds(5)));
+    close(fd);
+    EXPECT_EQ(ca.sqlcode, c.code);
+    EXPECT_EQ(std::string(ca.sqlerrmc, strnlen(ca.sqlerrmc, sizeof ca.sqlerrmc)), c.text);
+  }
+  EXPECT_EQ(Call(procs_ + "/tq5testprocs!nosuch", "echo:x").code, kSqlcodeProcedureNotFound);
+  const std::string log = ServerLog();
+  const std::string caller = getpwuid(geteuid())->pw_name;
+  for (const std::string& line :
+       {"SQLCODE " + std::to_string(kSqlcodeRequestRefused) + ", malformed request",
+        "SQLCODE " + std::to_string(kSqlcodeRequestRefused) + ", larger than 4096 bytes",
+        "SQLCODE " + std::to_string(kSqlcodeProcedureNotFound) + ", " + procs_ + "/tq5testprocs!nosuch"})
+    EXPECT_NE(log.find("a call by " + caller + " did not run: " + line), std::string::npos) << line << "\n" << log;
+}
+
 // A caller sends its next request only once it has its answer: one that
 // sends two at once loses its connection unanswered, and the worker goes
 // on serving others.

@@ -79,6 +79,22 @@ TEST_F(TavrunSqlTest, OneFileHasOnePackageHoweverItsPathIsTyped) {
   EXPECT_EQ(QuerySample("SELECT COUNT(DISTINCT pkgname) FROM tq5cli.packages"), "2");
 }
 
+// The SQL communication area and a host variable declared by modules
+// compiled after the one whose embedded SQL fills them (as a file list may
+// name the include file last): the statements reach the variables that a
+// later module reads.
+TEST_F(TavrunSqlTest, EmbeddedSqlReachesTheVariablesOfLaterModules) {
+  TavrunProcess tavrun;
+  tavrun.WriteFile("first.bas", "Sub Main()\n  EXEC SQL DELETE FROM no_such_table;\n  Report\n"
+                                "  EXEC SQL SELECT COUNT(*) INTO :counted FROM tq5cli.packages;\n  Report\nEnd Sub\n");
+  tavrun.WriteFile("report.bas", "Global counted As Long\n"
+                                 "Sub Report()\n  Print \"sqlcode\"; sqlca.sqlcode; counted\nEnd Sub\n");
+  TavrunOutcome outcome = tavrun.Run({"first.bas|" + std::string(SQLCA_INCLUDE) + "|report.bas", "Main", "sample"});
+  ASSERT_TRUE(outcome.exited) << outcome.output;
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_EQ(outcome.output, "sqlcode-204  0 \nsqlcode 0  1 \nBasic Interpreter exits\n");
+}
+
 // The statement runner of the adapter library, declared and called from
 // BASIC: a statement that succeeds answers 0 with the result 0, one that
 // fails a diagnostic text (not 0) with the result -1.
