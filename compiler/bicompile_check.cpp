@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/zuerror.h"
 #include "symbols/biimage.h"
 #include "values/typecodes.h"
 
@@ -52,12 +53,17 @@ void CheckList(const BiSymbol* first) {
 
 void SetCompiledCodeCheck(bool on) { g_checked = on; }
 
+// Whether code finished now is checked: not once the compile reported an
+// error, since the code of a failed compile is never run nor archived (a
+// procedure compiled after its class's member was refused may name it).
+bool Checking() { return g_checked && GetCompileErrorFlag() == 0; }
+
 void CheckCompiledCode(const BiSymbol* procedure) {
-  if (g_checked && procedure && !InOpenClass(procedure)) Check(procedure);
+  if (Checking() && procedure && !InOpenClass(procedure)) Check(procedure);
 }
 
 void CheckCompiledClassCode(const BiSymbol* classSymbol) {
-  if (!g_checked) return;
+  if (!Checking()) return;
   const TypeWords& words = classSymbol->kindWords.type;
   Check(words.constructor);
   Check(words.destructor);

@@ -8,7 +8,8 @@ struct BiSymbol;
 // load check refuses is found where it is made. Code blocks (initializers,
 // debugger statements) are left out: the compiler starts them without the
 // procedure header the check asks for. Off unless the build turns it on
-// (TQ5_VERIFY_COMPILED_CODE) or a caller does; a procedure that fails ends
+// (TQ5_VERIFY_COMPILED_CODE) or a caller does, and idle once the compile
+// reported an error (the compile-error flag); a procedure that fails ends
 // the process with a message naming it and the word.
 void SetCompiledCodeCheck(bool on);
 

@@ -100,14 +100,15 @@ bool Redeclarable(BiSymbol* existing, bool isParameter, bool isArray, bool dynam
 }
 
 // A variable that already holds storage keeps the type its storage was
-// made for: another type would read and free that storage as its own. A
+// made for: another type would read and free that storage as its own. So
+// does a class member, whose place in the object is already laid out. A
 // public variable's block made while only its pre-declaration was known
 // (an array's without its bounds) stands in until that declaration.
 bool StorageWouldChange(const BiSymbol* existing, int32_t typeCode, int32_t size) {
   if ((existing->flags & kFlagPublicDeclared) && existing->scopeLevel == kScopeProgram)
     return false;
-  return existing->kindWords.variable.storage &&
-         (existing->typeCode != typeCode || existing->size != size);
+  const bool placed = existing->kindWords.variable.storage || existing->storageClass == kStorageMember;
+  return placed && (existing->typeCode != typeCode || existing->size != size);
 }
 
 void SetLevel(BiSymbol* symbol, int32_t level) {

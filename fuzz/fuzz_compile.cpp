@@ -20,6 +20,7 @@
 #include "compiler/biscan.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
+#include "foundation/zuerror.h"
 #include "symbols/bidestroy.h"
 #include "symbols/bipredef.h"
 #include "symbols/bisym_scope.h"
@@ -103,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t settings = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  SetCompileErrorFlag(0);  // each input is a compile of its own
   BiSymbol* module = EnterModuleScope("Fuzz", "Main");
   ParseOptionDirective(module, settings & kCompatibility ? "Option Compatibility Strict"
                                                          : "Option Compatibility Relax");
