@@ -3,11 +3,15 @@
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
 #include "symbols/bisym_table.h"
+#include "symbols/zinterp_preload.h"
 #include "symbols/zwbi_options.h"
 
 namespace scan_internal {
 
 namespace {
+
+// The width of the pre-scanner's header marker "%decl " with its blank.
+constexpr uint32_t kHeaderMarkerWidth = 6;
 
 // The letters from the next character on, into the text buffer; the
 // character after them is left unread.
@@ -85,7 +89,13 @@ int32_t ScanDirective(TokenRecord* token, bool labelAllowed) {
   const char* name = Text();
   if (NamesEqual(name, "dglob")) return kTokenDGlob;
   if (NamesEqual(name, "dcst")) return kTokenDCst;
-  if (NamesEqual(name, "decl")) return kTokenDeclare;
+  if (NamesEqual(name, "decl")) {
+    // In a preload the pre-scanner wrote "%decl " in front of a procedure
+    // header: the header's places are counted as in the user's text.
+    if (PreloadPassActive() && SourceColumn() >= kHeaderMarkerWidth)
+      SetSourceColumn(SourceColumn() - kHeaderMarkerWidth);
+    return kTokenDeclare;
+  }
   if (NamesEqual(name, "rem") && !GetOptionCompatibility()) {
     if (!labelAllowed) return RefuseToken(token, kDirectiveNotAtLineStart);
     return SkipRemBlock(token);

@@ -119,6 +119,14 @@ int32_t ZiProgramDecl::ClearErrors() {
   return 0;
 }
 
+std::vector<std::unique_ptr<ZiError>> ZiProgramDecl::TakeErrors() {
+  std::vector<std::unique_ptr<ZiError>> taken;
+  for (int32_t i = 0; i < errors_.Count(); ++i)
+    taken.emplace_back(static_cast<ZiError*>(errors_.GetAt(i)));
+  errors_.RemoveAll();
+  return taken;
+}
+
 // A module without a symbol has nothing to reset (and a NULL module would
 // reset every module of every program).
 int32_t ZiProgramDecl::InitialiseModules() {

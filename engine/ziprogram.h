@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
   int32_t ResetModules();
   // Deletes every recorded error, the last first. 0.
   int32_t ClearErrors();
+  // Hands every recorded error over to the caller, in order; the list is
+  // left empty.
+  std::vector<std::unique_ptr<ZiError>> TakeErrors();
   // Before a run: every module reset in module order (its classes stay
   // bound), then the module-level objects made and every open file closed.
   // 0, or -1 when a module reset fails (nothing further is done).

@@ -1,6 +1,7 @@
 #include "host/hostrun.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "adapter/bicommand.h"
 #include "dbclient/proccaller.h"
@@ -41,6 +42,10 @@ int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database
 
 bool CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& files) {
   SetCompileErrorFlag(0);
+  // A module's preload errors wait for its load: a load that fails names the
+  // fault again, at its place in the user's text, so they are printed only
+  // for a module whose load reports nothing.
+  std::vector<std::vector<std::unique_ptr<ZiError>>> preloadErrors;
   for (const std::string& file : files) {
     ZuString name(file.c_str());
     ZiModuleDecl* module = program->Module(name, true, kSourceModuleAttributes, 0);
@@ -48,12 +53,14 @@ bool CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& 
     ReadTextFile(file, &text);
     ZuPtrArray declared;
     if (module != nullptr) module->Preload(declared, ZuString(text.c_str()));
-    PrintCompileErrors(program);
+    preloadErrors.push_back(program->TakeErrors());
   }
-  for (const std::string& file : files) {
-    ZuString name(file.c_str());
+  for (size_t i = 0; i < files.size(); ++i) {
+    ZuString name(files[i].c_str());
     ZiModuleDecl* module = program->Module(name, false, 0, 0);
     if (module != nullptr) module->Load(name, nullptr, false);
+    if (PrintCompileErrors(program) != 0) continue;
+    for (std::unique_ptr<ZiError>& error : preloadErrors[i]) program->AppendError(error.release());
     PrintCompileErrors(program);
   }
   return GetCompileErrorFlag() == 0;

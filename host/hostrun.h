@@ -25,8 +25,10 @@ int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database
 
 // Compiles the BASIC source files into the program as the console host
 // does: every file is preloaded (an unreadable one as an empty text), then
-// each is loaded, its module named by the path as given; the compile
-// errors of each step are printed and the compile goes on. False when a
-// module failed to compile (a file that cannot be read is no such failure):
-// its declarations are gone, so the program has no entry to run.
+// each is loaded, its module named by the path as given. The compile errors
+// of each load are printed, those of a file's preload only when its load
+// reported none (the load names the same fault again), and the compile
+// goes on. False when a module failed to compile (a file that cannot be
+// read is no such failure): its declarations are gone, so the program has
+// no entry to run.
 bool CompileHostSources(ZiProgramDecl* program, const std::vector<std::string>& files);

@@ -185,6 +185,20 @@ TEST_F(CommandTest, CompileErrorsArePrintedWithTheirPositionAndCleared) {
   EXPECT_EQ(program_->Errors().Count(), 0);
 }
 
+// A mistake in a procedure header stops the declaration pass; its place,
+// printed and kept for the build reply, is the place in the user's file.
+TEST_F(CommandTest, AHeaderMistakeIsPlacedAtItsColumnInTheFile) {
+  WriteFile("head.bas", "' one\n  Sub Line()\nEnd Sub\n");
+  ClearFirstCompileErrorPlace();
+  CommandOutcome outcome;
+  std::string printed = Run("Loads head.bas", &outcome);
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_EQ(printed,
+            "Error: -10:unexpected Line\nhead.bas: line: 2, column: 7, length: 4\n\n");
+  EXPECT_EQ(FirstCompileErrorPlace(), "head.bas: line: 2, column: 7");
+  ClearFirstCompileErrorPlace();
+}
+
 TEST_F(CommandTest, ArchiveWritesAnObjectFileThatReadsBackIntoAProgram) {
   WriteFile("a.bas", "Public Function Twice(n As Long) As Long\n  Twice = 2 * n\nEnd Function\n");
   Run("Loads a.bas");

@@ -1,0 +1,3 @@
+Type Line
+Q As Integer
+End Type

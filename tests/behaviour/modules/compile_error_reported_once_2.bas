@@ -1,0 +1,6 @@
+Type Pair
+A As Integer
+End Type
+Type Pair
+B As Integer
+End Type
