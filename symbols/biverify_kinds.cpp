@@ -410,15 +410,13 @@ private:
   // passed by value may be a number (ByVal 0 for a null pointer) or a
   // String (ByVal of a String to an untyped parameter passes its text): the
   // call hands the word to the routine and never reads through it. A whole
-  // array is the address of its descriptor. An omitted argument, type word
-  // 0, is the Long 0 the compiler pushes in its place.
+  // array is the address of its descriptor.
   bool GeneralCall() {
     const int32_t count = Word(OperandKind::ArgumentCount);
     const DecodedOperand* types = Operand(instruction_, OperandKind::ArgumentTypes);
     for (int32_t i = 0; types && i < count && i < types->words; ++i) {
       const int32_t type = code_[types->index + i];
       const int32_t below = count - 1 - i;
-      if (type == 0 && Need(below, CellKind::Number)) continue;
       if (type == kTypeCString && Need(below, CellKind::String)) continue;
       if (type == kTypeAddress &&
           (Need(below, CellKind::Number) || Need(below, CellKind::String)))
