@@ -127,9 +127,12 @@ private:
     switch (kind) {
       case kCallProcedure:  // a native entry, through the procedure that is bound to it
         return ObjectEntry(Word(operand.index + 1)) && IsCallable(ObjectSymbol(Word(operand.index + 2)));
-      case kCallBuiltIn:
-        return BuiltInSlotLookup(Word(operand.index + 1)) &&
-               (operand.words < 3 || ObjectSymbol(Word(operand.index + 2)));
+      case kCallBuiltIn: {
+        // Only the routines made for it take the general call's arguments
+        // as its type words describe them.
+        const BuiltInSlotInfo* slot = BuiltInSlotLookup(Word(operand.index + 1));
+        return slot && slot->shape == BuiltInShape::GeneralCall;
+      }
       case kCallMember:
         return ObjectSymbol(Word(operand.index + 2)) != nullptr;
       case kCallDeclared:

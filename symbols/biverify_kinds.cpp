@@ -410,13 +410,23 @@ private:
   // passed by value may be a number (ByVal 0 for a null pointer) or a
   // String (ByVal of a String to an untyped parameter passes its text): the
   // call hands the word to the routine and never reads through it. A whole
-  // array is the address of its descriptor.
+  // array is the address of its descriptor. An argument left out is type
+  // word 0 over the Long 0 the compiler pushes in its place, where the
+  // callee takes it as no value: a registry procedure, a class's
+  // constructor, or a member bound when the call runs (not its object, the
+  // top cell).
   bool GeneralCall() {
     const int32_t count = Word(OperandKind::ArgumentCount);
     const DecodedOperand* types = Operand(instruction_, OperandKind::ArgumentTypes);
+    const DecodedOperand* target = Operand(instruction_, OperandKind::CallTarget);
+    const int32_t call = target ? code_[target->index] : -1;
+    const bool takesOmitted = call == kCallProcedure || call == kCallClass || call == kCallMember;
     for (int32_t i = 0; types && i < count && i < types->words; ++i) {
       const int32_t type = code_[types->index + i];
       const int32_t below = count - 1 - i;
+      if (type == 0 && takesOmitted && !(call == kCallMember && below == 0) &&
+          Need(below, CellKind::Number))
+        continue;
       if (type == kTypeCString && Need(below, CellKind::String)) continue;
       if (type == kTypeAddress &&
           (Need(below, CellKind::Number) || Need(below, CellKind::String)))

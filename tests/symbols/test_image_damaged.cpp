@@ -653,6 +653,9 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   over the header of its block, which was then never freed.
 //   local_on_the_object_slot: a constructor's local moved onto the slot of
 //   the object it makes; its teardown dropped a wild object reference.
+//   plain_built_in_through_general_call: a general call that names RTrim$,
+//   whose routine takes its arguments as its slot lists them, not as the
+//   call describes them: it read a cell that held no String as one.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -689,6 +692,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"statement_leaves_cells", "a statement starts with values left on the stack"},
       {"resumed_statement_takes_cells", "a statement starts with values left on the stack"},
       {"local_on_the_object_slot", "the local Me of _new is marked as Me"},
+      {"plain_built_in_through_general_call", "at word 47: bad operand"},
   };
   for (const auto& image : found) {
     const Image module =
