@@ -19,6 +19,16 @@
 #include "symbols/opcodes.h"
 #include "values/bistringvalue.h"
 
+BiSymbol* PropertyAccessor(const BiSymbol* property, int32_t selector) {
+  const PropertyWords& words = property->kindWords.property;
+  switch (selector) {
+    case 0: return words.getAccessor;
+    case 1: return words.letAccessor;
+    case 2: return words.setAccessor;
+    default: return nullptr;
+  }
+}
+
 bool IsCreationProcedure(const BiSymbol* procedure) {
   const BiSymbol* owner = procedure->parent;
   return IsClassSymbol(owner) && owner->kindWords.type.constructor == procedure;
@@ -31,16 +41,6 @@ struct Callee {
   int32_t argumentCount;
   int32_t resultType;
 };
-
-BiSymbol* PropertyAccessor(BiSymbol* property, int32_t selector) {
-  const PropertyWords& words = property->kindWords.property;
-  switch (selector) {
-    case 0: return words.getAccessor;
-    case 1: return words.letAccessor;
-    case 2: return words.setAccessor;
-    default: return nullptr;
-  }
-}
 
 // A class's method runs as the member of the same name of the object's own
 // class. The object may be the base part of a derived object (a base-class

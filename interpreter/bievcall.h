@@ -6,6 +6,11 @@
 // Procedure entry and return: every call of a BASIC procedure pushes a
 // CallFrame on the running state and every return pops one.
 
+// The accessor of the property that the selector of a call names (0 Get,
+// 1 Let, 2 Set); none where the property has no such accessor, and a call
+// of it raises 35 before it takes its arguments.
+BiSymbol* PropertyAccessor(const BiSymbol* property, int32_t selector);
+
 // A class's creation procedure: its Me is the new instance, its result.
 bool IsCreationProcedure(const BiSymbol* procedure);
 

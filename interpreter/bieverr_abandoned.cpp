@@ -2,6 +2,7 @@
 
 #include "foundation/zualloc.h"
 #include "interpreter/bieverr_internal.h"
+#include "interpreter/bievcall.h"
 #include "symbols/biobjectref.h"
 #include "symbols/bisym_objects.h"
 #include "symbols/builtin_slots.h"
@@ -187,9 +188,19 @@ int32_t StepBreakOpcode(int32_t codeIndex) {
   return 0;
 }
 
+// A call of a property's accessor that the property lacks: it fails
+// before it takes its operands.
+bool CallsMissingAccessor(const int32_t* code, const DecodedInstruction& d) {
+  if (d.info->opcode != kOpCallProcedure) return false;
+  const BiSymbol* symbol = ObjectSymbol(OperandValue(code, d, OperandKind::ObjectNumber));
+  return symbol && symbol->kind == kSymbolProperty &&
+         !PropertyAccessor(symbol, OperandValue(code, d, OperandKind::Accessor));
+}
+
 // The types of the cells the statement holding the failing instruction
 // pushed before it and did not consume, failing instruction's operands
-// excluded; false when the code cannot be followed. The failing word is
+// excluded unless it failed before taking them; false when the code
+// cannot be followed. The failing word is
 // any word of the failing instruction: one that failed after reading its
 // inline operands leaves the run past them.
 bool AbandonedTypes(const CallFrame* frame, const int32_t* failing, std::vector<int32_t>* types) {
@@ -217,7 +228,7 @@ bool AbandonedTypes(const CallFrame* frame, const int32_t* failing, std::vector<
       types->push_back(i == 0 ? effect.pushedType : kOtherCell);
     index += d.length;
   }
-  types->resize(types->size() - effect.pops);
+  if (!CallsMissingAccessor(frame->codeBase, d)) types->resize(types->size() - effect.pops);
   return true;
 }
 
