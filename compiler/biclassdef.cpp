@@ -1,5 +1,6 @@
 #include "compiler/biclassdef.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "compiler/bicompile_check.h"
@@ -56,6 +57,17 @@ void RefuseRedefinition(const BiSymbol* existing, int32_t level, TokenRecord* na
     CompileError(kAlreadyExists, NameOf(name));
   if (existing->module == module && PreloadPassActive())
     CompileError(kAlreadyExists, NameOf(name));
+}
+
+// The classes whose End Class the current compile has met.
+std::vector<const BiSymbol*>& ClassesDefined() {
+  static std::vector<const BiSymbol*> defined;
+  return defined;
+}
+
+bool DefinedByThisCompile(const BiSymbol* classSymbol) {
+  const std::vector<const BiSymbol*>& defined = ClassesDefined();
+  return std::find(defined.begin(), defined.end(), classSymbol) != defined.end();
 }
 
 // A class symbol the new class header or Declare Class may take over.
@@ -149,7 +161,8 @@ void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenReco
   if (!classSymbol) return;
   if (!created) {
     RefuseRedefinition(classSymbol, level, name);
-    if (!IsClassToTakeOver(classSymbol, level)) CompileError(kAlreadyExists, NameOf(name));
+    if (!IsClassToTakeOver(classSymbol, level) || DefinedByThisCompile(classSymbol))
+      CompileError(kAlreadyExists, NameOf(name));
     classSymbol->flags &= ~kFlagDeclaredOnly;
     SetLevel(classSymbol, level);
     ReportClassMembers(classSymbol);
@@ -178,11 +191,14 @@ void EndClassDefinition(TokenRecord* endToken) {
   ReverseList(words.events, &words.events);
   ReportDeclaration(classSymbol, endToken->position);
   classSymbol->flags = (classSymbol->flags | kFlagDefined) & ~kFlagPublicDeclared;
+  ClassesDefined().push_back(classSymbol);
   CheckCompiledClassCode(classSymbol);
   ScopeState& state = SymbolScopeState();
   state.declarationLevel = kScopeModule;
   state.currentScope = classSymbol->parent;
 }
+
+void ForgetClassesDefined() { ClassesDefined().clear(); }
 
 void DeclareClassForward(TokenRecord* access, TokenRecord* name) {
   RefuseUnderStrict(name);

@@ -12,6 +12,9 @@
 void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
                        TokenRecord* baseNames);
 void EndClassDefinition(TokenRecord* endToken);
+// A compile starts: no class has been defined by it yet. A class it has
+// defined is not defined again by it.
+void ForgetClassesDefined();
 // At the end of a class with base parts to build and no constructor: an
 // empty Sub New, declared in the declarations pass, defined otherwise.
 void SupplyInheritingConstructor(BiSymbol* classSymbol);

@@ -209,6 +209,7 @@ int32_t CompileInput(BiSymbol* scope) {
   CompileFrame frame;
   ZuEngineModeGuard compiling(EngineModeCompile);
   ResetLabelIndex();
+  ForgetClassesDefined();
   ScannerShared.memberContext = nullptr;
   const auto clear = [scope] {
     ClearHalfBuiltState(scope);

@@ -86,6 +86,14 @@ struct FoldFailure {
 ParseNode* Fold(ParseNode* node, FoldFailure& failure);
 bool ResolvePending(BiSymbol* constant, FoldFailure& failure);
 
+// A constant of its module is handed to the declaration hook once, as a
+// program read from its image hands it.
+void AnnounceModuleConstant(BiSymbol* constant) {
+  if ((constant->flags & kFlagDeclaredToHost) || DeclarationHookSuppressed()) return;
+  constant->flags |= kFlagDeclaredToHost;
+  CallDeclarationHook(constant->name, constant);
+}
+
 // A constant that used a name before any module declared it made a
 // placeholder of that name, without an expression. Every module's
 // declarations are read before any module's constants are computed: the
@@ -107,12 +115,8 @@ bool TakeDeclaredValue(BiSymbol* placeholder, FoldFailure& failure) {
   SetConstantType(placeholder, declared->typeCode);
   std::memcpy(placeholder->kindWords.constant.value, &copy, sizeof(copy));
   placeholder->flags &= ~kFlagDeclaredOnly;
-  // From now on a constant of its module like any other: handed to the
-  // declaration hook once, as a program read from its image hands it.
-  if (!(placeholder->flags & kFlagDeclaredToHost) && !DeclarationHookSuppressed()) {
-    placeholder->flags |= kFlagDeclaredToHost;
-    CallDeclarationHook(placeholder->name, placeholder);
-  }
+  // From now on a constant of its module like any other.
+  AnnounceModuleConstant(placeholder);
   return true;
 }
 
@@ -196,6 +200,32 @@ bool NormalizeVariant(ParseNode* node) {
 bool IsIntegral(double value) {
   return std::isfinite(value) && value == std::trunc(value) && value >= INT32_MIN &&
          value <= INT32_MAX;
+}
+
+// The bytes of a Variant's value that its type fills: a copy leaves the
+// rest as it found them.
+size_t VariantValueBytes(VARTYPE type) {
+  switch (type) {
+    case VT_EMPTY:
+    case VT_NULL: return 0;
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_R4:
+    case VT_ERROR: return 4;
+    default: return 8;
+  }
+}
+
+bool VariantConstantsEqual(const VARIANT& v, const VARIANT& w) {
+  if (v.vt != w.vt) return false;
+  if (v.vt == VT_BSTR) {
+    const uint32_t length = SysStringLen(v.bstrVal);
+    return length == SysStringLen(w.bstrVal) &&
+           std::memcmp(v.bstrVal, w.bstrVal, length * sizeof(char16_t)) == 0;
+  }
+  return std::memcmp(&v.lVal, &w.lVal, VariantValueBytes(v.vt)) == 0;
 }
 
 // The message for a value that does not convert to the suffix type.
@@ -298,8 +328,9 @@ bool ConstantValuesEqual(int32_t typeCode, const void* a, const void* b) {
   std::memcpy(&x, a, sizeof(x));
   std::memcpy(&y, b, sizeof(y));
   switch (typeCode) {
-    case kTypeVariant: return std::memcmp(a, b, sizeof(ValueCell)) == 0;
+    case kTypeVariant: return VariantConstantsEqual(x.variant, y.variant);
     case kTypeInteger: return x.integer == y.integer;
+    case kTypeInt32:
     case kTypeLong: return x.longValue == y.longValue;
     case kTypeSingle: return std::fabs(x.single - y.single) <= std::ldexp(1.0, -23);
     case kTypeDouble: return std::fabs(x.doubleValue - y.doubleValue) <= std::ldexp(1.0, -52);
@@ -386,6 +417,9 @@ BiSymbol* DeclareConstant(TokenRecord* name, ParseNode* value, bool global, bool
     SetConstantType(constant, type);
     std::memcpy(constant->kindWords.constant.value, cell, sizeof(cell));
     constant->flags &= ~kFlagDeclaredOnly;
+    // A Public Const written in a procedure is a name of its module all the
+    // same (one outside a procedure was handed over when it was named).
+    if (global && CurrentProcedure()) AnnounceModuleConstant(constant);
   }
   FreeNode(value, true);
   ReportDeclaration(constant, name->position);

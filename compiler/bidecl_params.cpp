@@ -34,46 +34,9 @@ void SettleUserTypeParameter(BiSymbol* parameter) {
   }
 }
 
-// The bytes of a Variant's value that its type fills: a copy leaves the
-// rest as it found them.
-size_t VariantValueBytes(VARTYPE type) {
-  switch (type) {
-    case VT_EMPTY:
-    case VT_NULL: return 0;
-    case VT_UI1: return 1;
-    case VT_I2:
-    case VT_BOOL: return 2;
-    case VT_I4:
-    case VT_R4:
-    case VT_ERROR: return 4;
-    default: return 8;
-  }
-}
-
 bool SameStoredValue(const BiSymbol* a, const BiSymbol* b) {
-  const unsigned char* x = a->kindWords.variable.storedValue;
-  const unsigned char* y = b->kindWords.variable.storedValue;
-  if (a->typeCode == kTypeString) {
-    BiString s, t;
-    std::memcpy(&s, x, sizeof(s));
-    std::memcpy(&t, y, sizeof(t));
-    const uint32_t length = s.length & BiStringLengthMask;
-    return length == (t.length & BiStringLengthMask) &&
-           (length == 0 || std::memcmp(s.text, t.text, length) == 0);
-  }
-  if (a->typeCode == kTypeVariant) {
-    VARIANT v, w;
-    std::memcpy(&v, x, sizeof(v));
-    std::memcpy(&w, y, sizeof(w));
-    if (v.vt != w.vt) return false;
-    if (v.vt == VT_BSTR) {
-      const uint32_t length = SysStringLen(v.bstrVal);
-      return length == SysStringLen(w.bstrVal) &&
-             std::memcmp(v.bstrVal, w.bstrVal, length * sizeof(char16_t)) == 0;
-    }
-    return std::memcmp(&v.lVal, &w.lVal, VariantValueBytes(v.vt)) == 0;
-  }
-  return std::memcmp(x, y, sizeof(a->kindWords.variable.storedValue)) == 0;
+  return ConstantValuesEqual(a->typeCode, a->kindWords.variable.storedValue,
+                             b->kindWords.variable.storedValue);
 }
 
 bool SameTypeSymbol(const BiSymbol* a, const BiSymbol* b) {

@@ -137,6 +137,25 @@ TEST_F(CompileTest, AnObjectExpressionIsCompiledAsAnObjectStatement) {
   DestroyHeldSymbols();
 }
 
+// Without a preload pass the text's classes meet the compile once: a
+// class the text has defined already is not defined again (which kept the
+// first definition's base and laid its instances out for neither).
+TEST_F(CompileTest, AClassTheTextDefinedIsNotDefinedAgain) {
+  EXPECT_EQ(Compile("Class Shape\n"
+                    "End Class\n"
+                    "Class Polygon As Shape\n"
+                    "End Class\n"
+                    "Class Shape\n"
+                    "  Public Sides As Integer\n"
+                    "End Class\n"
+                    "Class Polygon\n"
+                    "End Class\n"),
+            kCompileFailed);
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages()[0].number, -130);
+  EXPECT_EQ(messages()[0].position.line, 5);
+}
+
 TEST_F(CompileTest, AFailedDeclarationFreesWhatItDeclaredOnce) {
   // The second array's bounds are reversed: the first variable was
   // declared already and is freed by the compile's clean-up, once.

@@ -1,0 +1,3 @@
+Function Shout() As String
+  Shout = UCase$(Greeting) & String$(Limit, "!")
+End Function
