@@ -32,13 +32,15 @@ ZiProgramDecl::ZiProgramDecl(ZuString name, ZuRefObject* classLibrary)
   SetErrorHook(RecordError);
 }
 
-// Threads go before the modules whose code their states still hold.
+// Threads go before the modules whose code their states still hold. The
+// errors go last: an object destroyed with its thread or module may run a
+// Delete whose error is recorded then.
 ZiProgramDecl::~ZiProgramDecl() {
-  DeleteFromLast<ZiError>(errors_);
   DeleteFromLast<ZiThread>(threads_);
   // Each module leaves the list before it goes, so none sees a deleted one.
   ZuPtrArray modules = Children();
   while (modules.Count() > 0) delete static_cast<ZiDecl*>(modules.RemoveAt(modules.Count() - 1));
+  DeleteFromLast<ZiError>(errors_);
   if (classLibrary_ != nullptr) classLibrary_->Release();
 }
 
