@@ -51,7 +51,9 @@ public:
   ZuPtrArray CompileText(const ZuString& text, ZiDecl* reference, bool before);
   // Compiles only the module-level declarations and procedure headers of
   // the source text, so that other modules can refer to them before the
-  // full load; it adds no declaration objects. Returns out.
+  // full load; it adds no declaration objects. Returns out. A module is
+  // preloaded before its load: the pass also sizes its classes, whose
+  // procedures (Sub New among them) may come before their member variables.
   ZuPtrArray& Preload(ZuPtrArray& out, const ZuString& text);
 
   ZiProgramDecl* Program() const { return program_; }

@@ -8,6 +8,9 @@
 // text input, a debugger expression in place of a module, Option
 // Compatibility and Option Type Checking Static. Each input compiles into a
 // program of its own, removed afterwards with everything declared in it.
+// A module compiles as a host compiles one: the preload pass over its
+// declarations first, which sizes its classes before their procedures
+// compile, then the whole source.
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 
 #include "compiler/bicompile.h"
 #include "compiler/bicompile_check.h"
+#include "compiler/biprescan.h"
 #include "compiler/biscan.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuengine.h"
@@ -24,6 +28,7 @@
 #include "symbols/bidestroy.h"
 #include "symbols/bipredef.h"
 #include "symbols/bisym_scope.h"
+#include "symbols/zinterp_preload.h"
 #include "symbols/zwbi_hooks.h"
 #include "symbols/zwbi_options.h"
 #include "values/typecodes.h"
@@ -86,6 +91,17 @@ int32_t CompileAsFile(const std::string& text) {
   return result;
 }
 
+// The preload pass over the text's declarations.
+int32_t PreloadDeclarations(const std::string& text) {
+  char* declarations = PreScanDeclarations(text.c_str());
+  if (!declarations) return 0;
+  std::string reduced(declarations);
+  ZuFree(declarations);
+  if (reduced.empty() || reduced.back() != '\n') reduced += '\n';
+  PreloadPass preload;
+  return CompileString(nullptr, reduced.data(), false);
+}
+
 int32_t CompileText(std::string text, uint8_t settings) {
   text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
   text += '\n';
@@ -109,6 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseOptionDirective(module, settings & kCompatibility ? "Option Compatibility Strict"
                                                          : "Option Compatibility Relax");
   if (settings & kStaticTypes) ParseOptionDirective(module, "Option Type Checking Static");
+  if (!(settings & kExpression)) {
+    const int32_t preloaded = PreloadDeclarations(text.substr(0, text.find('\0')));
+    if (preloaded != 0 && preloaded != 1) __builtin_trap();
+  }
   const int32_t result =
       settings & kFileInput ? CompileAsFile(text) : CompileText(text, settings);
   if (result != 0 && result != 1) __builtin_trap();
