@@ -101,6 +101,16 @@ BiSymbol* EnclosingScope(const BiSymbol* scope) {
   return parent;
 }
 
+// A property accessor left open lets go of its property first, which is
+// destroyed on its own and would destroy the accessor again.
+void DetachFromProperty(BiSymbol* accessor) {
+  BiSymbol* property = accessor->parent;
+  if (!property || property->kind != kSymbolProperty) return;
+  PropertyWords& words = property->kindWords.property;
+  for (BiSymbol** slot : {&words.getAccessor, &words.letAccessor, &words.setAccessor})
+    if (*slot == accessor) *slot = nullptr;
+}
+
 // The pre-scanned declarations of a module may leave procedure headers
 // open that no End statement closed: back to the module, destroying the
 // innermost and the outermost scope left.
@@ -115,6 +125,7 @@ void CloseOpenPreloadScopes() {
     scope = EnclosingScope(scope);
     state.currentScope = scope;
   }
+  DetachFromProperty(innermost);
   DestroySymbol(innermost);
   if (outermost != innermost) DestroySymbol(outermost);
 }
