@@ -129,21 +129,23 @@ bool IsMemberVariable(const BiSymbol* classSymbol, const BiSymbol* symbol) {
   return false;
 }
 
+}  // namespace
+
 // The preload pass declares a class's variables by name alone, without a
-// place in its instance; nothing else holds them, so they go when the
-// class's scope closes. The load pass declares them again as members.
-void DestroyPreloadedVariables(BiSymbol* classSymbol) {
+// place in its instance, and a constant written in it (which the load pass
+// refuses); nothing else holds them, so they go when the class's scope
+// closes. The load pass declares the variables again as members.
+void DestroyPreloadedNames(BiSymbol* classSymbol) {
   if (!PreloadPassActive()) return;
   std::vector<BiSymbol*> preloaded;
   for (BiSymbol* head : SymbolNameTables().others)
     for (BiSymbol* symbol = head; symbol; symbol = symbol->next)
-      if (symbol->parent == classSymbol && symbol->kind == kSymbolVariable &&
-          !IsMemberVariable(classSymbol, symbol))
+      if (symbol->parent == classSymbol &&
+          ((symbol->kind == kSymbolVariable && !IsMemberVariable(classSymbol, symbol)) ||
+           symbol->kind == kSymbolConstant))
         preloaded.push_back(symbol);
   for (BiSymbol* symbol : preloaded) DestroySymbol(symbol);
 }
-
-}  // namespace
 
 void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
                        TokenRecord* baseNames) {
@@ -183,7 +185,7 @@ void EndClassDefinition(TokenRecord* endToken) {
   }
   BiSymbol* classSymbol = CurrentScope();
   SupplyInheritingConstructor(classSymbol);
-  DestroyPreloadedVariables(classSymbol);
+  DestroyPreloadedNames(classSymbol);
   UnlinkScopeSymbols(classSymbol);
   // Registry events arrive at the front of the list; properties are
   // appended in declaration order already.

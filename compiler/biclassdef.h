@@ -12,6 +12,9 @@
 void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
                        TokenRecord* baseNames);
 void EndClassDefinition(TokenRecord* endToken);
+// In the preload pass, the names a class's scope holds that the class does
+// not (variables declared by name alone, constants) go with the scope.
+void DestroyPreloadedNames(BiSymbol* classSymbol);
 // A compile starts: no class has been defined by it yet. A class it has
 // defined is not defined again by it.
 void ForgetClassesDefined();

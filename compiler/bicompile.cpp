@@ -19,6 +19,7 @@
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
 #include "foundation/zuformat.h"
+#include "symbols/biclass.h"
 #include "symbols/bidestroy.h"
 #include "symbols/bilabel.h"
 #include "symbols/biprocscope.h"
@@ -126,8 +127,11 @@ void CloseOpenPreloadScopes() {
     state.currentScope = scope;
   }
   DetachFromProperty(innermost);
+  if (IsClassSymbol(innermost)) DestroyPreloadedNames(innermost);
   DestroySymbol(innermost);
-  if (outermost != innermost) DestroySymbol(outermost);
+  if (outermost == innermost) return;
+  if (IsClassSymbol(outermost)) DestroyPreloadedNames(outermost);
+  DestroySymbol(outermost);
 }
 
 void LeaveCompileScope(BiSymbol* scope) {
