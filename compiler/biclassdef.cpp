@@ -122,27 +122,29 @@ void PlaceType(BiSymbol* type, int32_t level, const TokenRecord* name) {
   type->column = name->position.column;
 }
 
-bool IsMemberVariable(const BiSymbol* classSymbol, const BiSymbol* symbol) {
-  for (const BiSymbol* member = classSymbol->kindWords.type.memberVariables; member;
-       member = member->sibling)
-    if (member == symbol) return true;
-  return false;
+// Whether the class holds the symbol: a member variable, method, property
+// or event, its constructor or its destructor.
+bool HeldByClass(const BiSymbol* classSymbol, const BiSymbol* symbol) {
+  const TypeWords& words = classSymbol->kindWords.type;
+  for (const BiSymbol* list : {words.memberVariables, words.methods, words.properties, words.events})
+    for (const BiSymbol* member = list; member; member = member->sibling)
+      if (member == symbol) return true;
+  return symbol == words.constructor || symbol == words.destructor;
 }
 
 }  // namespace
 
 // The preload pass declares a class's variables by name alone, without a
-// place in its instance, and a constant written in it (which the load pass
-// refuses); nothing else holds them, so they go when the class's scope
-// closes. The load pass declares the variables again as members.
+// place in its instance, and what else the class's scope names (a
+// constant, a directive, which the load pass refuses there); the class
+// holds none of them, so they go when its scope closes. The load pass
+// declares the variables again as members.
 void DestroyPreloadedNames(BiSymbol* classSymbol) {
   if (!PreloadPassActive()) return;
   std::vector<BiSymbol*> preloaded;
   for (BiSymbol* head : SymbolNameTables().others)
     for (BiSymbol* symbol = head; symbol; symbol = symbol->next)
-      if (symbol->parent == classSymbol &&
-          ((symbol->kind == kSymbolVariable && !IsMemberVariable(classSymbol, symbol)) ||
-           symbol->kind == kSymbolConstant))
+      if (symbol->parent == classSymbol && !HeldByClass(classSymbol, symbol))
         preloaded.push_back(symbol);
   for (BiSymbol* symbol : preloaded) DestroySymbol(symbol);
 }

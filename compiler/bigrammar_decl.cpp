@@ -51,6 +51,9 @@ void RecordDirective(int32_t directive, uint32_t argument) {
   BiSymbol* record = LookupName(NameOf(name), nullptr, 0, true, &created);
   FreeToken(name);
   if (!record) return;
+  // A directive is its module's, also where a Class block states it: the
+  // class's scope lets go of its names when it closes.
+  if (InClass()) record->parent = CurrentModule();
   record->kind = kSymbolCodeBlock;
   record->kindWords.codeBlock.directiveKind = directive;
   record->kindWords.codeBlock.letterMask = argument;
