@@ -1,6 +1,7 @@
 #include "compiler/bicompile.h"
 
 #include <new>
+#include <vector>
 
 #include "compiler/biclassdef.h"
 #include "compiler/bicompiler.h"
@@ -26,6 +27,7 @@
 #include "symbols/biresolvestate.h"
 #include "symbols/bisym.h"
 #include "symbols/bisym_scope.h"
+#include "symbols/bisym_table.h"
 #include "symbols/zinterp_preload.h"
 #include "symbols/zwbi_options.h"
 #include "values/typecodes.h"
@@ -112,6 +114,30 @@ void DetachFromProperty(BiSymbol* accessor) {
     if (*slot == accessor) *slot = nullptr;
 }
 
+bool IsAccessorOf(const BiSymbol* property, const BiSymbol* symbol) {
+  if (property->kind != kSymbolProperty) return false;
+  const PropertyWords& words = property->kindWords.property;
+  return symbol == words.getAccessor || symbol == words.letAccessor || symbol == words.setAccessor;
+}
+
+// Destroys a scope the preload pass leaves open, and first the names made
+// in it that it does not hold itself (a Public variable inside a
+// procedure, a constant or directive inside a class): each would lead
+// back to the scope once it is gone.
+void DestroyOpenScope(BiSymbol* scope) {
+  if (IsClassSymbol(scope)) {
+    DestroyPreloadedNames(scope);
+  } else {
+    std::vector<BiSymbol*> left;
+    for (BiSymbol* head : SymbolNameTables().others)
+      for (BiSymbol* symbol = head; symbol; symbol = symbol->next)
+        if (symbol->parent == scope && !(symbol->flags & kFlagLocal) && !IsAccessorOf(scope, symbol))
+          left.push_back(symbol);
+    for (BiSymbol* symbol : left) DestroySymbol(symbol);
+  }
+  DestroySymbol(scope);
+}
+
 // The pre-scanned declarations of a module may leave procedure headers
 // open that no End statement closed: back to the module, destroying the
 // innermost and the outermost scope left.
@@ -127,11 +153,8 @@ void CloseOpenPreloadScopes() {
     state.currentScope = scope;
   }
   DetachFromProperty(innermost);
-  if (IsClassSymbol(innermost)) DestroyPreloadedNames(innermost);
-  DestroySymbol(innermost);
-  if (outermost == innermost) return;
-  if (IsClassSymbol(outermost)) DestroyPreloadedNames(outermost);
-  DestroySymbol(outermost);
+  DestroyOpenScope(innermost);
+  if (outermost != innermost) DestroyOpenScope(outermost);
 }
 
 void LeaveCompileScope(BiSymbol* scope) {
