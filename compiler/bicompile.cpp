@@ -191,6 +191,13 @@ void CloseAbandonedProcedure(BiSymbol* scope) {
     const PropertyWords& words = scope->kindWords.property;
     for (BiSymbol* accessor : {words.letAccessor, words.setAccessor, words.getAccessor})
       FreeUndefinedProcedureLists(accessor);
+  } else if (scope->kind == kSymbolRoutine && !(scope->flags & kFlagExternal)) {
+    // A procedure the preload declared is a routine until its head is read
+    // whole: the Me that a constructor's failed head linked to it goes.
+    CloseProcedureScope(scope);
+    BiSymbol* locals = scope->kindWords.procedure.locals;
+    scope->kindWords.procedure.locals = nullptr;
+    DestroySymbolChain(locals);
   }
 }
 
