@@ -188,6 +188,10 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
       // The module's types go with it as the children of its symbol.
       if (symbol->kind == kSymbolType && symbol->parent != module_)
         ImageReadFail("the type %s of the module is not its child", PrintableText(symbol->name));
+      // So do its other own symbols: one without a parent would outlive
+      // it, held by the host with no module to let it go.
+      if (!symbol->parent)
+        ImageReadFail("the record %s of the module has no parent", PrintableText(symbol->name));
       symbol->module = module_;
     } else if (place == Place::Global) {
       symbol->module = nullptr;

@@ -653,6 +653,10 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   over the header of its block, which was then never freed.
 //   local_on_the_object_slot: a constructor's local moved onto the slot of
 //   the object it makes; its teardown dropped a wild object reference.
+//   module_record_without_parent: the module's code block Main written
+//   without a parent; the host held it with no module to let it go, so its
+//   object number stayed in use and every later image of the process was
+//   refused.
 //   plain_built_in_through_general_call: a general call that names RTrim$,
 //   whose routine takes its arguments as its slot lists them, not as the
 //   call describes them: it read a cell that held no String as one.
@@ -693,6 +697,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"resumed_statement_takes_cells", "a statement starts with values left on the stack"},
       {"local_on_the_object_slot", "the local Me of _new is marked as Me"},
       {"plain_built_in_through_general_call", "at word 47: bad operand"},
+      {"module_record_without_parent", "the record Main of the module has no parent"},
   };
   for (const auto& image : found) {
     const Image module =
