@@ -6,7 +6,8 @@
 // Input: the buffers of the test host's object file without its "QUNDA",
 // each a 32-bit little-endian length and that many bytes. An accepted
 // program's Main runs for at most kStatementBudget statements, stepping;
-// MsgBox shows nothing. The console "Print" is there as in a host, so
+// MsgBox and InputBox$ show nothing, as every host has them (InputBox$
+// answers the empty text). The console "Print" is there as in a host, so
 // images of programs that print load and print (to /dev/null).
 // Run it in a scratch directory: a mutated program may write files there.
 #include <cstdint>
@@ -38,12 +39,21 @@ int16_t SilentMsgBox(BiString text, int32_t, BiString title) {
   return 1;
 }
 
-// The interpreter of a host: its MsgBox, and its code adapter with the
+// InputBox$ answers the empty text, as after Cancel.
+BiString SilentInputBox(BiString prompt, BiString title, BiString defaultText, int32_t, int32_t) {
+  FreeTemporaryString(prompt.text, prompt.length);
+  FreeTemporaryString(title.text, title.length);
+  FreeTemporaryString(defaultText.text, defaultText.length);
+  return BiString{SharedEmptyText(), 0, 0};
+}
+
+// The interpreter of a host: its MsgBox and InputBox$, and its code adapter with the
 // console Print on the search list.
 ZiInterp* Setup() {
   static ZiInterp interp;
   BuiltInHostRoutines host = RegisterHostBuiltIns({});
   host.msgBox = SilentMsgBox;
+  host.inputBox = SilentInputBox;
   RegisterHostBuiltIns(host);
   ZynBroker* broker = ZynBroker::Acquire();
   auto* view = new ZynSimpleView(broker, nullptr, ZuIntern("TQ5RVNInterp"), 0, 0);
