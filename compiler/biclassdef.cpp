@@ -122,31 +122,32 @@ void PlaceType(BiSymbol* type, int32_t level, const TokenRecord* name) {
   type->column = name->position.column;
 }
 
-// Whether the class holds the symbol: a member variable, method, property
-// or event, its constructor or its destructor.
-bool HeldByClass(const BiSymbol* classSymbol, const BiSymbol* symbol) {
-  const TypeWords& words = classSymbol->kindWords.type;
-  for (const BiSymbol* list : {words.memberVariables, words.methods, words.properties, words.events})
-    for (const BiSymbol* member = list; member; member = member->sibling)
-      if (member == symbol) return true;
-  return symbol == words.constructor || symbol == words.destructor;
+// Whether the scope holds the name and destroys it with itself: a class
+// its member variables, methods, properties, events, constructor and
+// destructor, a property its accessors, a procedure its locals.
+bool HeldByScope(const BiSymbol* scope, const BiSymbol* symbol) {
+  if (IsClassSymbol(scope)) {
+    const TypeWords& words = scope->kindWords.type;
+    for (const BiSymbol* list : {words.memberVariables, words.methods, words.properties, words.events})
+      for (const BiSymbol* member = list; member; member = member->sibling)
+        if (member == symbol) return true;
+    return symbol == words.constructor || symbol == words.destructor;
+  }
+  if (scope->kind == kSymbolProperty) {
+    const PropertyWords& words = scope->kindWords.property;
+    return symbol == words.getAccessor || symbol == words.letAccessor || symbol == words.setAccessor;
+  }
+  return symbol->flags & kFlagLocal;
 }
 
 }  // namespace
 
-// The preload pass declares a class's variables by name alone, without a
-// place in its instance, and what else the class's scope names (a
-// constant, a directive, which the load pass refuses there); the class
-// holds none of them, so they go when its scope closes. The load pass
-// declares the variables again as members.
-void DestroyPreloadedNames(BiSymbol* classSymbol) {
-  if (!PreloadPassActive()) return;
-  std::vector<BiSymbol*> preloaded;
+void DestroyNamesLeftIn(BiSymbol* scope) {
+  std::vector<BiSymbol*> left;
   for (BiSymbol* head : SymbolNameTables().others)
     for (BiSymbol* symbol = head; symbol; symbol = symbol->next)
-      if (symbol->parent == classSymbol && !HeldByClass(classSymbol, symbol))
-        preloaded.push_back(symbol);
-  for (BiSymbol* symbol : preloaded) DestroySymbol(symbol);
+      if (symbol->parent == scope && !HeldByScope(scope, symbol)) left.push_back(symbol);
+  for (BiSymbol* symbol : left) DestroySymbol(symbol);
 }
 
 void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
@@ -187,7 +188,11 @@ void EndClassDefinition(TokenRecord* endToken) {
   }
   BiSymbol* classSymbol = CurrentScope();
   SupplyInheritingConstructor(classSymbol);
-  DestroyPreloadedNames(classSymbol);
+  // The preload pass declares a class's variables by name alone, without a
+  // place in its instance, and what else its scope names (a constant, a
+  // directive, which the load pass refuses there); the load pass declares
+  // the variables again as members.
+  if (PreloadPassActive()) DestroyNamesLeftIn(classSymbol);
   UnlinkScopeSymbols(classSymbol);
   // Registry events arrive at the front of the list; properties are
   // appended in declaration order already.

@@ -12,9 +12,11 @@
 void DefineClassHeader(TokenRecord* access, TokenRecord* classKeyword, TokenRecord* name,
                        TokenRecord* baseNames);
 void EndClassDefinition(TokenRecord* endToken);
-// In the preload pass, the names a class's scope holds that the class does
-// not (variables declared by name alone, constants) go with the scope.
-void DestroyPreloadedNames(BiSymbol* classSymbol);
+// Destroys the names the tables hold whose scope is this one and that the
+// scope does not hold itself (a class its members, a property its
+// accessors, a procedure its locals): the preload pass makes such names,
+// and each would lead back to the scope once it is gone.
+void DestroyNamesLeftIn(BiSymbol* scope);
 // A compile starts: no class has been defined by it yet. A class it has
 // defined is not defined again by it.
 void ForgetClassesDefined();

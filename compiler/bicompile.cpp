@@ -1,7 +1,6 @@
 #include "compiler/bicompile.h"
 
 #include <new>
-#include <vector>
 
 #include "compiler/biclassdef.h"
 #include "compiler/bicompiler.h"
@@ -20,14 +19,12 @@
 #include "foundation/zuerror.h"
 #include "foundation/zuexcept.h"
 #include "foundation/zuformat.h"
-#include "symbols/biclass.h"
 #include "symbols/bidestroy.h"
 #include "symbols/bilabel.h"
 #include "symbols/biprocscope.h"
 #include "symbols/biresolvestate.h"
 #include "symbols/bisym.h"
 #include "symbols/bisym_scope.h"
-#include "symbols/bisym_table.h"
 #include "symbols/zinterp_preload.h"
 #include "symbols/zwbi_options.h"
 #include "values/typecodes.h"
@@ -114,27 +111,11 @@ void DetachFromProperty(BiSymbol* accessor) {
     if (*slot == accessor) *slot = nullptr;
 }
 
-bool IsAccessorOf(const BiSymbol* property, const BiSymbol* symbol) {
-  if (property->kind != kSymbolProperty) return false;
-  const PropertyWords& words = property->kindWords.property;
-  return symbol == words.getAccessor || symbol == words.letAccessor || symbol == words.setAccessor;
-}
-
 // Destroys a scope the preload pass leaves open, and first the names made
 // in it that it does not hold itself (a Public variable inside a
-// procedure, a constant or directive inside a class): each would lead
-// back to the scope once it is gone.
+// procedure, a constant or directive inside a class).
 void DestroyOpenScope(BiSymbol* scope) {
-  if (IsClassSymbol(scope)) {
-    DestroyPreloadedNames(scope);
-  } else {
-    std::vector<BiSymbol*> left;
-    for (BiSymbol* head : SymbolNameTables().others)
-      for (BiSymbol* symbol = head; symbol; symbol = symbol->next)
-        if (symbol->parent == scope && !(symbol->flags & kFlagLocal) && !IsAccessorOf(scope, symbol))
-          left.push_back(symbol);
-    for (BiSymbol* symbol : left) DestroySymbol(symbol);
-  }
+  DestroyNamesLeftIn(scope);
   DestroySymbol(scope);
 }
 

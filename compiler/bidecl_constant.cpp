@@ -202,22 +202,6 @@ bool IsIntegral(double value) {
          value <= INT32_MAX;
 }
 
-// The bytes of a Variant's value that its type fills: a copy leaves the
-// rest as it found them.
-size_t VariantValueBytes(VARTYPE type) {
-  switch (type) {
-    case VT_EMPTY:
-    case VT_NULL: return 0;
-    case VT_UI1: return 1;
-    case VT_I2:
-    case VT_BOOL: return 2;
-    case VT_I4:
-    case VT_R4:
-    case VT_ERROR: return 4;
-    default: return 8;
-  }
-}
-
 bool VariantConstantsEqual(const VARIANT& v, const VARIANT& w) {
   if (v.vt != w.vt) return false;
   if (v.vt == VT_BSTR) {

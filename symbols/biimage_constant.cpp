@@ -7,6 +7,7 @@
 #include "symbols/biimage.h"
 #include "symbols/biimage_internal.h"
 #include "values/bistringvalue.h"
+#include "values/bivariant.h"
 #include "values/typecodes.h"
 
 // Constant values: a constant's 16-byte value, or a variable's stored
@@ -16,19 +17,6 @@ namespace {
 
 constexpr int32_t kCurrencyBytes = 8;
 constexpr VARTYPE kLastImageVariantType = VT_BSTR;
-
-// Bytes of the value words that a Variant of the type uses.
-uint32_t VariantValueBytes(VARTYPE vt) {
-  switch (vt) {
-    case VT_I2: return sizeof(int16_t);
-    case VT_I4:
-    case VT_R4: return sizeof(int32_t);
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE: return sizeof(int64_t);
-    default: return 0;  // Empty, Null, and a BSTR, whose pointer stays out
-  }
-}
 
 [[noreturn]] void UnknownConstant(int32_t line) { InternalError(-1, line, "bisym"); }
 

@@ -52,6 +52,21 @@ void InitCopyVariant(VARIANT* destination, const VARIANT* source) {
   CopyVariant(destination, source);
 }
 
+uint32_t VariantValueBytes(VARTYPE vt) {
+  switch (vt) {
+    case VT_UI1: return sizeof(uint8_t);
+    case VT_I2:
+    case VT_BOOL: return sizeof(int16_t);
+    case VT_I4:
+    case VT_R4:
+    case VT_ERROR: return sizeof(int32_t);
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE: return sizeof(int64_t);
+    default: return 0;
+  }
+}
+
 void MoveVariant(VARIANT* destination, VARIANT* source) {
   if (destination == source) return;
   ClearVariant(destination);

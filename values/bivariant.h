@@ -22,6 +22,10 @@ void ClearVariant(VARIANT* variant);
 void CopyVariant(VARIANT* destination, const VARIANT* source);
 // As CopyVariant into a destination that holds nothing yet.
 void InitCopyVariant(VARIANT* destination, const VARIANT* source);
+// The bytes of the value words that a Variant of the type fills (a copy
+// leaves the rest as it found them); 0 for Empty, Null and the types that
+// hold a pointer.
+uint32_t VariantValueBytes(VARTYPE vt);
 
 // Owns a Variant for the length of a scope and clears it at the end.
 struct ScopedVariant {
