@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t kOmitted = 0;
 // An Object variable by reference: through an address-typed holder (140),
 // or itself (145).
 constexpr int32_t kObjectHolderByReference = kTypeByRef | kTypeAddress;
@@ -144,7 +143,7 @@ int32_t ConvertVariableInPlace(const CallArgument& argument, int32_t word, int32
 
 // A built-in routine takes the values as they are, addresses as addresses.
 void PrepareForBuiltIn(CallArgument& argument, int32_t word, bool describe) {
-  if (word == kOmitted) return;
+  if (word == kOmittedArgument) return;
   if (word == kObjectHolderByReference) return PassObjectByReference(argument, describe);
   if ((word & kTypeByRef) || word == kArrayDescriptorArgument)
     return PassPushedAddress(argument, describe);
@@ -179,7 +178,7 @@ void PrepareForForeign(CallArgument& argument, int32_t word, const NativeParamet
   Describe(argument,
            declared == kTypeFixedString || declared == kTypeString ? kTypeCString : declared,
            describe);
-  if (word == kOmitted) {
+  if (word == kOmittedArgument) {
     argument.flags = byReference ? kPassByAddress : 0;
     return;
   }
@@ -253,7 +252,7 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
   const int32_t declared = parameter ? parameter->typeCode & 0x1F : BaseType(word);
   ZynType* declaredType = parameter ? RegistrySourceType(*parameter) : nullptr;
   argument.type = declaredType;
-  if (word == kOmitted) return;
+  if (word == kOmittedArgument) return;
   if (IsObjectByReference(word)) return PassObjectByReference(argument, describe);
   HoldObjectUntilStatementEnd(argument, word);
   if (word == kArrayDescriptorArgument) {
@@ -311,7 +310,7 @@ bool IsConvertibleValue(int32_t type) {
 // changed; one the callee writes keeps its type (ConvertVariableInPlace).
 // The new type word is answered.
 int32_t ConvertAsBasic(CallArgument& argument, int32_t word, const ParameterBinding* parameter) {
-  if (!parameter || word == kOmitted || word == kArrayDescriptorArgument) return word;
+  if (!parameter || word == kOmittedArgument || word == kArrayDescriptorArgument) return word;
   const int32_t declared = parameter->typeCode & 0x1F;
   const int32_t held = BaseType(word);
   if (held == declared || !IsConvertibleValue(declared)) return word;

@@ -11,6 +11,7 @@
 #include "interpreter/bievsupport.h"
 #include "symbols/biclass.h"
 #include "symbols/biobjectref.h"
+#include "symbols/callkinds.h"
 #include "values/bistringvalue.h"
 #include "values/bivariant.h"
 #include "values/typecodes.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t kOmitted = 0;
-constexpr int32_t kArrayByDescriptor = 23;
 constexpr int32_t kObjectHolderByReference = kTypeByRef | kTypeAddress;
 // DISP_E_PARAMNOTFOUND: the Variant of an optional argument left out.
 constexpr int32_t kParameterNotFound = static_cast<int32_t>(0x80020004u);
@@ -147,7 +146,7 @@ void PrepareByReference(ValueCell* cell, int32_t word, const ParameterBinding& p
                         int32_t* made) {
   const int32_t type = BaseType(parameter.typeCode);
   if (type == kTypeArray) {
-    if (word != kArrayByDescriptor) RaiseError(kTypeMismatch);
+    if (word != kArrayDescriptorArgument) RaiseError(kTypeMismatch);
     return;
   }
   if (type == kTypeObject) {
@@ -248,14 +247,14 @@ int32_t PrepareBasicArguments(ThreadState* state, const CallCacheEntry* record, 
     for (int32_t i = 0; i < missing; ++i) cells[i] = {};
     *top += missing;
   }
-  for (int32_t i = 0; i < count; ++i) words[i] = i < missing ? kOmitted : typeWords[i - missing];
+  for (int32_t i = 0; i < count; ++i) words[i] = i < missing ? kOmittedArgument : typeWords[i - missing];
   int32_t made = 0;
   // Parameter 0 is Me, the object in the top cell, already of its class.
   for (int32_t p = 1; p < count; ++p) {
     const ParameterBinding& parameter = record->parameters[p];
     ValueCell* cell = &cells[count - 1 - p];
     int32_t word = words[count - 1 - p] & ~(kTypeByRefTemp & ~kTypeByRef);
-    if (words[count - 1 - p] == kOmitted) {
+    if (words[count - 1 - p] == kOmittedArgument) {
       SupplyDefault(cell, parameter);
       word = BaseType(parameter.typeCode);
     }

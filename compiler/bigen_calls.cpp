@@ -97,7 +97,7 @@ int32_t AddressDescriptor(const ParseNode* argument) {
 
 int32_t ArgumentDescriptor(const ParseNode* call, const ParseNode* argument) {
   if (!argument) EmitterFault(__LINE__);
-  if (argument->kind == kNodeMissingArgument) return 0;
+  if (argument->kind == kNodeMissingArgument) return kOmittedArgument;
   if (argument->kind == kNodeArrayByReference || argument->kind == kOpArrayReference) return kArrayDescriptorArgument;
   if (argument->type == kTypeString && PassesCText(call)) return kTypeCString;
   if (argument->type == kTypeAddress) return AddressDescriptor(argument);

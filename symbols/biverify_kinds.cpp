@@ -424,7 +424,7 @@ private:
     for (int32_t i = 0; types && i < count && i < types->words; ++i) {
       const int32_t type = code_[types->index + i];
       const int32_t below = count - 1 - i;
-      if (type == 0 && takesOmitted && !(call == kCallMember && below == 0) &&
+      if (type == kOmittedArgument && takesOmitted && !(call == kCallMember && below == 0) &&
           Need(below, CellKind::Number))
         continue;
       if (type == kTypeCString && Need(below, CellKind::String)) continue;

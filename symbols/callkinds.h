@@ -14,6 +14,10 @@ inline constexpr int32_t kCallDefaultAssignment = 5;  // the default member assi
 // cell holds the address of the array's descriptor.
 inline constexpr int32_t kArrayDescriptorArgument = 23;
 
+// The argument type word of an argument left out of a general call: the
+// cell holds a Long 0 in its place, which the callee takes as no value.
+inline constexpr int32_t kOmittedArgument = 0;
+
 // The words of a general call's target: its call kind, and the second
 // word, which a built-in target's slot is. 0 for a word that is no call
 // kind.
