@@ -20,6 +20,13 @@ ZwSelectionBox::ZwSelectionBox(const char* title, GuiComponent* owner, int32_t s
 ZwSelectionBox::~ZwSelectionBox() {
   RunDestroyListeners();
   Hide();
+  // Deleted by the handler of OK or Cancel, the box is off the screen while
+  // its dialog ends: the dialog's end no longer finds the box, so the box
+  // ends its modal state itself.
+  if (nativeDialog_) {
+    UnregisterComponentWindow(nativeDialog_);
+    EndModal();
+  }
 }
 
 ZuClassDescriptor* ZwSelectionBox::ClassDescriptor() {
@@ -61,11 +68,12 @@ const char* ZwSelectionBox::GetButton4Caption() const { return nullptr; }
 int32_t ZwSelectionBox::SetButton4Caption(const char* /*caption*/) { return Refuse(); }
 
 int16_t ZwSelectionBox::RunModal() {
+  const ModalRun run(this);
   if (!onScreen_) Show();
-  if (PressedButton() == 0) {
+  if (run.DialogAlive() && run.Pressed() == 0) {
     if (ZwApplication* application = GetApplication()) application->RunModalLoop();
   }
-  return PressedButton();
+  return run.Pressed();
 }
 
 int16_t ZwSelectionBox::IsValidStyle(int32_t style) const {

@@ -14,6 +14,7 @@
 #include "winmodel/windialog_template.h"
 #include "winmodel/winhandle.h"
 #include "winmodel/winmessage.h"
+#include "winmodel/winmsgbox.h"
 #include "winmodel/winwindow.h"
 
 // The input dialog on its native dialog: how the dialog procedure fills it
@@ -167,6 +168,69 @@ TEST_F(NativeDialogTest, EveryMapIsEmptyWhenTheDialogHasGone) {
     wm::PumpMessages(10);
     ExpectNothingLeft();
   }
+}
+
+// A button's handler that deletes its dialog, as a Close button does.
+void DeleteDialog(Component* self, intptr_t) { Component::Destroy(self); }
+
+// The handler of the button that ends the dialog deletes it: the run still
+// answers that button, the application's other windows are enabled again
+// and nothing of the dialog is left.
+TEST_F(NativeDialogTest, AButtonsHandlerMayDeleteItsDialog) {
+  const struct {
+    const char* what;
+    int32_t modality;
+    int32_t id;  // the control pressed
+    int16_t button;
+  } cases[] = {
+      {"modal OK", 3, wm::IDOK, 1},
+      {"modal Cancel", 3, wm::IDCANCEL, 2},
+      {"modeless OK", 4, wm::IDOK, 1},
+      {"modeless Cancel", 4, wm::IDCANCEL, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GlobalApplication global;
+    TestForm owner(&global.application, "owner"), other(&global.application, "other");
+    owner.MakeWindow();
+    other.MakeWindow();
+    global.application.TopLevelComponents()->Add(&owner);
+    global.application.TopLevelComponents()->Add(&other);
+    auto* box = new ZwSelectionBox("Ask", &owner, 0, c.modality, 3);
+    const ComponentWatch watch(box);
+    box->SetButton1Handler(DeleteDialog, 0);
+    box->SetButton2Handler(DeleteDialog, 0);
+    script_.TypeAndPress("typed", c.id);
+    EXPECT_EQ(box->RunModal(), c.button);
+    EXPECT_FALSE(watch.Alive());
+    EXPECT_EQ(owner.GetEnabled(), -1);
+    EXPECT_EQ(other.GetEnabled(), -1);
+    wm::PumpMessages(10);
+    EXPECT_EQ(owner.DialogCount(), 0);
+    global.application.TopLevelComponents()->Remove(&owner);
+    global.application.TopLevelComponents()->Remove(&other);
+    EXPECT_EQ(NativeWindowCount(), 2);  // the two forms' windows alone
+    EXPECT_EQ(ComponentWindowCount(), 2);
+    EXPECT_EQ(ActiveModelessDialog(), nullptr);
+  }
+}
+
+// The input box and the message box whose button's handler deletes them:
+// the input box answers no text, the message box the button's answer.
+TEST_F(NativeDialogTest, SimpleBoxesDeletedByTheirButtonsHandlerStillAnswer) {
+  auto* input = new ZwSimpleSelectionBox("Name?", nullptr, "Ask");
+  input->SetButton1Handler(DeleteDialog, 0);
+  script_.TypeAndPress("typed", wm::IDOK);
+  EXPECT_STREQ(input->GetInput(), "");
+  wm::PumpMessages(10);
+  ExpectNothingLeft();
+
+  auto* message = new ZwSimpleMsgBox("Title", nullptr, "Text", 2, wm::MB_OKCANCEL);
+  const ComponentWatch watch(message);
+  message->SetButton1Handler(DeleteDialog, 0);
+  script_.Press(wm::IDOK);
+  EXPECT_EQ(message->Run(), wm::IDOK);
+  EXPECT_FALSE(watch.Alive());
 }
 
 // With no box registered for it, the wrapper leaves the component alone
