@@ -191,11 +191,8 @@ TEST_F(NativeDialogTest, AButtonsHandlerMayDeleteItsDialog) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     GlobalApplication global;
-    TestForm owner(&global.application, "owner"), other(&global.application, "other");
-    owner.MakeWindow();
-    other.MakeWindow();
-    global.application.TopLevelComponents()->Add(&owner);
-    global.application.TopLevelComponents()->Add(&other);
+    TwoForms forms(&global.application, "owner", "other");
+    TestForm &owner = forms.first, &other = forms.second;
     auto* box = new ZwSelectionBox("Ask", &owner, 0, c.modality, 3);
     const ComponentWatch watch(box);
     box->SetButton1Handler(DeleteDialog, 0);
@@ -207,8 +204,6 @@ TEST_F(NativeDialogTest, AButtonsHandlerMayDeleteItsDialog) {
     EXPECT_EQ(other.GetEnabled(), -1);
     wm::PumpMessages(10);
     EXPECT_EQ(owner.DialogCount(), 0);
-    global.application.TopLevelComponents()->Remove(&owner);
-    global.application.TopLevelComponents()->Remove(&other);
     EXPECT_EQ(NativeWindowCount(), 2);  // the two forms' windows alone
     EXPECT_EQ(ComponentWindowCount(), 2);
     EXPECT_EQ(ActiveModelessDialog(), nullptr);
@@ -282,11 +277,8 @@ private:
 TEST_F(NativeDialogTest, AnInputBoxWithAnOwnerUsesTheOwnersApplication) {
   GlobalApplication global;
   GuiTestApplication& application = global.application;
-  TestForm owner(&application, "owner"), other(&application, "other");
-  owner.MakeWindow();
-  other.MakeWindow();
-  application.TopLevelComponents()->Add(&owner);
-  application.TopLevelComponents()->Add(&other);
+  TwoForms forms(&application, "owner", "other");
+  TestForm &owner = forms.first, &other = forms.second;
   ZwFont* font = FindOrCreateFont("*", "Arial", 12.0f, 0, 0, 0, 0);
   application.SetDefaultFont(ZwSelectionBox::ClassDescriptor(), font);
   EnabledWatcher watcher({&owner, &other});
