@@ -21,12 +21,8 @@ ZwSelectionBox::~ZwSelectionBox() {
   RunDestroyListeners();
   Hide();
   // Deleted by the handler of OK or Cancel, the box is off the screen while
-  // its dialog ends: the dialog's end no longer finds the box, so the box
-  // ends its modal state itself.
-  if (nativeDialog_) {
-    UnregisterComponentWindow(nativeDialog_);
-    EndModal();
-  }
+  // its dialog ends.
+  if (nativeDialog_) DetachNativeDialog();
 }
 
 ZuClassDescriptor* ZwSelectionBox::ClassDescriptor() {
@@ -49,13 +45,18 @@ void ZwSelectionBox::Show() {
 
 void ZwSelectionBox::Hide() {
   if (!onScreen_ || !nativeDialog_) return;
+  // The window's end deletes the wrapper.
+  wm::DestroyWindow(DetachNativeDialog()->Handle());
+  ButtonPressed(2);
+}
+
+ZwNativeDialog* ZwSelectionBox::DetachNativeDialog() {
   ZwNativeDialog* dialog = nativeDialog_;
   UnregisterComponentWindow(dialog);
-  // The window's end deletes the wrapper.
-  wm::DestroyWindow(dialog->Handle());
+  EndModal();
   onScreen_ = 0;
   nativeDialog_ = nullptr;
-  ButtonPressed(2);
+  return dialog;
 }
 
 void ZwSelectionBox::ForgetNativeDialog() {

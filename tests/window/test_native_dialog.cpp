@@ -173,32 +173,37 @@ TEST_F(NativeDialogTest, EveryMapIsEmptyWhenTheDialogHasGone) {
 // A button's handler that deletes its dialog, as a Close button does.
 void DeleteDialog(Component* self, intptr_t) { Component::Destroy(self); }
 
-// The handler of the button that ends the dialog deletes it: the run still
-// answers that button, the application's other windows are enabled again
-// and nothing of the dialog is left.
+// The handler of the button pressed deletes the dialog: the run still
+// answers that button (Help's deletion hides the dialog first, which
+// reports Cancel), the application's other windows are enabled again and
+// nothing of the dialog is left.
 TEST_F(NativeDialogTest, AButtonsHandlerMayDeleteItsDialog) {
   const struct {
     const char* what;
     int32_t modality;
-    int32_t id;  // the control pressed
-    int16_t button;
+    int32_t id;        // the control pressed
+    int16_t button;    // whose handler deletes the dialog
+    int16_t answered;  // by RunModal
   } cases[] = {
-      {"modal OK", 3, wm::IDOK, 1},
-      {"modal Cancel", 3, wm::IDCANCEL, 2},
-      {"modeless OK", 4, wm::IDOK, 1},
-      {"modeless Cancel", 4, wm::IDCANCEL, 2},
+      {"modal OK", 3, wm::IDOK, 1, 1},
+      {"modal Cancel", 3, wm::IDCANCEL, 2, 2},
+      {"modal Help", 3, wm::InputDialogHelpId, 3, 2},
+      {"modeless OK", 4, wm::IDOK, 1, 1},
+      {"modeless Cancel", 4, wm::IDCANCEL, 2, 2},
+      {"modeless Help", 4, wm::InputDialogHelpId, 3, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     GlobalApplication global;
     TwoForms forms(&global.application, "owner", "other");
     TestForm &owner = forms.first, &other = forms.second;
-    auto* box = new ZwSelectionBox("Ask", &owner, 0, c.modality, 3);
+    auto* box = new ZwSelectionBox("Ask", &owner, 0, c.modality, 7);
     const ComponentWatch watch(box);
-    box->SetButton1Handler(DeleteDialog, 0);
-    box->SetButton2Handler(DeleteDialog, 0);
+    if (c.button == 1) box->SetButton1Handler(DeleteDialog, 0);
+    if (c.button == 2) box->SetButton2Handler(DeleteDialog, 0);
+    if (c.button == 3) box->SetButton3Handler(DeleteDialog, 0);
     script_.TypeAndPress("typed", c.id);
-    EXPECT_EQ(box->RunModal(), c.button);
+    EXPECT_EQ(box->RunModal(), c.answered);
     EXPECT_FALSE(watch.Alive());
     EXPECT_EQ(owner.GetEnabled(), -1);
     EXPECT_EQ(other.GetEnabled(), -1);
