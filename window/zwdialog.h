@@ -79,10 +79,13 @@ public:
   virtual intptr_t SetButton4Handler(ButtonFunction function, intptr_t context);
   virtual int16_t IsValidModality(int32_t modality) const;  // 0 to 5
   // Runs the application's modal loop until a button press ends it and
-  // answers the pressed button; 0 at once without an application.
+  // answers the pressed button; 0 at once without an application. A
+  // button's handler may delete the dialog: the pressed button is answered
+  // all the same.
   virtual int16_t RunModal();
   // Records the button, calls its handler and ends the application's
-  // modal loop.
+  // modal loop. The handler may delete the dialog (a Close button), which
+  // is not touched after it.
   virtual void ButtonPressed(int16_t button);
   // 0 for a modeless dialog (modality 4), else -1.
   virtual int16_t IsModal() const;
@@ -96,9 +99,31 @@ public:
   int16_t PressedButton() const { return pressedButton_; }
 
 protected:
+  // A run of the dialog (a modal loop, a dialog on screen) held by whoever
+  // started it: it watches the dialog and keeps the button pressed while
+  // it lasts, which it still answers when a button's handler has deleted
+  // the dialog.
+  class ModalRun {
+  public:
+    explicit ModalRun(ZwDialog* dialog);
+    ~ModalRun();
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+
+    bool DialogAlive() const { return dialog_.Alive(); }
+    // The dialog's pressed button, kept past its end.
+    int16_t Pressed() const { return pressed_; }
+
+  private:
+    friend class ZwDialog;
+    ComponentWatch dialog_;
+    ModalRun* outer_;
+    int16_t pressed_;
+  };
+
   // The owner as a GuiComponent; NULL without one.
   GuiComponent* OwnerComponent() const;
-  void SetPressedButton(int16_t button) { pressedButton_ = button; }
+  void SetPressedButton(int16_t button);
   void StoreStyleValue(int32_t style) { styleValue_ = style; }
   void StoreModality(int32_t modality) { modality_ = modality; }
 
@@ -116,6 +141,8 @@ private:
   GuiComponent* DialogListHolder();
 
   int16_t pressedButton_ = 0;
+  // The innermost run of the dialog; NULL when none is.
+  ModalRun* run_ = nullptr;
   Button buttons_[4];
   int32_t styleValue_ = 0;
   int16_t dialogWord_ = 0;

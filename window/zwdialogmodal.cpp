@@ -2,19 +2,35 @@
 #include "window/zwapplication.h"
 #include "window/zwdialog.h"
 
-void ZwDialog::ButtonPressed(int16_t button) {
+ZwDialog::ModalRun::ModalRun(ZwDialog* dialog)
+    : dialog_(dialog), outer_(dialog->run_), pressed_(dialog->pressedButton_) {
+  dialog->run_ = this;
+}
+
+ZwDialog::ModalRun::~ModalRun() {
+  if (GuiComponent* dialog = dialog_.Get()) static_cast<ZwDialog*>(dialog)->run_ = outer_;
+}
+
+void ZwDialog::SetPressedButton(int16_t button) {
   pressedButton_ = button;
+  for (ModalRun* run = run_; run; run = run->outer_) run->pressed_ = button;
+}
+
+void ZwDialog::ButtonPressed(int16_t button) {
+  SetPressedButton(button);
+  ZwApplication* application = GetApplication();
   if (button >= 1 && button <= 4) {
     const EventHandler<ButtonFunction>& handler = ButtonAt(button).handler;
     if (handler.function) handler.function(this, handler.context);
   }
-  if (ZwApplication* application = GetApplication()) application->EndModalLoop();
+  if (application) application->EndModalLoop();
 }
 
 int16_t ZwDialog::RunModal() {
-  pressedButton_ = 0;
+  const ModalRun run(this);
+  SetPressedButton(0);
   if (ZwApplication* application = GetApplication()) application->RunModalLoop();
-  return pressedButton_;
+  return run.Pressed();
 }
 
 void ZwDialog::BeginModal(wm::HWND dialogWindow) {

@@ -175,26 +175,47 @@ uint8_t MaskedColor(uint32_t pixel, uint32_t mask) {
   return static_cast<uint8_t>((value * 255 + full / 2) / full);
 }
 
-// The bits under colour masks as plain 32-bit rows (blue, green, red, 0),
-// in the same row order.
-std::vector<uint8_t> ExpandBitFields(const ZwDibLayout& layout, const uint8_t* bits) {
+// One row of bits under colour masks as a plain 32-bit row (blue, green,
+// red, 0).
+void ExpandBitFieldsRow(const ZwDibLayout& layout, const uint8_t* in, uint8_t* out) {
   const wm::BITMAPINFOHEADER& header = layout.Header();
   const size_t width = static_cast<size_t>(header.biWidth);
-  const size_t rows = static_cast<size_t>(std::abs(header.biHeight));
-  const size_t rowBytes = static_cast<size_t>(wm::DibRowBytes(header.biWidth, header.biBitCount));
   const size_t pixelBytes = header.biBitCount / 8u;
-  std::vector<uint8_t> plain(width * 4 * rows);
-  for (size_t y = 0; y < rows; ++y) {
-    const uint8_t* in = bits + y * rowBytes;
-    uint8_t* out = plain.data() + y * width * 4;
-    for (size_t x = 0; x < width; ++x, in += pixelBytes, out += 4) {
-      const uint32_t pixel = pixelBytes == 4 ? ReadLittleU32(in) : ReadLittleU16(in);
-      out[0] = MaskedColor(pixel, layout.masks[2]);
-      out[1] = MaskedColor(pixel, layout.masks[1]);
-      out[2] = MaskedColor(pixel, layout.masks[0]);
-    }
+  for (size_t x = 0; x < width; ++x, in += pixelBytes, out += 4) {
+    const uint32_t pixel = pixelBytes == 4 ? ReadLittleU32(in) : ReadLittleU16(in);
+    out[0] = MaskedColor(pixel, layout.masks[2]);
+    out[1] = MaskedColor(pixel, layout.masks[1]);
+    out[2] = MaskedColor(pixel, layout.masks[0]);
+    out[3] = 0;
   }
+}
+
+// The layout of the bits under colour masks once they are plain 32-bit
+// ones.
+ZwDibLayout PlainLayout(const ZwDibLayout& layout) {
+  ZwDibLayout plain = layout;
+  auto* header = reinterpret_cast<wm::BITMAPINFOHEADER*>(plain.info.data());
+  header->biBitCount = 32;
+  header->biCompression = wm::BI_RGB;
+  header->biSizeImage = 0;
   return plain;
+}
+
+// Fills the bitmap, made blank on the layout's plain form, from bits under
+// colour masks a row at a time: no expanded copy of the whole image is held
+// beside the bits and the bitmap.
+bool FillFromBitFields(wm::HDC display, wm::HBITMAP bitmap, const ZwDibLayout& layout,
+                       const ZwDibLayout& plain, const uint8_t* bits) {
+  const wm::BITMAPINFOHEADER& header = layout.Header();
+  const auto rows = static_cast<uint32_t>(std::abs(header.biHeight));
+  const size_t rowBytes = static_cast<size_t>(wm::DibRowBytes(header.biWidth, header.biBitCount));
+  std::vector<uint8_t> row(static_cast<size_t>(header.biWidth) * 4);
+  for (uint32_t y = 0; y < rows; ++y) {
+    ExpandBitFieldsRow(layout, bits + y * rowBytes, row.data());
+    if (wm::SetDIBits(display, bitmap, y, 1, row.data(), plain.Info(), wm::DIB_RGB_COLORS) != 1)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -221,24 +242,25 @@ wm::HPALETTE CreateDibPalette(const ZwDibLayout& layout) {
 }
 
 GdiHandleRecord* CreateDibRecord(const ZwDibLayout& layout, const uint8_t* bits) {
-  if (layout.Header().biCompression == wm::BI_BITFIELDS) {
-    ZwDibLayout plain = layout;
-    auto* header = reinterpret_cast<wm::BITMAPINFOHEADER*>(plain.info.data());
-    header->biBitCount = 32;
-    header->biCompression = wm::BI_RGB;
-    header->biSizeImage = 0;
-    return CreateDibRecord(plain, ExpandBitFields(layout, bits).data());
-  }
+  // Bits under colour masks are made into plain 32-bit rows one at a time.
+  const bool masked = layout.Header().biCompression == wm::BI_BITFIELDS;
+  const ZwDibLayout plain = masked ? PlainLayout(layout) : ZwDibLayout{};
+  const ZwDibLayout& made = masked ? plain : layout;
   wm::HDC display = wm::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   if (!display) return nullptr;
-  wm::HPALETTE palette = CreateDibPalette(layout);
+  wm::HPALETTE palette = CreateDibPalette(made);
   wm::HPALETTE previous = nullptr;
   if (palette) {
     previous = wm::SelectPalette(display, palette, 0);
     wm::RealizePalette(display);
   }
-  wm::HBITMAP bitmap = wm::CreateDIBitmap(display, &layout.Header(), wm::CBM_INIT, bits,
-                                          layout.Info(), wm::DIB_RGB_COLORS);
+  wm::HBITMAP bitmap = wm::CreateDIBitmap(display, &made.Header(), masked ? 0 : wm::CBM_INIT,
+                                          masked ? nullptr : bits, made.Info(),
+                                          wm::DIB_RGB_COLORS);
+  if (bitmap && masked && !FillFromBitFields(display, bitmap, layout, plain, bits)) {
+    wm::DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
   if (palette) wm::SelectPalette(display, previous, 0);
   wm::DeleteDC(display);
   if (!bitmap) {

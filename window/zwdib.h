@@ -108,7 +108,7 @@ uint64_t DibBitsOffset(const ZwDibLayout& layout, uint32_t offBits, uint64_t dib
 // otherwise.
 wm::HPALETTE CreateDibPalette(const ZwDibLayout& layout);
 // The bitmap of the DIB's bits, made on a display DC with its palette
-// realised (bits under colour masks become plain 32-bit ones first): a
+// realised (bits under colour masks become plain 32-bit rows one at a time): a
 // handle record (bitmap, DeleteBitmapHandle, palette); NULL on failure.
 GdiHandleRecord* CreateDibRecord(const ZwDibLayout& layout, const uint8_t* bits);
 

@@ -29,10 +29,17 @@ int16_t MouseShift(uint32_t keyFlags) {
                               (wm::GetKeyState(wm::VK_MENU) < 0 ? 4 : 0));
 }
 
-void TakeCapture(GuiComponent* component) {
-  if (captureTaken) return;
+// Answers whether this press took the capture (none was taken before).
+bool TakeCapture(GuiComponent* component) {
+  if (captureTaken) return false;
   wm::SetCapture(component->GetWindowHandle());
   captureTaken = 1;
+  return true;
+}
+
+void DropCapture() {
+  captureTaken = 0;
+  wm::ReleaseCapture();
 }
 
 }  // namespace
@@ -161,19 +168,19 @@ void GuiComponent::OnMouseButton(int16_t up, int16_t button, uint32_t keyFlags, 
   GuiComponent* receiver = EventReceiver();
   const int32_t eventX = eventTarget_.Alive() ? x + pixelLeft_ : x;
   const int32_t eventY = eventTarget_.Alive() ? y + pixelTop_ : y;
+  const ComponentWatch self(this);
   if (!up) {
-    TakeCapture(this);
+    const bool took = TakeCapture(this);
     receiver->FireMouseDown(button, keyFlags, eventX, eventY);
     doubleClicked = 0;
+    // The handler destroyed the component: nothing holds the capture now,
+    // and the next press takes it.
+    if (took && !self.Alive()) DropCapture();
     return;
   }
-  const ComponentWatch self(this);
   receiver->FireMouseUp(button, keyFlags, eventX, eventY);
   if (!captureTaken) return;
-  if (!(keyFlags & (wm::MK_LBUTTON | wm::MK_RBUTTON | wm::MK_MBUTTON))) {
-    wm::ReleaseCapture();
-    captureTaken = 0;
-  }
+  if (!(keyFlags & (wm::MK_LBUTTON | wm::MK_RBUTTON | wm::MK_MBUTTON))) DropCapture();
   if (!self.Alive()) return;  // the handler destroyed the component
   if ((button == 1 || button == 2 || button == 4) && !doubleClicked &&
       PointInBounds(0, 0, pixelWidth_, pixelHeight_, x, y) && GetEnabled()) {
@@ -207,10 +214,7 @@ void GuiComponent::RepaintWindowless(intptr_t, intptr_t) {
 }
 
 wm::LRESULT GuiComponent::OnCancelCapture(wm::HWND, wm::UINT message, wm::WPARAM, wm::LPARAM) {
-  if (message == kCancelCaptureMessage) {
-    captureTaken = 0;
-    wm::ReleaseCapture();
-  }
+  if (message == kCancelCaptureMessage) DropCapture();
   return 0;
 }
 

@@ -64,7 +64,10 @@ ZuClassDescriptor* ZwMsgBox::ClassDescriptor() {
 ZuClassDescriptor* ZwMsgBox::GetClassDescriptor() const { return ClassDescriptor(); }
 
 void ZwMsgBox::Show() {
-  if (onScreen_) return;
+  if (!onScreen_) Present();
+}
+
+int32_t ZwMsgBox::Present() {
   GuiComponent* owner = OwnerComponent();
   wm::HWND ownerWindow = owner ? owner->GetWindowHandle() : nullptr;
   uint32_t flags = flags_;
@@ -91,9 +94,12 @@ void ZwMsgBox::Show() {
   }
   onScreen_ = -1;
   rawAnswer_ = -1;
-  rawAnswer_ = wm::MessageBoxA(passed, text_.Text(), caption_.Text(), flags);
-  if (const int16_t position = ButtonPosition(rawAnswer_)) ButtonPressed(position);
-  onScreen_ = 0;
+  const int32_t answer = wm::MessageBoxA(passed, text_.Text(), caption_.Text(), flags);
+  rawAnswer_ = answer;
+  const ComponentWatch self(this);
+  if (const int16_t position = ButtonPosition(answer)) ButtonPressed(position);
+  if (self.Alive()) onScreen_ = 0;
+  return answer;
 }
 
 void ZwMsgBox::Hide() {}
@@ -113,15 +119,17 @@ int16_t ZwMsgBox::ButtonPosition(int32_t answer) const {
 }
 
 int16_t ZwMsgBox::RunModal() {
-  if (rawAnswer_ == -1) {
+  int32_t answer = rawAnswer_;
+  if (answer == -1) {
     if (onScreen_) {
+      const ComponentWatch self(this);
       ZwDialog::RunModal();
+      if (self.Alive()) answer = rawAnswer_;
     } else {
-      Show();
+      answer = Present();
     }
   }
-  return static_cast<int16_t>(rawAnswer_ >= wm::IDOK && rawAnswer_ <= wm::IDNO ? rawAnswer_
-                                                                               : wm::IDCANCEL);
+  return static_cast<int16_t>(answer >= wm::IDOK && answer <= wm::IDNO ? answer : wm::IDCANCEL);
 }
 
 int16_t ZwMsgBox::IsValidStyle(int32_t style) const { return style >= 0 && style <= 6 ? -1 : 0; }

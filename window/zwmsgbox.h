@@ -48,6 +48,10 @@ public:
   int32_t RawAnswer() const { return rawAnswer_; }
 
 private:
+  // Shows the box, records MessageBoxA's answer and reports the pressed
+  // button; answers that answer, also when the button's handler has
+  // deleted the box.
+  int32_t Present();
   // The button position of a MessageBoxA answer; 0 for none.
   int16_t ButtonPosition(int32_t answer) const;
 

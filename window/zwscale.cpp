@@ -254,7 +254,9 @@ int32_t IsValidCoordinate(Component* component, float* value, int16_t isSize, in
     minimum = vertical ? ToScaleY(owner, kLowestPixel) : ToScaleX(owner, kLowestPixel);
     maximum = vertical ? ToScaleY(owner, kHighestPixel) : ToScaleX(owner, kHighestPixel);
   } else {
-    if (std::signbit(*value) && *value != 0.0f) return -1;
+    // A size of 0 (or -0) is none a component can have: the setter would
+    // give it the default size instead. Refused as a negative one is.
+    if (*value <= 0.0f) return -1;
     minimum = 0.0f;
     if (!hasOwner) {
       maximum = vertical ? ScreenHeightTwips() : ScreenWidthTwips();

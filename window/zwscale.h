@@ -150,8 +150,8 @@ float HeightToScale(const ZwScaleContainer* container, int16_t pixels);
 // Checks a value given in the scale of the component's owner (the screen
 // when the owner is no scale container): a position must lie within the
 // pixels -16384 to 16383, a size within 0 and 16383 pixels (the screen's
-// size with no owner). Out of range: clamped, -6. A negative size or NaN:
-// -1, unchanged. Else 0.
+// size with no owner). Out of range: clamped, -6. A size of 0 or below
+// (-0 too) or NaN: -1, unchanged. Else 0.
 int32_t IsValidCoordinate(Component* component, float* value, int16_t isSize, int16_t vertical);
 
 // The nearest integer, halves to the even neighbour; saturated at the

@@ -20,6 +20,9 @@ ZwSelectionBox::ZwSelectionBox(const char* title, GuiComponent* owner, int32_t s
 ZwSelectionBox::~ZwSelectionBox() {
   RunDestroyListeners();
   Hide();
+  // Deleted by the handler of OK or Cancel, the box is off the screen while
+  // its dialog ends.
+  if (nativeDialog_) DetachNativeDialog();
 }
 
 ZuClassDescriptor* ZwSelectionBox::ClassDescriptor() {
@@ -42,13 +45,18 @@ void ZwSelectionBox::Show() {
 
 void ZwSelectionBox::Hide() {
   if (!onScreen_ || !nativeDialog_) return;
+  // The window's end deletes the wrapper.
+  wm::DestroyWindow(DetachNativeDialog()->Handle());
+  ButtonPressed(2);
+}
+
+ZwNativeDialog* ZwSelectionBox::DetachNativeDialog() {
   ZwNativeDialog* dialog = nativeDialog_;
   UnregisterComponentWindow(dialog);
-  // The window's end deletes the wrapper.
-  wm::DestroyWindow(dialog->Handle());
+  EndModal();
   onScreen_ = 0;
   nativeDialog_ = nullptr;
-  ButtonPressed(2);
+  return dialog;
 }
 
 void ZwSelectionBox::ForgetNativeDialog() {
@@ -61,11 +69,12 @@ const char* ZwSelectionBox::GetButton4Caption() const { return nullptr; }
 int32_t ZwSelectionBox::SetButton4Caption(const char* /*caption*/) { return Refuse(); }
 
 int16_t ZwSelectionBox::RunModal() {
+  const ModalRun run(this);
   if (!onScreen_) Show();
-  if (PressedButton() == 0) {
+  if (run.DialogAlive() && run.Pressed() == 0) {
     if (ZwApplication* application = GetApplication()) application->RunModalLoop();
   }
-  return PressedButton();
+  return run.Pressed();
 }
 
 int16_t ZwSelectionBox::IsValidStyle(int32_t style) const {

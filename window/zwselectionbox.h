@@ -26,7 +26,8 @@ public:
   // Puts the dialog on screen (not while it is there): modal, it returns
   // when the dialog has ended.
   void Show() override;
-  // Destroys the dialog on screen and reports button 2, as Cancel does.
+  // Destroys the dialog on screen, ending its modal state, and reports
+  // button 2, as Cancel does.
   void Hide() override;
   // The input dialog has no fourth button: NULL, and the setter refuses.
   const char* GetButton4Caption() const override;
@@ -54,6 +55,11 @@ public:
   void ForgetNativeDialog();
 
 private:
+  // Lets go of the native dialog, which ends without the box: its end no
+  // longer finds the box, so the box ends its modal state itself. Answers
+  // the wrapper.
+  ZwNativeDialog* DetachNativeDialog();
+
   ZwNativeDialog* nativeDialog_ = nullptr;
   ZuString prompt_;
   ZuString defaultText_;

@@ -44,8 +44,10 @@ ZuClassDescriptor* ZwSimpleSelectionBox::ClassDescriptor() {
 ZuClassDescriptor* ZwSimpleSelectionBox::GetClassDescriptor() const { return ClassDescriptor(); }
 
 const char* ZwSimpleSelectionBox::GetInput() {
-  ZwSelectionBox::RunModal();
-  return PressedButton() == 2 ? "" : GetResultText();
+  const ComponentWatch self(this);
+  const int16_t pressed = ZwSelectionBox::RunModal();
+  // A box deleted by a button's handler took its text with it.
+  return !self.Alive() || pressed == 2 ? "" : GetResultText();
 }
 
 void ZwSimpleSelectionBox::SetPosition(int16_t x, int16_t y) {

@@ -52,9 +52,35 @@ void WriteDibPixel(uint8_t* row, int32_t x, int32_t bitCount, COLORREF color) {
   if (bitCount == 32) p[3] = 0;
 }
 
-// The DIB row of surface row y.
+// The DIB row of surface row y, and the surface row of DIB row y.
 int32_t DibRowOf(int32_t y, int32_t height, bool topDown) {
   return topDown ? y : height - 1 - y;
+}
+
+bool IsDibHeader(const BITMAPINFOHEADER& header) {
+  return header.biSize == sizeof(BITMAPINFOHEADER) && header.biPlanes == 1 &&
+         header.biCompression == BI_RGB && IsDibBitCount(header.biBitCount) &&
+         header.biHeight != INT32_MIN;
+}
+
+// Puts `lines` DIB rows, from DIB row `start` on, into the surface, which
+// is as wide and as high as the header says.
+void PutDibRows(Surface& surface, const BITMAPINFOHEADER& header, const BITMAPINFO& info,
+                int32_t start, int32_t lines, const uint8_t* rows) {
+  const int32_t bitCount = header.biBitCount;
+  uint32_t tableCount = 0;
+  if (bitCount <= 8) {
+    const uint32_t full = 1u << bitCount;
+    tableCount = info.bmiHeader.biClrUsed ? std::min(info.bmiHeader.biClrUsed, full) : full;
+  }
+  const size_t rowBytes = size_t(DibRowBytes(surface.width, bitCount));
+  for (int32_t line = 0; line < lines; ++line) {
+    const uint8_t* row = rows + size_t(line) * rowBytes;
+    const int32_t y = DibRowOf(start + line, surface.height, header.biHeight < 0);
+    for (int32_t x = 0; x < surface.width; ++x)
+      surface.At(x, y) = ToDepth(ReadDibPixel(row, x, bitCount, info.bmiColors, tableCount),
+                                 surface.bitsPerPixel);
+  }
 }
 
 }  // namespace
@@ -64,10 +90,7 @@ int64_t DibRowBytes(int64_t width, int32_t bitCount) { return (width * bitCount 
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT /*usage*/) {
   const DrawTarget target = TargetOf(dc);
-  if (!target.surface || !header || header->biSize != sizeof(BITMAPINFOHEADER) ||
-      header->biPlanes != 1 || header->biCompression != BI_RGB ||
-      !IsDibBitCount(header->biBitCount) || header->biHeight == INT32_MIN)
-    return nullptr;
+  if (!target.surface || !header || !IsDibHeader(*header)) return nullptr;
   const int32_t width = header->biWidth;
   const int32_t height = std::abs(header->biHeight);
   HBITMAP bitmap = CreateBitmap(width, height, 1, UINT(target.surface->bitsPerPixel), nullptr);
@@ -76,22 +99,26 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
     DeleteObject(bitmap);
     return nullptr;
   }
-  const int32_t bitCount = header->biBitCount;
-  uint32_t tableCount = 0;
-  if (bitCount <= 8) {
-    const uint32_t full = 1u << bitCount;
-    tableCount = info->bmiHeader.biClrUsed ? std::min(info->bmiHeader.biClrUsed, full) : full;
-  }
-  Surface& surface = Bitmaps::Find(HandleValue(bitmap))->surface;
-  const auto* rows = static_cast<const uint8_t*>(bits);
-  const size_t rowBytes = size_t(DibRowBytes(width, bitCount));
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* row = rows + size_t(DibRowOf(y, height, header->biHeight < 0)) * rowBytes;
-    for (int32_t x = 0; x < width; ++x)
-      surface.At(x, y) = ToDepth(ReadDibPixel(row, x, bitCount, info->bmiColors, tableCount),
-                                 surface.bitsPerPixel);
-  }
+  PutDibRows(Bitmaps::Find(HandleValue(bitmap))->surface, *header, *info, 0, height,
+             static_cast<const uint8_t*>(bits));
   return bitmap;
+}
+
+int32_t SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
+                  const BITMAPINFO* info, UINT /*usage*/) {
+  BitmapRecord* record = Bitmaps::Find(HandleValue(bitmap));
+  if (!TargetOf(dc).surface || !record || !bits || !info || !IsDibHeader(info->bmiHeader))
+    return 0;
+  Surface& surface = record->surface;
+  const BITMAPINFOHEADER& header = info->bmiHeader;
+  const auto height = static_cast<UINT>(surface.height);
+  if (header.biWidth != surface.width || UINT(std::abs(header.biHeight)) != height ||
+      start >= height)
+    return 0;
+  const UINT count = std::min(lines, height - start);
+  PutDibRows(surface, header, *info, int32_t(start), int32_t(count),
+             static_cast<const uint8_t*>(bits));
+  return static_cast<int32_t>(count);
 }
 
 int32_t GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,

@@ -149,7 +149,13 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWOR
     IDropTarget* target = TargetAt(point);
     DWORD offered = okEffects;
     if (target != current) {
-      if (current) current->DragLeave();
+      if (current) {
+        current->DragLeave();
+        // The leave handler may have destroyed the window about to be
+        // entered (and revoked its target) or made another: the drag
+        // enters what lies under the cursor now.
+        target = TargetAt(point);
+      }
       heldTarget.Reset(target);
       current = target;
       if (current) current->DragEnter(data, keys, point, &offered);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/window/gui_fixture.h"
+#include "window/zwcomponentlist.h"
 #include "window/zwdialog.h"
 #include "winmodel/winpresenter_script.h"
 
@@ -41,6 +42,18 @@ protected:
     GlobalApplication() { ZwApplication::Register(0, &application); }
     ~GlobalApplication() { ZwApplication::Register(0, nullptr); }
     GuiTestApplication application;
+  };
+
+  // Two top-level forms of the application, with their windows.
+  struct TwoForms {
+    TwoForms(GuiTestApplication* application, const char* firstName, const char* secondName)
+        : first(application, firstName), second(application, secondName) {
+      for (TestForm* form : {&first, &second}) {
+        form->MakeWindow();
+        application->TopLevelComponents()->Add(form);
+      }
+    }
+    TestForm first, second;
   };
 
   wm::ScriptedDialogPresenter script_;

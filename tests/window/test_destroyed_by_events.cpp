@@ -85,6 +85,33 @@ TEST_F(GuiTest, AnEventTargetDestroyedBeforehandIsForgotten) {
   EXPECT_EQ(Heard(), (std::vector<std::string>{"mouse first"}));
 }
 
+// The press took the capture for a component that its MouseDown handler
+// then destroyed: nothing holds it, and the next press, on another
+// component, takes it. A windowless component took it on its owner's window.
+TEST_F(GuiTest, AMouseDownHandlerThatDestroysItsComponentLeavesNoCapture) {
+  for (const bool windowless : {false, true}) {
+    SCOPED_TRACE(windowless ? "windowless" : "windowed");
+    GuiTestApplication application;
+    CloseForm close(&application);
+    GuiComponent* pressed = close.first;
+    if (windowless) {
+      pressed = new TestWindowless("inner", &close.form, Twips(200), Twips(10), Twips(40),
+                                   Twips(30));
+      close.form.AddWindowlessChild(pressed);
+    }
+    pressed->SetMouseDownHandler(DestroyOnMouse, reinterpret_cast<intptr_t>(pressed));
+    pressed->OnMouseButton(0, 1, wm::MK_LBUTTON, 5, 6);
+    EXPECT_FALSE(IsLiveComponent(pressed));
+    EXPECT_EQ(wm::GetCapture(), nullptr);
+    close.second->SetClickHandler(NoteClick, 0);
+    close.second->OnMouseButton(0, 1, wm::MK_LBUTTON, 5, 6);
+    EXPECT_EQ(wm::GetCapture(), close.second->GetHwnd());
+    close.second->OnMouseButton(-1, 1, 0, 5, 6);
+    EXPECT_EQ(wm::GetCapture(), nullptr);
+    EXPECT_EQ(Heard().back(), "click second");
+  }
+}
+
 TEST_F(GuiTest, ADblClickHandlerMayDestroyItsComponent) {
   GuiTestApplication application;
   CloseForm close(&application);

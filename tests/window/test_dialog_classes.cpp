@@ -363,11 +363,8 @@ TEST_F(DialogTest, RunModalLoopsUntilAButtonPressEndsIt) {
 // for; EndModal enables them again.
 TEST_F(DialogTest, BeginModalAndEndModalDisableAndReenableTheApplicationsWindows) {
   GlobalApplication global;
-  TestForm first(&global.application, "first"), second(&global.application, "second");
-  first.MakeWindow();
-  second.MakeWindow();
-  global.application.TopLevelComponents()->Add(&first);
-  global.application.TopLevelComponents()->Add(&second);
+  TwoForms forms(&global.application, "first", "second");
+  TestForm &first = forms.first, &second = forms.second;
   const struct {
     int32_t modality;
     bool owned;  // by the first form

@@ -264,6 +264,50 @@ TEST_F(DragDropTest, ATargetDestroyedDuringTheDragIsLeftCleanly) {
                      }));
 }
 
+// Records the DragOver, then on the leave (state 1) destroys the component
+// that the context names while it lives.
+void DestroyOnDragLeave(Component* self, intptr_t context, Component* source, float x, float y,
+                        int16_t state) {
+  DragOver(self, context, source, x, y, state);
+  auto* doomed = reinterpret_cast<Component*>(context);
+  if (state == 1 && IsLiveComponent(doomed)) Component::Destroy(doomed);
+}
+
+// The pointer goes from one window to the next, and the first one's leave
+// handler destroys the next (a panel that closes its neighbour, a form that
+// closes a popup): the drag enters what lies under the pointer then.
+TEST_F(DragDropTest, ALeaveHandlerMayDestroyTheWindowEnteredNext) {
+  struct Case {
+    const char* name;
+    bool popup;  // the next window is top-level, not the form's child
+  } cases[] = {{"sibling", false}, {"popup", true}};
+  for (const Case& c : cases) {
+    Fired().clear();
+    auto* left = new TestControl("left", form_, Twips(300), Twips(100), Twips(100), Twips(100));
+    left->MakeWindow(form_->GetNativeWindow());
+    auto* next = new TestControl("next", form_, Twips(450), Twips(100), Twips(100), Twips(100));
+    next->MakeWindow(c.popup ? nullptr : form_->GetNativeWindow());
+    left->SetDragOverHandler(DestroyOnDragLeave, reinterpret_cast<intptr_t>(next));
+    next->SetDragOverHandler(DragOver, 0);
+    const int32_t before = wm::RegisteredDropTargetCount();
+    PressAt(610, 410);
+    wm::ScriptMove(350, 150);
+    wm::ScriptMove(500, 150);
+    wm::ScriptButton(wm::VK_LBUTTON, false);
+    source_->Drag(1);
+    EXPECT_FALSE(IsLiveComponent(next)) << c.name;
+    EXPECT_EQ(Fired(), (std::vector<std::string>{
+                           "left 0 50,50 outline",
+                           "left 1 50,50",
+                           "form 0 500,150 outline",
+                           "form drop 500,150 from source",
+                       }))
+        << c.name;
+    EXPECT_EQ(wm::RegisteredDropTargetCount(), before - 1) << c.name;
+    Component::Destroy(left);
+  }
+}
+
 // A data object with one text under the layer's drag format.
 wm::IDataObject* DragData(const std::string& text) {
   auto* data = new ZwDataObject;

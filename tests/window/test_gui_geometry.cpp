@@ -97,6 +97,29 @@ TEST_F(GuiTest, CheckedSettersTestTheRange) {
   EXPECT_EQ(child.GetPixelHeight(), 10);
 }
 
+// A size of 0 is none a component can have (the unchecked setters give
+// the default size for it): the checked setters refuse it, -0 too, and
+// report it; the size stays.
+TEST_F(GuiTest, CheckedSettersRefuseASizeOfZero) {
+  GuiTestApplication application;
+  TestForm form(&application);
+  TestWindowless child("child", &form, 0, 0, Twips(10), Twips(12));
+  using Setter = int32_t (GuiComponent::*)(float);
+  for (const float zero : {0.0f, -0.0f}) {
+    for (Setter setter : {&GuiComponent::SetWidthChecked, &GuiComponent::SetHeightChecked}) {
+      const size_t reported = application.errors.size();
+      EXPECT_EQ((child.*setter)(zero), -1);
+      ASSERT_EQ(application.errors.size(), reported + 1);
+      EXPECT_EQ(application.errors.back()->Code(), -1);
+      EXPECT_EQ(child.GetPixelWidth(), 10);
+      EXPECT_EQ(child.GetPixelHeight(), 12);
+    }
+  }
+  // The smallest size a pixel gives is taken.
+  EXPECT_EQ(child.SetWidthChecked(Twips(1)), 0);
+  EXPECT_EQ(child.GetPixelWidth(), 1);
+}
+
 TEST_F(GuiTest, ZOrderMovesAWindowlessChildInItsOwnersList) {
   GuiTestApplication application;
   TestForm form(&application);

@@ -14,6 +14,7 @@
 #include "winmodel/windialog_template.h"
 #include "winmodel/winhandle.h"
 #include "winmodel/winmessage.h"
+#include "winmodel/winmsgbox.h"
 #include "winmodel/winwindow.h"
 
 // The input dialog on its native dialog: how the dialog procedure fills it
@@ -169,6 +170,69 @@ TEST_F(NativeDialogTest, EveryMapIsEmptyWhenTheDialogHasGone) {
   }
 }
 
+// A button's handler that deletes its dialog, as a Close button does.
+void DeleteDialog(Component* self, intptr_t) { Component::Destroy(self); }
+
+// The handler of the button pressed deletes the dialog: the run still
+// answers that button (Help's deletion hides the dialog first, which
+// reports Cancel), the application's other windows are enabled again and
+// nothing of the dialog is left.
+TEST_F(NativeDialogTest, AButtonsHandlerMayDeleteItsDialog) {
+  const struct {
+    const char* what;
+    int32_t modality;
+    int32_t id;        // the control pressed
+    int16_t button;    // whose handler deletes the dialog
+    int16_t answered;  // by RunModal
+  } cases[] = {
+      {"modal OK", 3, wm::IDOK, 1, 1},
+      {"modal Cancel", 3, wm::IDCANCEL, 2, 2},
+      {"modal Help", 3, wm::InputDialogHelpId, 3, 2},
+      {"modeless OK", 4, wm::IDOK, 1, 1},
+      {"modeless Cancel", 4, wm::IDCANCEL, 2, 2},
+      {"modeless Help", 4, wm::InputDialogHelpId, 3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GlobalApplication global;
+    TwoForms forms(&global.application, "owner", "other");
+    TestForm &owner = forms.first, &other = forms.second;
+    auto* box = new ZwSelectionBox("Ask", &owner, 0, c.modality, 7);
+    const ComponentWatch watch(box);
+    if (c.button == 1) box->SetButton1Handler(DeleteDialog, 0);
+    if (c.button == 2) box->SetButton2Handler(DeleteDialog, 0);
+    if (c.button == 3) box->SetButton3Handler(DeleteDialog, 0);
+    script_.TypeAndPress("typed", c.id);
+    EXPECT_EQ(box->RunModal(), c.answered);
+    EXPECT_FALSE(watch.Alive());
+    EXPECT_EQ(owner.GetEnabled(), -1);
+    EXPECT_EQ(other.GetEnabled(), -1);
+    wm::PumpMessages(10);
+    EXPECT_EQ(owner.DialogCount(), 0);
+    EXPECT_EQ(NativeWindowCount(), 2);  // the two forms' windows alone
+    EXPECT_EQ(ComponentWindowCount(), 2);
+    EXPECT_EQ(ActiveModelessDialog(), nullptr);
+  }
+}
+
+// The input box and the message box whose button's handler deletes them:
+// the input box answers no text, the message box the button's answer.
+TEST_F(NativeDialogTest, SimpleBoxesDeletedByTheirButtonsHandlerStillAnswer) {
+  auto* input = new ZwSimpleSelectionBox("Name?", nullptr, "Ask");
+  input->SetButton1Handler(DeleteDialog, 0);
+  script_.TypeAndPress("typed", wm::IDOK);
+  EXPECT_STREQ(input->GetInput(), "");
+  wm::PumpMessages(10);
+  ExpectNothingLeft();
+
+  auto* message = new ZwSimpleMsgBox("Title", nullptr, "Text", 2, wm::MB_OKCANCEL);
+  const ComponentWatch watch(message);
+  message->SetButton1Handler(DeleteDialog, 0);
+  script_.Press(wm::IDOK);
+  EXPECT_EQ(message->Run(), wm::IDOK);
+  EXPECT_FALSE(watch.Alive());
+}
+
 // With no box registered for it, the wrapper leaves the component alone
 // and still ends the dialog and deletes itself.
 TEST_F(NativeDialogTest, AWrapperWithoutABoxStillEndsTheDialog) {
@@ -218,11 +282,8 @@ private:
 TEST_F(NativeDialogTest, AnInputBoxWithAnOwnerUsesTheOwnersApplication) {
   GlobalApplication global;
   GuiTestApplication& application = global.application;
-  TestForm owner(&application, "owner"), other(&application, "other");
-  owner.MakeWindow();
-  other.MakeWindow();
-  application.TopLevelComponents()->Add(&owner);
-  application.TopLevelComponents()->Add(&other);
+  TwoForms forms(&application, "owner", "other");
+  TestForm &owner = forms.first, &other = forms.second;
   ZwFont* font = FindOrCreateFont("*", "Arial", 12.0f, 0, 0, 0, 0);
   application.SetDefaultFont(ZwSelectionBox::ClassDescriptor(), font);
   EnabledWatcher watcher({&owner, &other});

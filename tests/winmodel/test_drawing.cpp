@@ -204,6 +204,36 @@ TEST_F(DrawingTest, DibsTheModelDoesNotDecodeAreRefused) {
   wm::ReleaseDC(nullptr, screen);
 }
 
+// SetDIBits fills rows of a bitmap from DIB rows counted as the DIB stores
+// them, no further than the bitmap goes, and refuses a DIB of another size.
+TEST_F(DrawingTest, SetDibitsFillsRowsCountedAsTheDibStoresThem) {
+  wm::HDC screen = wm::GetDC(nullptr);
+  Dib bottomUp(2, 3, 32, {}, {});
+  wm::HBITMAP bitmap = wm::CreateDIBitmap(screen, &bottomUp.Info()->bmiHeader, 0, nullptr,
+                                          nullptr, wm::DIB_RGB_COLORS);
+  ASSERT_NE(bitmap, nullptr);
+  const std::vector<uint8_t> red{0, 0, 255, 0, 0, 0, 255, 0};
+  const std::vector<uint8_t> blue{255, 0, 0, 0, 255, 0, 0, 0};
+  const auto set = [&](Dib& dib, wm::UINT start, wm::UINT lines, const std::vector<uint8_t>& row) {
+    return wm::SetDIBits(screen, bitmap, start, lines, row.data(), dib.Info(), wm::DIB_RGB_COLORS);
+  };
+  EXPECT_EQ(set(bottomUp, 0, 1, red), 1);   // the bottom row
+  EXPECT_EQ(set(bottomUp, 2, 5, blue), 1);  // the top row, all there is from there
+  Dib topDown(2, -3, 32, {}, {});
+  EXPECT_EQ(set(topDown, 1, 1, red), 1);  // the middle row, counted from the top
+  Dib narrow(1, 3, 32, {}, {});
+  EXPECT_EQ(set(narrow, 0, 1, red), 0);
+  EXPECT_EQ(set(bottomUp, 3, 1, red), 0);
+  MemoryCanvas reader(1, 1, 32, 0);
+  wm::HGDIOBJ old = wm::SelectObject(reader.dc, bitmap);
+  EXPECT_EQ(wm::GetPixel(reader.dc, 1, 0), kBlue);
+  EXPECT_EQ(wm::GetPixel(reader.dc, 0, 1), kRed);
+  EXPECT_EQ(wm::GetPixel(reader.dc, 1, 2), kRed);
+  wm::SelectObject(reader.dc, old);
+  wm::DeleteObject(bitmap);
+  wm::ReleaseDC(nullptr, screen);
+}
+
 TEST_F(DrawingTest, GetDibitsWritesTwentyFourBitRowsBottomFirst) {
   MemoryCanvas canvas(3, 2, 32, kRed);
   wm::SetPixel(canvas.dc, 0, 1, kBlue);
