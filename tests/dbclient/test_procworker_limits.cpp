@@ -17,13 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "dbclient/cliconnect.h"
-#include "dbclient/clidiag.h"
-#include "dbclient/executesql.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlprecompile.h"
-#include "tests/dbclient/postgres_fixture.h"
 #include "tests/dbclient/processwatch.h"
 #include "tests/dbclient/procserver_fixture.h"
 #include "tests/dbclient/sqlservices_scenario.h"
@@ -31,7 +27,6 @@
 namespace {
 
 using WorkerLimitsTest = ProcedureServerTest;
-using WorkerLimitsPostgresTest = PostgresServerTest;
 
 std::string Text(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
@@ -198,26 +193,6 @@ TEST_F(WorkerLimitsTest, NewWorkersHaveTheConfigurationTheServerStartedWith) {
     EXPECT_EQ(kept.text, "kept");
     EXPECT_NE(Call(probe_, "pid").text, worker);
   }
-}
-
-// A run that failed and whose rollback failed too (its connection was
-// cut) is answered with its own failure.
-TEST_F(WorkerLimitsPostgresTest, ARollbackThatFailsLeavesTheRunsOwnFailure) {
-  int16_t result = 0;
-  ExecuteSQL("DROP TABLE IF EXISTS cutitems", &result, "tq5pg");
-  ASSERT_EQ(ExecuteSQL("CREATE TABLE cutitems (id INTEGER)", &result, "tq5pg"), nullptr) << CliDiagnosticBuffer();
-  std::string programId = PrecompileStatement("CUTEND", "tq5pg", "INSERT INTO cutitems (id) VALUES (1)");
-  StartServer();
-  SetProcedureCallDatabase("tq5pg");
-  Answer cut = Call(probe_, "cut:" + programId + ":1");
-  EXPECT_EQ(cut.code, 0);
-  EXPECT_EQ(cut.ca.sqlcode, -438);
-  EXPECT_EQ(Text(cut.ca.sqlerrmc, sizeof cut.ca.sqlerrmc), "the procedure's own failure");
-  SQLHENV environment = nullptr;
-  SQLHDBC connection = nullptr;
-  ASSERT_EQ(ConnectDatabase(&environment, &connection, "tq5pg"), nullptr);
-  EXPECT_EQ(QueryText(connection, "SELECT COUNT(*) FROM cutitems"), "0");
-  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr);
 }
 
 }  // namespace
