@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "dbclient/proclog.h"
+#include "dbclient/procworker.h"
 #include "platform/address_sanitizer.h"
 
 namespace {
@@ -55,9 +56,11 @@ bool NearMemoryLimit(const ServerConfig& config) {
 }
 
 // Descriptors are taken lowest first: the lowest free one tells how many
-// a procedure left open (one that closed some again left room).
+// a procedure left open (one that closed some again left room). It is
+// found by copying the control channel, which the worker cannot serve
+// without.
 bool NearDescriptorLimit() {
-  int lowest = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  int lowest = fcntl(kWorkerControlDescriptor, F_DUPFD_CLOEXEC, 0);
   int error = errno;
   if (lowest >= 0) close(lowest);
   if (lowest >= 0 && static_cast<rlim_t>(lowest) < descriptorMargin) return false;

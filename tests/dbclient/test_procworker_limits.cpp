@@ -44,7 +44,8 @@ std::string PrecompileStatement(const char* name, const char* database, const ch
   return programId;
 }
 
-// A BASIC procedure that upper-cases its text, or runs for ever on "spin".
+// A BASIC procedure that upper-cases its text, or on "spin" builds texts
+// for ever (a run cut short leaves one behind).
 constexpr char kSpinningStretch[] = R"(Type Ca
   id As String * 8
   bc As Long
@@ -52,8 +53,11 @@ constexpr char kSpinningStretch[] = R"(Type Ca
 End Type
 
 Sub Stretch(s As String, ind() As Integer, ca As Ca)
+  Dim t As String
   If InStr(s, "spin") = 1 Then
     Do
+      t = t & UCase$(s) & Str$(Len(t))
+      If Len(t) > 100000 Then t = ""
     Loop
   End If
   s = UCase$(s)
@@ -141,16 +145,23 @@ TEST_F(WorkerLimitsTest, AWorkerWhoseRunASignalCutShortEndsWithoutItsExitHandler
 TEST_F(WorkerLimitsTest, AWorkerLeftWithoutDescriptorsEndsAfterItsCall) {
   BuildBasicProcedure(kSpinningStretch);
   StartServer(std::string(kBasicEnvironment) + "workers = 2\n");
-  pid_t worker = std::atoi(Call(probe_, "pid").text.c_str());
+  // Each caller (a thread) on a connection of its own: the first one's
+  // ends with it, which frees its worker for the next caller.
+  pid_t worker = 0;
+  std::thread([&] {
+    worker = std::atoi(Call(probe_, "pid").text.c_str());
+    Answer used = Call(probe_, "descriptors");
+    EXPECT_EQ(used.code, 0);
+    EXPECT_NE(used.text.find("Too many open files"), std::string::npos) << used.text;
+  }).join();
   ASSERT_GT(worker, 0);
-  Answer used = Call(probe_, "descriptors");
-  EXPECT_EQ(used.code, 0);
-  EXPECT_NE(used.text.find("Too many open files"), std::string::npos) << used.text;
   EXPECT_TRUE(Eventually([worker] { return ProcessEnded(worker); }));
   EXPECT_NE(ServerLog().find("the worker ends: it cannot open a descriptor: Too many open files"), std::string::npos)
       << ServerLog();
-  EXPECT_EQ(CallStretch("abc"), "ABC") << ServerLog();
-  EXPECT_EQ(CallStretch("def"), "DEF") << ServerLog();
+  std::thread([this] {
+    EXPECT_EQ(CallStretch("abc"), "ABC") << ServerLog();
+    EXPECT_EQ(CallStretch("def"), "DEF") << ServerLog();
+  }).join();
 }
 
 // worker_cpu is each call's: calls that together use more than it run on
