@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "dbclient/proclog.h"
 #include "dbclient/procworker.h"
@@ -40,10 +40,21 @@ void OnProcessorTimeUsedUp(int signal) {
 }
 
 // The address space the worker uses, in bytes (0 when it cannot be read).
+// Read after every call: the file stays open, and each read makes it anew.
 uint64_t AddressSpaceUsed() {
-  uint64_t pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  static int statm = -1;
+  static const uint64_t pageSize = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  char text[128];
+  ssize_t got = statm >= 0 ? pread(statm, text, sizeof text - 1, 0) : -1;
+  if (got <= 0) {
+    // Not open yet, or closed by a procedure.
+    if (statm >= 0) close(statm);
+    statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    got = statm >= 0 ? pread(statm, text, sizeof text - 1, 0) : -1;
+  }
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  return std::strtoull(text, nullptr, 10) * pageSize;
 }
 
 bool NearMemoryLimit(const ServerConfig& config) {
