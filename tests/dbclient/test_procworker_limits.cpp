@@ -17,9 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "dbclient/cliconnect.h"
+#include "dbclient/clidiag.h"
+#include "dbclient/executesql.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlprecompile.h"
+#include "tests/dbclient/postgres_fixture.h"
 #include "tests/dbclient/processwatch.h"
 #include "tests/dbclient/procserver_fixture.h"
 #include "tests/dbclient/sqlservices_scenario.h"
@@ -27,6 +31,7 @@
 namespace {
 
 using WorkerLimitsTest = ProcedureServerTest;
+using WorkerLimitsPostgresTest = PostgresServerTest;
 
 std::string Text(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
@@ -204,6 +209,32 @@ TEST_F(WorkerLimitsTest, NewWorkersHaveTheConfigurationTheServerStartedWith) {
     EXPECT_EQ(kept.text, "kept");
     EXPECT_NE(Call(probe_, "pid").text, worker);
   }
+}
+
+// A run that failed and whose rollback failed too (its connection was
+// cut) is answered with its own failure. (A connection whose statements
+// the server prepared would learn of the cut when they are freed, before
+// the rollback, which then has nothing to do.)
+TEST_F(WorkerLimitsPostgresTest, ARollbackThatFailsLeavesTheRunsOwnFailure) {
+  std::string port;
+  std::string cluster = PostgresClusterDirectory(&port);
+  AddDataSource("tq5pgcut", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
+                                "\nDatabase=tq5test\nUsername=tq5admin\nUseServerSidePrepare=0\n");
+  int16_t result = 0;
+  ExecuteSQL("DROP TABLE IF EXISTS cutitems", &result, "tq5pgcut");
+  ASSERT_EQ(ExecuteSQL("CREATE TABLE cutitems (id INTEGER)", &result, "tq5pgcut"), nullptr) << CliDiagnosticBuffer();
+  std::string programId = PrecompileStatement("CUTEND", "tq5pgcut", "INSERT INTO cutitems (id) VALUES (1)");
+  StartServer();
+  SetProcedureCallDatabase("tq5pgcut");
+  Answer cut = Call(probe_, "cut:" + programId + ":1");
+  EXPECT_EQ(cut.text, "0");
+  EXPECT_EQ(cut.code, -438) << ServerLog();
+  EXPECT_EQ(Text(cut.ca.sqlerrmc, sizeof cut.ca.sqlerrmc), "the procedure's own failure");
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "tq5pgcut"), nullptr);
+  EXPECT_EQ(QueryText(connection, "SELECT COUNT(*) FROM cutitems"), "0");
+  EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr);
 }
 
 }  // namespace

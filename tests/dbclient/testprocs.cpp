@@ -75,6 +75,16 @@ void StopServerAtRunEnd() {
   }
 }
 
+// Cuts the run's connection to a PostgreSQL database as the run ends,
+// before its rollback: its backend, the one that ran an INSERT into
+// cutitems and waits in its transaction, is terminated.
+void CutRunConnectionAtRunEnd() {
+  int16_t result = 0;
+  ExecuteSQL("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE state = 'idle in transaction'"
+             " AND query LIKE '%cutitems%'",
+             &result, ProcedureCallDatabase());
+}
+
 // Uses the processor for as many milliseconds.
 void Spin(long milliseconds) {
   auto used = [] {
@@ -214,6 +224,15 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
   if (command.rfind("stop-at-end:", 0) == 0) {
     SqlRunAtEnd(StopServerAtRunEnd);
     return Run(command.substr(12), data, ca);
+  }
+  // "cut:ID:N": runs section N of the package ID (an INSERT into cutitems)
+  // and fails with SQLCODE -438; its run's connection is cut before the
+  // rollback.
+  if (command.rfind("cut:", 0) == 0) {
+    std::string answer = Run("embedded:" + command.substr(4), data, ca);
+    SqlRunAtEnd(CutRunConnectionAtRunEnd);
+    SqlcaSetClientError(ca, -438, "the procedure's own failure");
+    return answer;
   }
   // "descriptors": opens /dev/null until no descriptor is left, and keeps
   // them open.
