@@ -50,11 +50,16 @@ public:
   // worker ends, and its caller learns why.
   void NoteOutOfMemory() { outOfMemory_.store(true, std::memory_order_release); }
   bool OutOfMemory() const { return outOfMemory_.load(std::memory_order_acquire); }
+  // Set by the worker (from its signal handler) when a call used up its
+  // processor time: the worker ends by SIGXCPU, and its caller learns why.
+  void NoteOutOfProcessorTime() { outOfProcessorTime_.store(true, std::memory_order_release); }
+  bool OutOfProcessorTime() const { return outOfProcessorTime_.load(std::memory_order_acquire); }
 
 private:
   static_assert(std::atomic<uint64_t>::is_always_lock_free);
   std::atomic<uint64_t> word_{0};
   std::atomic<bool> outOfMemory_{false};
+  std::atomic<bool> outOfProcessorTime_{false};
   char procedure_[256] = "";
 };
 

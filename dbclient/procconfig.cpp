@@ -1,5 +1,8 @@
 #include "dbclient/procconfig.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,4 +170,69 @@ bool ReadServerConfig(const std::string& path, ServerConfig* config, std::string
   }
   if (config->users.empty()) config->users.push_back(UserName(geteuid()));
   return true;
+}
+
+namespace {
+
+void WriteTexts(WireWriter& out, const std::vector<std::string>& texts) {
+  out.U32(static_cast<uint32_t>(texts.size()));
+  for (const std::string& text : texts) out.Text(text);
+}
+
+// The configuration's lists, in the order they are handed over.
+constexpr std::vector<std::string> ServerConfig::*kTextLists[] = {
+    &ServerConfig::users, &ServerConfig::procedureDirs, &ServerConfig::builders, &ServerConfig::buildRoots,
+    &ServerConfig::environment};
+
+bool ReadTexts(WireReader& in, std::vector<std::string>* texts) {
+  uint32_t count = 0;
+  if (!in.U32(&count)) return false;
+  texts->clear();
+  for (std::string text; count > 0 && in.Blob(&text, PATH_MAX); --count) texts->push_back(text);
+  return count == 0;
+}
+
+}  // namespace
+
+int HandedServerConfig(const ServerConfig& config) {
+  WireWriter out;
+  for (auto list : kTextLists) WriteTexts(out, config.*list);
+  out.U32(config.requestLimit);
+  out.I16(config.hold);
+  for (const NumberKey& number : kNumberKeys) out.I32(config.*number.field);
+  out.U32(static_cast<uint32_t>(config.workerMemory >> 32));
+  out.U32(static_cast<uint32_t>(config.workerMemory));
+  int fd = memfd_create("tq5srv.conf", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  const std::string& bytes = out.Bytes();
+  if (fd < 0) return -1;
+  if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+bool TakeHandedServerConfig(int fd, ServerConfig* config) {
+  struct stat status;
+  if (fstat(fd, &status) != 0 || status.st_size <= 0 || status.st_size > (16 << 20)) return false;
+  std::string bytes(static_cast<size_t>(status.st_size), '\0');
+  if (pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return false;
+  WireReader in(bytes.data(), bytes.size());
+  *config = ServerConfig{};
+  for (auto list : kTextLists) {
+    if (!ReadTexts(in, &(config->*list))) return false;
+  }
+  int32_t value = 0;
+  uint32_t high = 0, low = 0;
+  bool ok = in.U32(&config->requestLimit) && in.I16(&config->hold);
+  for (const NumberKey& number : kNumberKeys) {
+    ok = ok && in.I32(&value);
+    config->*number.field = value;
+  }
+  ok = ok && in.U32(&high) && in.U32(&low) && in.AtEnd();
+  config->workerMemory = uint64_t{high} << 32 | low;
+  return ok;
 }

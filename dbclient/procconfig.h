@@ -47,5 +47,14 @@ struct ServerConfig {
 // Reads the file; false with the reason (file and line) on any fault.
 bool ReadServerConfig(const std::string& path, ServerConfig* config, std::string* error);
 
+// The configuration as the server hands it to each worker it starts: what
+// it read at its start, the directories as they were resolved then,
+// whatever became of the file since. A sealed in-memory file (close on
+// exec), or -1 with errno.
+int HandedServerConfig(const ServerConfig& config);
+// The worker's side: the configuration in the descriptor; false when it
+// holds none whole.
+bool TakeHandedServerConfig(int fd, ServerConfig* config);
+
 // Whether the resolved path lies inside one of the resolved directories.
 bool PathInside(const std::string& path, const std::vector<std::string>& directories);

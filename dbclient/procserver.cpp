@@ -113,8 +113,7 @@ struct Kept {
 
 class Server {
 public:
-  Server(const ServerConfig& config, const std::string& configPath, const std::string& program)
-      : config_(config), configPath_(configPath), program_(program) {}
+  Server(const ServerConfig& config, const std::string& program) : config_(config), program_(program) {}
 
   int Run();
 
@@ -140,7 +139,8 @@ private:
   std::vector<std::string> WorkerEnvironment() const;
 
   const ServerConfig& config_;
-  std::string configPath_;
+  // The configuration as each worker is handed it (HandedServerConfig).
+  int handedConfig_ = -1;
   std::string program_;
   std::string socketPath_;
   int listener_ = -1;
@@ -221,15 +221,16 @@ std::vector<std::string> Server::WorkerEnvironment() const {
 // would keep close-on-exec, and one given first must not overwrite one
 // still to give).
 int AboveWorkerDescriptors(int fd) {
-  if (fd < 0 || fd > kWorkerActivityDescriptor) return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, kWorkerActivityDescriptor + 1);
+  if (fd < 0 || fd > kWorkerConfigDescriptor) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, kWorkerConfigDescriptor + 1);
   close(fd);
   return moved;
 }
 
 // Starts a worker in a process group of its own: its control channel on
-// descriptor 3, its activity record on 4, standard output into a pipe whose
-// lines the server logs, and no other descriptor of the server's above 4.
+// descriptor 3, its activity record on 4, the configuration on 5, standard
+// output into a pipe whose lines the server logs, and no other descriptor
+// of the server's above 5.
 bool Server::StartWorker() {
   int activityFd = -1;
   WorkerActivity* activity = CreateWorkerActivity(&activityFd);
@@ -254,13 +255,14 @@ bool Server::StartWorker() {
   posix_spawn_file_actions_adddup2(&actions, outputEnd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, workerEnd, kWorkerControlDescriptor);
   posix_spawn_file_actions_adddup2(&actions, activityFd, kWorkerActivityDescriptor);
-  posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerActivityDescriptor + 1);
+  posix_spawn_file_actions_adddup2(&actions, handedConfig_, kWorkerConfigDescriptor);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerConfigDescriptor + 1);
   std::vector<std::string> environment = WorkerEnvironment();
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string worker = "--worker";
-  char* argv[] = {program_.data(), worker.data(), configPath_.data(), nullptr};
+  char* argv[] = {program_.data(), worker.data(), nullptr};
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setsigmask(&attributes, &startMask_);
@@ -457,8 +459,10 @@ void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
 void Server::WorkerEnded(size_t index) {
   const Worker& worker = workers_[index];
   std::string token = "the worker that ran the call ended";
-  if (worker.activity->OutOfMemory()) {
-    token = "the worker ran out of memory (worker_memory " + std::to_string(config_.workerMemory >> 20) + " MiB)";
+  if (worker.activity->OutOfMemory() || worker.activity->OutOfProcessorTime()) {
+    token = worker.activity->OutOfMemory()
+                ? "the worker ran out of memory (worker_memory " + std::to_string(config_.workerMemory >> 20) + " MiB)"
+                : "the call used up its processor time (worker_cpu " + std::to_string(config_.workerCpu) + " s)";
     LogServerEvent("the worker " + std::to_string(worker.pid) + " of a call of " + worker.activity->Procedure() +
                    " by " + worker.user + " ended: " + token);
   }
@@ -534,6 +538,11 @@ std::optional<Clock::time_point> Server::NextDeadline() const {
 }
 
 int Server::Run() {
+  handedConfig_ = AboveWorkerDescriptors(HandedServerConfig(config_));
+  if (handedConfig_ < 0) {
+    std::fprintf(stderr, "tq5srv: cannot hand the configuration to workers: %s\n", std::strerror(errno));
+    return 1;
+  }
   if (!Listen()) return 1;
   struct sigaction action = {};
   action.sa_handler = Stop;
@@ -647,8 +656,7 @@ void Server::Shutdown() {
 
 }  // namespace
 
-int RunProcedureServer(const ServerConfig& config, const std::string& configPath,
-                       const std::string& program) {
-  Server server(config, configPath, program);
+int RunProcedureServer(const ServerConfig& config, const std::string& program) {
+  Server server(config, program);
   return server.Run();
 }

@@ -9,7 +9,8 @@
 // idle and fewer than the configured number run). A worker that ends is
 // reaped (the server learns of its end from its process), with what it
 // started; the next call gets another. Workers start as the program given,
-// with "--worker" and the configuration file, each in a process group of
+// with "--worker" and the configuration the server read at its start (not
+// the file, read again), each in a process group of
 // its own, standard input on /dev/null, standard output into the server's
 // log line by line, and only the configured environment variables (and
 // TQ5DBDIR).
@@ -17,5 +18,4 @@
 // Runs until SIGTERM or SIGINT, then stops: the socket goes, waiting
 // callers are answered, and workers still running after the stop grace
 // are killed. Returns the exit status.
-int RunProcedureServer(const ServerConfig& config, const std::string& configPath,
-                       const std::string& program);
+int RunProcedureServer(const ServerConfig& config, const std::string& program);

@@ -2,9 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
-#include <sys/resource.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 #include "dbclient/procactivity.h"
@@ -21,18 +19,13 @@
 #include "dbclient/procsocket.h"
 #include "dbclient/procwait.h"
 #include "dbclient/procwire.h"
+#include "dbclient/procworkerlife.h"
+#include "dbclient/procworkerlimits.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlrun.h"
 #include "dbclient/sqleproc.h"
-#include "platform/address_sanitizer.h"
 
 namespace {
-
-#ifdef TQ5_ADDRESS_SANITIZED
-constexpr bool kAddressSanitized = true;
-#else
-constexpr bool kAddressSanitized = false;
-#endif
 
 // The longest entry name.
 constexpr size_t kEntryNameMax = 63;
@@ -50,30 +43,6 @@ bool IsEntryName(const std::string& name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   }
   return true;
-}
-
-// The address space the worker uses, in bytes (0 when it cannot be read).
-uint64_t AddressSpaceUsed() {
-  uint64_t pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Whether the worker has come so near its address-space limit that later
-// calls would fail for want of memory (an eighth of the limit left).
-bool NearMemoryLimit(const ServerConfig& config) {
-  if (config.workerMemory == 0 || kAddressSanitized) return false;
-  uint64_t used = AddressSpaceUsed();
-  if (used <= config.workerMemory - config.workerMemory / 8) return false;
-  LogServerEvent("the worker ends: it uses " + std::to_string(used >> 20) + " MiB of its worker_memory of " +
-                 std::to_string(config.workerMemory >> 20) + " MiB");
-  return true;
-}
-
-// Whether a library failed to load for want of memory.
-bool FailedForMemory(const std::string& reason) {
-  return reason.find("failed to map segment") != std::string::npos ||
-         reason.find(std::strerror(ENOMEM)) != std::string::npos;
 }
 
 using ProcedureEntry = int (*)(void* data, sqlda* input, sqlda* output, sqlca* ca);
@@ -105,6 +74,19 @@ void OutOfMemory() {
   activity->NoteOutOfMemory();
   throw std::bad_alloc();
 }
+
+void OutOfProcessorTime() { activity->NoteOutOfProcessorTime(); }
+
+// The stop signal, held from the end of a run until its reply is sent.
+sigset_t StopSignal() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  return stop;
+}
+const sigset_t kStopSignal = StopSignal();
+void HoldStop() { sigprocmask(SIG_BLOCK, &kStopSignal, nullptr); }
+void ReleaseStop() { sigprocmask(SIG_UNBLOCK, &kStopSignal, nullptr); }
 
 // How a call leaves the caller's connection.
 enum class Served {
@@ -193,9 +175,9 @@ Served ServeCall(int fd, const ServerConfig& config) {
   std::string reason;
   int32_t code = 0;
   void* library = LoadProcedureLibrary(procedure.substr(0, bang), config.procedureDirs, &code, &reason);
-  if (library == nullptr && FailedForMemory(reason)) {
-    // The worker has too little memory left to serve: it ends, and its
-    // caller learns why.
+  if (library == nullptr && LoaderRanShort(reason)) {
+    // The worker has too little memory or too few descriptors left to
+    // serve: it ends, and its caller learns why.
     LogServerEvent("the worker ends: " + procedure + " by " + currentCaller + ": " + reason);
     AnswerError(fd, kSqlcodeProcedureAbended, reason, patience);
     return Served::kEnd;
@@ -220,40 +202,47 @@ Served ServeCall(int fd, const ServerConfig& config) {
   currentDatabase = database;
   currentProcedure = procedure;
   activity->SetProcedure(procedure);
+  GrantCallProcessorTime(config);
   // The procedure's embedded SQL runs on one connection to the caller's
   // database, committed when the procedure succeeded and rolled back
   // otherwise; a commit that fails is the caller's error.
   SqlRunBegin(database.c_str());
   reply.result = reinterpret_cast<ProcedureEntry>(entry)(
       hasData != 0 ? dataArgument.data() : nullptr, input.Area(), output.Area(), &reply.ca);
+  // A stop's SIGTERM cuts only the run short: from here until the reply is
+  // sent it waits, so that a call whose work is committed is answered.
+  HoldStop();
   // A run cut short by a signal leaves the engine untrusted: the adapter
   // answers -1131 (older procedures +1131), and this worker ends.
-  bool end = reply.ca.sqlcode == kSqlcodeProcedureAbended || reply.ca.sqlcode == kSqlcodeRunAbended;
+  bool untrusted = reply.ca.sqlcode == kSqlcodeProcedureAbended || reply.ca.sqlcode == kSqlcodeRunAbended;
+  bool commit = reply.ca.sqlcode >= 0 && !untrusted;
   sqlca ended;
-  if (SqlRunEnd(reply.ca.sqlcode >= 0 && !end, &ended) != 0) reply.ca = ended;
+  // A rollback that fails leaves the run's own failure to tell.
+  if (SqlRunEnd(commit, &ended) != 0 && commit) reply.ca = ended;
   currentDatabase.clear();
   currentProcedure.clear();
   std::fflush(stdout);
   std::fflush(stderr);
-  // A worker that came near its memory limit would fail the calls after
-  // this one: it ends once this one is answered. One where an allocation
-  // failed ends too, and the caller learns why.
+  // One where an allocation failed ends too, and the caller learns why.
   if (activity->OutOfMemory()) {
     SqlcaClear(&reply.ca);
     SqlcaSetClientError(&reply.ca, kSqlcodeProcedureAbended, "the worker ran out of memory");
     LogServerEvent("the worker ends: an allocation of the call of " + procedure + " by " + currentCaller +
                    " failed for want of memory");
-    end = true;
+    untrusted = true;
   }
-  end = end || NearMemoryLimit(config);
   // The entry's answer (1: the library may be unloaded, 2: keep it) is a
   // hint the worker does not take: the library stays while its file is
   // unchanged.
-  if (end) {
-    Reply(fd, reply, patience);
-    return Served::kEnd;
-  }
-  return ReplyAndGoOn(fd, reply, patience);
+  bool sent = Reply(fd, reply, patience);
+  // Neither exit handlers nor destructors run over a state that is not
+  // trusted.
+  if (untrusted) _exit(0);
+  ReleaseStop();
+  // A worker that came near a limit would fail the calls after this one:
+  // it ends once this one is answered.
+  if (!sent || NearWorkerLimits(config)) return Served::kEnd;
+  return Served::kGoOn;
 }
 
 // Serves the calls of the caller whose connection it was handed until the
@@ -268,20 +257,6 @@ Served ServeCaller(int fd, int control, const ServerConfig& config) {
     struct pollfd watched[2] = {{control, POLLIN, 0}, {fd, POLLIN, 0}};
     int ready = nextRequest.Poll(watched, 2);
     if (ready < 0 || watched[0].revents != 0) return Served::kGiveBack;
-  }
-}
-
-// The configured limits of the worker's address space and processor time.
-void LimitResources(const ServerConfig& config) {
-  // A sanitized build reserves far more address space than it uses.
-  if (config.workerMemory != 0 && !kAddressSanitized) {
-    struct rlimit memory = {config.workerMemory, config.workerMemory};
-    setrlimit(RLIMIT_AS, &memory);
-  }
-  if (config.workerCpu != 0) {
-    rlim_t seconds = static_cast<rlim_t>(config.workerCpu);
-    struct rlimit cpu = {seconds, seconds};
-    setrlimit(RLIMIT_CPU, &cpu);
   }
 }
 
@@ -307,10 +282,11 @@ int RunWorker(int control, const ServerConfig& config) {
   int log = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, kWorkerActivityDescriptor + 1);
   if (log >= 0 && dup2(STDOUT_FILENO, STDERR_FILENO) == STDERR_FILENO) SetServerLogDescriptor(log);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  LimitResources(config);
+  if (!TieWorkerToServer(control)) return 1;
   holdFlag = config.hold;
   activity = MapWorkerActivity(kWorkerActivityDescriptor);
   if (activity == nullptr) return 1;
+  LimitWorkerResources(config, OutOfProcessorTime);
   std::set_new_handler(OutOfMemory);
   for (;;) {
     std::string message;

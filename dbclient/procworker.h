@@ -17,9 +17,11 @@
 // descriptor), or asks for the worker back (kControlGiveBack); the worker
 // tells it that it gave its caller's connection back and takes another
 // (kWorkerFree). What a call does, the worker keeps in the shared record
-// of its descriptor 4 (procactivity.h).
+// of its descriptor 4 (procactivity.h). Descriptor 5 holds the server's
+// configuration (HandedServerConfig), read once at the worker's start.
 inline constexpr int kWorkerControlDescriptor = 3;
 inline constexpr int kWorkerActivityDescriptor = 4;
+inline constexpr int kWorkerConfigDescriptor = 5;
 inline constexpr char kControlCaller = 'c';
 inline constexpr char kControlGiveBack = 'g';
 inline constexpr char kWorkerFree = 'f';

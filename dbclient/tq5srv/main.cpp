@@ -1,7 +1,7 @@
 // tq5srv: the procedure server. "tq5srv CONFIG" serves calls until it is
-// stopped; "tq5srv --worker CONFIG" is one of its workers (started by the
-// server, its control channel on descriptor 3 and its activity record on
-// 4).
+// stopped; "tq5srv --worker" is one of its workers (started by the server,
+// its control channel on descriptor 3, its activity record on 4 and the
+// server's configuration on 5).
 #include <limits.h>
 #include <unistd.h>
 
@@ -56,22 +56,26 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  bool worker = argc == 3 && std::strcmp(argv[1], "--worker") == 0;
-  if (argc != 2 && !worker) {
+  if (argc != 2) {
     std::fprintf(stderr, "usage: tq5srv CONFIG\n");
     return 2;
   }
-  std::string configPath = argv[argc - 1];
   ServerConfig config;
-  std::string error;
-  if (!ReadServerConfig(configPath, &config, &error)) {
-    std::fprintf(stderr, "tq5srv: %s\n", error.c_str());
-    return 2;
-  }
-  if (worker) {
+  if (std::strcmp(argv[1], "--worker") == 0) {
+    bool taken = TakeHandedServerConfig(kWorkerConfigDescriptor, &config);
+    close(kWorkerConfigDescriptor);
+    if (!taken) {
+      std::fprintf(stderr, "tq5srv: a worker is started by the server only\n");
+      return 2;
+    }
     builders = NullTerminated(config.builders);
     buildRoots = NullTerminated(config.buildRoots);
     return RunWorker(kWorkerControlDescriptor, config);
+  }
+  std::string error;
+  if (!ReadServerConfig(argv[1], &config, &error)) {
+    std::fprintf(stderr, "tq5srv: %s\n", error.c_str());
+    return 2;
   }
   char program[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
@@ -80,5 +84,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   program[length] = '\0';
-  return RunProcedureServer(config, configPath, program);
+  return RunProcedureServer(config, program);
 }

@@ -15,33 +15,12 @@
 #include "dbclient/executesql.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/uidcache.h"
-#include "tests/dbclient/procserver_fixture.h"
+#include "tests/dbclient/postgres_fixture.h"
 #include "tests/dbclient/sqlservices_scenario.h"
 
 namespace {
 
-class PostgresTest : public ProcedureServerTest {
-protected:
-  void SetUp() override {
-    std::string port;
-    std::string cluster = PostgresClusterDirectory(&port);
-    if (cluster.empty()) {
-      GTEST_SKIP() << "no PostgreSQL server: these tests run under the ctest fixture that "
-                      "starts one (tests/dbclient/pg_cluster.sh), and skip when the "
-                      "PostgreSQL binaries are absent";
-    }
-    ProcedureServerTest::SetUp();
-    std::string server = "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
-                         "\nDatabase=tq5test\n";
-    AddDataSource("tq5pg", server + "Username=tq5admin\n");
-    AddDataSource("tq5pgalice", server);
-    ResetUidCache();
-  }
-  void TearDown() override {
-    ResetUidCache();
-    if (!directory_.empty()) ProcedureServerTest::TearDown();
-  }
-};
+using PostgresTest = PostgresServerTest;
 
 TEST_F(PostgresTest, ConnectMakesTheClientSchemaAndDisconnectFreesIt) {
   SQLHENV environment = nullptr;

@@ -15,33 +15,13 @@
 #include <vector>
 
 #include "dbclient/sqlcodes.h"
+#include "tests/dbclient/processwatch.h"
 #include "tests/dbclient/procserver_fixture.h"
 #include "tests/dbclient/rawcaller.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether the process is gone or a zombie (a process that the test did
-// not start is reaped by another).
-bool ProcessEnded(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  size_t paren = line.rfind(')');
-  return paren == std::string::npos || line.compare(paren + 1, 3, " Z ") == 0;
-}
-
-// Waits (bounded) until the condition holds; whether it did.
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::seconds bound = std::chrono::seconds(10)) {
-  auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    usleep(10 * 1000);
-  }
-  return true;
-}
 
 std::string Text(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 

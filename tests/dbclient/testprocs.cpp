@@ -3,6 +3,7 @@
 // (and the count of input variables in output variable 1).
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlda.h"
 #include "dbclient/sqleproc.h"
+#include "dbclient/sqlrun.h"
 #include "dbclient/sqlruntime.h"
 #include "dbclient/sqltasks.h"
 #include "foundation/zuexport.h"
@@ -57,6 +59,41 @@ std::string Nested(const std::string& procedure) {
   int code = sqleproc_api(procedure.c_str(), nullptr, in, out, &ca);
   if (code != 0) return "failed " + std::to_string(code);
   return std::string(answer, strnlen(answer, sizeof answer)) + "/" + std::to_string(getpid());
+}
+
+// The probes of a worker's limits and of its end with the run.
+
+// Stops the server (SIGTERM to the worker's parent) as the run ends,
+// before its work is committed, and waits until the stop's SIGTERM
+// reached the worker (or a few seconds).
+void StopServerAtRunEnd() {
+  kill(getppid(), SIGTERM);
+  for (int waited = 0; waited < 5000; ++waited) {
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGTERM)) return;
+    usleep(1000);
+  }
+}
+
+// Cuts the run's connection to a PostgreSQL database as the run ends,
+// before its rollback: its backend, the one that ran an INSERT into
+// cutitems and waits in its transaction, is terminated.
+void CutRunConnectionAtRunEnd() {
+  int16_t result = 0;
+  ExecuteSQL("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE state = 'idle in transaction'"
+             " AND query LIKE '%cutitems%'",
+             &result, ProcedureCallDatabase());
+}
+
+// Uses the processor for as many milliseconds.
+void Spin(long milliseconds) {
+  auto used = [] {
+    struct timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000;
+  };
+  for (long until = used() + milliseconds; used() < until;) {
+  }
 }
 
 std::string Run(const std::string& command, const char* data, sqlca* ca) {
@@ -181,6 +218,33 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
     std::printf("%s\nsecond line\n", command.c_str() + 6);
     std::fflush(stdout);
     return "printed";
+  }
+  // "stop-at-end:CMD": runs the command, and the server is stopped as the
+  // run ends.
+  if (command.rfind("stop-at-end:", 0) == 0) {
+    SqlRunAtEnd(StopServerAtRunEnd);
+    return Run(command.substr(12), data, ca);
+  }
+  // "cut:ID:N": runs section N of the package ID (an INSERT into cutitems)
+  // and fails with SQLCODE -438; its run's connection is cut before the
+  // rollback.
+  if (command.rfind("cut:", 0) == 0) {
+    std::string answer = Run("embedded:" + command.substr(4), data, ca);
+    SqlRunAtEnd(CutRunConnectionAtRunEnd);
+    SqlcaSetClientError(ca, -438, "the procedure's own failure");
+    return answer;
+  }
+  // "descriptors": opens /dev/null until no descriptor is left, and keeps
+  // them open.
+  if (command == "descriptors") {
+    int opened = 0;
+    while (open("/dev/null", O_RDONLY) >= 0) ++opened;
+    return "opened " + std::to_string(opened) + ": " + std::strerror(errno);
+  }
+  // "spin:MS": uses the processor for MS milliseconds.
+  if (command.rfind("spin:", 0) == 0) {
+    Spin(std::atol(command.c_str() + 5));
+    return "spun";
   }
   if (command == "hold") {
     int16_t hold = -1;
