@@ -3,6 +3,7 @@
 // server, its control channel on descriptor 3 and its activity record on
 // 4).
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,6 +63,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string configPath = argv[argc - 1];
+  // A directory reads as an empty file: the server would start with the
+  // default settings without a word.
+  struct stat status;
+  if (stat(configPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fprintf(stderr, "tq5srv: %s is a directory, not a configuration file\n", configPath.c_str());
+    return 2;
+  }
   ServerConfig config;
   std::string error;
   if (!ReadServerConfig(configPath, &config, &error)) {
