@@ -39,6 +39,8 @@ constexpr size_t kEntryNameMax = 63;
 std::string currentCaller;
 std::string currentDatabase;
 std::string currentProcedure;
+// Whether the current call's failure was reported (and logged) already.
+bool failureReported = false;
 int16_t holdFlag = 0;
 // The wait for a caller's next request, over the worker's callers.
 ShortWait nextRequest;
@@ -219,6 +221,7 @@ Served ServeCall(int fd, const ServerConfig& config) {
   reply.output = output.Area();
   currentDatabase = database;
   currentProcedure = procedure;
+  failureReported = false;
   activity->SetProcedure(procedure);
   // The procedure's embedded SQL runs on one connection to the caller's
   // database, committed when the procedure succeeded and rolled back
@@ -231,6 +234,13 @@ Served ServeCall(int fd, const ServerConfig& config) {
   bool end = reply.ca.sqlcode == kSqlcodeProcedureAbended || reply.ca.sqlcode == kSqlcodeRunAbended;
   sqlca ended;
   if (SqlRunEnd(reply.ca.sqlcode >= 0 && !end, &ended) != 0) reply.ca = ended;
+  // A failed call is logged once: by the procedure's own report (a
+  // run-time error, whole), else with the answer.
+  if (reply.ca.sqlcode < 0 && !failureReported) {
+    WorkerReportFailure(("SQLCODE " + std::to_string(reply.ca.sqlcode) + ", " +
+                         std::string(reply.ca.sqlerrmc, strnlen(reply.ca.sqlerrmc, sizeof reply.ca.sqlerrmc)))
+                            .c_str());
+  }
   currentDatabase.clear();
   currentProcedure.clear();
   std::fflush(stdout);
@@ -292,6 +302,7 @@ const char* WorkerCallDatabase() { return currentDatabase.c_str(); }
 int16_t WorkerHoldFlag() { return holdFlag; }
 
 void WorkerReportFailure(const char* text) {
+  failureReported = true;
   LogServerEvent("the call of " + currentProcedure + " by " + currentCaller + " failed: " +
                  (text != nullptr ? text : ""));
 }

@@ -389,4 +389,29 @@ TEST_F(ProcedureFaultTest, MessageBoxesRunTimeErrorsAndFailedBuildsGoToTheLog) {
   EXPECT_NE(log.find(" printed: "), std::string::npos) << built;
 }
 
+// While a procedure's database is down, each failed call is one line of
+// the log with its SQLCODE: the console's error box of the failed connect
+// is no output of the procedure's.
+TEST_F(ProcedureFaultTest, WhileTheDatabaseIsDownEachFailedCallIsOneLineOfTheLog) {
+  AddDataSource("unreachable", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
+                                   "/nosocket\nPort=1\nDatabase=x\n");
+  StartServer();
+  SetProcedureCallDatabase("unreachable");
+  constexpr int kCalls = 3;
+  for (int i = 0; i < kCalls; ++i) {
+    Answer failed = Call(probe_, "embedded-fail:NOPACKAGE:1");
+    EXPECT_EQ(failed.ca.sqlcode, kSqlcodeDatabaseFailure);
+    EXPECT_EQ(failed.text, std::to_string(kSqlcodeNoConnection));
+  }
+  SetProcedureCallDatabase(nullptr);
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
+  const std::string log = ServerLog();
+  EXPECT_EQ(log.find(" printed: "), std::string::npos) << log;
+  const std::string line = "the call of " + probe_ + " by " + UserName(geteuid()) + " failed: SQLCODE " +
+                           std::to_string(kSqlcodeDatabaseFailure);
+  size_t count = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+  EXPECT_EQ(count, static_cast<size_t>(kCalls)) << log;
+}
+
 }  // namespace
