@@ -74,7 +74,7 @@ TEST_F(ProcedureFaultTest, AProgramAProcedureStartedHidesNotItsWorkersEndAndEnds
     Answer crashed = Call(probe_, "crash");
     EXPECT_EQ(crashed.code, kSqlcodeProcedureAbended);
     EXPECT_EQ(Text(crashed.ca.sqlerrmc, sizeof crashed.ca.sqlerrmc),
-              "the worker that ran the call ended by signal SIGSEGV");
+              std::string("the worker that ran the call ") + kCrashEnd);
     EXPECT_TRUE(Eventually([child] { return ProcessEnded(child); }));
     kill(child, SIGKILL);
     EXPECT_NE(Call(probe_, "pid").text, worker);
@@ -233,13 +233,13 @@ TEST_F(ProcedureFaultTest, EveryWorkersEndIsLoggedWithHowItEnded) {
   Answer crashed = Call(probe_, "crash");
   EXPECT_EQ(crashed.code, kSqlcodeProcedureAbended);
   EXPECT_EQ(Text(crashed.ca.sqlerrmc, sizeof crashed.ca.sqlerrmc),
-            "the worker that ran the call ended by signal SIGSEGV");
+            std::string("the worker that ran the call ") + kCrashEnd);
   const std::string log = ServerLog();
-  EXPECT_NE(log.find("the worker " + worker + " of the call of " + probe_ + " by " + user + " ended by signal SIGSEGV"),
+  EXPECT_NE(log.find("the worker " + worker + " of the call of " + probe_ + " by " + user + " " + kCrashEnd),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("answered the call of " + probe_ + " by " + user +
-                     ": SQLCODE -1131, the worker that ran the call ended by signal SIGSEGV"),
+                     ": SQLCODE -1131, the worker that ran the call " + kCrashEnd),
             std::string::npos)
       << log;
 }
@@ -398,8 +398,9 @@ TEST_F(ProcedureFaultTest, WhileTheDatabaseIsDownEachFailedCallIsOneLineOfTheLog
   StartServer();
   SetProcedureCallDatabase("unreachable");
   constexpr int kCalls = 3;
+  const std::string noPackage(kSqlaProgramIdLength, 'N');
   for (int i = 0; i < kCalls; ++i) {
-    Answer failed = Call(probe_, "embedded-fail:NOPACKAGE:1");
+    Answer failed = Call(probe_, "embedded-fail:" + noPackage + ":1");
     EXPECT_EQ(failed.ca.sqlcode, kSqlcodeDatabaseFailure);
     EXPECT_EQ(failed.text, std::to_string(kSqlcodeNoConnection));
   }

@@ -264,7 +264,7 @@ TEST_F(ProcedureServerTest, AWorkersRunsStayGuardedAndASignalBetweenRunsEndsTheW
   EXPECT_EQ(CallStretch("abc"), "ABC");
   Answer crashed = Call(probe_, "crash");
   EXPECT_EQ(crashed.code, kSqlcodeProcedureAbended);
-  EXPECT_EQ(std::string(crashed.ca.sqlerrmc), "the worker that ran the call ended by signal SIGSEGV");
+  EXPECT_EQ(std::string(crashed.ca.sqlerrmc), std::string("the worker that ran the call ") + kCrashEnd);
   EXPECT_NE(Call(probe_, "pid").text, worker);
 }
 
