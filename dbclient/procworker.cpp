@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 #include "dbclient/procactivity.h"
@@ -55,10 +55,14 @@ bool IsEntryName(const std::string& name) {
 }
 
 // The address space the worker uses, in bytes (0 when it cannot be read).
+// It is read after every call: through a descriptor kept open, one read.
 uint64_t AddressSpaceUsed() {
-  uint64_t pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  static const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  char text[64];
+  ssize_t got = statm >= 0 ? pread(statm, text, sizeof text - 1, 0) : -1;
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  return std::strtoull(text, nullptr, 10) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 // Whether the worker has come so near its address-space limit that later
@@ -255,7 +259,6 @@ Served ServeCall(int fd, const ServerConfig& config) {
                    " failed for want of memory");
     end = true;
   }
-  end = end || NearMemoryLimit(config);
   // The entry's answer (1: the library may be unloaded, 2: keep it) is a
   // hint the worker does not take: the library stays while its file is
   // unchanged.
@@ -263,7 +266,11 @@ Served ServeCall(int fd, const ServerConfig& config) {
     Reply(fd, reply, patience);
     return Served::kEnd;
   }
-  return ReplyAndGoOn(fd, reply, patience);
+  // The look at the memory used comes once the caller has its answer: a
+  // worker that came near its limit ends before it reads another request,
+  // and the server hands the caller's next call to another worker.
+  Served served = ReplyAndGoOn(fd, reply, patience);
+  return served == Served::kGoOn && NearMemoryLimit(config) ? Served::kEnd : served;
 }
 
 // Serves the calls of the caller whose connection it was handed until the

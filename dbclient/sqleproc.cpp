@@ -22,7 +22,9 @@ namespace {
 
 // Room in a reply beside the output values.
 constexpr uint32_t kReplyOverhead = 4096;
-// The longest wait for an answer that TQ5CALLWAIT may set: a week.
+// How long a call waits for its answer unless TQ5CALLWAIT says, and the
+// longest wait it may set (a week).
+constexpr long kDefaultCallWaitSeconds = 3600;
 constexpr long kLongestCallWaitSeconds = 7 * 86400;
 
 int Fail(sqlca* ca, int32_t code, const std::string& token) {
@@ -102,8 +104,6 @@ thread_local ServerConnection server;
 // hour. The server's own limits (call_timeout) are not known here; this
 // one only keeps a caller from waiting for ever on a server that stopped
 // answering.
-constexpr long kDefaultCallWaitSeconds = 3600;
-
 long CallWaitSeconds() {
   const char* text = std::getenv("TQ5CALLWAIT");
   if (text == nullptr || *text == '\0') return kDefaultCallWaitSeconds;
