@@ -515,12 +515,14 @@ void Server::WorkerSpoke(size_t index) {
 // unread or read in part, beyond the request timeout: the worker is frozen
 // (stopped, traced, in a frozen cgroup) and will not answer. A request is
 // noted when the server first sees it waiting, and the note lasts while
-// the worker's phase does not change.
+// the worker's phase does not change. A caller sends its next request only
+// once it has the whole answer: one that waits while the worker is still
+// noted as replying shows a worker frozen before it noted the reply sent.
 bool Server::LeftUnread(Worker& worker, WorkerPhase phase, Clock::time_point since, Clock::time_point now) {
   const auto timeout = std::chrono::seconds(config_.requestTimeout);
   if (phase == WorkerPhase::kReading) return now >= since + timeout + kHangupGrace;
   char byte;
-  if (phase != WorkerPhase::kWaiting || recv(worker.caller, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
+  if (phase == WorkerPhase::kRunning || recv(worker.caller, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
     worker.unreadSeen.reset();
     return false;
   }
@@ -555,6 +557,9 @@ void Server::KeepTime() {
       std::string token = "the worker did not take the request up within request_timeout (" +
                           std::to_string(config_.requestTimeout) + " s)";
       LogServerEvent("killed the worker " + std::to_string(worker.pid) + " serving " + worker.user + ": " + token);
+      // Its reply was whole (the caller sent its next request): the caller
+      // is answered as one whose request waited.
+      if (phase == WorkerPhase::kReplying) worker.activity->Enter(WorkerPhase::kWaiting);
       EndWorker(i, kSqlcodeProcedureAbended, token);
     }
   }
