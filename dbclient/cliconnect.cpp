@@ -42,7 +42,7 @@ void AskCredentials() {
 void PrintRefusedDatabase(const char* database) {
   if (database == nullptr || database[0] == '\0') database = std::getenv("TQ5DBDFT");
   if (database == nullptr || database[0] == '\0') return;
-  std::printf("\n ** No connection to the database \"%s\" **\n", database);
+  PrintToConsole("\n ** No connection to the database \"%s\" **\n", database);
 }
 
 // Connects with the credentials given (userId not NULL), else with those

@@ -2,10 +2,12 @@
 
 #include <sqlext.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "dbclient/proccaller.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
 
@@ -40,11 +42,11 @@ void Remember(const char* text) {
 // the client's own never marks it.
 void PrintOne(const char* sqlstate, SQLINTEGER native, const char* text, bool failedConnect,
               SQLHDBC connection) {
-  std::printf("\n **** %s *****\n", RVNVGetMsg(kMsgErrorHeading, "ERROR"));
-  std::printf("         SQLSTATE: %s\n", sqlstate);
-  std::printf(RVNVGetMsg(kMsgNativeErrorCode, "Native Error Code: %ld\n"),
+  PrintToConsole("\n **** %s *****\n", RVNVGetMsg(kMsgErrorHeading, "ERROR"));
+  PrintToConsole("         SQLSTATE: %s\n", sqlstate);
+  PrintToConsole(RVNVGetMsg(kMsgNativeErrorCode, "Native Error Code: %ld\n"),
               static_cast<long>(native));
-  std::printf("%s \n", text);
+  PrintToConsole("%s \n", text);
   Remember(text);
   if (native == kNativeManagerNotStarted) {
     size_t prefix = sizeof kManagerNotStartedText - 1;
@@ -74,7 +76,7 @@ void RollBack(CliHandles* handles) {
   SQLRETURN rc = handles->connection == nullptr
                      ? SQL_ERROR
                      : SQLEndTran(SQL_HANDLE_DBC, handles->connection, SQL_ROLLBACK);
-  std::printf("%s\n", SQL_SUCCEEDED(rc)
+  PrintToConsole("%s\n", SQL_SUCCEEDED(rc)
                           ? RVNVGetMsg(kMsgRollbackSuccessful, "Rollback Successful, Exiting application")
                           : RVNVGetMsg(kMsgRollbackFailed, "Rollback Failed, Exiting application"));
 }
@@ -108,6 +110,14 @@ void FreeStatement(CliHandles* handles) {
 }
 
 }  // namespace
+
+void PrintToConsole(const char* format, ...) {
+  if (InProcedureWorker()) return;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vprintf(format, arguments);
+  va_end(arguments);
+}
 
 char* CliDiagnosticBuffer() { return diagnosticBuffer; }
 
@@ -178,20 +188,20 @@ char* CheckCliReturnCode(CliHandles* handles, SQLRETURN code) {
   }
   switch (code) {
     case SQL_SUCCESS_WITH_INFO:
-      std::printf("\n ** %s\n", RVNVGetMsg(kMsgWarningContinuing, "Warning Message, application continuing"));
+      PrintToConsole("\n ** %s\n", RVNVGetMsg(kMsgWarningContinuing, "Warning Message, application continuing"));
       return nullptr;
     case SQL_NO_DATA:
-      std::printf("\n ** %s ** \n", RVNVGetMsg(kMsgNoDataFound, "No Data Found"));
+      PrintToConsole("\n ** %s ** \n", RVNVGetMsg(kMsgNoDataFound, "No Data Found"));
       FreeStatement(handles);
       return diagnosticBuffer;
     case SQL_ERROR:
     case SQL_INVALID_HANDLE:
-      std::printf("\n ** %s **\n",
+      PrintToConsole("\n ** %s **\n",
                   RVNVGetMsg(kMsgFatalRollingBack, "FATAL ERROR, Attempting to rollback transaction"));
       break;
     default:
-      std::printf("\n ** %s ** \n", RVNVGetMsg(kMsgInvalidReturnCode, "Invalid Return Code"));
-      std::printf("\n ** %s ** \n", RVNVGetMsg(kMsgAttemptingRollback, "Attempting to rollback transaction"));
+      PrintToConsole("\n ** %s ** \n", RVNVGetMsg(kMsgInvalidReturnCode, "Invalid Return Code"));
+      PrintToConsole("\n ** %s ** \n", RVNVGetMsg(kMsgAttemptingRollback, "Attempting to rollback transaction"));
       break;
   }
   FreeStatement(handles);

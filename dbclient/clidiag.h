@@ -21,6 +21,12 @@ struct CliHandles {
   bool connected = true;  // false while a connect has not succeeded
 };
 
+// Prints on the console, standard output, as printf does. A procedure
+// server's worker has no console (what it prints goes to the server's
+// log): there nothing is printed, and the texts reach the caller in the
+// SQLCA alone.
+void PrintToConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The diagnostic buffer.
 char* CliDiagnosticBuffer();
 // Empties the buffer and forgets that the manager was found down.

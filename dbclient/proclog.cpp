@@ -1,8 +1,10 @@
 #include "dbclient/proclog.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -22,4 +24,9 @@ void LogServerEvent(const std::string& text) {
   std::string shown;
   for (char c : text) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
   dprintf(logDescriptor, "%s tq5srv[%d]: %s\n", stamp, static_cast<int>(getpid()), shown.c_str());
+}
+
+std::string SignalName(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  return abbreviation != nullptr ? "SIG" + std::string(abbreviation) : std::to_string(signal);
 }

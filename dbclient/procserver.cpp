@@ -5,9 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 
 #include "dbclient/database.h"
 #include "dbclient/procactivity.h"
+#include "dbclient/proclistener.h"
 #include "dbclient/proclog.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
@@ -49,6 +48,12 @@ constexpr int kOutputChunksAtOnce = 16;
 // The most chunks taken once a worker ended (a program that left its
 // process group may write on for ever).
 constexpr int kOutputChunksAtEnd = 256;
+// How often the server looks for a request left unread on a worker's
+// connection (a worker frozen between its caller's calls).
+constexpr auto kUnreadLookInterval = std::chrono::milliseconds(500);
+// How long a worker that closed its channel has to be gone before it is
+// killed (it is on its way out: its descriptors close before it ends).
+constexpr int kExitGraceMs = 1000;
 // What callers learn when the server stops before their call is answered.
 constexpr char kStopping[] = "the server is stopping";
 
@@ -70,6 +75,10 @@ struct Worker {
   Clock::time_point handedOver;
   bool askedBack = false;
   std::optional<Clock::time_point> hungUp;
+  // When the server first saw a request of its caller waiting unread, and
+  // when the worker's phase then began (a new phase is a new look).
+  std::optional<Clock::time_point> unreadSeen;
+  Clock::time_point unreadPhase;
 };
 
 // Whether the worker waits for its caller's next request: it answered a
@@ -118,9 +127,9 @@ public:
   int Run();
 
 private:
-  bool Listen();
   void Accept();
   void Refuse(int fd, int32_t code, const std::string& token);
+  void AnswerFailed(int fd, int32_t code, const std::string& token, const std::string& call);
   void Enqueue(int fd, const std::string& user);
   void Keep(int fd, const std::string& user);
   void KeptSpoke(size_t index);
@@ -135,6 +144,7 @@ private:
   void EndWorker(size_t index, int32_t code, const std::string& token);
   void Shutdown();
   void KeepTime();
+  bool LeftUnread(Worker& worker, WorkerPhase phase, Clock::time_point since, Clock::time_point now);
   std::optional<Clock::time_point> NextDeadline() const;
   std::vector<std::string> WorkerEnvironment() const;
 
@@ -142,49 +152,16 @@ private:
   // The configuration as each worker is handed it (HandedServerConfig).
   int handedConfig_ = -1;
   std::string program_;
-  std::string socketPath_;
-  int listener_ = -1;
+  ServerListener listener_;
   std::vector<Worker> workers_;
   std::deque<Waiting> queue_;
   std::deque<Kept> kept_;  // the longest unused first
   std::vector<struct pollfd> watched_;  // what a round of the loop waits on
+  Clock::time_point lastUnreadLook_;
   // The signal mask the server started with: workers start with it, and
   // the server's wait is the one place a stop signal reaches it.
   sigset_t startMask_;
 };
-
-bool Server::Listen() {
-  std::string error;
-  if (!PrepareRunDirectory(&error)) {
-    std::fprintf(stderr, "tq5srv: %s\n", error.c_str());
-    return false;
-  }
-  socketPath_ = ProcedureServerSocketPath();
-  // The socket is bound and listening under a name of its own, then renamed
-  // into place: a caller that finds the socket can connect at once.
-  const std::string bindPath = socketPath_ + ".new";
-  struct sockaddr_un address = {};
-  address.sun_family = AF_UNIX;
-  if (bindPath.size() >= sizeof address.sun_path) {
-    std::fprintf(stderr, "tq5srv: the socket path is too long: %s\n", socketPath_.c_str());
-    return false;
-  }
-  std::memcpy(address.sun_path, bindPath.c_str(), bindPath.size() + 1);
-  listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  unlink(bindPath.c_str());
-  // The socket is made with no access and opened to everyone once it is
-  // there: whom the server serves, the peers' credentials decide.
-  mode_t mask = umask(0777);
-  bool bound = listener_ >= 0 && bind(listener_, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0;
-  umask(mask);
-  if (!bound || chmod(bindPath.c_str(), 0666) != 0 || listen(listener_, SOMAXCONN) != 0 ||
-      rename(bindPath.c_str(), socketPath_.c_str()) != 0) {
-    std::fprintf(stderr, "tq5srv: %s: %s\n", socketPath_.c_str(), std::strerror(errno));
-    unlink(bindPath.c_str());
-    return false;
-  }
-  return true;
-}
 
 void Server::Refuse(int fd, int32_t code, const std::string& token) {
   WireWriter out;
@@ -199,6 +176,15 @@ void Server::Refuse(int fd, int32_t code, const std::string& token) {
   WriteFrame(fd, out.Bytes(), std::chrono::seconds(1));
   close(fd);
 }
+
+// Answers a call that failed or never ran, and logs it with the call.
+void Server::AnswerFailed(int fd, int32_t code, const std::string& token, const std::string& call) {
+  LogServerEvent("answered " + call + ": SQLCODE " + std::to_string(code) + ", " + token);
+  Refuse(fd, code, token);
+}
+
+// The call a caller waits with, for the log.
+std::string WaitingCall(const std::string& user) { return "a call by " + user + " waiting for a worker"; }
 
 Worker* Server::FreeWorker() {
   for (Worker& worker : workers_) {
@@ -310,6 +296,7 @@ bool Server::HandOver(Worker& worker, int fd, const std::string& user) {
   worker.handedOver = Clock::now();
   worker.askedBack = false;
   worker.hungUp.reset();
+  worker.unreadSeen.reset();
   return true;
 }
 
@@ -347,15 +334,23 @@ void Server::ServeQueue() {
     }
     Waiting waiting = queue_.front();
     queue_.pop_front();
-    if (!HandOver(*worker, waiting.fd, waiting.user)) Refuse(waiting.fd, kSqlcodeServerBusy, "");
+    if (!HandOver(*worker, waiting.fd, waiting.user))
+      AnswerFailed(waiting.fd, kSqlcodeServerBusy, "no worker could take the call", WaitingCall(waiting.user));
   }
 }
 
 void Server::Accept() {
-  int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  int fd = accept4(listener_.Descriptor(), nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return;
-  std::string user;
-  if (!PeerUserName(fd, &user) ||
+  std::string user, reason;
+  PeerLookup lookup = PeerUserName(fd, &user, &reason);
+  if (lookup == PeerLookup::kFailed) {
+    // Who the caller is stays unknown: it is not refused as a stranger.
+    const std::string token = "the server could not look the caller up: " + reason;
+    AnswerFailed(fd, kSqlcodeServerBusy, token, "a new caller");
+    return;
+  }
+  if (lookup == PeerLookup::kNoSuchUser ||
       std::find(config_.users.begin(), config_.users.end(), user) == config_.users.end()) {
     std::string shown = user.empty() ? "(unknown)" : user;
     LogServerEvent("refused the caller " + shown + ": not a configured user");
@@ -368,7 +363,8 @@ void Server::Accept() {
 // The caller waits for a worker, or is refused when the queue is full.
 void Server::Enqueue(int fd, const std::string& user) {
   if (static_cast<int>(queue_.size()) >= config_.queue) {
-    Refuse(fd, kSqlcodeServerBusy, "");
+    AnswerFailed(fd, kSqlcodeServerBusy, "the queue is full (queue " + std::to_string(config_.queue) + ")",
+                 WaitingCall(user));
     return;
   }
   queue_.push_back(Waiting{fd, user, Clock::now() + std::chrono::seconds(config_.requestTimeout)});
@@ -425,48 +421,78 @@ void Server::LogOutput(Worker& worker, bool ended) {
   worker.printed.erase(0, start);
 }
 
-// The worker ends (killed when it still runs, with what it started); a
-// caller it had not answered gets the code, when there is one.
+// How a reaped process ended, as the log and callers are told it.
+std::string HowItEnded(const siginfo_t& ended) {
+  if (ended.si_code == CLD_EXITED) return "exited with status " + std::to_string(ended.si_status);
+  return "ended by signal " + SignalName(ended.si_status);
+}
+
+// What the worker was doing, for the log of its end.
+std::string WorkersDoing(const Worker& worker, WorkerPhase phase) {
+  if (worker.caller < 0) return "(idle)";
+  if (phase == WorkerPhase::kWaiting) return "serving " + worker.user;
+  return "of the call of " + worker.activity->Procedure() + " by " + worker.user;
+}
+
+// The worker ends (killed with what it started when it still runs), is
+// reaped, and its end is logged. A caller it had not answered gets the
+// code, when there is one, with the token (how the worker ended when the
+// token is empty); a caller whose next request it had not begun to read
+// is served on by another worker.
 void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   Worker& worker = workers_[index];
   close(worker.control);
   WorkerPhase phase = worker.activity->Phase();
-  // How it ended is read before it is reaped: its process id names its
-  // group until then.
-  siginfo_t ended = {};
-  waitid(P_PID, static_cast<id_t>(worker.pid), &ended, WEXITED | WNOHANG | WNOWAIT);
+  const bool servedOn = code == 0 && !stopping && !worker.hungUp && WaitsForItsCaller(worker);
+  struct pollfd gone = {worker.ended, POLLIN, 0};
+  const bool onItsOwn = poll(&gone, 1, 0) == 1;
+  // Its process id names its group until it is reaped.
   kill(-worker.pid, SIGKILL);
-  waitpid(worker.pid, nullptr, 0);
-  if (ended.si_pid == worker.pid && (ended.si_code == CLD_KILLED || ended.si_code == CLD_DUMPED)) {
-    LogServerEvent("the worker " + std::to_string(worker.pid) + " ended by signal " +
-                   std::to_string(ended.si_status));
+  siginfo_t ended = {};
+  while (waitid(P_PID, static_cast<id_t>(worker.pid), &ended, WEXITED) != 0 && errno == EINTR) {
   }
+  const std::string how = onItsOwn ? HowItEnded(ended) : "was killed";
   LogOutput(worker, true);
+  LogServerEvent("the worker " + std::to_string(worker.pid) + " " + WorkersDoing(worker, phase) + " " + how);
+  if (worker.caller >= 0) {
+    if (code != 0 && phase != WorkerPhase::kReplying) {
+      // A request still unread names no procedure yet.
+      const std::string call = phase == WorkerPhase::kWaiting
+                                   ? "a call by " + worker.user
+                                   : "the call of " + worker.activity->Procedure() + " by " + worker.user;
+      AnswerFailed(worker.caller, code, token.empty() ? "the worker that ran the call " + how : token, call);
+    } else if (servedOn) {
+      // Its next call, waiting or still to come, goes to another worker.
+      Keep(worker.caller, worker.user);
+    } else {
+      close(worker.caller);
+    }
+  }
   UnmapWorkerActivity(worker.activity);
   close(worker.output);
   close(worker.ended);
-  if (worker.caller >= 0) {
-    if (code != 0 && phase != WorkerPhase::kReplying)
-      Refuse(worker.caller, code, token);
-    else
-      close(worker.caller);
-  }
   workers_.erase(workers_.begin() + static_cast<long>(index));
 }
 
-// The worker ended (a crash, a limit): a caller whose call it had not
-// answered learns it.
+// The worker ended, or closed its channel and is ending (a crash, a
+// limit, its memory margin): a caller whose call it had not answered
+// learns it; one whose next request it had not begun to read is served
+// on.
 void Server::WorkerEnded(size_t index) {
   const Worker& worker = workers_[index];
-  std::string token = "the worker that ran the call ended";
-  if (worker.activity->OutOfMemory() || worker.activity->OutOfProcessorTime()) {
-    token = worker.activity->OutOfMemory()
-                ? "the worker ran out of memory (worker_memory " + std::to_string(config_.workerMemory >> 20) + " MiB)"
-                : "the call used up its processor time (worker_cpu " + std::to_string(config_.workerCpu) + " s)";
+  struct pollfd gone = {worker.ended, POLLIN, 0};
+  while (poll(&gone, 1, kExitGraceMs) < 0 && errno == EINTR) {
+  }
+  std::string token;
+  if (worker.activity->OutOfMemory())
+    token = "the worker ran out of memory (worker_memory " + std::to_string(config_.workerMemory >> 20) + " MiB)";
+  else if (worker.activity->OutOfProcessorTime())
+    token = "the call used up its processor time (worker_cpu " + std::to_string(config_.workerCpu) + " s)";
+  if (!token.empty())
     LogServerEvent("the worker " + std::to_string(worker.pid) + " of a call of " + worker.activity->Procedure() +
                    " by " + worker.user + " ended: " + token);
-  }
-  EndWorker(index, Unanswered(worker) ? kSqlcodeProcedureAbended : 0, token);
+  const bool unanswered = Unanswered(worker) && !(WaitsForItsCaller(worker) && !worker.hungUp);
+  EndWorker(index, unanswered ? kSqlcodeProcedureAbended : 0, token);
 }
 
 // A worker gave its caller's connection back, or ended.
@@ -489,13 +515,38 @@ void Server::WorkerSpoke(size_t index) {
   worker.caller = -1;
   worker.askedBack = false;
   worker.hungUp.reset();
+  worker.unreadSeen.reset();
+}
+
+// Whether the caller's request has waited on the worker's connection,
+// unread or read in part, beyond the request timeout: the worker is frozen
+// (stopped, traced, in a frozen cgroup) and will not answer. A request is
+// noted when the server first sees it waiting, and the note lasts while
+// the worker's phase does not change. A caller sends its next request only
+// once it has the whole answer: one that waits while the worker is still
+// noted as replying shows a worker frozen before it noted the reply sent.
+bool Server::LeftUnread(Worker& worker, WorkerPhase phase, Clock::time_point since, Clock::time_point now) {
+  const auto timeout = std::chrono::seconds(config_.requestTimeout);
+  if (phase == WorkerPhase::kReading) return now >= since + timeout + kHangupGrace;
+  char byte;
+  if (phase == WorkerPhase::kRunning || recv(worker.caller, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
+    worker.unreadSeen.reset();
+    return false;
+  }
+  if (!worker.unreadSeen || worker.unreadPhase != since) {
+    worker.unreadSeen = now;
+    worker.unreadPhase = since;
+  }
+  return now >= *worker.unreadSeen + timeout;
 }
 
 // Ends what ran out of time: calls beyond the call timeout, workers busy
-// with a call whose caller hung up, callers that waited beyond the request
-// timeout.
+// with a call whose caller hung up, workers that left a request unread
+// beyond the request timeout, callers that waited beyond it for a worker.
 void Server::KeepTime() {
   Clock::time_point now = Clock::now();
+  const bool lookForUnread = now >= lastUnreadLook_ + kUnreadLookInterval;
+  if (lookForUnread) lastUnreadLook_ = now;
   for (size_t i = workers_.size(); i-- > 0;) {
     Worker& worker = workers_[i];
     if (worker.caller < 0) continue;
@@ -509,10 +560,20 @@ void Server::KeepTime() {
     } else if (worker.hungUp && now >= *worker.hungUp + kHangupGrace && !WaitsForItsCaller(worker)) {
       LogServerEvent("killed the worker of a call by " + worker.user + ": the caller hung up");
       EndWorker(i, 0, "");
+    } else if (lookForUnread && LeftUnread(worker, phase, since, now)) {
+      std::string token = "the worker did not take the request up within request_timeout (" +
+                          std::to_string(config_.requestTimeout) + " s)";
+      LogServerEvent("killed the worker " + std::to_string(worker.pid) + " serving " + worker.user + ": " + token);
+      // Its reply was whole (the caller sent its next request): the caller
+      // is answered as one whose request waited.
+      if (phase == WorkerPhase::kReplying) worker.activity->Enter(WorkerPhase::kWaiting);
+      EndWorker(i, kSqlcodeProcedureAbended, token);
     }
   }
   while (!queue_.empty() && now >= queue_.front().deadline) {
-    Refuse(queue_.front().fd, kSqlcodeServerBusy, "");
+    AnswerFailed(queue_.front().fd, kSqlcodeServerBusy,
+                 "no worker was free within request_timeout (" + std::to_string(config_.requestTimeout) + " s)",
+                 WaitingCall(queue_.front().user));
     queue_.pop_front();
   }
 }
@@ -532,6 +593,7 @@ std::optional<Clock::time_point> Server::NextDeadline() const {
     if (config_.callTimeout > 0)
       consider((phase == WorkerPhase::kRunning ? since : now) + std::chrono::seconds(config_.callTimeout));
     if (worker.hungUp && !WaitsForItsCaller(worker)) consider(*worker.hungUp + kHangupGrace);
+    consider(lastUnreadLook_ + kUnreadLookInterval);
   }
   if (!queue_.empty()) consider(queue_.front().deadline);
   return next;
@@ -543,22 +605,28 @@ int Server::Run() {
     std::fprintf(stderr, "tq5srv: cannot hand the configuration to workers: %s\n", std::strerror(errno));
     return 1;
   }
-  if (!Listen()) return 1;
+  std::string error;
+  if (!listener_.Open(&error)) {
+    std::fprintf(stderr, "tq5srv: %s\n", error.c_str());
+    return 1;
+  }
   struct sigaction action = {};
   action.sa_handler = Stop;
   sigemptyset(&action.sa_mask);
   // A stop signal is held back outside the wait: one that came between the
   // test of `stopping` and the wait would otherwise leave the wait blocked.
+  // A hang-up (the terminal of a server started in the background closed)
+  // stops the server as SIGTERM does.
+  constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
+  for (int signal : kStopSignals) sigaddset(&stopSignals, signal);
   sigprocmask(SIG_BLOCK, &stopSignals, &startMask_);
   sigset_t waitMask = startMask_;
-  sigdelset(&waitMask, SIGTERM);
-  sigdelset(&waitMask, SIGINT);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : kStopSignals) {
+    sigdelset(&waitMask, signal);
+    sigaction(signal, &action, nullptr);
+  }
   signal(SIGPIPE, SIG_IGN);
   while (!stopping) {
     // The listener, each worker's control channel, the connection of
@@ -566,7 +634,7 @@ int Server::Run() {
     // worker and wake only the worker), and the kept connections.
     std::vector<struct pollfd>& watched = watched_;
     watched.clear();
-    watched.push_back({listener_, POLLIN, 0});
+    watched.push_back({listener_.Descriptor(), POLLIN, 0});
     for (const Worker& worker : workers_) watched.push_back({worker.control, POLLIN, 0});
     // A caller hangs up when it closes its connection (a caller that only
     // shut down its writing after its request waits for the answer).
@@ -616,20 +684,28 @@ int Server::Run() {
   return 0;
 }
 
+// What the caller of a worker ended by a stop gets: a call that ran or was
+// being read failed, a request still unread never ran.
+int32_t StopCode(const Worker& worker) {
+  if (!Unanswered(worker)) return 0;
+  return worker.activity->Phase() == WorkerPhase::kWaiting ? kSqlcodeServerBusy : kSqlcodeProcedureAbended;
+}
+
 // Stops: no caller reaches the server any more, callers that wait for a
 // worker learn that it stops, the workers get SIGTERM and a grace to end,
 // and those still running then are killed; the callers of calls they had
 // not answered learn that the server stops.
 void Server::Shutdown() {
   LogServerEvent("stopping");
-  unlink(socketPath_.c_str());
-  for (struct pollfd pending = {listener_, POLLIN, 0}; poll(&pending, 1, 0) == 1;) {
-    int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  listener_.Withdraw();
+  const int listener = listener_.Descriptor();
+  for (struct pollfd pending = {listener, POLLIN, 0}; poll(&pending, 1, 0) == 1;) {
+    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) break;
-    Refuse(fd, kSqlcodeServerBusy, kStopping);
+    AnswerFailed(fd, kSqlcodeServerBusy, kStopping, "a new caller");
   }
-  close(listener_);
-  for (const Waiting& waiting : queue_) Refuse(waiting.fd, kSqlcodeServerBusy, kStopping);
+  listener_.Close();
+  for (const Waiting& waiting : queue_) AnswerFailed(waiting.fd, kSqlcodeServerBusy, kStopping, WaitingCall(waiting.user));
   queue_.clear();
   for (const Kept& caller : kept_) close(caller.fd);
   kept_.clear();
@@ -644,13 +720,13 @@ void Server::Shutdown() {
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     for (size_t i = workers_.size(); i-- > 0;) {
-      if (watched[i].revents != 0) EndWorker(i, Unanswered(workers_[i]) ? kSqlcodeProcedureAbended : 0, kStopping);
+      if (watched[i].revents != 0) EndWorker(i, StopCode(workers_[i]), kStopping);
     }
   }
   for (size_t i = workers_.size(); i-- > 0;) {
     LogServerEvent("killed the worker " + std::to_string(workers_[i].pid) + ": it did not end within stop_grace (" +
                    std::to_string(config_.stopGrace) + " s)");
-    EndWorker(i, Unanswered(workers_[i]) ? kSqlcodeProcedureAbended : 0, kStopping);
+    EndWorker(i, StopCode(workers_[i]), kStopping);
   }
 }
 

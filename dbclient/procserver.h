@@ -15,7 +15,8 @@
 // log line by line, and only the configured environment variables (and
 // TQ5DBDIR).
 
-// Runs until SIGTERM or SIGINT, then stops: the socket goes, waiting
-// callers are answered, and workers still running after the stop grace
-// are killed. Returns the exit status.
+// Runs until SIGTERM, SIGINT or SIGHUP, then stops: the socket goes,
+// waiting callers are answered, and workers still running after the stop
+// grace are killed. Returns the exit status: 1 when the server cannot
+// listen or another server holds the database directory's lock.
 int RunProcedureServer(const ServerConfig& config, const std::string& program);

@@ -75,6 +75,20 @@ bool ReadAll(int fd, char* data, size_t size, const std::optional<FrameDeadline>
   return ReadAtLeast(fd, data, size, size, deadline) >= 0;
 }
 
+// The name of a user id (empty when it has none): 0, or the error that
+// kept the user database from being read.
+int LookUpUserName(uid_t uid, std::string* name) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  name->clear();
+  int failure = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+  // Lookups report a user id that no entry has in several ways.
+  if (failure == ENOENT || failure == ESRCH || failure == EBADF || failure == EPERM) failure = 0;
+  if (failure == 0 && found != nullptr) *name = entry.pw_name;
+  return failure;
+}
+
 }  // namespace
 
 std::string ProcedureServerSocketPath() {
@@ -204,18 +218,23 @@ bool ReceiveMessage(int channel, std::string* text, int* fd) {
   return true;
 }
 
-bool PeerUserName(int fd, std::string* name) {
+PeerLookup PeerUserName(int fd, std::string* name, std::string* reason) {
   struct ucred credentials;
   socklen_t length = sizeof credentials;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
-  *name = UserName(credentials.uid);
-  return !name->empty();
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+    *reason = std::strerror(errno);
+    return PeerLookup::kFailed;
+  }
+  int failure = LookUpUserName(credentials.uid, name);
+  if (failure != 0) {
+    *reason = std::strerror(failure);
+    return PeerLookup::kFailed;
+  }
+  return name->empty() ? PeerLookup::kNoSuchUser : PeerLookup::kFound;
 }
 
 std::string UserName(uid_t uid) {
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
-  return entry.pw_name;
+  std::string name;
+  LookUpUserName(uid, &name);
+  return name;
 }

@@ -42,7 +42,10 @@ bool SendDescriptor(int channel, int fd, const std::string& text);
 bool ReceiveMessage(int channel, std::string* text, int* fd);
 
 // The user name of the peer of a connected local socket, by its
-// credentials; false when they cannot be read or name no user.
-bool PeerUserName(int fd, std::string* name);
+// credentials: kFound with the name; kNoSuchUser when its user id has no
+// name; kFailed with the reason when the credentials or the user could not
+// be read (a process out of descriptors cannot open the user database).
+enum class PeerLookup { kFound, kNoSuchUser, kFailed };
+PeerLookup PeerUserName(int fd, std::string* name, std::string* reason);
 // The name of a user id; empty when it has none.
 std::string UserName(uid_t uid);

@@ -2,27 +2,34 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace {
 
 // A spell shorter than this is not worth its polls.
 constexpr std::chrono::microseconds kShortestSpell{10};
 
-int Sleep(struct pollfd* watched, nfds_t count) {
-  int ready;
-  do {
-    ready = poll(watched, count, -1);
-  } while (ready < 0 && errno == EINTR);
-  return ready;
+int Sleep(struct pollfd* watched, nfds_t count, const std::optional<ShortWait::Deadline>& deadline) {
+  for (;;) {
+    int timeout = -1;
+    if (deadline) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return poll(watched, count, 0);
+      timeout = static_cast<int>(std::min<long long>(left.count(), INT32_MAX));
+    }
+    int ready = poll(watched, count, timeout);
+    if (ready >= 0 || errno != EINTR) return ready;
+  }
 }
 
 }  // namespace
 
-int ShortWait::Poll(struct pollfd* watched, nfds_t count) {
+int ShortWait::Poll(struct pollfd* watched, nfds_t count, const std::optional<Deadline>& deadline) {
   if (sleepsLeft_ > 0) {
     if (--sleepsLeft_ == 0) spell_ = kLongestSpell;
-    return Sleep(watched, count);
+    return Sleep(watched, count, deadline);
   }
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
@@ -44,7 +51,7 @@ int ShortWait::Poll(struct pollfd* watched, nfds_t count) {
       break;
     }
   }
-  int ready = Sleep(watched, count);
+  int ready = Sleep(watched, count, deadline);
   if (contended) {
     spell_ = std::chrono::microseconds::zero();
     sleepsLeft_ = kSleepsAfterDemand;

@@ -2,6 +2,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <optional>
 
 // Waiting for a peer that is expected to answer soon. A call through the
 // procedure server is a round trip of a few tens of microseconds, and
@@ -27,9 +28,12 @@ public:
 
   explicit ShortWait(std::chrono::microseconds givenAway = kTurnGivenAway) : givenAway_(givenAway) {}
 
-  // As poll() without a time limit: the number of descriptors with events,
-  // or -1 with errno (an interruption by a signal is waited through).
-  int Poll(struct pollfd* watched, nfds_t count);
+  using Deadline = std::chrono::steady_clock::time_point;
+
+  // As poll(): the number of descriptors with events, 0 once the deadline
+  // (when there is one) passed first, or -1 with errno (an interruption by
+  // a signal is waited through).
+  int Poll(struct pollfd* watched, nfds_t count, const std::optional<Deadline>& deadline = {});
 
   std::chrono::microseconds Spell() const { return spell_; }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -32,6 +33,8 @@ constexpr size_t kEntryNameMax = 63;
 std::string currentCaller;
 std::string currentDatabase;
 std::string currentProcedure;
+// Whether the current call's failure was reported (and logged) already.
+bool failureReported = false;
 int16_t holdFlag = 0;
 // The wait for a caller's next request, over the worker's callers.
 ShortWait nextRequest;
@@ -201,6 +204,7 @@ Served ServeCall(int fd, const ServerConfig& config) {
   reply.output = output.Area();
   currentDatabase = database;
   currentProcedure = procedure;
+  failureReported = false;
   activity->SetProcedure(procedure);
   GrantCallProcessorTime(config);
   // The procedure's embedded SQL runs on one connection to the caller's
@@ -219,6 +223,13 @@ Served ServeCall(int fd, const ServerConfig& config) {
   sqlca ended;
   // A rollback that fails leaves the run's own failure to tell.
   if (SqlRunEnd(commit, &ended) != 0 && commit) reply.ca = ended;
+  // A failed call is logged once: by the procedure's own report (a
+  // run-time error, whole), else with the answer.
+  if (reply.ca.sqlcode < 0 && !failureReported) {
+    WorkerReportFailure(("SQLCODE " + std::to_string(reply.ca.sqlcode) + ", " +
+                         std::string(reply.ca.sqlerrmc, strnlen(reply.ca.sqlerrmc, sizeof reply.ca.sqlerrmc)))
+                            .c_str());
+  }
   currentDatabase.clear();
   currentProcedure.clear();
   std::fflush(stdout);
@@ -240,7 +251,8 @@ Served ServeCall(int fd, const ServerConfig& config) {
   if (untrusted) _exit(0);
   ReleaseStop();
   // A worker that came near a limit would fail the calls after this one:
-  // it ends once this one is answered.
+  // it ends once this one is answered, before it reads another request,
+  // and the server hands the caller's next call to another worker.
   if (!sent || NearWorkerLimits(config)) return Served::kEnd;
   return Served::kGoOn;
 }
@@ -267,6 +279,7 @@ const char* WorkerCallDatabase() { return currentDatabase.c_str(); }
 int16_t WorkerHoldFlag() { return holdFlag; }
 
 void WorkerReportFailure(const char* text) {
+  failureReported = true;
   LogServerEvent("the call of " + currentProcedure + " by " + currentCaller + " failed: " +
                  (text != nullptr ? text : ""));
 }

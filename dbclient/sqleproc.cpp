@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,6 +22,10 @@ namespace {
 
 // Room in a reply beside the output values.
 constexpr uint32_t kReplyOverhead = 4096;
+// How long a call waits for its answer unless TQ5CALLWAIT says, and the
+// longest wait it may set (a week).
+constexpr long kDefaultCallWaitSeconds = 3600;
+constexpr long kLongestCallWaitSeconds = 7 * 86400;
 
 int Fail(sqlca* ca, int32_t code, const std::string& token) {
   SqlcaSetClientError(ca, code, token.c_str());
@@ -70,10 +76,11 @@ public:
   }
   // Whether the connection that Open gave was kept from an earlier call.
   bool Kept() const { return kept_; }
-  // Waits for the reply to a request written on the connection.
-  void AwaitReply() {
+  // Waits for the reply to a request written on the connection; false
+  // when the deadline passed first.
+  bool AwaitReply(ShortWait::Deadline deadline) {
     struct pollfd watched = {fd_, POLLIN | POLLRDHUP, 0};
-    reply_.Poll(&watched, 1);
+    return reply_.Poll(&watched, 1, deadline) != 0;
   }
   // After a call whose frames did not cross whole: nothing more is read
   // or written on it.
@@ -92,6 +99,18 @@ private:
 };
 
 thread_local ServerConnection server;
+
+// How long a call waits for its answer: TQ5CALLWAIT seconds, else an
+// hour. The server's own limits (call_timeout) are not known here; this
+// one only keeps a caller from waiting for ever on a server that stopped
+// answering.
+long CallWaitSeconds() {
+  const char* text = std::getenv("TQ5CALLWAIT");
+  if (text == nullptr || *text == '\0') return kDefaultCallWaitSeconds;
+  char* end = nullptr;
+  long seconds = std::strtol(text, &end, 10);
+  return *end == '\0' && seconds > 0 && seconds <= kLongestCallWaitSeconds ? seconds : kDefaultCallWaitSeconds;
+}
 
 bool ClosesTheConnection(int32_t sqlcode) {
   return sqlcode == kSqlcodeServerBusy || sqlcode == kSqlcodeCallerRefused || sqlcode == kSqlcodeProcedureAbended ||
@@ -135,6 +154,8 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   if (replyLimit > kDefaultRequestLimit) replyLimit = kDefaultRequestLimit;
 
   std::string path = ProcedureServerSocketPath();
+  const long waitSeconds = CallWaitSeconds();
+  const ShortWait::Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
   FrameStatus status;
   bool written;
   for (;;) {
@@ -142,9 +163,13 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
     if (fd < 0) return Fail(ca, kSqlcodeServerNotStarted, path);
     // A refusal may come before the whole request is taken: the reply is
     // read whatever the write did.
-    written = WriteFrame(fd, request.Bytes());
-    if (written) server.AwaitReply();
-    status = ReadFrame(fd, &bytes, static_cast<uint32_t>(replyLimit));
+    written = WriteFrame(fd, request.Bytes(), std::chrono::seconds(waitSeconds));
+    if (written && !server.AwaitReply(deadline)) {
+      server.Drop();
+      return Fail(ca, kSqlcodeProcedureAbended,
+                  "no answer within TQ5CALLWAIT (" + std::to_string(waitSeconds) + " s)");
+    }
+    status = ReadFrame(fd, &bytes, static_cast<uint32_t>(replyLimit), nullptr, deadline);
     if (written && status == FrameStatus::kRead) break;
     server.Drop();
     // A kept connection that the server ended since the last call took no

@@ -3,6 +3,7 @@
 // its control channel on descriptor 3, its activity record on 4 and the
 // server's configuration on 5).
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,12 +33,13 @@ std::vector<const char*> NullTerminated(const std::vector<std::string>& texts) {
 // What "tq5srv --help" prints.
 constexpr char kUsage[] =
     "usage: tq5srv CONFIG\n"
-    "Serves stored procedure calls on $TQ5DBDIR/run/tq5srv.sock until SIGTERM or\n"
-    "SIGINT, as the configuration file CONFIG sets it up: \"key = value\" lines\n"
-    "(user, builder, procedure_dir, build_root, env, request_limit, hold, workers,\n"
-    "queue, request_timeout, call_timeout, stop_grace, worker_memory, worker_cpu),\n"
-    "each described in the user's guide, docs/user-guide.md, under \"Starting the\n"
-    "procedure server\". What goes wrong is written on standard error.\n";
+    "Serves stored procedure calls on $TQ5DBDIR/run/tq5srv.sock until SIGTERM,\n"
+    "SIGINT or SIGHUP, as the configuration file CONFIG sets it up: \"key = value\"\n"
+    "lines (user, builder, procedure_dir, build_root, env, request_limit, hold,\n"
+    "workers, queue, request_timeout, call_timeout, stop_grace, worker_memory,\n"
+    "worker_cpu), each described in the user's guide, docs/user-guide.md, under\n"
+    "\"Starting the procedure server\". One server serves a database directory.\n"
+    "What goes wrong is written on standard error.\n";
 
 }  // namespace
 
@@ -71,6 +73,13 @@ int main(int argc, char** argv) {
     builders = NullTerminated(config.builders);
     buildRoots = NullTerminated(config.buildRoots);
     return RunWorker(kWorkerControlDescriptor, config);
+  }
+  // A directory reads as an empty file: the server would start with the
+  // default settings without a word.
+  struct stat status;
+  if (stat(argv[1], &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fprintf(stderr, "tq5srv: %s is a directory, not a configuration file\n", argv[1]);
+    return 2;
   }
   std::string error;
   if (!ReadServerConfig(argv[1], &config, &error)) {

@@ -172,6 +172,14 @@ protected:
   // A procedure of the sqlcall library that upper-cases its text.
   static constexpr const char* kUpperCase = kUpperCaseStretch;
 
+  // How a worker whose procedure crashed (the probe's "crash") ended: by
+  // the signal, or in a sanitized build by the sanitizer's report and exit.
+#ifdef TQ5_ADDRESS_SANITIZED
+  static constexpr const char* kCrashEnd = "exited with status 1";
+#else
+  static constexpr const char* kCrashEnd = "ended by signal SIGSEGV";
+#endif
+
   std::string procs_;
   std::string probe_;
   pid_t server_ = -1;

@@ -1,6 +1,7 @@
 // Callers that try to reach more than procedures, or to hold the workers:
 // each against a server of the test's own with small limits.
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -379,6 +381,52 @@ TEST_F(HostileCallerTest, ABurstBeyondTheQueueIsRefusedWithServerBusyAndNothingH
   EXPECT_EQ(served + busy, kThreads * kCallsEach);
   EXPECT_EQ(other, 0);
   EXPECT_GT(served, 0);
+}
+
+// A caller refused for want of room is told why: the queue is full, or
+// the server could not look the caller up (it ran out of descriptors), in
+// which case it is no stranger.
+TEST_F(HostileCallerTest, ACallerRefusedForWantOfRoomIsToldWhy) {
+  StartServer("workers = 2\nqueue = 1\nrequest_timeout = 5\n");
+  // Room for the caller's connection and no more: the user database
+  // cannot be opened (a descriptor takes the lowest free number, and the
+  // limit bounds the numbers).
+  std::set<int> used;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(server_) + "/fd"))
+    used.insert(std::atoi(entry.path().filename().c_str()));
+  int free = 0;
+  while (used.count(free) != 0) ++free;
+  do ++free;
+  while (used.count(free) != 0);
+  struct rlimit before;
+  ASSERT_EQ(prlimit(server_, RLIMIT_NOFILE, nullptr, &before), 0);
+  struct rlimit tight = {static_cast<rlim_t>(free), before.rlim_max};
+  ASSERT_EQ(prlimit(server_, RLIMIT_NOFILE, &tight, nullptr), 0);
+  Answer unknown = Call(probe_, "echo:unknown");
+  ASSERT_EQ(prlimit(server_, RLIMIT_NOFILE, &before, nullptr), 0);
+  EXPECT_EQ(unknown.code, kSqlcodeServerBusy);
+  EXPECT_EQ(std::string(unknown.ca.sqlerrmc, strnlen(unknown.ca.sqlerrmc, sizeof unknown.ca.sqlerrmc)),
+            "the server could not look the caller up: Too many open files");
+  EXPECT_EQ(ServerLog().find("not a configured user"), std::string::npos) << ServerLog();
+
+  std::vector<std::thread> holders;
+  for (int i = 0; i < 2; ++i) holders.emplace_back([this] { Call(probe_, "sleep:1500"); });
+  usleep(300 * 1000);
+  int waiting = ConnectToServer();
+  ASSERT_GE(waiting, 0);
+  usleep(100 * 1000);
+  Answer full = Call(probe_, "echo:full");
+  EXPECT_EQ(full.code, kSqlcodeServerBusy);
+  EXPECT_EQ(std::string(full.ca.sqlerrmc, strnlen(full.ca.sqlerrmc, sizeof full.ca.sqlerrmc)),
+            "the queue is full (queue 1)");
+  close(waiting);
+  for (std::thread& holder : holders) holder.join();
+  const std::string user = getpwuid(geteuid())->pw_name;
+  EXPECT_NE(ServerLog().find("answered a call by " + user +
+                             " waiting for a worker: SQLCODE -1040, the queue is full (queue 1)"),
+            std::string::npos)
+      << ServerLog();
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
 }
 
 }  // namespace

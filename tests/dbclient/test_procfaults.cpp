@@ -53,7 +53,8 @@ TEST_F(ProcedureFaultTest, AProgramAProcedureStartedHidesNotItsWorkersEndAndEnds
     ASSERT_GT(child, 0);
     Answer crashed = Call(probe_, "crash");
     EXPECT_EQ(crashed.code, kSqlcodeProcedureAbended);
-    EXPECT_EQ(Text(crashed.ca.sqlerrmc, sizeof crashed.ca.sqlerrmc), "the worker that ran the call ended");
+    EXPECT_EQ(Text(crashed.ca.sqlerrmc, sizeof crashed.ca.sqlerrmc),
+              std::string("the worker that ran the call ") + kCrashEnd);
     EXPECT_TRUE(Eventually([child] { return ProcessEnded(child); }));
     kill(child, SIGKILL);
     EXPECT_NE(Call(probe_, "pid").text, worker);
@@ -109,7 +110,157 @@ TEST_F(ProcedureFaultTest, AStopEndsTheServerWhateverItsProceduresDoAndAnswersEv
   EXPECT_EQ(Text(ca.sqlerrmc, sizeof ca.sqlerrmc), "the server is stopping");
   close(waiting);
   EXPECT_EQ(Call(probe_, "echo:after").code, kSqlcodeServerNotStarted);
-  EXPECT_NE(ServerLog().find("killed"), std::string::npos) << ServerLog();
+  // Each failed answer is logged with the call, the code and the text.
+  const std::string log = ServerLog();
+  EXPECT_NE(log.find("killed"), std::string::npos) << log;
+  const std::string user = UserName(geteuid());
+  EXPECT_NE(log.find("answered a call by " + user + " waiting for a worker: SQLCODE -1040, the server is stopping"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("answered the call of " + probe_ + " by " + user + ": SQLCODE -1131, the server is stopping"),
+            std::string::npos)
+      << log;
+}
+
+// A hang-up (the terminal of a server started in the background closed)
+// stops the server as SIGTERM does: the socket goes, the stop is logged,
+// and it exits with status 0.
+TEST_F(ProcedureFaultTest, AHangUpStopsTheServerAsATermDoes) {
+  StartServer();
+  EXPECT_EQ(Call(probe_, "echo:before").text, "BEFORE");
+  kill(server_, SIGHUP);
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return waitpid(server_, &status, WNOHANG) == server_; })) << ServerLog();
+  server_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(fs::exists(ProcedureServerSocketPath()));
+  EXPECT_NE(ServerLog().find("stopping"), std::string::npos) << ServerLog();
+}
+
+// A worker frozen between two calls of the caller it serves (stopped, a
+// debugger, a frozen cgroup) leaves the caller's next request unread: at
+// the request timeout the worker is ended and the caller answered; the
+// next call gets another worker.
+TEST_F(ProcedureFaultTest, AWorkerFrozenBetweenCallsIsEndedAtTheRequestTimeout) {
+  StartServer("workers = 2\nrequest_timeout = 1\ncall_timeout = 30\n");
+  // A caller of its own connection, served by the server's first worker.
+  int fd = ConnectToServer();
+  ASSERT_GE(fd, 0);
+  const std::string request = CallRequest(probe_, nullptr, nullptr);
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  sqlca ca;
+  ASSERT_TRUE(ReadCallReply(fd, &ca, std::chrono::seconds(5)));
+  EXPECT_EQ(ca.sqlcode, 0);
+  std::ifstream children("/proc/" + std::to_string(server_) + "/task/" + std::to_string(server_) + "/children");
+  std::string worker;
+  ASSERT_TRUE(children >> worker);
+  kill(std::atoi(worker.c_str()), SIGSTOP);
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  auto start = std::chrono::steady_clock::now();
+  bool answered = ReadCallReply(fd, &ca, std::chrono::seconds(6));
+  auto waited = std::chrono::steady_clock::now() - start;
+  close(fd);
+  kill(std::atoi(worker.c_str()), SIGCONT);
+  ASSERT_TRUE(answered) << ServerLog();
+  EXPECT_LT(waited, std::chrono::seconds(4));
+  EXPECT_EQ(ca.sqlcode, kSqlcodeProcedureAbended);
+  EXPECT_EQ(Text(ca.sqlerrmc, sizeof ca.sqlerrmc),
+            "the worker did not take the request up within request_timeout (1 s)");
+  EXPECT_TRUE(Eventually([&] { return ProcessEnded(std::atoi(worker.c_str())); }));
+  Answer after = Call(probe_, "pid");
+  EXPECT_EQ(after.code, 0) << after.ca.sqlerrmc;
+  EXPECT_NE(after.text, worker);
+  const std::string log = ServerLog();
+  EXPECT_NE(log.find("answered a call by " + UserName(geteuid()) +
+                     ": SQLCODE -1131, the worker did not take the request up"),
+            std::string::npos)
+      << log;
+}
+
+// A caller waits for its answer at most TQ5CALLWAIT seconds, whatever the
+// server does: then the call fails, and the next one connects anew.
+TEST_F(ProcedureFaultTest, ACallerWaitsForItsAnswerAtMostItsCallWait) {
+  StartServer("workers = 2\ncall_timeout = 30\n");
+  setenv("TQ5CALLWAIT", "1", 1);
+  auto start = std::chrono::steady_clock::now();
+  Answer late = Call(probe_, "sleep:3000");
+  auto waited = std::chrono::steady_clock::now() - start;
+  unsetenv("TQ5CALLWAIT");
+  EXPECT_EQ(late.code, kSqlcodeProcedureAbended);
+  EXPECT_EQ(Text(late.ca.sqlerrmc, sizeof late.ca.sqlerrmc), "no answer within TQ5CALLWAIT (1 s)");
+  EXPECT_LT(waited, std::chrono::milliseconds(2500));
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
+}
+
+// Every worker's end is logged from its reaped status, with what it was
+// doing: one killed while it waits for its caller, one that crashed in a
+// call (whose caller learns the signal's name too).
+TEST_F(ProcedureFaultTest, EveryWorkersEndIsLoggedWithHowItEnded) {
+  StartServer("workers = 2\n");
+  const std::string user = UserName(geteuid());
+  auto LogHas = [this](const std::string& line) { return ServerLog().find(line + "\n") != std::string::npos; };
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    std::string worker = Call(probe_, "pid").text;
+    kill(std::atoi(worker.c_str()), SIGKILL);
+    // Killed as it waits for its caller, or still sending the answer.
+    EXPECT_TRUE(Eventually([&] {
+      return LogHas("the worker " + worker + " serving " + user + " ended by signal SIGKILL") ||
+             LogHas("the worker " + worker + " of the call of " + probe_ + " by " + user + " ended by signal SIGKILL");
+    })) << ServerLog();
+  }
+  std::string worker = Call(probe_, "pid").text;
+  Answer crashed = Call(probe_, "crash");
+  EXPECT_EQ(crashed.code, kSqlcodeProcedureAbended);
+  EXPECT_EQ(Text(crashed.ca.sqlerrmc, sizeof crashed.ca.sqlerrmc),
+            std::string("the worker that ran the call ") + kCrashEnd);
+  const std::string log = ServerLog();
+  EXPECT_NE(log.find("the worker " + worker + " of the call of " + probe_ + " by " + user + " " + kCrashEnd),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("answered the call of " + probe_ + " by " + user +
+                     ": SQLCODE -1131, the worker that ran the call " + kCrashEnd),
+            std::string::npos)
+      << log;
+}
+
+// One server serves a database directory: a second is refused with a
+// word and leaves the first's socket alone; a server that stops removes
+// the socket only while it is still its own.
+TEST_F(ProcedureFaultTest, ASecondServerIsRefusedAndASocketNotItsOwnIsLeft) {
+  StartServer();
+  const std::string config = directory_ + "/tq5srv.conf";
+  const std::string secondLog = directory_ + "/second.log";
+  pid_t second = LaunchProcedureServer(TQ5SRV_PROGRAM, config, secondLog);
+  ASSERT_GT(second, 0);
+  int status = -1;
+  bool ended = Eventually([&] { return waitpid(second, &status, WNOHANG) == second; }, std::chrono::seconds(5));
+  if (!ended) {
+    kill(second, SIGTERM);
+    waitpid(second, nullptr, 0);
+  }
+  std::ifstream file(secondLog);
+  std::string refusal((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(ended) << refusal;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(refusal.find("tq5srv: another server already serves " + directory_ + " (process " +
+                         std::to_string(server_) + "): " + directory_ + "/run/tq5srv.lock is held"),
+            std::string::npos)
+      << refusal;
+  EXPECT_EQ(Call(probe_, "echo:still").text, "STILL");
+  // Someone else's socket in its place stays when the server stops.
+  const std::string socket = ProcedureServerSocketPath();
+  fs::rename(socket, socket + ".moved");
+  std::ofstream(socket) << "another's";
+  kill(server_, SIGTERM);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+  EXPECT_TRUE(fs::exists(socket));
+  fs::remove(socket);
+  fs::remove(socket + ".moved");
+  // The lock went with the server: another starts.
+  StartServer();
+  EXPECT_EQ(Call(probe_, "echo:again").text, "AGAIN");
 }
 
 // A procedure that used up the worker's memory and returned leaves a
@@ -122,9 +273,18 @@ TEST_F(ProcedureFaultTest, AWorkerThatUsedUpItsMemoryEndsAfterItsCall) {
   Answer exhausted = Call(probe_, "exhaust");
   EXPECT_EQ(exhausted.code, 0) << exhausted.ca.sqlerrmc;
   EXPECT_EQ(exhausted.text, "exhausted");
-  EXPECT_NE(Call(probe_, "pid").text, worker);
+  // The caller's next call, sent as soon as the answer came, runs on
+  // another worker: the one that ended had not read it.
+  Answer next = Call(probe_, "pid");
+  EXPECT_EQ(next.code, 0) << next.ca.sqlerrmc;
+  EXPECT_NE(next.text, "");
+  EXPECT_NE(next.text, worker);
   EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
   EXPECT_NE(ServerLog().find("worker_memory"), std::string::npos) << ServerLog();
+  EXPECT_TRUE(Eventually([&] {
+    return ServerLog().find("the worker " + worker + " serving " + UserName(geteuid()) + " exited with status 0") !=
+           std::string::npos;
+  })) << ServerLog();
 }
 
 // A worker whose library cannot be mapped for want of memory ends, and its
@@ -207,6 +367,32 @@ TEST_F(ProcedureFaultTest, MessageBoxesRunTimeErrorsAndFailedBuildsGoToTheLog) {
   EXPECT_FALSE(BuildWithDorvik(procs_, "broken", "Stretch", "broken.bas", &built));
   std::string log = built.substr(built.find("--- the procedure server's log"));
   EXPECT_NE(log.find(" printed: "), std::string::npos) << built;
+}
+
+// While a procedure's database is down, each failed call is one line of
+// the log with its SQLCODE: the console's error box of the failed connect
+// is no output of the procedure's.
+TEST_F(ProcedureFaultTest, WhileTheDatabaseIsDownEachFailedCallIsOneLineOfTheLog) {
+  AddDataSource("unreachable", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
+                                   "/nosocket\nPort=1\nDatabase=x\n");
+  StartServer();
+  SetProcedureCallDatabase("unreachable");
+  constexpr int kCalls = 3;
+  const std::string noPackage(kSqlaProgramIdLength, 'N');
+  for (int i = 0; i < kCalls; ++i) {
+    Answer failed = Call(probe_, "embedded-fail:" + noPackage + ":1");
+    EXPECT_EQ(failed.ca.sqlcode, kSqlcodeDatabaseFailure);
+    EXPECT_EQ(failed.text, std::to_string(kSqlcodeNoConnection));
+  }
+  SetProcedureCallDatabase(nullptr);
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
+  const std::string log = ServerLog();
+  EXPECT_EQ(log.find(" printed: "), std::string::npos) << log;
+  const std::string line = "the call of " + probe_ + " by " + UserName(geteuid()) + " failed: SQLCODE " +
+                           std::to_string(kSqlcodeDatabaseFailure);
+  size_t count = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+  EXPECT_EQ(count, static_cast<size_t>(kCalls)) << log;
 }
 
 }  // namespace

@@ -264,8 +264,22 @@ TEST_F(ProcedureServerTest, AWorkersRunsStayGuardedAndASignalBetweenRunsEndsTheW
   EXPECT_EQ(CallStretch("abc"), "ABC");
   Answer crashed = Call(probe_, "crash");
   EXPECT_EQ(crashed.code, kSqlcodeProcedureAbended);
-  EXPECT_EQ(std::string(crashed.ca.sqlerrmc), "the worker that ran the call ended");
+  EXPECT_EQ(std::string(crashed.ca.sqlerrmc), std::string("the worker that ran the call ") + kCrashEnd);
   EXPECT_NE(Call(probe_, "pid").text, worker);
+}
+
+// A configuration that is a directory is refused: it would read as an
+// empty file, and the server would start with the default settings.
+TEST_F(ProcedureServerTest, AConfigurationThatIsADirectoryIsRefused) {
+  const std::string log = directory_ + "/refused.log";
+  const std::string command =
+      std::string("timeout 5 ") + TQ5SRV_PROGRAM + " " + procs_ + " >/dev/null 2>" + log;
+  int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  std::ifstream file(log);
+  std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(said, "tq5srv: " + procs_ + " is a directory, not a configuration file\n");
+  EXPECT_FALSE(std::filesystem::exists(ProcedureServerSocketPath()));
 }
 
 // A worker keeps the program it ran while the object file is unchanged
