@@ -21,6 +21,7 @@
 #include "dbclient/procsocket.h"
 #include "dbclient/procwait.h"
 #include "dbclient/procwire.h"
+#include "dbclient/runconnections.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlrun.h"
 #include "dbclient/sqleproc.h"
@@ -221,8 +222,9 @@ Served ServeCall(int fd, const ServerConfig& config) {
   currentProcedure = procedure;
   activity->SetProcedure(procedure);
   // The procedure's embedded SQL runs on one connection to the caller's
-  // database, committed when the procedure succeeded and rolled back
-  // otherwise; a commit that fails is the caller's error.
+  // database (kept from an earlier call when one is), committed when the
+  // procedure succeeded and rolled back otherwise; a commit that fails is
+  // the caller's error.
   SqlRunBegin(database.c_str());
   reply.result = reinterpret_cast<ProcedureEntry>(entry)(
       hasData != 0 ? dataArgument.data() : nullptr, input.Area(), output.Area(), &reply.ca);
@@ -309,12 +311,14 @@ int RunWorker(int control, const ServerConfig& config) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   LimitResources(config);
   holdFlag = config.hold;
+  KeepRunConnections(config.connectionIdle);
   activity = MapWorkerActivity(kWorkerActivityDescriptor);
   if (activity == nullptr) return 1;
   std::set_new_handler(OutOfMemory);
   for (;;) {
     std::string message;
     int fd = -1;
+    WaitClosingIdleConnections(control);
     if (!ReceiveMessage(control, &message, &fd)) return 0;
     if (message == std::string(1, kControlGiveBack) && fd < 0) {
       // Asked for after this worker gave its caller back on its own.
