@@ -19,10 +19,13 @@ int Sleep(struct pollfd* watched, nfds_t count) {
 
 }  // namespace
 
+ShortWait::ShortWait(std::chrono::microseconds givenAway, Sleeper sleep)
+    : givenAway_(givenAway), sleep_(sleep != nullptr ? sleep : Sleep) {}
+
 int ShortWait::Poll(struct pollfd* watched, nfds_t count) {
   if (sleepsLeft_ > 0) {
     if (--sleepsLeft_ == 0) spell_ = kLongestSpell;
-    return Sleep(watched, count);
+    return sleep_(watched, count);
   }
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
@@ -44,7 +47,7 @@ int ShortWait::Poll(struct pollfd* watched, nfds_t count) {
       break;
     }
   }
-  int ready = Sleep(watched, count);
+  int ready = sleep_(watched, count);
   if (contended) {
     spell_ = std::chrono::microseconds::zero();
     sleepsLeft_ = kSleepsAfterDemand;

@@ -18,6 +18,10 @@
 // again.
 class ShortWait {
 public:
+  // How a wait sleeps: as poll() without a time limit, an interruption by
+  // a signal waited through.
+  using Sleeper = int (*)(struct pollfd* watched, nfds_t count);
+
   static constexpr std::chrono::microseconds kLongestSpell{100};
   // The waits that sleep at once after a spell found the processor in
   // demand.
@@ -25,7 +29,7 @@ public:
   // A turn given up that takes this long went to another process.
   static constexpr std::chrono::microseconds kTurnGivenAway{20};
 
-  explicit ShortWait(std::chrono::microseconds givenAway = kTurnGivenAway) : givenAway_(givenAway) {}
+  explicit ShortWait(std::chrono::microseconds givenAway = kTurnGivenAway, Sleeper sleep = nullptr);
 
   // As poll() without a time limit: the number of descriptors with events,
   // or -1 with errno (an interruption by a signal is waited through).
@@ -35,6 +39,7 @@ public:
 
 private:
   std::chrono::microseconds givenAway_;
+  Sleeper sleep_;
   std::chrono::microseconds spell_ = kLongestSpell;
   int sleepsLeft_ = 0;
 };

@@ -41,8 +41,9 @@ std::string currentCaller;
 std::string currentDatabase;
 std::string currentProcedure;
 int16_t holdFlag = 0;
-// The wait for a caller's next request, over the worker's callers.
-ShortWait nextRequest;
+// The wait for a caller's next request, over the worker's callers; the
+// database connections it keeps close as they stay unused.
+ShortWait nextRequest(ShortWait::kTurnGivenAway, WaitClosingIdleConnections);
 
 bool IsEntryName(const std::string& name) {
   if (name.empty() || name.size() > kEntryNameMax) return false;
@@ -318,7 +319,8 @@ int RunWorker(int control, const ServerConfig& config) {
   for (;;) {
     std::string message;
     int fd = -1;
-    WaitClosingIdleConnections(control);
+    struct pollfd serverMessage = {control, POLLIN, 0};
+    WaitClosingIdleConnections(&serverMessage, 1);
     if (!ReceiveMessage(control, &message, &fd)) return 0;
     if (message == std::string(1, kControlGiveBack) && fd < 0) {
       // Asked for after this worker gave its caller back on its own.

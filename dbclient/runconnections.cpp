@@ -1,6 +1,5 @@
 #include "dbclient/runconnections.h"
 
-#include <poll.h>
 #include <sqlext.h>
 
 #include <cerrno>
@@ -112,14 +111,11 @@ void GiveBackRunConnection(RunConnection* connection, bool clean) {
   kept.emplace(connection->key, connection);
 }
 
-void WaitClosingIdleConnections(int fd) {
+int WaitClosingIdleConnections(struct pollfd* watched, nfds_t count) {
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (idleSeconds > 0) CloseIdle(now);
-    struct pollfd watched = {fd, POLLIN, 0};
-    int ready = poll(&watched, 1, UntilNextIdleEnd(now));
-    if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+    int ready = poll(watched, count, UntilNextIdleEnd(now));
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return ready;
   }
 }
-
-size_t KeptRunConnections() { return kept.size(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <poll.h>
 #include <sql.h>
 
 #include <chrono>
@@ -40,9 +41,6 @@ RunConnection* TakeRunConnection(const char* database, std::string* failure);
 // (clean: it may go to another run as it is) or could not.
 void GiveBackRunConnection(RunConnection* connection, bool clean);
 
-// Waits until the descriptor has input (or an error or hang-up), closing
-// each kept connection as its idle time passes.
-void WaitClosingIdleConnections(int fd);
-
-// For tests: the connections kept and free.
-size_t KeptRunConnections();
+// As poll() without a time limit (an interruption by a signal waited
+// through), closing each kept connection as its idle time passes.
+int WaitClosingIdleConnections(struct pollfd* watched, nfds_t count);
