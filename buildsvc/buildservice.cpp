@@ -29,6 +29,8 @@
 #include "dbclient/proccaller.h"
 #include "dbclient/procconfig.h"
 #include "dbclient/sqlda.h"
+#include "dbclient/sqlcodes.h"
+#include "dbclient/sqlprecompile.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
@@ -111,6 +113,38 @@ struct CatalogConnection {
   ~CatalogConnection() {
     if (connection != nullptr) DisconnectDatabase(environment, connection);
   }
+};
+
+// The packages the build's precompile stores are staged beside those of
+// the running library, which keeps its SQL until the new object file is in
+// place: then they take the earlier packages' place; a build that fails
+// drops them.
+class StagedPackages {
+public:
+  StagedPackages() { StartPackageStaging(); }
+  ~StagedPackages() {
+    if (!ended_) End(false);
+  }
+  StagedPackages(const StagedPackages&) = delete;
+  StagedPackages& operator=(const StagedPackages&) = delete;
+
+  // Ends the staging: true once the new object file is in place. A failure
+  // is logged: the new program finds its staged package all the same.
+  void End(bool inPlace) {
+    ended_ = true;
+    sqlca ca{};
+    if (EndPackageStaging(inPlace, &ca) != 0) {
+      char text[512];
+      sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", &ca);
+      Record_LogMsg((std::string(inPlace ? "The earlier packages of the library were not removed: "
+                                         : "The packages of the failed build were not removed: ") +
+                     text)
+                        .c_str());
+    }
+  }
+
+private:
+  bool ended_ = false;
 };
 
 // What a checked request builds.
@@ -358,6 +392,7 @@ Outcome Build(bool userFunction, sqlda* input) {
   initDLL(plan.fields.library.c_str());
   outcome.compiled = true;
   BuildOutput output(plan.directory, plan.fields.library);
+  StagedPackages packages;
   SetBuildOutput(output.Directory(), output.ObjectTemporary().c_str());
   int32_t built = Tavrun(arguments.data(), entryTable.data(), job.signatures.data(), nullptr, nullptr);
   SetBuildOutput(-1, nullptr);
@@ -385,7 +420,9 @@ Outcome Build(bool userFunction, sqlda* input) {
     job.schema = Upper(ProcedureCaller());
     job.environment = catalog.environment;
     job.connection = catalog.connection;
-    outcome.code = RemoteBuild(job, &outcome.message);
+    bool inPlace = false;
+    outcome.code = RemoteBuild(job, &outcome.message, &inPlace);
+    packages.End(inPlace);
     RVNPrintErrMsgSI(kMsgRemoteBuildResult, nullptr, "(ferrox09)", outcome.code);
   }
   if (outcome.code == 0) {

@@ -76,7 +76,8 @@ int Report(int code, const std::string& text, std::string* message) {
 
 }  // namespace
 
-int RemoteBuild(const RemoteBuildJob& job, std::string* message) {
+int RemoteBuild(const RemoteBuildJob& job, std::string* message, bool* inPlace) {
+  if (inPlace != nullptr) *inPlace = false;
   StubLibrary library;
   library.kind = job.userFunction ? StubKind::kUserFunction : StubKind::kStoredProcedure;
   library.name = job.library;
@@ -102,6 +103,7 @@ int RemoteBuild(const RemoteBuildJob& job, std::string* message) {
   std::string patchMessage;
   int code = MakeLibrary(job, library, &patchMessage);
   if (code != 0) return Report(code, patchMessage, message);
+  if (inPlace != nullptr) *inPlace = true;
   *message = leftOut.empty() ? "" : "Entries not found, left out of the library:" + leftOut;
 
   if (!job.catalog) return 0;

@@ -45,5 +45,6 @@ struct RemoteBuildJob {
 // before anything is made), and puts it in place with the object file.
 // Then writes one catalog row per entry when asked. 0, with a line naming
 // the entries left out (empty when none was), or the first failure's code
-// with its message.
-int RemoteBuild(const RemoteBuildJob& job, std::string* message);
+// with its message. *inPlace (when given) tells whether the new library and
+// object file were put in place, whatever came after.
+int RemoteBuild(const RemoteBuildJob& job, std::string* message, bool* inPlace = nullptr);

@@ -379,9 +379,8 @@ void sqlastrt(const char* programId, int32_t, sqlca* ca) {
     SQLHSTMT failed = nullptr;
     // The run keeps the sections it read, whatever a precompile stores
     // later.
-    SQLRETURN rc = FindPackage(run.connection, id, &package.key, &failed);
+    SQLRETURN rc = LoadPackage(run.connection, id, &package.key, &package.texts, &failed);
     if (rc == SQL_NO_DATA) return Fail(kSqlcodePackageNotFound, id);
-    if (SQL_SUCCEEDED(rc)) rc = LoadSections(run.connection, id, &package.texts, &failed);
     if (!SQL_SUCCEEDED(rc)) {
       FailOn(SQL_HANDLE_STMT, failed, rc);
       SQLFreeHandle(SQL_HANDLE_STMT, failed);
