@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -366,6 +368,14 @@ Outcome Build(bool userFunction, sqlda* input) {
   BuildPlan plan;
   Outcome outcome;
   if (!CheckRequest(input, &plan, &outcome)) return outcome;
+  // Builds into one target run one after the other, each from writing its
+  // sources to putting its files in place: a module of the same name in two
+  // libraries of the target, or two builds of one library, would otherwise
+  // compile each other's text. The lock goes with the target's descriptor.
+  if (flock(plan.directory, LOCK_EX) != 0) {
+    outcome = TargetRefused(std::string("the target cannot be locked: ") + std::strerror(errno));
+    return outcome;
+  }
   setenv("RVNTARGETPATH", plan.target.c_str(), 1);
   RemoteBuildJob job;
   if (!StartBuildLog(plan.fields.log, &job.runLog, &outcome)) return outcome;

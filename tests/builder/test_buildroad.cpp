@@ -501,6 +501,43 @@ TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) {
   EXPECT_EQ(CallVlib(), "Ver 5  0 \nCountIt 3005  0 \nBasic Interpreter exits\n") << ServerLog();
 }
 
+// Two libraries of one target, each with a long module util.bas of its
+// own, built at the same time: each library runs the text its request
+// carried.
+TEST_F(BuildRoadTest, LibrariesBuiltAtOnceEachCompileTheirOwnSources) {
+  StartBuildServer();
+  std::ofstream(directory_ + "/dorvik.in");
+  std::string filler;
+  for (int i = 0; filler.size() < 70 * 1024; ++i)
+    filler += "Sub filler" + std::to_string(i) + "(x As Long)\n  x = x * 2 + " + std::to_string(i) + "\nEnd Sub\n";
+  for (const char* library : {"sa", "sb"}) {
+    const std::string folder = work_ + "/" + library;
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(SQLCA_INCLUDE, folder + "/sqlca.bas");
+    std::ofstream(folder + "/util.bas") << "Sub GetIt(n As Long, ind() As Integer, ca As SqlcaRecord)\n  n = "
+                                        << (library[1] == 'a' ? 100 : 200) << "\nEnd Sub\n" << filler;
+  }
+  WriteFile("both.bas", "Sub Main()\n  Dim n As Long\n  EXEC SQL CALL sa!GetIt(:n);\n  Print \"sa\"; n\n"
+                        "  EXEC SQL CALL sb!GetIt(:n);\n  Print \"sb\"; n\nEnd Sub\n");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::future<ProgramOutcome>> builds;
+    for (const char* library : {"sa", "sb"}) {
+      builds.push_back(std::async(std::launch::async, [this, library] {
+        return RunProgramIn(work_ + "/" + library, DORVIK_PROGRAM, "Dorvik",
+                            {library, "GetIt", lib_, "testdb", "sqlca.bas|util.bas", "1", "0", "0"}, {},
+                            directory_ + "/dorvik.in", directory_ + "/" + library + ".out");
+      }));
+    }
+    for (auto& build : builds) {
+      ProgramOutcome built = build.get();
+      EXPECT_EQ(built.status, 0) << built.output << ServerLog();
+    }
+    Outcome called = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|both.bas", "Main", "testdb"});
+    EXPECT_EQ(called.output, "sa 100 \nsb 200 \nBasic Interpreter exits\n") << ServerLog();
+  }
+}
+
 // A library of user-defined functions builds, but this system has no
 // caller for it: a stored-procedure call of its entry is refused with an
 // error that says what the entry is.
