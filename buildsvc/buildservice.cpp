@@ -45,6 +45,7 @@ struct Outcome {
   int32_t code = 0;
   std::string message;
   bool compiled = false;  // the build entry ran: a failure is a build's
+  bool inPlace = false;   // the new library and object file are in place
 };
 
 Outcome Refused(const std::string& rule) {
@@ -430,9 +431,8 @@ Outcome Build(bool userFunction, sqlda* input) {
     job.schema = Upper(ProcedureCaller());
     job.environment = catalog.environment;
     job.connection = catalog.connection;
-    bool inPlace = false;
-    outcome.code = RemoteBuild(job, &outcome.message, &inPlace);
-    packages.End(inPlace);
+    outcome.code = RemoteBuild(job, &outcome.message, &outcome.inPlace);
+    packages.End(outcome.inPlace);
     RVNPrintErrMsgSI(kMsgRemoteBuildResult, nullptr, "(ferrox09)", outcome.code);
   }
   if (outcome.code == 0) {
@@ -452,7 +452,12 @@ int vrmintp(void* data, sqlda* input, sqlda* output, sqlca* ca) {
   {
     CallSettings settings;
     outcome = Build(data != nullptr, input);
-    if (outcome.code != 0 && outcome.compiled) {
+    if (outcome.code != 0 && outcome.inPlace) {
+      // Only the catalog's commit comes after the files.
+      const char* what = "The new library and object file are in place and run; the catalog keeps its earlier rows.";
+      Record_LogMsg(what);
+      outcome.message += std::string("\n") + what;
+    } else if (outcome.code != 0 && outcome.compiled) {
       RVNPrintErrMsg(kMsgBuildNotCompleted, nullptr);
       outcome.message += std::string("\n") + RVNVGetMsg(kMsgBuildNotCompleted, nullptr);
     }
