@@ -18,9 +18,7 @@ SQLRETURN SectionCache::Find(SQLHDBC connection, const std::string& programId, C
   auto found = packages_.find(programId);
   if (found == packages_.end()) {
     CachedPackage read;
-    SQLRETURN rc = FindPackage(connection, programId, &read.key, failed);
-    if (rc == SQL_NO_DATA) return rc;
-    if (SQL_SUCCEEDED(rc)) rc = LoadSections(connection, programId, &read.texts, failed);
+    SQLRETURN rc = LoadPackage(connection, programId, &read.key, &read.texts, failed);
     if (!SQL_SUCCEEDED(rc)) return rc;
     found = packages_.emplace(programId, std::move(read)).first;
   }
