@@ -23,7 +23,9 @@
 #
 # Environment: BUILD (the build tree, default build-rel), N (each caller's
 # calls, default 2000), CALLERS (default 8), ROUNDS (default 3), CC (the C
-# compiler, default cc). To keep the run on some processors, start it
+# compiler, default cc), CONNECTION_IDLE (the server's connection_idle,
+# default 60; 0 opens a connection for every call, as a worker did before
+# it kept them). To keep the run on some processors, start it
 # under taskset: everything it starts inherits the set.
 set -u
 
@@ -109,6 +111,7 @@ env = LANG
 env = LC_ALL
 env = LC_CTYPE
 workers = $callers
+connection_idle = ${CONNECTION_IDLE:-60}
 CONF
 "$server" "$work/tq5srv.conf" </dev/null >"$work/tq5srv.log" 2>&1 &
 server_pid=$!
