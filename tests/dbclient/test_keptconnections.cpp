@@ -50,10 +50,13 @@ constexpr SessionSql kPostgresSession = {"SET application_name = 'changed'",
 //   M  reads the connection's number into the number
 //   D  inserts the number again, which the table's key refuses
 //   N  ends with a negative sqlcode  E  ends with an error no handler takes
-// A statement that fails ends it, with its SQLCODE in the text.
+//   W  runs for three seconds      K  goes on after a failed statement
+// A statement that fails ends it (unless K came before), with its SQLCODE
+// in the text.
 std::string StepsSource(const SessionSql& session, const std::string& table = "kept") {
   return R"(Sub Steps(todo As String, n As Long, note As String, ind() As Integer, sqlca As SqlcaRecord)
-  Dim i As Integer, c As String, value As Long, seen As String * 40
+  Dim i As Integer, c As String, value As Long, seen As String * 40, started As Double
+  Dim goOn As Integer
   note = ""
   For i = 1 To Len(RTrim$(todo))
     c = Mid$(todo, i, 1)
@@ -87,10 +90,16 @@ std::string StepsSource(const SessionSql& session, const std::string& table = "k
         Exit Sub
       Case "E"
         Error 5
+      Case "K"
+        goOn = 1
+      Case "W"
+        started = Timer
+        Do While Timer - started < 3
+        Loop
     End Select
     If sqlca.sqlcode < 0 Then
       note = "sqlcode" & Str$(sqlca.sqlcode)
-      Exit Sub
+      If goOn = 0 Then Exit Sub
     End If
   Next i
 End Sub
@@ -211,6 +220,9 @@ protected:
         // An error no handler takes: rolled back (and the worker ends).
         {"IE", 8, true, "1 5 6 7", 0},
         {"IQ", 9, false, "1 5 6 7 9", 5},
+        // A failed statement that the procedure goes on past, ending
+        // with sqlcode 0: the rest of its work is committed.
+        {"KIDQ", 10, false, "1 5 6 7 9 10", 6},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.command);
@@ -220,6 +232,9 @@ protected:
       }
       Outcome outcome = Steps(c.command, c.n);
       EXPECT_EQ(outcome.sqlcode < 0, c.fails) << outcome.sqlcode << " " << outcome.note;
+      if (c.command[1] == 'D' && c.fails) {
+        EXPECT_EQ(outcome.note, "sqlcode-803");
+      }
       if (c.counted != 0) {
         EXPECT_EQ(outcome.n, c.counted);
       }
@@ -305,6 +320,22 @@ protected:
 };
 
 TEST_F(KeptConnectionTest, ManyCallsOnOneWorkerKeepTheTransactionRule) { RunTransactionRule(); }
+
+// -1131 does not tell that nothing was committed: a call that ran out of
+// time after its procedure committed keeps what it committed, and a
+// caller that calls again with the same key learns so from -803.
+TEST_F(KeptConnectionTest, ACallAnsweredWithAnAbendMayHaveCommitted) {
+  CreateTable();
+  StartBuildingServer("call_timeout = 1\n");
+  Build(StepsSource(Session()));
+  Outcome outcome = Steps("ICW", 1);
+  EXPECT_EQ(outcome.sqlcode, kSqlcodeProcedureAbended);
+  EXPECT_NE(outcome.note.find("ran out of time"), std::string::npos) << outcome.note;
+  EXPECT_EQ(CommittedRows(), "1");
+  Outcome again = Steps("I", 1);
+  EXPECT_EQ(again.note, "sqlcode-803");
+  EXPECT_EQ(CommittedRows(), "1");
+}
 TEST_F(KeptConnectionTest, AKeptConnectionIsHandedOverClean) { RunCleanHandOver(); }
 TEST_F(KeptConnectionTest, ACallAfterARebuildRunsTheNewSql) { RunRebuild(); }
 TEST_F(KeptConnectionTest, AWorkersCallsRunOnTheConnectionItKeeps) { RunKeeping(); }
