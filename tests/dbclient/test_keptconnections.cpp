@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -121,9 +122,9 @@ protected:
     SetProcedureCallDatabase(Database());
   }
 
-  // Builds the source as the library keep (entry Steps) through the
-  // server, its SQL precompiled in the database.
-  void Build(const std::string& source) {
+  // Builds the source as the library keep (entry Steps unless named)
+  // through the server, its SQL precompiled in the database.
+  void Build(const std::string& source, const std::string& entry = "Steps") {
     const std::string target = procs_ + "/keep";
     std::filesystem::create_directories(target);
     std::filesystem::copy_file(SERVER_DIRECTORY "/INCLUDE/SQLCA.BAS", target + "/sqlca.bas",
@@ -131,7 +132,7 @@ protected:
     std::ofstream(target + "/keep.bas") << source;
     std::ofstream(directory_ + "/dorvik.in");
     ProgramOutcome built = RunProgramIn(target, DORVIK_PROGRAM, "Dorvik",
-                                        {"keep", "Steps", target, Database(), "sqlca.bas|keep.bas", "0", "0", "0"},
+                                        {"keep", entry, target, Database(), "sqlca.bas|keep.bas", "0", "0", "0"},
                                         {}, directory_ + "/dorvik.in", directory_ + "/dorvik.out");
     ASSERT_EQ(built.status, 0) << built.output << ServerLog();
   }
@@ -338,6 +339,62 @@ TEST_F(KeptConnectionTest, ACallAnsweredWithAnAbendMayHaveCommitted) {
 }
 TEST_F(KeptConnectionTest, AKeptConnectionIsHandedOverClean) { RunCleanHandOver(); }
 TEST_F(KeptConnectionTest, ACallAfterARebuildRunsTheNewSql) { RunRebuild(); }
+
+// What the guide tells a C caller: a NULL argument is a type with its
+// low bit set and an indicator of -1, which the procedure reads in ind()
+// (from 0, one per argument) and may set; a message comes back in
+// sqlerrmc with its length in sqlerrml; a CHAR's sqllen is its buffer's
+// length and a FLOAT is a C double.
+TEST_F(KeptConnectionTest, ACallerPassesNullsAndGetsAMessageAsTheGuideSays) {
+  StartBuildingServer();
+  Build(R"(Sub Price(qty As Long, unit As Double, label As String, ind() As Integer, sqlca As SqlcaRecord)
+  If ind(0) < 0 Then
+    sqlca.sqlcode = 100
+    sqlca.sqlerrmc = "no quantity"
+    sqlca.sqlerrml = Len("no quantity")
+    Exit Sub
+  End If
+  unit = unit * qty
+  label = "total of" & Str$(qty)
+  ind(2) = 0
+End Sub
+)", "Price");
+  struct Case {
+    int16_t qtyIndicator;
+    int32_t sqlcode;
+    double unit;
+    const char* label;
+    int16_t labelIndicator;
+    const char* message;
+  };
+  const Case cases[] = {{0, 0, 7.5, "total of 3", 0, ""}, {-1, 100, 2.5, "", -1, "no quantity"}};
+  for (const Case& c : cases) {
+    int32_t qty = 3;
+    double unit = 2.5;
+    char label[20];
+    std::memset(label, 0, sizeof label);
+    int16_t qtyIndicator = c.qtyIndicator, labelIndicator = -1;
+    alignas(sqlda) char inBytes[SqldaSize(3)] = {};
+    alignas(sqlda) char outBytes[SqldaSize(3)] = {};
+    sqlda* in = reinterpret_cast<sqlda*>(inBytes);
+    sqlda* out = reinterpret_cast<sqlda*>(outBytes);
+    for (sqlda* area : {in, out}) {
+      std::memcpy(area->sqldaid, "SQLDA   ", 8);
+      area->sqln = area->sqld = 3;
+      area->sqlvar[0] = sqlvar{kSqlTypeInteger + 1, 4, reinterpret_cast<char*>(&qty), &qtyIndicator, {}};
+      area->sqlvar[1] = sqlvar{kSqlTypeFloat, 8, reinterpret_cast<char*>(&unit), nullptr, {}};
+      area->sqlvar[2] = sqlvar{kSqlTypeChar + 1, sizeof label, label, &labelIndicator, {}};
+    }
+    sqlca ca{};
+    EXPECT_EQ(sqleproc_api((procs_ + "/keep/keep!Price").c_str(), nullptr, in, out, &ca), c.sqlcode);
+    EXPECT_EQ(ca.sqlcode, c.sqlcode);
+    EXPECT_EQ(std::string(ca.sqlerrmc, static_cast<size_t>(ca.sqlerrml)), c.message);
+    EXPECT_EQ(unit, c.unit);
+    EXPECT_EQ(std::string(label, strnlen(label, sizeof label)), c.label);
+    EXPECT_EQ(std::count(label, label + sizeof label, '\0'), static_cast<long>(sizeof label - std::strlen(c.label)));
+    EXPECT_EQ(labelIndicator, c.labelIndicator);
+  }
+}
 TEST_F(KeptConnectionTest, AWorkersCallsRunOnTheConnectionItKeeps) { RunKeeping(); }
 
 class KeptConnectionPostgresTest : public KeptConnectionTest {
