@@ -143,10 +143,9 @@ protected:
     std::string note;
   };
 
-  // Calls Steps with the command and the number.
-  Outcome Steps(const std::string& command, int32_t n = 0) {
-    char commandText[20] = {}, note[40] = {};
-    std::strncpy(commandText, command.c_str(), sizeof commandText - 1);
+  // Calls the entry of the library keep with the three variables, the
+  // same in the input and the output area.
+  int CallKeep(const std::string& entry, const sqlvar (&variables)[3], sqlca* ca) {
     alignas(sqlda) char inBytes[SqldaSize(3)] = {};
     alignas(sqlda) char outBytes[SqldaSize(3)] = {};
     sqlda* in = reinterpret_cast<sqlda*>(inBytes);
@@ -154,12 +153,21 @@ protected:
     for (sqlda* area : {in, out}) {
       std::memcpy(area->sqldaid, "SQLDA   ", 8);
       area->sqln = area->sqld = 3;
-      area->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof commandText, commandText, nullptr, {}};
-      area->sqlvar[1] = sqlvar{kSqlTypeInteger, 4, reinterpret_cast<char*>(&n), nullptr, {}};
-      area->sqlvar[2] = sqlvar{kSqlTypeChar, sizeof note, note, nullptr, {}};
+      std::copy(std::begin(variables), std::end(variables), area->sqlvar);
     }
+    return sqleproc_api((procs_ + "/keep/keep!" + entry).c_str(), nullptr, in, out, ca);
+  }
+
+  // Calls Steps with the command and the number.
+  Outcome Steps(const std::string& command, int32_t n = 0) {
+    char commandText[20] = {}, note[40] = {};
+    std::strncpy(commandText, command.c_str(), sizeof commandText - 1);
     sqlca ca{};
-    sqleproc_api((procs_ + "/keep/keep!Steps").c_str(), nullptr, in, out, &ca);
+    CallKeep("Steps",
+             {sqlvar{kSqlTypeChar, sizeof commandText, commandText, nullptr, {}},
+              sqlvar{kSqlTypeInteger, 4, reinterpret_cast<char*>(&n), nullptr, {}},
+              sqlvar{kSqlTypeChar, sizeof note, note, nullptr, {}}},
+             &ca);
     std::string text(note, strnlen(note, sizeof note));
     text.erase(text.find_last_not_of(' ') + 1);
     if (ca.sqlcode < 0 && text.empty()) text = std::string(ca.sqlerrmc, strnlen(ca.sqlerrmc, sizeof ca.sqlerrmc));
@@ -374,19 +382,13 @@ End Sub
     char label[20];
     std::memset(label, 0, sizeof label);
     int16_t qtyIndicator = c.qtyIndicator, labelIndicator = -1;
-    alignas(sqlda) char inBytes[SqldaSize(3)] = {};
-    alignas(sqlda) char outBytes[SqldaSize(3)] = {};
-    sqlda* in = reinterpret_cast<sqlda*>(inBytes);
-    sqlda* out = reinterpret_cast<sqlda*>(outBytes);
-    for (sqlda* area : {in, out}) {
-      std::memcpy(area->sqldaid, "SQLDA   ", 8);
-      area->sqln = area->sqld = 3;
-      area->sqlvar[0] = sqlvar{kSqlTypeInteger + 1, 4, reinterpret_cast<char*>(&qty), &qtyIndicator, {}};
-      area->sqlvar[1] = sqlvar{kSqlTypeFloat, 8, reinterpret_cast<char*>(&unit), nullptr, {}};
-      area->sqlvar[2] = sqlvar{kSqlTypeChar + 1, sizeof label, label, &labelIndicator, {}};
-    }
     sqlca ca{};
-    EXPECT_EQ(sqleproc_api((procs_ + "/keep/keep!Price").c_str(), nullptr, in, out, &ca), c.sqlcode);
+    EXPECT_EQ(CallKeep("Price",
+                       {sqlvar{kSqlTypeInteger + 1, 4, reinterpret_cast<char*>(&qty), &qtyIndicator, {}},
+                        sqlvar{kSqlTypeFloat, 8, reinterpret_cast<char*>(&unit), nullptr, {}},
+                        sqlvar{kSqlTypeChar + 1, sizeof label, label, &labelIndicator, {}}},
+                       &ca),
+              c.sqlcode);
     EXPECT_EQ(ca.sqlcode, c.sqlcode);
     EXPECT_EQ(std::string(ca.sqlerrmc, static_cast<size_t>(ca.sqlerrml)), c.message);
     EXPECT_EQ(unit, c.unit);
