@@ -40,11 +40,36 @@ int BuildOutput::Commit(std::string* message) {
   if (libraryTemporary_.empty() ||
       fstatat(directory_, objectTemporary_.c_str(), &object, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(object.st_mode))
     return PatchFailure(kMsgLibraryNotBuilt, "the object file or the library was not made", message);
-  if (renameat(directory_, libraryTemporary_.c_str(), directory_, libraryName.c_str()) != 0)
-    return PatchFailure(kMsgLibraryProtected, libraryName + ": " + std::strerror(errno), message);
+  // The earlier library keeps a second name until the object file is in
+  // place, so that it can come back if the object file cannot.
+  std::string earlier;
+  struct stat status;
+  if (fstatat(directory_, libraryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    earlier = TemporaryNameFor(libraryName);
+    if (linkat(directory_, libraryName.c_str(), directory_, earlier.c_str(), 0) != 0)
+      return PatchFailure(kMsgLibraryProtected, libraryName + ": " + std::strerror(errno), message);
+  }
+  if (renameat(directory_, libraryTemporary_.c_str(), directory_, libraryName.c_str()) != 0) {
+    const std::string why = libraryName + ": " + std::strerror(errno);
+    Remove(&earlier);
+    return PatchFailure(kMsgLibraryProtected, why, message);
+  }
   libraryTemporary_.clear();
-  if (renameat(directory_, objectTemporary_.c_str(), directory_, objectName.c_str()) != 0)
-    return PatchFailure(kMsgLibraryProtected, objectName + ": " + std::strerror(errno), message);
+  if (renameat(directory_, objectTemporary_.c_str(), directory_, objectName.c_str()) != 0) {
+    std::string why = objectName + ": " + std::strerror(errno);
+    const bool restored = earlier.empty() ? unlinkat(directory_, libraryName.c_str(), 0) == 0
+                                          : renameat(directory_, earlier.c_str(), directory_, libraryName.c_str()) == 0;
+    if (restored) {
+      earlier.clear();
+      why += "; the earlier library and object file stay in place";
+    } else {
+      why += "; the new library is in place without its object file, and the earlier one could not come back: " +
+             std::string(std::strerror(errno));
+    }
+    Remove(&earlier);
+    return PatchFailure(kMsgLibraryProtected, why, message);
+  }
   objectTemporary_.clear();
+  Remove(&earlier);
   return 0;
 }

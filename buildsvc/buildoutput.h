@@ -23,8 +23,10 @@ public:
   // Writes the library's bytes under a temporary name: 0, or 1570 with its
   // message.
   int WriteLibrary(const std::vector<uint8_t>& image, std::string* message);
-  // Renames both temporaries over <library>.bof and lib<library>.so: 0, or
-  // 1571 with its message.
+  // Renames both temporaries over <library>.bof and lib<library>.so, both
+  // or neither: the earlier library comes back when the object file cannot
+  // be put in place. 0, or 1571 with its message (which says which files
+  // stand when the earlier library could not come back).
   int Commit(std::string* message);
 
 private:

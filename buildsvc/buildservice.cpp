@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +31,8 @@
 #include "dbclient/proccaller.h"
 #include "dbclient/procconfig.h"
 #include "dbclient/sqlda.h"
+#include "dbclient/sqlcodes.h"
+#include "dbclient/sqlprecompile.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
@@ -41,6 +45,7 @@ struct Outcome {
   int32_t code = 0;
   std::string message;
   bool compiled = false;  // the build entry ran: a failure is a build's
+  bool inPlace = false;   // the new library and object file are in place
 };
 
 Outcome Refused(const std::string& rule) {
@@ -111,6 +116,38 @@ struct CatalogConnection {
   ~CatalogConnection() {
     if (connection != nullptr) DisconnectDatabase(environment, connection);
   }
+};
+
+// The packages the build's precompile stores are staged beside those of
+// the running library, which keeps its SQL until the new object file is in
+// place: then they take the earlier packages' place; a build that fails
+// drops them.
+class StagedPackages {
+public:
+  StagedPackages() { StartPackageStaging(); }
+  ~StagedPackages() {
+    if (!ended_) End(false);
+  }
+  StagedPackages(const StagedPackages&) = delete;
+  StagedPackages& operator=(const StagedPackages&) = delete;
+
+  // Ends the staging: true once the new object file is in place. A failure
+  // is logged: the new program finds its staged package all the same.
+  void End(bool inPlace) {
+    ended_ = true;
+    sqlca ca{};
+    if (EndPackageStaging(inPlace, &ca) != 0) {
+      char text[512];
+      sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", &ca);
+      Record_LogMsg((std::string(inPlace ? "The earlier packages of the library were not removed: "
+                                         : "The packages of the failed build were not removed: ") +
+                     text)
+                        .c_str());
+    }
+  }
+
+private:
+  bool ended_ = false;
 };
 
 // What a checked request builds.
@@ -332,6 +369,14 @@ Outcome Build(bool userFunction, sqlda* input) {
   BuildPlan plan;
   Outcome outcome;
   if (!CheckRequest(input, &plan, &outcome)) return outcome;
+  // Builds into one target run one after the other, each from writing its
+  // sources to putting its files in place: a module of the same name in two
+  // libraries of the target, or two builds of one library, would otherwise
+  // compile each other's text. The lock goes with the target's descriptor.
+  if (flock(plan.directory, LOCK_EX) != 0) {
+    outcome = TargetRefused(std::string("the target cannot be locked: ") + std::strerror(errno));
+    return outcome;
+  }
   setenv("RVNTARGETPATH", plan.target.c_str(), 1);
   RemoteBuildJob job;
   if (!StartBuildLog(plan.fields.log, &job.runLog, &outcome)) return outcome;
@@ -358,6 +403,7 @@ Outcome Build(bool userFunction, sqlda* input) {
   initDLL(plan.fields.library.c_str());
   outcome.compiled = true;
   BuildOutput output(plan.directory, plan.fields.library);
+  StagedPackages packages;
   SetBuildOutput(output.Directory(), output.ObjectTemporary().c_str());
   int32_t built = Tavrun(arguments.data(), entryTable.data(), job.signatures.data(), nullptr, nullptr);
   SetBuildOutput(-1, nullptr);
@@ -385,7 +431,8 @@ Outcome Build(bool userFunction, sqlda* input) {
     job.schema = Upper(ProcedureCaller());
     job.environment = catalog.environment;
     job.connection = catalog.connection;
-    outcome.code = RemoteBuild(job, &outcome.message);
+    outcome.code = RemoteBuild(job, &outcome.message, &outcome.inPlace);
+    packages.End(outcome.inPlace);
     RVNPrintErrMsgSI(kMsgRemoteBuildResult, nullptr, "(ferrox09)", outcome.code);
   }
   if (outcome.code == 0) {
@@ -405,7 +452,12 @@ int vrmintp(void* data, sqlda* input, sqlda* output, sqlca* ca) {
   {
     CallSettings settings;
     outcome = Build(data != nullptr, input);
-    if (outcome.code != 0 && outcome.compiled) {
+    if (outcome.code != 0 && outcome.inPlace) {
+      // Only the catalog's commit comes after the files.
+      const char* what = "The new library and object file are in place and run; the catalog keeps its earlier rows.";
+      Record_LogMsg(what);
+      outcome.message += std::string("\n") + what;
+    } else if (outcome.code != 0 && outcome.compiled) {
       RVNPrintErrMsg(kMsgBuildNotCompleted, nullptr);
       outcome.message += std::string("\n") + RVNVGetMsg(kMsgBuildNotCompleted, nullptr);
     }

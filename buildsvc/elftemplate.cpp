@@ -161,6 +161,13 @@ bool SectionsInside(const std::vector<uint8_t>& file, const Elf64_Ehdr& header, 
     *why = "the section header table lies outside the file";
     return false;
   }
+  // The section of the names, whose index may also stand in the first
+  // section header.
+  const uint64_t names = header.e_shstrndx == SHN_XINDEX ? first.sh_link : header.e_shstrndx;
+  if (names != SHN_UNDEF && names >= count) {
+    *why = "the section names' index lies outside the section header table";
+    return false;
+  }
   for (uint64_t i = 0; i < count; ++i) {
     Elf64_Shdr section;
     ElfRecordAt(file, header.e_shoff + i * sizeof(Elf64_Shdr), &section);

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <ctime>
+#include <vector>
 
 #include "dbclient/executesql.h"
 #include "foundation/bierrmsg.h"
@@ -17,10 +18,7 @@ constexpr size_t kLocationColumn = 254;
 constexpr size_t kParameterListColumn = 3000;
 constexpr size_t kRemarksColumn = 254;
 
-// A rebuild replaces the library's own row of the entry; another library's
-// entry of the same name keeps its row.
-constexpr char kDelete[] =
-    "DELETE FROM tq5cli.procedures WHERE procschema = ? AND procname = ? AND proc_location = ?";
+constexpr char kDelete[] = "DELETE FROM tq5cli.procedures WHERE procschema = ? AND proc_location = ?";
 constexpr char kInsert[] =
     "INSERT INTO tq5cli.procedures (procschema, procname, definer, pkgschema, pkgname,"
     " proc_location, parm_style, language, stayresident, runopts, parm_list, fenced, remarks,"
@@ -45,6 +43,37 @@ void SetAutocommit(SQLHDBC connection, bool on) {
                     reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
 }
 
+// The locations of the schema's rows that name an entry of the library
+// (the prefix "<target>/<library>!" and the entry), compared here so that
+// no character of the target's path has a meaning in a pattern: false when
+// the query failed.
+bool LibraryLocations(SQLHDBC connection, const std::string& schema, const std::string& prefix,
+                      std::vector<std::string>* locations) {
+  SQLHSTMT statement = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return false;
+  static const char kQuery[] = "SELECT proc_location FROM tq5cli.procedures WHERE procschema = ?";
+  SQLLEN length = static_cast<SQLLEN>(schema.size());
+  bool read = SQL_SUCCEEDED(SQLPrepare(statement, (SQLCHAR*)kQuery, SQL_NTS)) &&
+              SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                             kNameColumn, 0, const_cast<char*>(schema.data()), length, &length)) &&
+              SQL_SUCCEEDED(SQLExecute(statement));
+  SQLRETURN rc = SQL_SUCCESS;
+  while (read && SQL_SUCCEEDED(rc = SQLFetch(statement))) {
+    char location[kLocationColumn + 1] = {};
+    SQLLEN got = 0;
+    if (!SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, location, sizeof location, &got)) ||
+        got == SQL_NULL_DATA)
+      continue;
+    const std::string text = location;
+    if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+        text.find('!', prefix.size()) == std::string::npos)
+      locations->push_back(text);
+  }
+  read = read && rc == SQL_NO_DATA;
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return read;
+}
+
 }  // namespace
 
 std::string CatalogRemarks(time_t when) {
@@ -53,37 +82,60 @@ std::string CatalogRemarks(time_t when) {
   return std::string("Cataloged by TQ5RVN remote build on ") + date;
 }
 
-int CatalogProcedure(SQLHENV environment, SQLHDBC connection, const CatalogRow& row,
-                     std::string* message) {
+LibraryCatalog::~LibraryCatalog() {
+  if (!open_) return;
+  SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+  SetAutocommit(connection_, true);
+}
+
+int LibraryCatalog::Write(const std::string& schema, const std::string& prefix,
+                          const std::vector<CatalogRow>& rows, std::string* message) {
   // Without the service's own connection nothing may connect in its place
   // (a default database, a prompt).
-  if (connection == nullptr) return Fail(kMsgCatalogFailed, message);
+  if (connection_ == nullptr) return Fail(kMsgCatalogFailed, message);
   int16_t result = 0;
-  if (ExecuteSQLwithHandle("SELECT procname FROM tq5cli.procedures", &result, nullptr, environment,
-                           connection) != nullptr) {
+  if (ExecuteSQLwithHandle("SELECT procname FROM tq5cli.procedures", &result, nullptr, environment_,
+                           connection_) != nullptr) {
     return Fail(kMsgCatalogMissing, message);
   }
-  if (!Fits(row)) return Fail(kMsgCatalogTooLong, message);
-
-  SetAutocommit(connection, false);
+  for (const CatalogRow& row : rows) {
+    if (!Fits(row)) return Fail(kMsgCatalogTooLong, message);
+  }
+  SetAutocommit(connection_, false);
+  open_ = true;
   RVNPrintErrMsg(kMsgDeletingCatalogEntry, nullptr);
-  const SqlParameter key[] = {Text(row.schema), Text(row.name), Text(row.location)};
-  if (ExecuteSQLwithParameters(kDelete, key, 3, &result, nullptr, environment, connection) != nullptr)
-    RVNPrintErrMsg(kMsgCatalogDeleteFailed, nullptr);
-
+  std::vector<std::string> locations;
+  bool written = LibraryLocations(connection_, schema, prefix, &locations);
+  for (const std::string& location : locations) {
+    if (!written) break;
+    const SqlParameter key[] = {Text(schema), Text(location)};
+    written = ExecuteSQLwithParameters(kDelete, key, 2, &result, nullptr, environment_, connection_) == nullptr;
+  }
+  if (!written) RVNPrintErrMsg(kMsgCatalogDeleteFailed, nullptr);
   RVNPrintErrMsg(kMsgCataloging, nullptr);
-  const SqlParameter values[] = {Text(row.schema), Text(row.name),      Text(row.schema),
-                                 Text(row.location), Text(row.signature), Text(row.remarks)};
-  bool inserted =
-      ExecuteSQLwithParameters(kInsert, values, 6, &result, nullptr, environment, connection) == nullptr &&
-      SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT));
-  if (!inserted) SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
-  SetAutocommit(connection, true);
-  if (!inserted) {
-    RVNPrintErrMsgSS(kMsgCatalogInsertFailed, nullptr, "(ferrox17)", row.location.c_str());
+  for (const CatalogRow& row : rows) {
+    if (!written) break;
+    const SqlParameter values[] = {Text(row.schema),   Text(row.name),      Text(row.schema),
+                                   Text(row.location), Text(row.signature), Text(row.remarks)};
+    written = ExecuteSQLwithParameters(kInsert, values, 6, &result, nullptr, environment_, connection_) == nullptr;
+    if (!written) RVNPrintErrMsgSS(kMsgCatalogInsertFailed, nullptr, "(ferrox17)", row.location.c_str());
+  }
+  if (!written) {
+    SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+    SetAutocommit(connection_, true);
+    open_ = false;
     *message = RVNVGetMsg(kMsgCatalogFailed, nullptr);
     return kMsgCatalogFailed;
   }
-  RVNPrintErrMsgSS(kMsgCataloged, nullptr, "(ferrox16)", row.location.c_str());
+  return 0;
+}
+
+int LibraryCatalog::Commit(std::string* message) {
+  if (!open_) return 0;
+  open_ = false;
+  const bool committed = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT));
+  if (!committed) SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+  SetAutocommit(connection_, true);
+  if (!committed) return Fail(kMsgCatalogFailed, message);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <sql.h>
 
 #include <string>
+#include <vector>
 
 // The row of one built entry in the procedure catalog "tq5cli.procedures".
 struct CatalogRow {
@@ -16,10 +17,29 @@ struct CatalogRow {
 // in the C library's ctime form, newline included.
 std::string CatalogRemarks(time_t when);
 
-// Replaces the entry's row on the connection in one transaction: the
-// earlier row of the schema, name and location deleted (a row of another
-// library stays), the new one inserted, every value bound as a parameter. 0, or 1572 (no catalog table), 1568 (a value
-// longer than its column) or 1569 (no connection, or the insert failed:
-// the earlier row stays), with its message.
-int CatalogProcedure(SQLHENV environment, SQLHDBC connection, const CatalogRow& row,
-                     std::string* message);
+// The catalog rows of a library's entries, written in one transaction
+// before the library is put in place and committed once it is; a catalog
+// that is not committed (the build failed) is rolled back when it goes.
+class LibraryCatalog {
+public:
+  LibraryCatalog(SQLHENV environment, SQLHDBC connection) : environment_(environment), connection_(connection) {}
+  ~LibraryCatalog();
+  LibraryCatalog(const LibraryCatalog&) = delete;
+  LibraryCatalog& operator=(const LibraryCatalog&) = delete;
+
+  // Replaces every row of the schema whose location is the library's
+  // (`prefix`, "<target>/<library>!", and an entry: those of entries a
+  // rebuild dropped too) by the rows, every value bound as a parameter; a row of
+  // another library stays. 0, or 1572 (no catalog table), 1568 (a value
+  // longer than its column) or 1569 (no connection, or a statement
+  // failed), with its message; the earlier rows stay then.
+  int Write(const std::string& schema, const std::string& prefix, const std::vector<CatalogRow>& rows,
+            std::string* message);
+  // Commits what Write wrote: 0, or 1569 with its message.
+  int Commit(std::string* message);
+
+private:
+  SQLHENV environment_;
+  SQLHDBC connection_;
+  bool open_ = false;
+};

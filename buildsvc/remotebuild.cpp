@@ -57,14 +57,13 @@ int LinkedArgumentCount(const RemoteBuildJob& job) {
 }
 
 // The library of the entries, patched or linked, written beside the object
-// file and put in place with it.
+// file.
 int MakeLibrary(const RemoteBuildJob& job, const StubLibrary& library, std::string* message) {
   std::vector<uint8_t> image;
   int code = job.linker.empty()
                  ? PatchStubLibrary(job.templatePath, library, &image, message)
                  : LinkServerLibrary(ServerLink{job.linker, job.objectTemplate, library}, &image, message);
   if (code == 0) code = job.output->WriteLibrary(image, message);
-  if (code == 0) code = job.output->Commit(message);
   return code;
 }
 
@@ -76,7 +75,8 @@ int Report(int code, const std::string& text, std::string* message) {
 
 }  // namespace
 
-int RemoteBuild(const RemoteBuildJob& job, std::string* message) {
+int RemoteBuild(const RemoteBuildJob& job, std::string* message, bool* inPlace) {
+  if (inPlace != nullptr) *inPlace = false;
   StubLibrary library;
   library.kind = job.userFunction ? StubKind::kUserFunction : StubKind::kStoredProcedure;
   library.name = job.library;
@@ -100,23 +100,28 @@ int RemoteBuild(const RemoteBuildJob& job, std::string* message) {
     built.push_back(i);
   }
   std::string patchMessage;
-  int code = MakeLibrary(job, library, &patchMessage);
-  if (code != 0) return Report(code, patchMessage, message);
-  *message = leftOut.empty() ? "" : "Entries not found, left out of the library:" + leftOut;
+  if (int code = MakeLibrary(job, library, &patchMessage); code != 0) return Report(code, patchMessage, message);
 
-  if (!job.catalog) return 0;
-  const std::string remarks = CatalogRemarks(std::time(nullptr));
-  std::string catalogMessage;
-  for (size_t i : built) {
-    CatalogRow row{job.schema, job.entries[i], job.target + "/" + job.library + "!" + job.entries[i],
-                   std::string(job.signatures[i].text, strnlen(job.signatures[i].text, kSignatureTextSize)),
-                   remarks};
-    code = CatalogProcedure(job.environment, job.connection, row, &catalogMessage);
-    std::fflush(stdout);
-    if (code != 0) {
-      *message = catalogMessage;
-      return code;
+  // The catalog is written before the files are put in place and committed
+  // after: a build that fails before leaves the earlier rows.
+  LibraryCatalog catalog(job.environment, job.connection);
+  if (job.catalog) {
+    const std::string remarks = CatalogRemarks(std::time(nullptr));
+    const std::string prefix = job.target + "/" + job.library + "!";
+    std::vector<CatalogRow> rows;
+    for (size_t i : built) {
+      rows.push_back({job.schema, job.entries[i], prefix + job.entries[i],
+                      std::string(job.signatures[i].text, strnlen(job.signatures[i].text, kSignatureTextSize)),
+                      remarks});
     }
+    int code = catalog.Write(job.schema, prefix, rows, message);
+    std::fflush(stdout);
+    if (code != 0) return code;
   }
+  if (int code = job.output->Commit(&patchMessage); code != 0) return Report(code, patchMessage, message);
+  if (inPlace != nullptr) *inPlace = true;
+  if (int code = catalog.Commit(message); code != 0) return code;
+  if (job.catalog) RVNPrintErrMsgSS(kMsgCataloged, nullptr, "(ferrox16)", (job.target + "/" + job.library).c_str());
+  *message = leftOut.empty() ? "" : "Entries not found, left out of the library:" + leftOut;
   return 0;
 }

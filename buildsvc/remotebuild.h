@@ -42,8 +42,10 @@ struct RemoteBuildJob {
 // entry it did not find is left out, noted in the log): patches the
 // template, or on the linker path links the patched stub objects, which
 // takes user-defined functions of 2 to 90 arguments (else 1556 or 1559,
-// before anything is made), and puts it in place with the object file.
-// Then writes one catalog row per entry when asked. 0, with a line naming
-// the entries left out (empty when none was), or the first failure's code
-// with its message.
-int RemoteBuild(const RemoteBuildJob& job, std::string* message);
+// before anything is made). When asked, writes the catalog's rows of the
+// library (LibraryCatalog), then puts the library in place with the object
+// file, then commits the rows. 0, with a line naming the entries left out
+// (empty when none was), or the first failure's code with its message.
+// *inPlace (when given) tells whether the new library and object file
+// were put in place: only the catalog's commit comes after.
+int RemoteBuild(const RemoteBuildJob& job, std::string* message, bool* inPlace = nullptr);

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <initializer_list>
 #include <vector>
@@ -139,15 +140,28 @@ SQLRETURN StoredAlike(SQLHDBC connection, const PackageKey& key, const std::stri
   return SQL_SUCCESS;
 }
 
-SQLRETURN WritePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
-                       const std::string& bindFile, const std::string& owner,
-                       const std::vector<BindSection>& sections, SQLHSTMT* failed) {
+// A staged package is stored under the package's name, the mark and the
+// program id's digits: no package name holds the mark.
+constexpr char kStagedMark = '~';
+
+PackageKey StagedKey(const PackageKey& key, const std::string& programId) {
+  return {key.schema, key.name + kStagedMark + programId.substr(std::min<size_t>(8, programId.size()))};
+}
+
+SQLRETURN DeletePackage(SQLHDBC connection, const PackageKey& key, SQLHSTMT* failed) {
   SQLRETURN rc = Run(connection, "DELETE FROM tq5cli.sections WHERE pkgschema = ? AND pkgname = ?",
                      {key.schema, key.name}, nullptr, failed);
   if (SQL_SUCCEEDED(rc)) {
     rc = Run(connection, "DELETE FROM tq5cli.packages WHERE pkgschema = ? AND pkgname = ?",
              {key.schema, key.name}, nullptr, failed);
   }
+  return rc;
+}
+
+SQLRETURN WritePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                       const std::string& bindFile, const std::string& owner,
+                       const std::vector<BindSection>& sections, SQLHSTMT* failed) {
+  SQLRETURN rc = DeletePackage(connection, key, failed);
   if (SQL_SUCCEEDED(rc)) {
     rc = Run(connection,
              "INSERT INTO tq5cli.packages (pkgschema, pkgname, progid, bindfile, created, owner)"
@@ -165,54 +179,119 @@ SQLRETURN WritePackage(SQLHDBC connection, const PackageKey& key, const std::str
   return rc;
 }
 
-}  // namespace
-
-SQLRETURN ReplacePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
-                         const std::string& bindFile, const std::string& owner,
-                         const std::vector<BindSection>& sections, bool* written, SQLHSTMT* failed) {
-  *written = false;
+// Runs `work` in one transaction that takes the store's write lock first;
+// committed when it succeeds and *changed, else rolled back. The
+// connection is in auto-commit mode before and after.
+template <typename Work>
+SQLRETURN InStoreTransaction(SQLHDBC connection, SQLHSTMT* failed, bool* changed, Work work) {
+  *changed = false;
   SQLRETURN rc = SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   if (!SQL_SUCCEEDED(rc)) return rc;
   rc = LockStore(connection, failed);
-  bool alike = false;
-  if (SQL_SUCCEEDED(rc)) rc = StoredAlike(connection, key, programId, sections, &alike, failed);
-  if (SQL_SUCCEEDED(rc) && !alike) {
-    rc = WritePackage(connection, key, programId, bindFile, owner, sections, failed);
-    *written = SQL_SUCCEEDED(rc);
-  }
-  if (SQL_SUCCEEDED(rc)) rc = SQLEndTran(SQL_HANDLE_DBC, connection, *written ? SQL_COMMIT : SQL_ROLLBACK);
+  if (SQL_SUCCEEDED(rc)) rc = work(changed);
+  if (SQL_SUCCEEDED(rc)) rc = SQLEndTran(SQL_HANDLE_DBC, connection, *changed ? SQL_COMMIT : SQL_ROLLBACK);
   if (!SQL_SUCCEEDED(rc)) {
     SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
-    *written = false;
+    *changed = false;
   }
   SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   return rc;
 }
 
-SQLRETURN FindPackage(SQLHDBC connection, const std::string& programId, PackageKey* key,
-                      SQLHSTMT* failed) {
-  return QueryRow(connection, "SELECT pkgschema, pkgname FROM tq5cli.packages WHERE progid = ?",
-                  {programId}, {&key->schema, &key->name}, failed);
+}  // namespace
+
+SQLRETURN ReplacePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                         const std::string& bindFile, const std::string& owner,
+                         const std::vector<BindSection>& sections, bool* written, SQLHSTMT* failed) {
+  return InStoreTransaction(connection, failed, written, [&](bool* changed) -> SQLRETURN {
+    bool alike = false;
+    SQLRETURN rc = StoredAlike(connection, key, programId, sections, &alike, failed);
+    if (SQL_SUCCEEDED(rc) && !alike) {
+      rc = WritePackage(connection, key, programId, bindFile, owner, sections, failed);
+      *changed = SQL_SUCCEEDED(rc);
+    }
+    return rc;
+  });
 }
 
-SQLRETURN LoadSections(SQLHDBC connection, const std::string& programId, std::map<int, std::string>* sections,
-                       SQLHSTMT* failed) {
-  // One statement, so that the texts are those of one version.
+SQLRETURN StagePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                       const std::string& bindFile, const std::string& owner,
+                       const std::vector<BindSection>& sections, bool* staged, SQLHSTMT* failed) {
+  *staged = false;
+  bool written = false;
+  return InStoreTransaction(connection, failed, &written, [&](bool* changed) -> SQLRETURN {
+    bool alike = false;
+    std::string storedOwner, storedId;
+    SQLRETURN rc = StoredAlike(connection, key, programId, sections, &alike, failed);
+    if (SQL_SUCCEEDED(rc) && !alike) rc = FindPackageRecord(connection, key, &storedOwner, &storedId, failed);
+    if (rc == SQL_NO_DATA) rc = SQL_SUCCESS;
+    if (!SQL_SUCCEEDED(rc) || alike) return rc;
+    const bool inPlace = storedId == programId;
+    rc = WritePackage(connection, inPlace ? key : StagedKey(key, programId), programId, bindFile, owner, sections,
+                      failed);
+    *changed = SQL_SUCCEEDED(rc);
+    *staged = *changed && !inPlace;
+    return rc;
+  });
+}
+
+SQLRETURN PromotePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                         SQLHSTMT* failed) {
+  const PackageKey staged = StagedKey(key, programId);
+  bool promoted = false;
+  return InStoreTransaction(connection, failed, &promoted, [&](bool* changed) -> SQLRETURN {
+    std::string owner, storedId;
+    SQLRETURN rc = FindPackageRecord(connection, staged, &owner, &storedId, failed);
+    if (rc == SQL_NO_DATA) return SQL_SUCCESS;
+    if (SQL_SUCCEEDED(rc)) rc = DeletePackage(connection, key, failed);
+    for (const char* table : {"sections", "packages"}) {
+      if (!SQL_SUCCEEDED(rc)) break;
+      rc = Run(connection,
+               (std::string("UPDATE tq5cli.") + table + " SET pkgname = ? WHERE pkgschema = ? AND pkgname = ?").c_str(),
+               {key.name, staged.schema, staged.name}, nullptr, failed);
+    }
+    *changed = SQL_SUCCEEDED(rc);
+    return rc;
+  });
+}
+
+SQLRETURN DropStagedPackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                            SQLHSTMT* failed) {
+  bool dropped = false;
+  return InStoreTransaction(connection, failed, &dropped, [&](bool* changed) -> SQLRETURN {
+    SQLRETURN rc = DeletePackage(connection, StagedKey(key, programId), failed);
+    *changed = SQL_SUCCEEDED(rc);
+    return rc;
+  });
+}
+
+SQLRETURN LoadPackage(SQLHDBC connection, const std::string& programId, PackageKey* key,
+                      std::map<int, std::string>* sections, SQLHSTMT* failed) {
+  // One statement: the package with its sections of one version. A package
+  // without sections gives one row with no section.
   SQLHSTMT statement = nullptr;
   SQLRETURN rc = Run(connection,
-                     "SELECT s.sectno, s.sqltext FROM tq5cli.sections s JOIN tq5cli.packages p"
-                     " ON p.pkgschema = s.pkgschema AND p.pkgname = s.pkgname WHERE p.progid = ?",
+                     "SELECT p.pkgschema, p.pkgname, s.sectno, s.sqltext FROM tq5cli.packages p"
+                     " LEFT JOIN tq5cli.sections s ON s.pkgschema = p.pkgschema AND s.pkgname = p.pkgname"
+                     " WHERE p.progid = ?",
                      {programId}, &statement, failed);
   if (!SQL_SUCCEEDED(rc)) return rc;
+  bool found = false;
   while (SQL_SUCCEEDED(rc = SQLFetch(statement))) {
-    const int number = std::atoi(Column(statement, 1).c_str());
-    (*sections)[number] = Column(statement, 2);
+    if (!found) {
+      key->schema = Column(statement, 1);
+      key->name = Column(statement, 2);
+      key->name = key->name.substr(0, key->name.find(kStagedMark));
+      found = true;
+    }
+    const std::string number = Column(statement, 3);
+    if (!number.empty()) (*sections)[std::atoi(number.c_str())] = Column(statement, 4);
   }
   if (rc != SQL_NO_DATA) {
     *failed = statement;
     return rc;
   }
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
-  return SQL_SUCCESS;
+  return found ? SQL_SUCCESS : SQL_NO_DATA;
 }

@@ -36,10 +36,28 @@ SQLRETURN ReplacePackage(SQLHDBC connection, const PackageKey& key, const std::s
                          const std::vector<BindSection>& sections, bool* written,
                          SQLHSTMT* failedStatement);
 
-// The package of a program id: SQL_NO_DATA when there is none.
-SQLRETURN FindPackage(SQLHDBC connection, const std::string& programId, PackageKey* key,
-                      SQLHSTMT* failedStatement);
-// The SQL texts of the sections of the package with the program id, read
-// at once, by section number (none when another program id replaced it).
-SQLRETURN LoadSections(SQLHDBC connection, const std::string& programId, std::map<int, std::string>* sections,
-                       SQLHSTMT* failedStatement);
+// Stages the package beside the stored one, for a build whose object file
+// is put in place later: the stored package and its sections stay as they
+// are, so that the running program keeps its SQL until PromotePackage or
+// DropStagedPackage (both of the same program id). In one transaction under
+// the store's write lock. Nothing is staged (*staged false) when the
+// stored package has the program id already: then it is written in place,
+// as ReplacePackage does, since the same id means the same source.
+SQLRETURN StagePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                       const std::string& bindFile, const std::string& owner,
+                       const std::vector<BindSection>& sections, bool* staged, SQLHSTMT* failedStatement);
+// The staged package of the program id becomes the package and the earlier
+// one goes, with its sections, in one transaction. Success when nothing of
+// the id is staged (another build put it in place already).
+SQLRETURN PromotePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                         SQLHSTMT* failedStatement);
+// The staged package of the program id goes; the stored one stays.
+SQLRETURN DropStagedPackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                            SQLHSTMT* failedStatement);
+
+// The package of a program id, staged or stored, and the SQL texts of its
+// sections by section number, read in one statement, so that they are of
+// one version whatever a build writes meanwhile: SQL_NO_DATA when there is
+// no such package.
+SQLRETURN LoadPackage(SQLHDBC connection, const std::string& programId, PackageKey* key,
+                      std::map<int, std::string>* sections, SQLHSTMT* failedStatement);

@@ -70,6 +70,7 @@ constexpr NumberKey kNumberKeys[] = {
     {"call_timeout", 0, 86400, &ServerConfig::callTimeout},
     {"stop_grace", 0, 3600, &ServerConfig::stopGrace},
     {"worker_cpu", 0, 86400, &ServerConfig::workerCpu},
+    {"connection_idle", 0, 86400, &ServerConfig::connectionIdle},
 };
 
 const NumberKey* FindNumberKey(const std::string& key) {

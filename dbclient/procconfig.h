@@ -27,6 +27,9 @@
 //                          with K, M or G; 0: no limit)
 //   worker_cpu = S         a worker's processor seconds (RLIMIT_CPU; 0: no
 //                          limit)
+//   connection_idle = S    seconds a worker keeps a database connection
+//                          that no call used (0: a call's connection is
+//                          closed at its end)
 struct ServerConfig {
   std::vector<std::string> users;
   std::vector<std::string> procedureDirs;  // resolved (realpath)
@@ -42,6 +45,7 @@ struct ServerConfig {
   int stopGrace = 3;
   uint64_t workerMemory = uint64_t{1} << 30;
   int workerCpu = 0;
+  int connectionIdle = 60;
 };
 
 // Reads the file; false with the reason (file and line) on any fault.

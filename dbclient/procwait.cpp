@@ -26,10 +26,13 @@ int Sleep(struct pollfd* watched, nfds_t count, const std::optional<ShortWait::D
 
 }  // namespace
 
+ShortWait::ShortWait(std::chrono::microseconds givenAway, Sleeper sleep)
+    : givenAway_(givenAway), sleep_(sleep != nullptr ? sleep : Sleep) {}
+
 int ShortWait::Poll(struct pollfd* watched, nfds_t count, const std::optional<Deadline>& deadline) {
   if (sleepsLeft_ > 0) {
     if (--sleepsLeft_ == 0) spell_ = kLongestSpell;
-    return Sleep(watched, count, deadline);
+    return sleep_(watched, count, deadline);
   }
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
@@ -51,7 +54,7 @@ int ShortWait::Poll(struct pollfd* watched, nfds_t count, const std::optional<De
       break;
     }
   }
-  int ready = Sleep(watched, count, deadline);
+  int ready = sleep_(watched, count, deadline);
   if (contended) {
     spell_ = std::chrono::microseconds::zero();
     sleepsLeft_ = kSleepsAfterDemand;

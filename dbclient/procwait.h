@@ -19,6 +19,7 @@
 // again.
 class ShortWait {
 public:
+
   static constexpr std::chrono::microseconds kLongestSpell{100};
   // The waits that sleep at once after a spell found the processor in
   // demand.
@@ -26,9 +27,12 @@ public:
   // A turn given up that takes this long went to another process.
   static constexpr std::chrono::microseconds kTurnGivenAway{20};
 
-  explicit ShortWait(std::chrono::microseconds givenAway = kTurnGivenAway) : givenAway_(givenAway) {}
-
   using Deadline = std::chrono::steady_clock::time_point;
+  // How a wait sleeps: as poll() until the deadline (none: no time limit),
+  // an interruption by a signal waited through.
+  using Sleeper = int (*)(struct pollfd* watched, nfds_t count, const std::optional<Deadline>& deadline);
+
+  explicit ShortWait(std::chrono::microseconds givenAway = kTurnGivenAway, Sleeper sleep = nullptr);
 
   // As poll(): the number of descriptors with events, 0 once the deadline
   // (when there is one) passed first, or -1 with errno (an interruption by
@@ -39,6 +43,7 @@ public:
 
 private:
   std::chrono::microseconds givenAway_;
+  Sleeper sleep_;
   std::chrono::microseconds spell_ = kLongestSpell;
   int sleepsLeft_ = 0;
 };

@@ -22,6 +22,7 @@
 #include "dbclient/procwire.h"
 #include "dbclient/procworkerlife.h"
 #include "dbclient/procworkerlimits.h"
+#include "dbclient/runconnections.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlrun.h"
 #include "dbclient/sqleproc.h"
@@ -36,8 +37,9 @@ std::string currentProcedure;
 // Whether the current call's failure was reported (and logged) already.
 bool failureReported = false;
 int16_t holdFlag = 0;
-// The wait for a caller's next request, over the worker's callers.
-ShortWait nextRequest;
+// The wait for a caller's next request, over the worker's callers; the
+// database connections it keeps close as they stay unused.
+ShortWait nextRequest(ShortWait::kTurnGivenAway, WaitClosingIdleConnections);
 
 bool IsEntryName(const std::string& name) {
   if (name.empty() || name.size() > kEntryNameMax) return false;
@@ -208,8 +210,9 @@ Served ServeCall(int fd, const ServerConfig& config) {
   activity->SetProcedure(procedure);
   GrantCallProcessorTime(config);
   // The procedure's embedded SQL runs on one connection to the caller's
-  // database, committed when the procedure succeeded and rolled back
-  // otherwise; a commit that fails is the caller's error.
+  // database (kept from an earlier call when one is), committed when the
+  // procedure succeeded and rolled back otherwise; a commit that fails is
+  // the caller's error.
   SqlRunBegin(database.c_str());
   reply.result = reinterpret_cast<ProcedureEntry>(entry)(
       hasData != 0 ? dataArgument.data() : nullptr, input.Area(), output.Area(), &reply.ca);
@@ -297,6 +300,7 @@ int RunWorker(int control, const ServerConfig& config) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!TieWorkerToServer(control)) return 1;
   holdFlag = config.hold;
+  KeepRunConnections(config.connectionIdle);
   activity = MapWorkerActivity(kWorkerActivityDescriptor);
   if (activity == nullptr) return 1;
   LimitWorkerResources(config, OutOfProcessorTime);
@@ -304,6 +308,8 @@ int RunWorker(int control, const ServerConfig& config) {
   for (;;) {
     std::string message;
     int fd = -1;
+    struct pollfd serverMessage = {control, POLLIN, 0};
+    WaitClosingIdleConnections(&serverMessage, 1);
     if (!ReceiveMessage(control, &message, &fd)) return 0;
     if (message == std::string(1, kControlGiveBack) && fd < 0) {
       // Asked for after this worker gave its caller back on its own.

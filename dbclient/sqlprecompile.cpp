@@ -39,6 +39,7 @@ struct Package {
   bool active = false;
   SQLHENV environment = nullptr;
   SQLHDBC connection = nullptr;
+  std::string database;
   PackageKey key;
   std::string programId;
   std::string owner;
@@ -52,6 +53,18 @@ struct Package {
 };
 
 Package package;
+
+// The packages a build staged (see StartPackageStaging).
+struct StagedPackage {
+  std::string database;
+  PackageKey key;
+  std::string programId;
+};
+struct Staging {
+  bool on = false;
+  std::vector<StagedPackage> packages;
+};
+Staging staging;
 
 int32_t Fail(sqlca* ca, int32_t code, const std::string& token) {
   SqlcaSetClientError(ca, code, token.c_str());
@@ -284,6 +297,7 @@ int32_t sqlainit(const char* packageName, const char* database, const char*, int
   }
   // Reads commit at once: the store is locked only while sqlafini writes.
   package.active = true;
+  package.database = database != nullptr ? database : "";
   package.key.name = packageName;
   package.key.schema = !collection.empty() ? collection : ConnectionUser(package.connection);
   if (package.key.schema.empty()) package.key.schema = "TQ5";
@@ -350,8 +364,12 @@ int32_t sqlafini(int16_t commit, sqlca* ca) {
     } else {
       SQLHSTMT failed = nullptr;
       bool written = false;
-      SQLRETURN rc = ReplacePackage(package.connection, package.key, package.programId, package.bindFile,
-                                    package.owner, package.sections, &written, &failed);
+      SQLRETURN rc =
+          staging.on ? StagePackage(package.connection, package.key, package.programId, package.bindFile,
+                                    package.owner, package.sections, &written, &failed)
+                     : ReplacePackage(package.connection, package.key, package.programId, package.bindFile,
+                                      package.owner, package.sections, &written, &failed);
+      if (staging.on && written) staging.packages.push_back({package.database, package.key, package.programId});
       if (!SQL_SUCCEEDED(rc)) code = FailOnStatement(ca, failed, rc);
     }
   }
@@ -365,4 +383,37 @@ std::string PrecompileDbmsName() {
   SQLSMALLINT length = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(package.connection, SQL_DBMS_NAME, name, sizeof name, &length))) return {};
   return reinterpret_cast<char*>(name);
+}
+
+void StartPackageStaging() { staging = Staging{true, {}}; }
+
+int32_t EndPackageStaging(bool keep, sqlca* ca) {
+  SqlcaClear(ca);
+  int32_t code = 0;
+  for (const StagedPackage& staged : staging.packages) {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (char* failure = ConnectClientDatabase(&environment, &connection,
+                                              staged.database.empty() ? nullptr : staged.database.c_str())) {
+      if (code == 0) code = Fail(ca, kSqlcodeNoConnection, failure);
+      continue;
+    }
+    SQLHSTMT failed = nullptr;
+    SQLRETURN rc = keep ? PromotePackage(connection, staged.key, staged.programId, &failed)
+                        : DropStagedPackage(connection, staged.key, staged.programId, &failed);
+    if (!SQL_SUCCEEDED(rc) && code == 0) {
+      if (failed != nullptr) {
+        SqlcaFromDiagnostics(ca, SQL_HANDLE_STMT, failed, rc);
+      } else {
+        SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, connection, rc);
+      }
+      code = ca->sqlcode;
+    }
+    if (failed != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, failed);
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  }
+  staging = Staging{};
+  return code;
 }

@@ -51,3 +51,13 @@ ZU_EXPORT int32_t sqlafini(int16_t commit, sqlca* ca);
 // The name the database of the package being precompiled gives itself
 // (its DBMS name); "" when no package is open or the database does not say.
 std::string PrecompileDbmsName();
+
+// A build whose object file is put in place after its compile keeps the
+// running program's packages until then: from StartPackageStaging on,
+// sqlafini stages each package it keeps beside the stored one (the store's
+// StagePackage). EndPackageStaging(true), once the new object file is in
+// place, makes them the packages and the earlier ones go; false (the build
+// failed) drops them. It answers 0 or the first failure's SQLCODE, with
+// the SQLCA filled; staging is over either way.
+void StartPackageStaging();
+int32_t EndPackageStaging(bool keep, sqlca* ca);

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "dbclient/cliconnect.h"
-#include "dbclient/packagestore.h"
+#include "dbclient/runconnections.h"
+#include "dbclient/sectioncache.h"
 #include "dbclient/sqlcadiag.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
@@ -20,29 +19,15 @@
 
 namespace {
 
-struct Section {
-  SQLHSTMT statement = nullptr;  // prepared once per run
-  bool open = false;             // a cursor's result is open
-  bool searched = false;         // UPDATE or DELETE: no row touched is "not found"
-  bool call = false;             // CALL of a stored procedure, not prepared
-  std::string procedure;         // CALL: the procedure's name; "" for the first input's
-  std::vector<BoundInput> inputs;  // the bound values, kept while a result may read them
-};
-
-struct LoadedPackage {
-  PackageKey key;
-  std::map<int, std::string> texts;  // the SQL of every section, read with the package
-  std::map<int, Section> sections;   // prepared on first use
-};
-
 struct Run {
   bool open = false;
   std::string database;
-  SQLHENV environment = nullptr;
-  SQLHDBC connection = nullptr;
-  std::map<std::string, LoadedPackage> packages;  // by program id
+  RunConnection* connection = nullptr;  // taken at the first statement
+  // The connection may not go to another run as it is: it was lost, or a
+  // statement may have left something in its session.
+  bool spoiled = false;
   // The statement in progress.
-  LoadedPackage* package = nullptr;
+  CachedPackage* package = nullptr;
   sqlca* ca = nullptr;
   bool failed = false;  // the SQLCA holds a failure; the statement's calls do nothing
   std::vector<HostVariable> descriptors[2];
@@ -65,40 +50,26 @@ void Fail(int32_t code, const std::string& token) {
   run.failed = true;
 }
 
+// Whether a failure's SQLSTATE tells that the connection is gone: a
+// connection exception, or the server ending its session.
+bool ConnectionLost(const char* sqlstate) {
+  return std::strncmp(sqlstate, "08", 2) == 0 || std::strncmp(sqlstate, "57P", 3) == 0;
+}
+
 void FailOn(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc) {
   SqlcaFromDiagnostics(run.ca, handleType, handle, rc);
   run.failed = true;
-}
-
-void CloseAll() {
-  for (auto& [id, package] : run.packages) {
-    for (auto& [number, section] : package.sections) {
-      if (section.statement != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, section.statement);
-    }
-  }
-  run.packages.clear();
-  run.package = nullptr;
-}
-
-void CloseCursors() {
-  for (auto& [id, package] : run.packages) {
-    for (auto& [number, section] : package.sections) {
-      if (section.open) SQLFreeStmt(section.statement, SQL_CLOSE);
-      section.open = false;
-    }
-  }
+  if (ConnectionLost(run.ca->sqlstate)) run.spoiled = true;
 }
 
 bool Connect() {
   if (run.connection != nullptr) return true;
-  if (char* failure = ConnectClientDatabase(&run.environment, &run.connection,
-                                            run.database.empty() ? nullptr : run.database.c_str())) {
-    run.environment = nullptr;
-    run.connection = nullptr;
+  std::string failure;
+  run.connection = TakeRunConnection(run.database.c_str(), &failure);
+  if (run.connection == nullptr) {
     Fail(kSqlcodeNoConnection, failure);
     return false;
   }
-  SQLSetConnectAttr(run.connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   return true;
 }
 
@@ -115,6 +86,7 @@ Section* FindSection(int16_t number) {
   Section section;
   std::string first = FirstSqlWord(sql);
   section.searched = first == "UPDATE" || first == "DELETE";
+  section.keepsSession = KeepsSession(first);
   if (first == "CALL") {
     // The procedure server runs it: "CALL ?" or "CALL name".
     section.call = true;
@@ -123,9 +95,9 @@ Section* FindSection(int16_t number) {
     if (section.procedure == "?") section.procedure.clear();
     return &run.package->sections.emplace(number, section).first->second;
   }
-  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, run.connection, &section.statement);
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, run.connection->handle, &section.statement);
   if (!SQL_SUCCEEDED(rc)) {
-    FailOn(SQL_HANDLE_DBC, run.connection, rc);
+    FailOn(SQL_HANDLE_DBC, run.connection->handle, rc);
     return nullptr;
   }
   rc = SQLPrepare(section.statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
@@ -195,9 +167,9 @@ bool FetchInto(SQLHSTMT statement) {
 }
 
 void EndTransaction(SQLSMALLINT completion) {
-  if (completion == SQL_ROLLBACK) CloseCursors();
-  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run.connection, completion);
-  if (!SQL_SUCCEEDED(rc)) FailOn(SQL_HANDLE_DBC, run.connection, rc);
+  if (completion == SQL_ROLLBACK) run.connection->packages.CloseCursors();
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run.connection->handle, completion);
+  if (!SQL_SUCCEEDED(rc)) FailOn(SQL_HANDLE_DBC, run.connection->handle, rc);
 }
 
 // A descriptor area over host variables: the variables' own storage and
@@ -274,6 +246,7 @@ void RunSection(int16_t kind, int16_t number, int16_t input, int16_t output) {
     if (kind != kSqlaCallExecute) return Fail(kSqlcodeStatementRefused, "call kind " + std::to_string(kind));
     return CallProcedure(*section, input, output);
   }
+  if (!section->keepsSession) run.spoiled = true;
   SQLHSTMT statement = section->statement;
   switch (kind) {
     case kSqlaCallOpen:
@@ -346,16 +319,16 @@ int32_t SqlRunEnd(bool succeeded, sqlca* ca) {
   SqlcaClear(ca);
   int32_t code = 0;
   if (run.connection != nullptr) {
-    CloseAll();
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run.connection, succeeded ? SQL_COMMIT : SQL_ROLLBACK);
-    if (!SQL_SUCCEEDED(rc)) {
-      SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, run.connection, rc);
+    SQLHDBC connection = run.connection->handle;
+    run.connection->packages.CloseCursors();
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, connection, succeeded ? SQL_COMMIT : SQL_ROLLBACK);
+    bool ended = SQL_SUCCEEDED(rc);
+    if (!ended) {
+      SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, connection, rc);
       code = ca->sqlcode;
-      SQLEndTran(SQL_HANDLE_DBC, run.connection, SQL_ROLLBACK);
+      ended = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK));
     }
-    SQLDisconnect(run.connection);
-    SQLFreeHandle(SQL_HANDLE_DBC, run.connection);
-    SQLFreeHandle(SQL_HANDLE_ENV, run.environment);
+    GiveBackRunConnection(run.connection, ended && !run.spoiled);
   }
   run = Run{};
   return code;
@@ -373,23 +346,13 @@ void sqlastrt(const char* programId, int32_t, sqlca* ca) {
   if (programId == nullptr) return Fail(kSqlcodePackageNotFound, "no program id");
   std::string id(programId, strnlen(programId, kSqlaProgramIdLength));
   if (!Connect()) return;
-  auto found = run.packages.find(id);
-  if (found == run.packages.end()) {
-    LoadedPackage package;
-    SQLHSTMT failed = nullptr;
-    // The run keeps the sections it read, whatever a precompile stores
-    // later.
-    SQLRETURN rc = FindPackage(run.connection, id, &package.key, &failed);
-    if (rc == SQL_NO_DATA) return Fail(kSqlcodePackageNotFound, id);
-    if (SQL_SUCCEEDED(rc)) rc = LoadSections(run.connection, id, &package.texts, &failed);
-    if (!SQL_SUCCEEDED(rc)) {
-      FailOn(SQL_HANDLE_STMT, failed, rc);
-      SQLFreeHandle(SQL_HANDLE_STMT, failed);
-      return;
-    }
-    found = run.packages.emplace(id, package).first;
+  SQLHSTMT failed = nullptr;
+  SQLRETURN rc = run.connection->packages.Find(run.connection->handle, id, &run.package, &failed);
+  if (rc == SQL_NO_DATA) return Fail(kSqlcodePackageNotFound, id);
+  if (!SQL_SUCCEEDED(rc)) {
+    FailOn(SQL_HANDLE_STMT, failed, rc);
+    SQLFreeHandle(SQL_HANDLE_STMT, failed);
   }
-  run.package = &found->second;
 }
 
 void sqlaaloc(int16_t descriptor, int16_t count, int16_t, int32_t) {

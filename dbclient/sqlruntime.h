@@ -14,9 +14,10 @@
 //   sqlastop(0)                           ends the statement
 // They fill the SQLCA given to sqlastrt: SQLCODE 0, 100 (no row) or
 // negative, SQLWARN0 for a warning, the SQLSTATE and the message tokens.
-// A section's statement is prepared once per run and keeps its cursor
-// between OPEN and CLOSE. Host variables are always bound as parameters.
-// They work within the open run (sqlrun.h).
+// A section's statement is prepared once per connection and keeps its
+// cursor between OPEN and CLOSE; every cursor is closed when the run ends.
+// Host variables are always bound as parameters. They work within the open
+// run (sqlrun.h), on its connection (runconnections.h).
 
 struct sqlca;
 

@@ -115,6 +115,10 @@ void WriteBackArguments(int32_t count) {
     record->next = nullptr;
     void* target = record->target ? record->target : ElementAddress(record->element);
     if (target) WriteBack(record, target);
+    // A copy that a foreign routine was given is still the String copy the
+    // record made (unless a String variable adopted it): it goes with the
+    // record.
+    if (record->typeCode == kTypeCString) record->typeCode = kTypeString;
     FreeTemporaries(record);
   }
 }

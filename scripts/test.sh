@@ -9,7 +9,8 @@
 # load check on all code its compiler generates (TQ5_VERIFY_COMPILED_CODE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# JOBS caps the build's jobs and the test processes run at once alike.
+jobs=${JOBS:-$(nproc)}
 times=()
 
 # Runs one leg, NAME then its command, and prints how long it took, whether

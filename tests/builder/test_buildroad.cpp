@@ -378,6 +378,166 @@ TEST_F(BuildRoadTest, ATargetSwappedForALinkDuringTheBuildGetsNothingThroughIt) 
   EXPECT_TRUE(std::filesystem::exists(checked + "/mylib.bof"));
 }
 
+// A library whose entries run embedded SQL: Ver answers the version alone,
+// CountIt the count of the table's rows and the version.
+std::string VersionModule(int version) {
+  const std::string text = std::to_string(version);
+  return "Sub Ver(n As Long, ind() As Integer, ca As SqlcaRecord)\n  n = " + text +
+         "\nEnd Sub\n\nSub CountIt(n As Long, ind() As Integer, sqlca As SqlcaRecord)\n"
+         "  EXEC SQL SELECT COUNT(*) INTO :n FROM items;\n  n = n * 1000 + " + text + "\nEnd Sub\n";
+}
+
+class SqlLibraryBuildTest : public BuildRoadTest {
+protected:
+  void SetUp() override {
+    BuildRoadTest::SetUp();
+    if (IsSkipped()) return;
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    ASSERT_EQ(ConnectDatabase(&environment, &connection, "testdb"), nullptr);
+    QueryText(connection, "CREATE TABLE items (name VARCHAR(20))");
+    QueryText(connection, "INSERT INTO items VALUES ('a'), ('b'), ('c')");
+    SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+    DisconnectDatabase(environment, connection);
+    WriteFile("caller.bas", R"(Function Called(entry As String, n As Long) As Long
+  EXEC SQL WHENEVER SQLERROR GOTO failed;
+  If entry = "Ver" Then
+    EXEC SQL CALL vlib!Ver(:n);
+  Else
+    EXEC SQL CALL vlib!CountIt(:n);
+  End If
+  Exit Function
+failed:
+  Called = sqlca.sqlcode
+End Function
+
+Sub Main()
+  Dim n As Long, code As Long, calls As Long, started As Double
+  If Dir$("looping") = "" Then
+    code = Called("Ver", n): Print "Ver"; n; code
+    code = Called("CountIt", n): Print "CountIt"; n; code
+    Exit Sub
+  End If
+  started = Timer
+  Do While Dir$("stop") = "" And Timer - started < 120
+    calls = calls + 1
+    code = Called("CountIt", n)
+    If code <> 0 Then Print "SQL error"; code; " "; RTrim$(sqlca.sqlerrmc)
+  Loop
+  If calls > 0 Then Print "looped"
+End Sub
+)");
+  }
+
+  // Builds vlib of the SQLCA module, the version module and the other
+  // modules named.
+  Outcome BuildVersion(int version, const std::string& others = "") {
+    WriteFile("ver.bas", VersionModule(version));
+    return Run({"vlib", "Ver CountIt", lib_, "testdb", "sqlca.bas|ver.bas" + others, "1", "0", "0"});
+  }
+
+  std::string CallVlib() {
+    std::filesystem::remove(work_ + "/looping");
+    Outcome outcome = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", "testdb"});
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    return outcome.output;
+  }
+};
+
+constexpr char kFirstVersionAnswers[] = "Ver 1  0 \nCountIt 3001  0 \nBasic Interpreter exits\n";
+
+// Builds that fail after the compile of the SQL module, each in its own
+// way, leave the running library's SQL running.
+TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) {
+  StartBuildServer();
+  Outcome built = BuildVersion(1);
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  ASSERT_EQ(CallVlib(), kFirstVersionAnswers) << ServerLog();
+  struct Failure {
+    const char* module;
+    int code;
+  };
+  const Failure failures[] = {
+      {"Sub Third(n As Long)\n  n = = 1\nEnd Sub\n", 1560},
+      {"Sub Third(n As Long)\n  EXEC SQL WHENEVER SQLERROR;\nEnd Sub\n", 1562},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.code);
+    WriteFile("third.bas", failure.module);
+    built = BuildVersion(777, "|third.bas");
+    EXPECT_EQ(built.status, ZuExitStatus(failure.code)) << built.output;
+    EXPECT_EQ(CallVlib(), kFirstVersionAnswers) << ServerLog();
+  }
+  StopServer();
+  StartBuildServer({{"USELINKER", "/nonexistent/cc"}});
+  built = BuildVersion(777);
+  EXPECT_EQ(built.status, ZuExitStatus(1570)) << built.output;
+  EXPECT_EQ(CallVlib(), kFirstVersionAnswers) << ServerLog();
+  StopServer();
+  StartBuildServer();
+  built = BuildVersion(2);
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  EXPECT_EQ(CallVlib(), "Ver 2  0 \nCountIt 3002  0 \nBasic Interpreter exits\n") << ServerLog();
+}
+
+// A caller that loops on an SQL entry through successful rebuilds gets the
+// old program with its SQL or the new one, never a missing package.
+TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) {
+  StartBuildServer();
+  Outcome built = BuildVersion(1);
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  WriteFile("looping", "");
+  auto looping = std::async(std::launch::async, [this] {
+    return RunProgramIn(work_, TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", "testdb"}, {},
+                        directory_ + "/dorvik.in", directory_ + "/looping.out");
+  });
+  for (int version = 2; version <= 5; ++version) {
+    built = BuildVersion(version);
+    EXPECT_EQ(built.status, 0) << built.output << ServerLog();
+  }
+  WriteFile("stop", "");
+  ProgramOutcome looped = looping.get();
+  EXPECT_EQ(looped.output, "looped\nBasic Interpreter exits\n");
+  EXPECT_EQ(CallVlib(), "Ver 5  0 \nCountIt 3005  0 \nBasic Interpreter exits\n") << ServerLog();
+}
+
+// Two libraries of one target, each with a long module util.bas of its
+// own, built at the same time: each library runs the text its request
+// carried.
+TEST_F(BuildRoadTest, LibrariesBuiltAtOnceEachCompileTheirOwnSources) {
+  StartBuildServer();
+  std::ofstream(directory_ + "/dorvik.in");
+  std::string filler;
+  for (int i = 0; filler.size() < 70 * 1024; ++i)
+    filler += "Sub filler" + std::to_string(i) + "(x As Long)\n  x = x * 2 + " + std::to_string(i) + "\nEnd Sub\n";
+  for (const char* library : {"sa", "sb"}) {
+    const std::string folder = work_ + "/" + library;
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(SQLCA_INCLUDE, folder + "/sqlca.bas");
+    std::ofstream(folder + "/util.bas") << "Sub GetIt(n As Long, ind() As Integer, ca As SqlcaRecord)\n  n = "
+                                        << (library[1] == 'a' ? 100 : 200) << "\nEnd Sub\n" << filler;
+  }
+  WriteFile("both.bas", "Sub Main()\n  Dim n As Long\n  EXEC SQL CALL sa!GetIt(:n);\n  Print \"sa\"; n\n"
+                        "  EXEC SQL CALL sb!GetIt(:n);\n  Print \"sb\"; n\nEnd Sub\n");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::future<ProgramOutcome>> builds;
+    for (const char* library : {"sa", "sb"}) {
+      builds.push_back(std::async(std::launch::async, [this, library] {
+        return RunProgramIn(work_ + "/" + library, DORVIK_PROGRAM, "Dorvik",
+                            {library, "GetIt", lib_, "testdb", "sqlca.bas|util.bas", "1", "0", "0"}, {},
+                            directory_ + "/dorvik.in", directory_ + "/" + library + ".out");
+      }));
+    }
+    for (auto& build : builds) {
+      ProgramOutcome built = build.get();
+      EXPECT_EQ(built.status, 0) << built.output << ServerLog();
+    }
+    Outcome called = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|both.bas", "Main", "testdb"});
+    EXPECT_EQ(called.output, "sa 100 \nsb 200 \nBasic Interpreter exits\n") << ServerLog();
+  }
+}
+
 // A library of user-defined functions builds, but this system has no
 // caller for it: a stored-procedure call of its entry is refused with an
 // error that says what the entry is.

@@ -63,6 +63,28 @@ TEST(BuildOutput, PutsBothFilesInPlaceTogetherOrNeither) {
   EXPECT_EQ(Names(target), files);
   EXPECT_EQ(Read(target + "/libmylib.so"), "old library");
   {
+    // The object file cannot take its place (a directory of its name
+    // stands there): the earlier library stays, or no library comes.
+    std::filesystem::rename(target + "/mylib.bof", target + "/saved.bof");
+    std::filesystem::create_directory(target + "/mylib.bof");
+    for (bool earlierLibrary : {true, false}) {
+      if (!earlierLibrary) std::filesystem::rename(target + "/libmylib.so", target + "/saved.so");
+      BuildOutput output(directory, "mylib");
+      WriteObject(directory, output, "new object");
+      ASSERT_EQ(output.WriteLibrary(library, &message), 0) << message;
+      EXPECT_EQ(output.Commit(&message), 1571);
+      EXPECT_NE(message.find("the earlier library and object file stay in place"), std::string::npos) << message;
+      if (earlierLibrary) {
+        EXPECT_EQ(Read(target + "/libmylib.so"), "old library");
+      }
+    }
+    EXPECT_EQ(Names(target), (std::vector<std::string>{"mylib.bof", "saved.bof", "saved.so"}));
+    std::filesystem::remove(target + "/mylib.bof");
+    std::filesystem::rename(target + "/saved.bof", target + "/mylib.bof");
+    std::filesystem::rename(target + "/saved.so", target + "/libmylib.so");
+    EXPECT_EQ(Read(target + "/libmylib.so"), "old library");
+  }
+  {
     BuildOutput output(directory, "mylib");
     WriteObject(directory, output, "new object");
     ASSERT_EQ(output.WriteLibrary(library, &message), 0) << message;

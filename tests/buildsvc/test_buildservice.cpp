@@ -15,6 +15,7 @@
 
 #include "buildsvc/buildreply.h"
 #include "buildsvc/sourcechunks.h"
+#include "dbclient/cliconnect.h"
 #include "foundation/zuerrlog.h"
 #include "tests/buildsvc/buildservice_fixture.h"
 
@@ -205,6 +206,49 @@ TEST_F(BuildServiceTest, CatalogsEachEntryOnceUnderTheCallersName) {
   std::string library = ReadFile(target_ + "/libmylib.so");
   EXPECT_NE(library.find("#main#"), std::string::npos);
   EXPECT_EQ(library.find("#absent#"), std::string::npos);
+}
+
+// A rebuild replaces all of its library's rows: an entry it no longer
+// builds loses its row; another library's row stays.
+TEST_F(BuildServiceTest, ARebuildDropsTheRowsOfEntriesItNoLongerBuilds) {
+  request_.Set(kRequestCatalog, "ON");
+  request_.Set(kRequestEntries, "main other");
+  request_.AddFile(std::string(kMainSource) + kSecondSource);
+  RequestBuilder other = request_;
+  other.Set(kRequestLibrary, "h2lib");
+  ASSERT_EQ(CallBuildService(other).code, 0);
+  ASSERT_EQ(CallBuildService(request_).code, 0);
+  EXPECT_EQ(CatalogRows("other").size(), 2u);
+  request_.Set(kRequestEntries, "main");
+  ASSERT_EQ(CallBuildService(request_).code, 0);
+  EXPECT_EQ(CatalogRows("other"), std::vector<std::string>{"BUILDER1|" + target_ + "/h2lib!other|BUILDER1"});
+  EXPECT_EQ(CatalogRows("main").size(), 2u);
+}
+
+// A catalog that refuses the library's rows leaves the earlier library,
+// object file and rows in place, and the reply says the build was not
+// completed.
+TEST_F(BuildServiceTest, ACatalogFailureLeavesTheEarlierLibraryInPlace) {
+  request_.Set(kRequestCatalog, "ON");
+  RequestBuilder changed = request_;
+  request_.AddFile(kMainSource);
+  ASSERT_EQ(CallBuildService(request_).code, 0);
+  const std::string object = ReadFile(target_ + "/mylib.bof");
+  const std::string library = ReadFile(target_ + "/libmylib.so");
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "testdb"), nullptr);
+  EXPECT_NE(QueryText(connection, "CREATE TRIGGER tq5cli.refused BEFORE INSERT ON procedures"
+                                  " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            "<error>");
+  DisconnectDatabase(environment, connection);
+  changed.AddFile("Sub main(n As Long)\n  n = n + 2\nEnd Sub\n");
+  BuildAnswer answer = CallBuildService(changed);
+  EXPECT_EQ(answer.code, 1569) << answer.message;
+  EXPECT_NE(answer.message.find("Build of Server Library not completed"), std::string::npos) << answer.message;
+  EXPECT_TRUE(ReadFile(target_ + "/mylib.bof") == object) << "the object file changed";
+  EXPECT_TRUE(ReadFile(target_ + "/libmylib.so") == library) << "the library changed";
+  EXPECT_EQ(CatalogRows("main"), std::vector<std::string>{"BUILDER1|" + target_ + "/mylib!main|BUILDER1"});
 }
 
 // The catalog on the PostgreSQL server of the database client's fixture;

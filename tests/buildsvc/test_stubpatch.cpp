@@ -153,6 +153,9 @@ TEST(StubPatch, ATemplateUnlikeTheLinkedOnesIsRefused) {
          last.sh_type = SHT_PROGBITS;
          last.sh_size = f.size();
          std::memcpy(f.data() + at, &last, sizeof last); }},
+      {"section names out of range", [](auto& f) {
+         const uint16_t index = 0xFFF0;
+         std::memcpy(f.data() + offsetof(Elf64_Ehdr, e_shstrndx), &index, sizeof index); }},
       {"GNU hash table", [&](auto& f) {
          Elf64_Sxword tag = DT_GNU_HASH;
          std::memcpy(f.data() + dynamicTag(DT_HASH), &tag, sizeof tag); }},

@@ -7,6 +7,8 @@
 #   pg_cluster.sh database DIR NAME
 #                             makes the database NAME afresh (dropped first
 #                             when it exists), owned by tq5admin
+#   pg_cluster.sh restart DIR stops it (ending every session) and starts it
+#                             again
 #   pg_cluster.sh stop DIR    stops it and removes DIR
 # Without the PostgreSQL binaries, start says so and leaves no DIR/ready, and
 # the tests skip. As root, the cluster runs as the user nobody.
@@ -57,6 +59,10 @@ database)
   psql=("${as[@]}" "$bin/psql" -X -q -h "$dir" -p "$(cat "$dir/ready")" -U tq5admin -v ON_ERROR_STOP=1)
   "${psql[@]}" -d postgres -c "DROP DATABASE IF EXISTS \"$name\"" -c "CREATE DATABASE \"$name\""
   ;;
+restart)
+  [ -f "$dir/ready" ] || { echo "no cluster in $dir" >&2; exit 1; }
+  "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -s restart
+  ;;
 stop)
   if [ -n "$bin" ] && [ -d "$dir/data" ]; then
     "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -s stop || true
@@ -64,7 +70,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: pg_cluster.sh start|stop DIR | database DIR NAME" >&2
+  echo "usage: pg_cluster.sh start|restart|stop DIR | database DIR NAME" >&2
   exit 2
   ;;
 esac
