@@ -538,6 +538,18 @@ TEST_F(BuildRoadTest, LibrariesBuiltAtOnceEachCompileTheirOwnSources) {
   }
 }
 
+// Dorvik's short form refuses an entry that no call could reach, with the
+// reason a call would give, and catalogs nothing.
+TEST_F(BuildRoadTest, TheShortFormRefusesAnEntryWithoutTheSqlcaParameter) {
+  StartBuildServer();
+  WriteFile("triple.bas", "Sub Triple(n As Long, ind() As Integer, ca As SqlcaRecord)\n  n = n * 3\nEnd Sub\n");
+  Outcome built = Run({"triple.bas", "Triple", lib_, "testdb"}, {{"SPCATALOG", "1"}});
+  EXPECT_EQ(built.status, ZuExitStatus(1563)) << built.output;
+  EXPECT_NE(built.output.find("parameter 3 (ca) of Triple does not take the SQLCA"), std::string::npos)
+      << built.output;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"triple.bas"});
+}
+
 // A library of user-defined functions builds, but this system has no
 // caller for it: a stored-procedure call of its entry is refused with an
 // error that says what the entry is.
