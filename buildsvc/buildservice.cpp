@@ -335,7 +335,10 @@ bool WriteSources(const BuildPlan& plan, std::vector<std::string>* compileList, 
       RVNPrintErrMsgSS(kMsgCannotOpenModule, nullptr, "(ferrox19)", path.c_str());
       RVNPrintErrMsg(kMsgTargetWriteProtected, nullptr);
     }
+    // Why the file could not be written (a full disk) comes first.
     *outcome = Failed(kMsgTargetInvalid);
+    outcome->message = module + ": " + why + "\n" + outcome->message;
+    Record_LogMsg(outcome->message.c_str());
     return false;
   }
   return true;

@@ -337,7 +337,10 @@ TEST_F(BuildServiceTest, ASqlcaModuleThatCannotBeWrittenIsSkipped) {
   other.Set(kRequestModules, "a.bas|b.bas");
   answer = CallBuildService(other);
   EXPECT_EQ(answer.code, 1553);
-  EXPECT_EQ(answer.message, "Target Path invalid or files are write protected");
+  // Why the module could not be written comes first.
+  EXPECT_EQ(answer.message.rfind("b.bas: ", 0), 0u) << answer.message;
+  EXPECT_NE(answer.message.find("\nTarget Path invalid or files are write protected"), std::string::npos)
+      << answer.message;
 }
 
 TEST_F(BuildServiceTest, PutsBackTheTargetPathAndTheErrorLogAfterEveryCall) {
