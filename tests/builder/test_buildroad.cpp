@@ -478,6 +478,14 @@ TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) {
   built = BuildVersion(2);
   ASSERT_EQ(built.status, 0) << built.output << ServerLog();
   EXPECT_EQ(CallVlib(), "Ver 2  0 \nCountIt 3002  0 \nBasic Interpreter exits\n") << ServerLog();
+  // A rebuild without CountIt takes its catalog row away: a call of it
+  // says the catalog does not have it.
+  WriteFile("ver.bas", VersionModule(3));
+  built = Run({"vlib", "Ver", lib_, "testdb", "sqlca.bas|ver.bas", "1", "0", "0"});
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  const std::string called = CallVlib();
+  EXPECT_EQ(called.rfind("Ver 3  0 \n", 0), 0u) << called;
+  EXPECT_NE(called.find("vlib!CountIt not found in the tq5cli.procedures"), std::string::npos) << called;
 }
 
 // A caller that loops on an SQL entry through successful rebuilds gets the
