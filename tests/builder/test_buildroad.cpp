@@ -488,6 +488,30 @@ TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) {
   EXPECT_NE(called.find("vlib!CountIt not found in the tq5cli.procedures"), std::string::npos) << called;
 }
 
+// The guide's procedure whose SQL takes a String parameter through a
+// fixed-length copy builds and runs; one that uses the parameter itself is
+// refused with the precompiler's message.
+TEST_F(SqlLibraryBuildTest, AStringParameterReachesSqlThroughAFixedLengthCopy) {
+  StartBuildServer();
+  WriteFile("additem.bas", "Sub AddItem(item As String, ind() As Integer, sqlca As SqlcaRecord)\n"
+                           "  Dim name As String * 20\n  name = item\n"
+                           "  EXEC SQL INSERT INTO items VALUES (:name);\nEnd Sub\n");
+  Outcome built = Run({"ilib", "AddItem", lib_, "testdb", "sqlca.bas|additem.bas", "1", "0", "0"});
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  WriteFile("adder.bas", "Sub Main()\n  Dim item As String * 20\n  Dim n As Long\n  item = \"d\"\n"
+                         "  EXEC SQL CALL ilib!AddItem(:item);\n  Print \"added\"; sqlca.sqlcode\n"
+                         "  EXEC SQL SELECT COUNT(*) INTO :n FROM items;\n  Print n\nEnd Sub\n");
+  Outcome called = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|adder.bas", "Main", "testdb"});
+  EXPECT_EQ(called.output, "added 0 \n 4 \nBasic Interpreter exits\n") << ServerLog();
+
+  WriteFile("additem.bas", "Sub AddItem(item As String, ind() As Integer, sqlca As SqlcaRecord)\n"
+                           "  EXEC SQL INSERT INTO items VALUES (:item);\nEnd Sub\n");
+  built = Run({"ilib", "AddItem", lib_, "testdb", "sqlca.bas|additem.bas", "1", "0", "0"});
+  EXPECT_EQ(built.status, ZuExitStatus(1562)) << built.output;
+  EXPECT_NE(built.output.find("additem.bas: line: 2, column: "), std::string::npos) << built.output;
+  EXPECT_NE(built.output.find("Var Len String not supported as Host Variable"), std::string::npos) << built.output;
+}
+
 // A caller that loops on an SQL entry through successful rebuilds gets the
 // old program with its SQL or the new one, never a missing package.
 TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) {
