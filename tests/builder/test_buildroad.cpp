@@ -391,10 +391,15 @@ class SqlLibraryBuildTest : public BuildRoadTest {
 protected:
   void SetUp() override {
     BuildRoadTest::SetUp();
-    if (IsSkipped()) return;
+    PrepareDatabase();
+  }
+
+  // The table items of three rows in the test's database, and the caller.
+  void PrepareDatabase() {
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
-    ASSERT_EQ(ConnectDatabase(&environment, &connection, "testdb"), nullptr);
+    ASSERT_EQ(ConnectDatabase(&environment, &connection, database_.c_str()), nullptr);
+    QueryText(connection, "DROP TABLE IF EXISTS items");
     QueryText(connection, "CREATE TABLE items (name VARCHAR(20))");
     QueryText(connection, "INSERT INTO items VALUES ('a'), ('b'), ('c')");
     SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
@@ -433,22 +438,27 @@ End Sub
   // modules named.
   Outcome BuildVersion(int version, const std::string& others = "") {
     WriteFile("ver.bas", VersionModule(version));
-    return Run({"vlib", "Ver CountIt", lib_, "testdb", "sqlca.bas|ver.bas" + others, "1", "0", "0"});
+    return Run({"vlib", "Ver CountIt", lib_, database_, "sqlca.bas|ver.bas" + others, "1", "0", "0"});
   }
 
   std::string CallVlib() {
     std::filesystem::remove(work_ + "/looping");
-    Outcome outcome = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", "testdb"});
+    Outcome outcome = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", database_});
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     return outcome.output;
   }
+
+  void FailedBuildsKeepTheRunningSql();
+  void CallersLoopThroughRebuilds();
+
+  std::string database_ = "testdb";
 };
 
 constexpr char kFirstVersionAnswers[] = "Ver 1  0 \nCountIt 3001  0 \nBasic Interpreter exits\n";
 
 // Builds that fail after the compile of the SQL module, each in its own
 // way, leave the running library's SQL running.
-TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) {
+void SqlLibraryBuildTest::FailedBuildsKeepTheRunningSql() {
   StartBuildServer();
   Outcome built = BuildVersion(1);
   ASSERT_EQ(built.status, 0) << built.output << ServerLog();
@@ -481,7 +491,7 @@ TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) {
   // A rebuild without CountIt takes its catalog row away: a call of it
   // says the catalog does not have it.
   WriteFile("ver.bas", VersionModule(3));
-  built = Run({"vlib", "Ver", lib_, "testdb", "sqlca.bas|ver.bas", "1", "0", "0"});
+  built = Run({"vlib", "Ver", lib_, database_, "sqlca.bas|ver.bas", "1", "0", "0"});
   ASSERT_EQ(built.status, 0) << built.output << ServerLog();
   const std::string called = CallVlib();
   EXPECT_EQ(called.rfind("Ver 3  0 \n", 0), 0u) << called;
@@ -514,13 +524,13 @@ TEST_F(SqlLibraryBuildTest, AStringParameterReachesSqlThroughAFixedLengthCopy) {
 
 // A caller that loops on an SQL entry through successful rebuilds gets the
 // old program with its SQL or the new one, never a missing package.
-TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) {
+void SqlLibraryBuildTest::CallersLoopThroughRebuilds() {
   StartBuildServer();
   Outcome built = BuildVersion(1);
   ASSERT_EQ(built.status, 0) << built.output << ServerLog();
   WriteFile("looping", "");
   auto looping = std::async(std::launch::async, [this] {
-    return RunProgramIn(work_, TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", "testdb"}, {},
+    return RunProgramIn(work_, TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", database_}, {},
                         directory_ + "/dorvik.in", directory_ + "/looping.out");
   });
   for (int version = 2; version <= 5; ++version) {
@@ -532,6 +542,39 @@ TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) {
   EXPECT_EQ(looped.output, "looped\nBasic Interpreter exits\n");
   EXPECT_EQ(CallVlib(), "Ver 5  0 \nCountIt 3005  0 \nBasic Interpreter exits\n") << ServerLog();
 }
+
+TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) { FailedBuildsKeepTheRunningSql(); }
+TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) { CallersLoopThroughRebuilds(); }
+
+// The same on the PostgreSQL server of the database client's fixture.
+class SqlLibraryBuildPostgres : public SqlLibraryBuildTest {
+protected:
+  void SetUp() override {
+    std::string port;
+    std::string cluster = PostgresClusterDirectory(&port);
+    if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
+    BuildRoadTest::SetUp();
+    AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
+                               "\nDatabase=tq5test\nUsername=tq5admin\n");
+    database_ = "tq5pg";
+    PrepareDatabase();
+  }
+  // The server outlives the test: its rows of the library and its table go.
+  void TearDown() override {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (!IsSkipped() && ConnectDatabase(&environment, &connection, "tq5pg") == nullptr) {
+      QueryText(connection, "DELETE FROM tq5cli.procedures WHERE proc_location LIKE '" + lib_ + "/%'");
+      QueryText(connection, "DROP TABLE IF EXISTS items");
+      SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+      DisconnectDatabase(environment, connection);
+    }
+    SqlLibraryBuildTest::TearDown();
+  }
+};
+
+TEST_F(SqlLibraryBuildPostgres, AFailedBuildKeepsTheRunningLibrarysSql) { FailedBuildsKeepTheRunningSql(); }
+TEST_F(SqlLibraryBuildPostgres, CallersThroughRebuildsNeverMissThePackage) { CallersLoopThroughRebuilds(); }
 
 // Two libraries of one target, each with a long module util.bas of its
 // own, built at the same time: each library runs the text its request
