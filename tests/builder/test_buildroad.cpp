@@ -219,14 +219,9 @@ protected:
            std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
-  std::string caller_, schema_, root_, lib_;
-};
-
-TEST_F(BuildRoadTest, BuildsCatalogsCallsAndRebuildsALibrary) { Scenario("testdb"); }
-
-class BuildRoadPostgres : public BuildRoadTest {
-protected:
-  void SetUp() override {
+  // Sets the test up with the PostgreSQL server of the database client's
+  // fixture as the data source "tq5pg"; skipped without it.
+  void SetUpWithPostgres() {
     std::string port;
     std::string cluster = PostgresClusterDirectory(&port);
     if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
@@ -234,16 +229,30 @@ protected:
     AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
                                "\nDatabase=tq5test\nUsername=tq5admin\n");
   }
-  // The server's catalog outlives the test: its rows go, so that the other
-  // tests that catalog an entry main there find theirs alone.
-  void TearDown() override {
+
+  // The server outlives the test: the catalog's rows of the test's target
+  // go, so that the other tests that catalog an entry main there find
+  // theirs alone, and so do the statements given.
+  void CleanPostgres(const std::vector<std::string>& more = {}) {
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
-    if (ConnectDatabase(&environment, &connection, "tq5pg") == nullptr) {
-      QueryText(connection, "DELETE FROM tq5cli.procedures WHERE proc_location LIKE '" + lib_ + "/%'");
-      SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
-      DisconnectDatabase(environment, connection);
-    }
+    if (IsSkipped() || ConnectDatabase(&environment, &connection, "tq5pg") != nullptr) return;
+    QueryText(connection, "DELETE FROM tq5cli.procedures WHERE proc_location LIKE '" + lib_ + "/%'");
+    for (const std::string& statement : more) QueryText(connection, statement);
+    SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+    DisconnectDatabase(environment, connection);
+  }
+
+  std::string caller_, schema_, root_, lib_;
+};
+
+TEST_F(BuildRoadTest, BuildsCatalogsCallsAndRebuildsALibrary) { Scenario("testdb"); }
+
+class BuildRoadPostgres : public BuildRoadTest {
+protected:
+  void SetUp() override { SetUpWithPostgres(); }
+  void TearDown() override {
+    CleanPostgres();
     BuildRoadTest::TearDown();
   }
 };
@@ -550,25 +559,13 @@ TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) { Callers
 class SqlLibraryBuildPostgres : public SqlLibraryBuildTest {
 protected:
   void SetUp() override {
-    std::string port;
-    std::string cluster = PostgresClusterDirectory(&port);
-    if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
-    BuildRoadTest::SetUp();
-    AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
-                               "\nDatabase=tq5test\nUsername=tq5admin\n");
+    SetUpWithPostgres();
+    if (IsSkipped()) return;
     database_ = "tq5pg";
     PrepareDatabase();
   }
-  // The server outlives the test: its rows of the library and its table go.
   void TearDown() override {
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    if (!IsSkipped() && ConnectDatabase(&environment, &connection, "tq5pg") == nullptr) {
-      QueryText(connection, "DELETE FROM tq5cli.procedures WHERE proc_location LIKE '" + lib_ + "/%'");
-      QueryText(connection, "DROP TABLE IF EXISTS items");
-      SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
-      DisconnectDatabase(environment, connection);
-    }
+    CleanPostgres({"DROP TABLE IF EXISTS items"});
     SqlLibraryBuildTest::TearDown();
   }
 };
