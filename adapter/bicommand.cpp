@@ -23,7 +23,7 @@ constexpr int32_t kFileModuleAttributes = 3;
 constexpr int32_t kIgnoredCompileError = -254;
 
 // The place of the first compile error printed since the last clear.
-std::string firstErrorPlace;
+std::string firstError;
 
 bool Matches(const std::string& name, const char* shortName, const char* longName) {
   return strcasecmp(name.c_str(), shortName) == 0 || strcasecmp(name.c_str(), longName) == 0;
@@ -197,14 +197,14 @@ int32_t PrintCompileErrors(ZiProgramDecl* program) {
                 static_cast<unsigned>(error->Location().Column()),
                 static_cast<unsigned>(error->Length()));
     std::printf("\n");
-    if (firstErrorPlace.empty()) {
+    if (firstError.empty()) {
       const char* name = module != nullptr ? module->NameText() : "";
       const char* slash = std::strrchr(name, '/');
       char place[96];
-      std::snprintf(place, sizeof place, "%.60s: line: %u, column: %u", slash != nullptr ? slash + 1 : name,
+      std::snprintf(place, sizeof place, "%.60s: line: %u, column: %u: ", slash != nullptr ? slash + 1 : name,
                     static_cast<unsigned>(error->Location().Line()),
                     static_cast<unsigned>(error->Location().Column()));
-      firstErrorPlace = place;
+      firstError = place + std::string(text.Text());
     }
     result = -1;
   }
@@ -212,9 +212,9 @@ int32_t PrintCompileErrors(ZiProgramDecl* program) {
   return result;
 }
 
-const std::string& FirstCompileErrorPlace() { return firstErrorPlace; }
+const std::string& FirstCompileError() { return firstError; }
 
-void ClearFirstCompileErrorPlace() { firstErrorPlace.clear(); }
+void ClearFirstCompileError() { firstError.clear(); }
 
 bool ReadTextFile(const std::string& path, std::string* text) {
   std::ifstream file(path, std::ios::binary);

@@ -55,10 +55,11 @@ int32_t LoadModuleFile(ZiProgramDecl* program, const std::string& file, bool pre
 // else -1.
 int32_t PrintCompileErrors(ZiProgramDecl* program);
 
-// The module file's base name, line and column of the first error that
-// PrintCompileErrors printed since the last clear ("" when none).
-const std::string& FirstCompileErrorPlace();
-void ClearFirstCompileErrorPlace();
+// The module file's base name, line and column, and the message, of the
+// first error that PrintCompileErrors printed since the last clear (""
+// when none).
+const std::string& FirstCompileError();
+void ClearFirstCompileError();
 
 // The whole file as text; false when it cannot be opened.
 bool ReadTextFile(const std::string& path, std::string* text);

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "adapter/adapterstate.h"
 #include "adapter/bicommand.h"
+#include "adapter/entryarguments.h"
 #include "adapter/entrysignature.h"
 #include "adapter/spsql.h"
 #include "adapter/korvinel.h"
@@ -27,6 +30,9 @@ constexpr size_t kMaxEntryNames = 10;
 
 enum TavrunArgument { kOption = 1, kCompileList = 2, kDatabase = 3, kTarget = 4, kLibrary = 5 };
 
+// Why the last build failed, in its own words ("" when it did not).
+std::string failureReason;
+
 int32_t SyntaxErrorFound() {
   RVNPrintErrMsg(kMsgEntryOrSyntaxError, nullptr);
   std::printf("%s", RVNVGetMsg(kMsgSyntaxErrorFound, nullptr));
@@ -39,13 +45,24 @@ int32_t SyntaxErrorFound() {
 
 int32_t Refuse(const std::string& reason) {
   RVNPrintErrMsgSS(kMsgBuildRefused, nullptr, reason.c_str(), "");
+  char text[512];
+  std::snprintf(text, sizeof text, RVNVGetMsg(kMsgBuildRefused, nullptr), reason.c_str());
+  failureReason = text;
   return kMsgBuildRefused;
+}
+
+// A failure the build names: its message, logged, and the reason.
+int32_t Failed(int32_t code, const std::string& reason) {
+  RVNPrintErrMsg(code, nullptr);
+  failureReason = reason;
+  return code;
 }
 
 // Where the next build writes (see SetBuildOutput).
 struct BuildOutputSetting {
   int directory = -1;
   std::string objectName;
+  bool procedures = false;  // see SetBuildOfProcedures
 };
 BuildOutputSetting output;
 
@@ -111,6 +128,8 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   AdapterState& state = Adapter();
   SetInternalErrorMode(-1);
   ClearPrecompileFailed();
+  ClearFirstCompileError();
+  failureReason.clear();
   state.insideServer = true;
   EnsureInterpreterObjects();
   if (arguments == nullptr || arguments[kOption] == nullptr ||
@@ -124,18 +143,14 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   std::vector<std::string> entries;
   for (size_t i = 0; entryNames != nullptr && entryNames[i] != nullptr && i < kMaxEntryNames; ++i)
     entries.emplace_back(entryNames[i]);
-  if (entries.empty()) return SyntaxErrorFound();
+  if (entries.empty()) return Refuse("the request names no entry");
   const std::vector<std::string> modules = ZuSplitNameList(arguments[kCompileList]);
   const std::string target = arguments[kTarget];
   const std::string library = arguments[kLibrary];
 
   SetCompileErrorFlag(0);
-  ClearFirstCompileErrorPlace();
   ZiProgramDecl* program = FreshProgram(entries[0]);
-  if (program == nullptr) {
-    RVNPrintErrMsg(kMsgCannotCreateProgram, nullptr);
-    return kMsgCannotCreateProgram;
-  }
+  if (program == nullptr) return Failed(kMsgCannotCreateProgram, RVNVGetMsg(kMsgCannotCreateProgram, nullptr));
   std::string list;
   for (const std::string& module : modules) list += (list.empty() ? "" : "\t") + module;
   RVNPrintErrMsgSS(kMsgCompiling, nullptr, list.c_str(), "");
@@ -152,24 +167,39 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
   if (GetCompileErrorFlag() == 1) return SyntaxErrorFound();
 
   bool any = false;
+  std::string missing;
   for (size_t i = 0; i < entries.size(); ++i) {
     ZiProcedureDecl* procedure = nullptr;
-    if (!program->FindProcedure(ZuString(entries[i].c_str()), &procedure) || procedure == nullptr)
+    if (!program->FindProcedure(ZuString(entries[i].c_str()), &procedure) || procedure == nullptr) {
+      missing += " " + entries[i];
       continue;
+    }
     EntrySignature signature;
     if (!FillEntrySignature(procedure->Symbol(), &signature))
       return Refuse(entries[i] + " has more than 90 parameters");
+    std::string misfit;
+    if (output.procedures && !CheckProcedureTail(procedure->Symbol(), &misfit)) return Refuse(misfit);
     if (signatures != nullptr) signatures[i] = signature;
     any = true;
   }
-  if (!any) return SyntaxErrorFound();
+  if (!any) {
+    failureReason = "No entry of the request is defined in its modules:" + missing;
+    RVNPrintErrMsg(kMsgEntryOrSyntaxError, nullptr);
+    return kMsgEntryOrSyntaxError;
+  }
 
   // Into the output's new file when one is set, else by the path.
   const bool intoOutput = output.directory >= 0;
   const std::string objectFile = intoOutput ? output.objectName : target + "/" + library + ".bof";
   int32_t result = 0;
-  if (ArchiveProgramNamed(program, entries[0], objectFile, output.directory) != 0) result = kMsgCannotArchive;
-  if (!loaded.Unload() && result == 0) result = kMsgModuleNotFound;
+  errno = 0;
+  if (ArchiveProgramNamed(program, entries[0], objectFile, output.directory) != 0) {
+    char text[512];
+    std::snprintf(text, sizeof text, RVNVGetMsg(kMsgCannotArchive, nullptr), entries[0].c_str());
+    failureReason = std::string(text) + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+    result = kMsgCannotArchive;
+  }
+  if (!loaded.Unload() && result == 0) result = Failed(kMsgModuleNotFound, "a module of the build could not be unloaded");
   // A build that failed leaves no object file behind.
   if (result != 0) {
     if (result == kMsgCannotArchive) return result;
@@ -187,13 +217,18 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
 
 const char* TavrunFirstError() {
   EntryLock lock;
-  return FirstCompileErrorPlace().c_str();
+  return failureReason.empty() ? FirstCompileError().c_str() : failureReason.c_str();
 }
 
 void SetBuildOutput(int directory, const char* objectName) {
   EntryLock lock;
   output.directory = objectName != nullptr ? directory : -1;
   output.objectName = output.directory >= 0 ? objectName : "";
+}
+
+void SetBuildOfProcedures(int procedures) {
+  EntryLock lock;
+  output.procedures = procedures != 0;
 }
 
 int Tavrun(char** arguments, char** entryNames, EntrySignature* signatures, int*, int*) {
@@ -203,7 +238,6 @@ int Tavrun(char** arguments, char** entryNames, EntrySignature* signatures, int*
     return Build(arguments, entryNames, signatures);
   } catch (...) {
     // A fatal or internal error ended the build.
-    RVNPrintErrMsg(kMsgFatalError, nullptr);
-    return kMsgFatalError;
+    return Failed(kMsgFatalError, RVNVGetMsg(kMsgFatalError, nullptr));
   }
 }

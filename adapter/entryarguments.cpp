@@ -111,6 +111,14 @@ bool Fits(int32_t word, const BiSymbol* parameter, const EntryArgument& argument
   return false;
 }
 
+// The reason a parameter (0-based index) does not take its argument.
+std::string Misfit(int32_t index, const BiSymbol* parameter, const std::string& procedure,
+                   const EntryArgument& argument) {
+  const char* name = parameter != nullptr && parameter->name != nullptr ? parameter->name : "?";
+  return "parameter " + std::to_string(index + 1) + " (" + name + ") of " + procedure + " does not take " +
+         FormName(argument);
+}
+
 }  // namespace
 
 bool CheckEntryArguments(const BiSymbol* procedure, const std::vector<EntryArgument>& arguments,
@@ -131,9 +139,29 @@ bool CheckEntryArguments(const BiSymbol* procedure, const std::vector<EntryArgum
   const BiSymbol* parameter = procedure->kindWords.procedure.parameters;
   for (int32_t i = 0; fits && i < count; ++i, parameter = parameter != nullptr ? parameter->sibling : nullptr) {
     if (Fits(words[i], parameter, arguments[static_cast<size_t>(i)])) continue;
-    const char* parameterName = parameter != nullptr && parameter->name != nullptr ? parameter->name : "?";
-    *reason = "parameter " + std::to_string(i + 1) + " (" + parameterName + ") of " + name +
-              " does not take " + FormName(arguments[static_cast<size_t>(i)]);
+    *reason = Misfit(i, parameter, name, arguments[static_cast<size_t>(i)]);
+    fits = false;
+  }
+  if (count > 0) ZuFree(words);
+  return fits;
+}
+
+bool CheckProcedureTail(const BiSymbol* procedure, std::string* reason) {
+  int32_t count = 0, resultType = 0, resultSize = 0;
+  int32_t* words = nullptr;
+  if (GetEntrySignature(procedure, &count, &words, &resultType, &resultSize) != 0) {
+    *reason = "the entry has no signature";
+    return false;
+  }
+  const std::string name = procedure->name != nullptr ? procedure->name : "?";
+  bool fits = count >= 2;
+  if (!fits) *reason = name + " takes " + std::to_string(count) + " parameters, not the indicator array and the SQLCA";
+  const BiSymbol* parameter = procedure->kindWords.procedure.parameters;
+  for (int32_t i = 0; fits && i < count; ++i, parameter = parameter != nullptr ? parameter->sibling : nullptr) {
+    if (i < count - 2) continue;
+    const EntryArgument argument{i == count - 1 ? ArgumentForm::kSqlca : ArgumentForm::kIndicators};
+    if (Fits(words[i], parameter, argument)) continue;
+    *reason = Misfit(i, parameter, name, argument);
     fits = false;
   }
   if (count > 0) ZuFree(words);

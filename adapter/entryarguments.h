@@ -31,3 +31,8 @@ struct EntryArgument {
 // parameter allows; otherwise false with the reason, naming the parameter.
 bool CheckEntryArguments(const BiSymbol* procedure, const std::vector<EntryArgument>& arguments,
                          std::string* reason);
+
+// Whether a stored procedure's last two parameters take what every call
+// hands it there, the indicator array and the SQLCA; otherwise false with
+// the reason, in the words of CheckEntryArguments.
+bool CheckProcedureTail(const BiSymbol* procedure, std::string* reason);

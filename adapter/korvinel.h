@@ -34,8 +34,9 @@ ZU_EXPORT void RefuseFunctionCall(sqlca* ca, const char* block);
 // signature record per entry name found. 0, or the build's failure code.
 ZU_EXPORT int Tavrun(char** arguments, char** entryNames, EntrySignature* signatures,
                      int* environment, int* connection);
-// Where the first compile error of the build entry's last call lies: the
-// module file's base name, line and column ("" when it had none).
+// Why the build entry's last call failed: the first compile error's module
+// file base name, line, column and message (a precompile error's message
+// among them), or the reason of another failure ("" when it had none).
 ZU_EXPORT const char* TavrunFirstError();
 // Where the build entry's next calls write: the object file as the new file
 // `objectName` of the directory of the descriptor (the caller's, which
@@ -43,6 +44,11 @@ ZU_EXPORT const char* TavrunFirstError();
 // the bind files of the target through the same descriptor. A descriptor
 // of -1 returns to writing "<target>/<library>.bof" by its path.
 ZU_EXPORT void SetBuildOutput(int directory, const char* objectName);
+// Whether the build entry's next calls build stored procedures (nonzero):
+// then each entry must take, as its last two parameters, the indicator
+// array and the SQLCA that every call hands it, or the build is refused
+// (1563) with the reason a call would give. Off until set.
+ZU_EXPORT void SetBuildOfProcedures(int procedures);
 // A new (ZuMalloc) name of a newly created, empty temporary file whose
 // name starts with the prefix; NULL after message 1619.
 ZU_EXPORT char* GetTempFile(const char* prefix);

@@ -335,7 +335,10 @@ bool WriteSources(const BuildPlan& plan, std::vector<std::string>* compileList, 
       RVNPrintErrMsgSS(kMsgCannotOpenModule, nullptr, "(ferrox19)", path.c_str());
       RVNPrintErrMsg(kMsgTargetWriteProtected, nullptr);
     }
+    // Why the file could not be written (a full disk) comes first.
     *outcome = Failed(kMsgTargetInvalid);
+    outcome->message = module + ": " + why + "\n" + outcome->message;
+    Record_LogMsg(outcome->message.c_str());
     return false;
   }
   return true;
@@ -405,12 +408,17 @@ Outcome Build(bool userFunction, sqlda* input) {
   BuildOutput output(plan.directory, plan.fields.library);
   StagedPackages packages;
   SetBuildOutput(output.Directory(), output.ObjectTemporary().c_str());
+  SetBuildOfProcedures(userFunction ? 0 : 1);
   int32_t built = Tavrun(arguments.data(), entryTable.data(), job.signatures.data(), nullptr, nullptr);
+  SetBuildOfProcedures(0);
   SetBuildOutput(-1, nullptr);
   if (built != 0) {
-    // The first error's place comes first, so that a cut reply keeps it.
-    const std::string place = TavrunFirstError();
-    outcome = Outcome{built, (place.empty() ? "" : place + "\n") + SyntaxNote(), true};
+    // The build entry's own reason comes first, so that a cut reply keeps
+    // it: a cut shortens the fixed text after it.
+    const std::string reason = TavrunFirstError();
+    const std::string fixed =
+        built == kMsgEntryOrSyntaxError ? SyntaxNote() : std::string(RVNVGetMsg(built, nullptr)) + "\n";
+    outcome = Outcome{built, (reason.empty() ? "" : reason + "\n") + fixed, true};
     Record_LogMsg(outcome.message.c_str());
   } else {
     job.templatePath = plan.serverDirectory + (userFunction ? "/bin/libzeltroda.so" : "/bin/libkavromin.so");

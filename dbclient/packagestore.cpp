@@ -141,11 +141,49 @@ SQLRETURN StoredAlike(SQLHDBC connection, const PackageKey& key, const std::stri
 }
 
 // A staged package is stored under the package's name, the mark and the
-// program id's digits: no package name holds the mark.
+// program id's digits, a retired one (the package before the last build's)
+// under the name, its mark and its digits: no package name holds a mark.
 constexpr char kStagedMark = '~';
+constexpr char kRetiredMark = '^';
+
+PackageKey MarkedKey(const PackageKey& key, char mark, const std::string& programId) {
+  return {key.schema, key.name + mark + programId.substr(std::min<size_t>(8, programId.size()))};
+}
 
 PackageKey StagedKey(const PackageKey& key, const std::string& programId) {
-  return {key.schema, key.name + kStagedMark + programId.substr(std::min<size_t>(8, programId.size()))};
+  return MarkedKey(key, kStagedMark, programId);
+}
+
+// Gives the package's rows, its sections' too, another name.
+SQLRETURN RenamePackage(SQLHDBC connection, const PackageKey& from, const std::string& name, SQLHSTMT* failed) {
+  SQLRETURN rc = SQL_SUCCESS;
+  for (const char* table : {"sections", "packages"}) {
+    if (!SQL_SUCCEEDED(rc)) break;
+    rc = Run(connection,
+             (std::string("UPDATE tq5cli.") + table + " SET pkgname = ? WHERE pkgschema = ? AND pkgname = ?").c_str(),
+             {name, from.schema, from.name}, nullptr, failed);
+  }
+  return rc;
+}
+
+// The retired packages of the key: their names.
+SQLRETURN RetiredNames(SQLHDBC connection, const PackageKey& key, std::vector<std::string>* names,
+                       SQLHSTMT* failed) {
+  SQLHSTMT statement = nullptr;
+  SQLRETURN rc = Run(connection, "SELECT pkgname FROM tq5cli.packages WHERE pkgschema = ?", {key.schema},
+                     &statement, failed);
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  const std::string prefix = key.name + kRetiredMark;
+  while (SQL_SUCCEEDED(rc = SQLFetch(statement))) {
+    std::string name = Column(statement, 1);
+    if (name.compare(0, prefix.size(), prefix) == 0) names->push_back(name);
+  }
+  if (rc != SQL_NO_DATA) {
+    *failed = statement;
+    return rc;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return SQL_SUCCESS;
 }
 
 SQLRETURN DeletePackage(SQLHDBC connection, const PackageKey& key, SQLHSTMT* failed) {
@@ -241,16 +279,25 @@ SQLRETURN PromotePackage(SQLHDBC connection, const PackageKey& key, const std::s
   const PackageKey staged = StagedKey(key, programId);
   bool promoted = false;
   return InStoreTransaction(connection, failed, &promoted, [&](bool* changed) -> SQLRETURN {
-    std::string owner, storedId;
-    SQLRETURN rc = FindPackageRecord(connection, staged, &owner, &storedId, failed);
+    std::string owner, stagedId, storedId;
+    SQLRETURN rc = FindPackageRecord(connection, staged, &owner, &stagedId, failed);
     if (rc == SQL_NO_DATA) return SQL_SUCCESS;
-    if (SQL_SUCCEEDED(rc)) rc = DeletePackage(connection, key, failed);
-    for (const char* table : {"sections", "packages"}) {
+    // The package before the earlier one goes; the earlier one is retired,
+    // so that a call that began the earlier program just before the new
+    // object file took its place still finds its SQL.
+    std::vector<std::string> retired;
+    if (SQL_SUCCEEDED(rc)) rc = RetiredNames(connection, key, &retired, failed);
+    for (const std::string& name : retired) {
       if (!SQL_SUCCEEDED(rc)) break;
-      rc = Run(connection,
-               (std::string("UPDATE tq5cli.") + table + " SET pkgname = ? WHERE pkgschema = ? AND pkgname = ?").c_str(),
-               {key.name, staged.schema, staged.name}, nullptr, failed);
+      rc = DeletePackage(connection, {key.schema, name}, failed);
     }
+    if (SQL_SUCCEEDED(rc)) rc = FindPackageRecord(connection, key, &owner, &storedId, failed);
+    if (rc == SQL_NO_DATA) {
+      rc = SQL_SUCCESS;
+    } else if (SQL_SUCCEEDED(rc)) {
+      rc = RenamePackage(connection, key, MarkedKey(key, kRetiredMark, storedId).name, failed);
+    }
+    if (SQL_SUCCEEDED(rc)) rc = RenamePackage(connection, staged, key.name, failed);
     *changed = SQL_SUCCEEDED(rc);
     return rc;
   });
@@ -282,7 +329,7 @@ SQLRETURN LoadPackage(SQLHDBC connection, const std::string& programId, PackageK
     if (!found) {
       key->schema = Column(statement, 1);
       key->name = Column(statement, 2);
-      key->name = key->name.substr(0, key->name.find(kStagedMark));
+      key->name = key->name.substr(0, key->name.find_first_of({kStagedMark, kRetiredMark}));
       found = true;
     }
     const std::string number = Column(statement, 3);

@@ -46,9 +46,11 @@ SQLRETURN ReplacePackage(SQLHDBC connection, const PackageKey& key, const std::s
 SQLRETURN StagePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
                        const std::string& bindFile, const std::string& owner,
                        const std::vector<BindSection>& sections, bool* staged, SQLHSTMT* failedStatement);
-// The staged package of the program id becomes the package and the earlier
-// one goes, with its sections, in one transaction. Success when nothing of
-// the id is staged (another build put it in place already).
+// The staged package of the program id becomes the package, in one
+// transaction: the earlier one is retired (a call that began the earlier
+// program just before its object file was replaced still finds it by its
+// program id), and the one retired before goes, with its sections. Success
+// when nothing of the id is staged (another build put it in place already).
 SQLRETURN PromotePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
                          SQLHSTMT* failedStatement);
 // The staged package of the program id goes; the stored one stays.

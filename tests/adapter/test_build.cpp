@@ -86,6 +86,8 @@ TEST_F(BuildTest, AFailedArchiveFailsTheBuild) {
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(result, 1642);
   EXPECT_EQ(printed, "Error: unable to open file <" + target + "/lib.bof> for output\n");
+  // The build's reason names the program and why its file was not written.
+  EXPECT_EQ(std::string(TavrunFirstError()), "Error: unable to archve program <A>: No such file or directory");
 }
 
 TEST_F(BuildTest, ABuildLeavesTheRunPathsProgramAlone) {

@@ -189,14 +189,14 @@ TEST_F(CommandTest, CompileErrorsArePrintedWithTheirPositionAndCleared) {
 // printed and kept for the build reply, is the place in the user's file.
 TEST_F(CommandTest, AHeaderMistakeIsPlacedAtItsColumnInTheFile) {
   WriteFile("head.bas", "' one\n  Sub Line()\nEnd Sub\n");
-  ClearFirstCompileErrorPlace();
+  ClearFirstCompileError();
   CommandOutcome outcome;
   std::string printed = Run("Loads head.bas", &outcome);
   EXPECT_EQ(outcome.result, -1);
   EXPECT_EQ(printed,
             "Error: -10:unexpected Line\nhead.bas: line: 2, column: 7, length: 4\n\n");
-  EXPECT_EQ(FirstCompileErrorPlace(), "head.bas: line: 2, column: 7");
-  ClearFirstCompileErrorPlace();
+  EXPECT_EQ(FirstCompileError(), "head.bas: line: 2, column: 7: unexpected Line");
+  ClearFirstCompileError();
 }
 
 TEST_F(CommandTest, ArchiveWritesAnObjectFileThatReadsBackIntoAProgram) {

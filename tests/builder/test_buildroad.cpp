@@ -219,14 +219,9 @@ protected:
            std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
-  std::string caller_, schema_, root_, lib_;
-};
-
-TEST_F(BuildRoadTest, BuildsCatalogsCallsAndRebuildsALibrary) { Scenario("testdb"); }
-
-class BuildRoadPostgres : public BuildRoadTest {
-protected:
-  void SetUp() override {
+  // Sets the test up with the PostgreSQL server of the database client's
+  // fixture as the data source "tq5pg"; skipped without it.
+  void SetUpWithPostgres() {
     std::string port;
     std::string cluster = PostgresClusterDirectory(&port);
     if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
@@ -234,16 +229,30 @@ protected:
     AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
                                "\nDatabase=tq5test\nUsername=tq5admin\n");
   }
-  // The server's catalog outlives the test: its rows go, so that the other
-  // tests that catalog an entry main there find theirs alone.
-  void TearDown() override {
+
+  // The server outlives the test: the catalog's rows of the test's target
+  // go, so that the other tests that catalog an entry main there find
+  // theirs alone, and so do the statements given.
+  void CleanPostgres(const std::vector<std::string>& more = {}) {
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
-    if (ConnectDatabase(&environment, &connection, "tq5pg") == nullptr) {
-      QueryText(connection, "DELETE FROM tq5cli.procedures WHERE proc_location LIKE '" + lib_ + "/%'");
-      SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
-      DisconnectDatabase(environment, connection);
-    }
+    if (IsSkipped() || ConnectDatabase(&environment, &connection, "tq5pg") != nullptr) return;
+    QueryText(connection, "DELETE FROM tq5cli.procedures WHERE proc_location LIKE '" + lib_ + "/%'");
+    for (const std::string& statement : more) QueryText(connection, statement);
+    SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+    DisconnectDatabase(environment, connection);
+  }
+
+  std::string caller_, schema_, root_, lib_;
+};
+
+TEST_F(BuildRoadTest, BuildsCatalogsCallsAndRebuildsALibrary) { Scenario("testdb"); }
+
+class BuildRoadPostgres : public BuildRoadTest {
+protected:
+  void SetUp() override { SetUpWithPostgres(); }
+  void TearDown() override {
+    CleanPostgres();
     BuildRoadTest::TearDown();
   }
 };
@@ -391,10 +400,15 @@ class SqlLibraryBuildTest : public BuildRoadTest {
 protected:
   void SetUp() override {
     BuildRoadTest::SetUp();
-    if (IsSkipped()) return;
+    PrepareDatabase();
+  }
+
+  // The table items of three rows in the test's database, and the caller.
+  void PrepareDatabase() {
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
-    ASSERT_EQ(ConnectDatabase(&environment, &connection, "testdb"), nullptr);
+    ASSERT_EQ(ConnectDatabase(&environment, &connection, database_.c_str()), nullptr);
+    QueryText(connection, "DROP TABLE IF EXISTS items");
     QueryText(connection, "CREATE TABLE items (name VARCHAR(20))");
     QueryText(connection, "INSERT INTO items VALUES ('a'), ('b'), ('c')");
     SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
@@ -433,22 +447,27 @@ End Sub
   // modules named.
   Outcome BuildVersion(int version, const std::string& others = "") {
     WriteFile("ver.bas", VersionModule(version));
-    return Run({"vlib", "Ver CountIt", lib_, "testdb", "sqlca.bas|ver.bas" + others, "1", "0", "0"});
+    return Run({"vlib", "Ver CountIt", lib_, database_, "sqlca.bas|ver.bas" + others, "1", "0", "0"});
   }
 
   std::string CallVlib() {
     std::filesystem::remove(work_ + "/looping");
-    Outcome outcome = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", "testdb"});
+    Outcome outcome = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", database_});
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     return outcome.output;
   }
+
+  void FailedBuildsKeepTheRunningSql();
+  void CallersLoopThroughRebuilds();
+
+  std::string database_ = "testdb";
 };
 
 constexpr char kFirstVersionAnswers[] = "Ver 1  0 \nCountIt 3001  0 \nBasic Interpreter exits\n";
 
 // Builds that fail after the compile of the SQL module, each in its own
 // way, leave the running library's SQL running.
-TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) {
+void SqlLibraryBuildTest::FailedBuildsKeepTheRunningSql() {
   StartBuildServer();
   Outcome built = BuildVersion(1);
   ASSERT_EQ(built.status, 0) << built.output << ServerLog();
@@ -478,17 +497,49 @@ TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) {
   built = BuildVersion(2);
   ASSERT_EQ(built.status, 0) << built.output << ServerLog();
   EXPECT_EQ(CallVlib(), "Ver 2  0 \nCountIt 3002  0 \nBasic Interpreter exits\n") << ServerLog();
+  // A rebuild without CountIt takes its catalog row away: a call of it
+  // says the catalog does not have it.
+  WriteFile("ver.bas", VersionModule(3));
+  built = Run({"vlib", "Ver", lib_, database_, "sqlca.bas|ver.bas", "1", "0", "0"});
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  const std::string called = CallVlib();
+  EXPECT_EQ(called.rfind("Ver 3  0 \n", 0), 0u) << called;
+  EXPECT_NE(called.find("vlib!CountIt not found in the tq5cli.procedures"), std::string::npos) << called;
+}
+
+// The guide's procedure whose SQL takes a String parameter through a
+// fixed-length copy builds and runs; one that uses the parameter itself is
+// refused with the precompiler's message.
+TEST_F(SqlLibraryBuildTest, AStringParameterReachesSqlThroughAFixedLengthCopy) {
+  StartBuildServer();
+  WriteFile("additem.bas", "Sub AddItem(item As String, ind() As Integer, sqlca As SqlcaRecord)\n"
+                           "  Dim name As String * 20\n  name = item\n"
+                           "  EXEC SQL INSERT INTO items VALUES (:name);\nEnd Sub\n");
+  Outcome built = Run({"ilib", "AddItem", lib_, "testdb", "sqlca.bas|additem.bas", "1", "0", "0"});
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  WriteFile("adder.bas", "Sub Main()\n  Dim item As String * 20\n  Dim n As Long\n  item = \"d\"\n"
+                         "  EXEC SQL CALL ilib!AddItem(:item);\n  Print \"added\"; sqlca.sqlcode\n"
+                         "  EXEC SQL SELECT COUNT(*) INTO :n FROM items;\n  Print n\nEnd Sub\n");
+  Outcome called = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|adder.bas", "Main", "testdb"});
+  EXPECT_EQ(called.output, "added 0 \n 4 \nBasic Interpreter exits\n") << ServerLog();
+
+  WriteFile("additem.bas", "Sub AddItem(item As String, ind() As Integer, sqlca As SqlcaRecord)\n"
+                           "  EXEC SQL INSERT INTO items VALUES (:item);\nEnd Sub\n");
+  built = Run({"ilib", "AddItem", lib_, "testdb", "sqlca.bas|additem.bas", "1", "0", "0"});
+  EXPECT_EQ(built.status, ZuExitStatus(1562)) << built.output;
+  EXPECT_NE(built.output.find("additem.bas: line: 2, column: "), std::string::npos) << built.output;
+  EXPECT_NE(built.output.find("Var Len String not supported as Host Variable"), std::string::npos) << built.output;
 }
 
 // A caller that loops on an SQL entry through successful rebuilds gets the
 // old program with its SQL or the new one, never a missing package.
-TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) {
+void SqlLibraryBuildTest::CallersLoopThroughRebuilds() {
   StartBuildServer();
   Outcome built = BuildVersion(1);
   ASSERT_EQ(built.status, 0) << built.output << ServerLog();
   WriteFile("looping", "");
   auto looping = std::async(std::launch::async, [this] {
-    return RunProgramIn(work_, TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", "testdb"}, {},
+    return RunProgramIn(work_, TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|caller.bas", "Main", database_}, {},
                         directory_ + "/dorvik.in", directory_ + "/looping.out");
   });
   for (int version = 2; version <= 5; ++version) {
@@ -500,6 +551,27 @@ TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) {
   EXPECT_EQ(looped.output, "looped\nBasic Interpreter exits\n");
   EXPECT_EQ(CallVlib(), "Ver 5  0 \nCountIt 3005  0 \nBasic Interpreter exits\n") << ServerLog();
 }
+
+TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) { FailedBuildsKeepTheRunningSql(); }
+TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) { CallersLoopThroughRebuilds(); }
+
+// The same on the PostgreSQL server of the database client's fixture.
+class SqlLibraryBuildPostgres : public SqlLibraryBuildTest {
+protected:
+  void SetUp() override {
+    SetUpWithPostgres();
+    if (IsSkipped()) return;
+    database_ = "tq5pg";
+    PrepareDatabase();
+  }
+  void TearDown() override {
+    CleanPostgres({"DROP TABLE IF EXISTS items"});
+    SqlLibraryBuildTest::TearDown();
+  }
+};
+
+TEST_F(SqlLibraryBuildPostgres, AFailedBuildKeepsTheRunningLibrarysSql) { FailedBuildsKeepTheRunningSql(); }
+TEST_F(SqlLibraryBuildPostgres, CallersThroughRebuildsNeverMissThePackage) { CallersLoopThroughRebuilds(); }
 
 // Two libraries of one target, each with a long module util.bas of its
 // own, built at the same time: each library runs the text its request
@@ -536,6 +608,18 @@ TEST_F(BuildRoadTest, LibrariesBuiltAtOnceEachCompileTheirOwnSources) {
     Outcome called = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|both.bas", "Main", "testdb"});
     EXPECT_EQ(called.output, "sa 100 \nsb 200 \nBasic Interpreter exits\n") << ServerLog();
   }
+}
+
+// Dorvik's short form refuses an entry that no call could reach, with the
+// reason a call would give, and catalogs nothing.
+TEST_F(BuildRoadTest, TheShortFormRefusesAnEntryWithoutTheSqlcaParameter) {
+  StartBuildServer();
+  WriteFile("triple.bas", "Sub Triple(n As Long, ind() As Integer, ca As SqlcaRecord)\n  n = n * 3\nEnd Sub\n");
+  Outcome built = Run({"triple.bas", "Triple", lib_, "testdb"}, {{"SPCATALOG", "1"}});
+  EXPECT_EQ(built.status, ZuExitStatus(1563)) << built.output;
+  EXPECT_NE(built.output.find("parameter 3 (ca) of Triple does not take the SQLCA"), std::string::npos)
+      << built.output;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"triple.bas"});
 }
 
 // A library of user-defined functions builds, but this system has no

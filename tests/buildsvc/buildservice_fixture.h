@@ -87,5 +87,8 @@ protected:
   RequestBuilder request_;
 };
 
-// A procedure that builds: main of one Long parameter.
-inline constexpr char kMainSource[] = "Sub main(n As Long)\n  n = n + 1\nEnd Sub\n";
+// A procedure that builds: main of one Long parameter, the indicator array
+// and the SQLCA (a Type of its size) that every call hands it.
+inline constexpr char kMainSource[] =
+    "Type Ca\n  filler As String * 136\nEnd Type\n"
+    "Sub main(n As Long, ind() As Integer, ca As Ca)\n  n = n + 1\nEnd Sub\n";

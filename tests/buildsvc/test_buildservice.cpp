@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char kSecondSource[] = "Sub other(a As String, b As Long)\nEnd Sub\n";
+constexpr char kSecondSource[] = "Sub other(a As String, b As Long, ind() As Integer, ca As Ca)\nEnd Sub\n";
 
 TEST_F(BuildServiceTest, BuildsTheLibraryAndTakesLibraryIncludesFromTheIncludeDirectory) {
   request_.Set(kRequestModules, "a.bas|tq5rvn.bas|b.bas");
@@ -115,6 +115,48 @@ TEST_F(BuildServiceTest, ASyntaxErrorsReplyNamesThePlaceAndEndsWithItsLastLine) 
   EXPECT_EQ(answer.message.substr(answer.message.size() - last.size()), last) << answer.message;
   EXPECT_NE(answer.message.find("Syntax Error found."), std::string::npos) << answer.message;
   EXPECT_LE(answer.message.size(), kBuildReplyMessageBytes - 1);
+}
+
+// Every failure of the build entry replies its own reason first, in the
+// reply and the build log: the compiler's or precompiler's first message,
+// the entries none of which is defined, a parameter that no call fills.
+TEST_F(BuildServiceTest, EachFailureOfTheBuildEntryRepliesItsOwnReason) {
+  std::string many = "Sub main(";
+  for (int i = 0; i < 91; ++i) many += (i > 0 ? ", p" : "p") + std::to_string(i) + " As Long";
+  many += ")\nEnd Sub\n";
+  std::ifstream include(SQLCA_INCLUDE);
+  const std::string sqlca(std::istreambuf_iterator<char>(include), {});
+  struct Failure {
+    const char* what;
+    std::string source;
+    const char* entries;
+    int32_t code;
+    const char* reason;
+  };
+  const Failure failures[] = {
+      {"syntax error", "Sub main(n As Long)\n  n = = 1\nEnd Sub\n", "main", 1560, "a.bas: line: 2, column: "},
+      {"more than 90 parameters", many, "main", 1563,
+       "Build request refused: main has more than 90 parameters"},
+      {"no entry defined", kMainSource, "nope absent", 1560,
+       "No entry of the request is defined in its modules: nope absent"},
+      {"no SQLCA parameter", "Sub main(n As Long, ind() As Integer, ca As Long)\nEnd Sub\n", "main", 1563,
+       "Build request refused: parameter 3 (ca) of main does not take the SQLCA"},
+      {"a variable-length host variable",
+       sqlca + "Sub main(item As String, ind() As Integer, ca As SqlcaRecord)\n"
+               "  EXEC SQL INSERT INTO items VALUES (:item);\nEnd Sub\n",
+       "main", 1562, "a.bas: line: 24, column: 39: Var Len String not supported as Host Variable"},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.what);
+    RequestBuilder request = request_;
+    request.Set(kRequestEntries, failure.entries);
+    request.Set(kRequestLog, "ON1");
+    request.AddFile(failure.source);
+    BuildAnswer answer = CallBuildService(request);
+    EXPECT_EQ(answer.code, failure.code) << answer.message;
+    EXPECT_EQ(answer.message.find(failure.reason), 0u) << answer.message;
+    EXPECT_EQ(Listing(target_), std::vector<std::string>{"a.bas"});
+  }
 }
 
 // An entry the sources do not define is left out, and the reply says so
@@ -242,7 +284,9 @@ TEST_F(BuildServiceTest, ACatalogFailureLeavesTheEarlierLibraryInPlace) {
                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
             "<error>");
   DisconnectDatabase(environment, connection);
-  changed.AddFile("Sub main(n As Long)\n  n = n + 2\nEnd Sub\n");
+  std::string source = kMainSource;
+  source.replace(source.find("n + 1"), 5, "n + 2");
+  changed.AddFile(source);
   BuildAnswer answer = CallBuildService(changed);
   EXPECT_EQ(answer.code, 1569) << answer.message;
   EXPECT_NE(answer.message.find("Build of Server Library not completed"), std::string::npos) << answer.message;
@@ -293,7 +337,10 @@ TEST_F(BuildServiceTest, ASqlcaModuleThatCannotBeWrittenIsSkipped) {
   other.Set(kRequestModules, "a.bas|b.bas");
   answer = CallBuildService(other);
   EXPECT_EQ(answer.code, 1553);
-  EXPECT_EQ(answer.message, "Target Path invalid or files are write protected");
+  // Why the module could not be written comes first.
+  EXPECT_EQ(answer.message.rfind("b.bas: ", 0), 0u) << answer.message;
+  EXPECT_NE(answer.message.find("\nTarget Path invalid or files are write protected"), std::string::npos)
+      << answer.message;
 }
 
 TEST_F(BuildServiceTest, PutsBackTheTargetPathAndTheErrorLogAfterEveryCall) {

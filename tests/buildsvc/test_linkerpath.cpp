@@ -85,7 +85,7 @@ TEST_F(LinkerPathTest, LinksTheLibraryThePatcherMakes) {
   request_.Set(kRequestModules, "a.bas|b.bas");
   request_.Set(kRequestEntries, "main other");
   request_.AddFile(kMainSource);
-  request_.AddFile("Sub other(a As String, b As Long)\nEnd Sub\n");
+  request_.AddFile("Sub other(a As String, b As Long, ind() As Integer, ca As Ca)\nEnd Sub\n");
   BuildAnswer answer = Build(nullptr, request_);
   ASSERT_EQ(answer.code, 0) << answer.message;
   const LibraryFace patched = FaceOf(Library());
