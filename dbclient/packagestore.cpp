@@ -196,6 +196,21 @@ SQLRETURN DeletePackage(SQLHDBC connection, const PackageKey& key, SQLHSTMT* fai
   return rc;
 }
 
+
+// Deletes the retired or staged package of the key that has the program
+// id, if there is one (a program id names one package).
+SQLRETURN DropMarkedCopy(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                         SQLHSTMT* failed) {
+  std::string name;
+  SQLRETURN rc = QueryRow(connection, "SELECT pkgname FROM tq5cli.packages WHERE pkgschema = ? AND progid = ?",
+                          {key.schema, programId}, {&name}, failed);
+  if (rc == SQL_NO_DATA) return SQL_SUCCESS;
+  if (!SQL_SUCCEEDED(rc) || name == key.name) return rc;
+  const bool marked = name.size() > key.name.size() && name.compare(0, key.name.size(), key.name) == 0 &&
+                      (name[key.name.size()] == kStagedMark || name[key.name.size()] == kRetiredMark);
+  return marked ? DeletePackage(connection, {key.schema, name}, failed) : SQL_SUCCESS;
+}
+
 SQLRETURN WritePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
                        const std::string& bindFile, const std::string& owner,
                        const std::vector<BindSection>& sections, SQLHSTMT* failed) {
@@ -266,6 +281,11 @@ SQLRETURN StagePackage(SQLHDBC connection, const PackageKey& key, const std::str
     if (rc == SQL_NO_DATA) rc = SQL_SUCCESS;
     if (!SQL_SUCCEEDED(rc) || alike) return rc;
     const bool inPlace = storedId == programId;
+    // A rebuild back to an earlier source makes the program id of the
+    // package it retired (or of one a cut-short build staged): that copy
+    // holds the same program's SQL, and gives way to the staged one.
+    if (!inPlace) rc = DropMarkedCopy(connection, key, programId, failed);
+    if (!SQL_SUCCEEDED(rc)) return rc;
     rc = WritePackage(connection, inPlace ? key : StagedKey(key, programId), programId, bindFile, owner, sections,
                       failed);
     *changed = SQL_SUCCEEDED(rc);
