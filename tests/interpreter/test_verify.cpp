@@ -1,4 +1,5 @@
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "symbols/biverify.h"
@@ -100,6 +101,19 @@ protected:
     return passes;
   }
 
+  // Each damage, made to the sound block alone, makes the check refuse it
+  // with a reason.
+  void ExpectRefused(std::span<const Damage> damages) {
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(damage.name);
+      Block block = sound;
+      damage.apply(block);
+      CodeCheckFailure failure{};
+      EXPECT_FALSE(Passes(block, &failure));
+      EXPECT_NE(failure.problem, nullptr);
+    }
+  }
+
   BiSymbol* main = nullptr;
   BiSymbol* parameter = nullptr;
   BiSymbol* wide = nullptr;       // a Double, 8-aligned
@@ -171,14 +185,7 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
          b.words[builtIn + 1] = static_cast<int32_t>(BuiltInSlot::Choose);
        }},
   };
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.name);
-    Block block = sound;
-    damage.apply(block);
-    CodeCheckFailure failure{};
-    EXPECT_FALSE(Passes(block, &failure));
-    EXPECT_NE(failure.problem, nullptr);
-  }
+  ExpectRefused(damages);
 }
 
 // Array elements and by-reference arguments: a cell that holds a value is
@@ -250,14 +257,7 @@ TEST_F(VerifyElements, ValuesAndAddressesAndElementTypesMustFit) {
       {"member offset inside an element", [&](Block& b) { b.words[load + 4] = 1; }},
       {"member offset past the element", [&](Block& b) { b.words[store + 4] = 2; }},
   };
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.name);
-    Block block = sound;
-    damage.apply(block);
-    CodeCheckFailure failure{};
-    EXPECT_FALSE(Passes(block, &failure));
-    EXPECT_NE(failure.problem, nullptr);
-  }
+  ExpectRefused(damages);
 }
 
 // Whole arrays passed to a Declare'd routine: the call reads the array's
@@ -322,14 +322,7 @@ TEST_F(VerifyArrayArguments, TheArgumentMustLeadToAnArraysDescriptor) {
       {"a descriptor made over another array's storage",
        [&](Block& b) { b.words[wrap + 1] = array->objectNumber; }},
   };
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.name);
-    Block block = sound;
-    damage.apply(block);
-    CodeCheckFailure failure{};
-    EXPECT_FALSE(Passes(block, &failure));
-    EXPECT_NE(failure.problem, nullptr);
-  }
+  ExpectRefused(damages);
 }
 
 // ReDim and Erase make and clear the elements of the array they name, as
@@ -385,14 +378,7 @@ TEST_F(VerifyArrayStatements, NameSizeAndAddressMustAgree) {
       {"Erase through the address of another array",
        [&](Block& b) { b.words[eraseAddress + 1] = Offset(array); }},
   };
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.name);
-    Block block = sound;
-    damage.apply(block);
-    CodeCheckFailure failure{};
-    EXPECT_FALSE(Passes(block, &failure));
-    EXPECT_NE(failure.problem, nullptr);
-  }
+  ExpectRefused(damages);
 }
 
 // An expression procedure of a module has no frame: any frame offset in it
