@@ -188,9 +188,11 @@ int32_t StepBreakOpcode(int32_t codeIndex) {
   return 0;
 }
 
-// A call of a property's accessor that the property lacks: it fails
-// before it takes its operands.
-bool CallsMissingAccessor(const int32_t* code, const DecodedInstruction& d) {
+// An instruction that fails before it takes its operands: a call of a
+// property's accessor that the property lacks, and a Return without GoSub,
+// which finds no GoSub record and takes no cell.
+bool FailsBeforeItsOperands(const int32_t* code, const DecodedInstruction& d) {
+  if (d.info->opcode == kOpGoSubReturn) return true;
   if (d.info->opcode != kOpCallProcedure) return false;
   const BiSymbol* symbol = ObjectSymbol(OperandValue(code, d, OperandKind::ObjectNumber));
   return symbol && symbol->kind == kSymbolProperty &&
@@ -220,15 +222,17 @@ bool AbandonedTypes(const CallFrame* frame, const int32_t* failing, std::vector<
   for (;;) {
     if (!DecodeInstruction(frame->codeBase, frame->codeWords, index, &queries, &d)) return false;
     if (!EffectOf(frame->codeBase, d, &effect) || effect.pops < 0) return false;
-    if (effect.pops > static_cast<int32_t>(types->size())) return false;
     if (failIndex < index + d.length) break;
+    if (effect.pops > static_cast<int32_t>(types->size())) return false;
     if (d.info->flags & (kOpJumps | kOpEnds)) return false;
     types->resize(types->size() - effect.pops);
     for (int32_t i = 0; i < effect.pushes; ++i)
       types->push_back(i == 0 ? effect.pushedType : kOtherCell);
     index += d.length;
   }
-  if (!CallsMissingAccessor(frame->codeBase, d)) types->resize(types->size() - effect.pops);
+  if (FailsBeforeItsOperands(frame->codeBase, d)) return true;
+  if (effect.pops > static_cast<int32_t>(types->size())) return false;
+  types->resize(types->size() - effect.pops);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "symbols/biclass.h"
 #include "symbols/bisym_objects.h"
+#include "symbols/bitypes.h"
 #include "symbols/callkinds.h"
 #include "symbols/biverify_places.h"
 #include "symbols/biverify_stack.h"
@@ -50,6 +51,11 @@ bool IsCallable(const BiSymbol* symbol) {
 bool IsPlainVariantType(int32_t word) {
   auto vt = static_cast<VARTYPE>(word);
   return static_cast<uint32_t>(word) <= 0xFFFF && vt <= VT_BOOL && vt != VT_DISPATCH;
+}
+
+// An array whose element type the image gives.
+bool IsArrayWithElements(const BiSymbol* symbol) {
+  return symbol && symbol->typeCode == kTypeArray && symbol->typeSymbol;
 }
 
 bool IsNumberFormat(int32_t form) {
@@ -150,12 +156,27 @@ private:
     return info && info->shape == BuiltInShape::EventBinding;
   }
 
-  // The header at word 0 is this procedure's; a call names something callable.
+  // The header at word 0 is this procedure's; a call names something
+  // callable; a ReDim or an Erase an array whose elements it makes or
+  // clears.
   bool CheckObjectNumber(const OpcodeInfo* info, int32_t number) const {
     const BiSymbol* symbol = ObjectSymbol(number);
-    if (info->opcode == kOpProcedureEntry || info->opcode == kOpCallProcedure)
-      return IsCallable(symbol);
-    return symbol != nullptr;
+    switch (info->opcode) {
+      case kOpProcedureEntry:
+      case kOpCallProcedure: return IsCallable(symbol);
+      case kOpReDim: return IsArrayWithElements(symbol) && HeldByDescriptor(symbol);
+      case kOpErase: return IsArrayWithElements(symbol);
+      default: return symbol != nullptr;
+    }
+  }
+
+  // A ReDim's elements are those of the array it names, at their size: the
+  // data it makes is cleared and copied element by element as values of
+  // the array's element type, each at its alignment.
+  bool CheckElementSize(const DecodedInstruction& instruction, int32_t size) const {
+    if (instruction.info->opcode != kOpReDim) return size >= 0 && size <= UINT16_MAX;
+    const BiSymbol* array = ObjectSymbol(Word(instruction.operands[0].index));
+    return array && array->typeSymbol && array->typeSymbol->size == size;
   }
 
   bool CheckTypeWord(const DecodedInstruction& instruction, int position, int32_t word) const {
@@ -214,7 +235,7 @@ private:
         return value >= 0 &&
                (instruction.info->opcode != kOpEndExpression || value <= kMaxExpressionValue);
       case OperandKind::ElementSize:
-        return value >= 0 && value <= UINT16_MAX;
+        return CheckElementSize(instruction, value);
       case OperandKind::DimensionCount:
       case OperandKind::SubscriptCount:
         return value >= 0 && value <= kMaxDimensions;

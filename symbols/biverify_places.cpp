@@ -523,9 +523,12 @@ const char* PlaceRules::ConstantElementPlace(const DecodedInstruction& instructi
 // Whether the place holds what the reading instruction takes: a value of
 // type t at the member offset for a load, store or Next through it, a
 // value of the parameter's type for a call that passes it by reference,
-// an array's descriptor for a whole array passed to a routine.
+// an array's descriptor for a whole array passed to a routine, an array
+// like the one it names for a ReDim or an Erase.
 bool PlaceRules::PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffset, int32_t type,
                      const DecodedInstruction& reader) const {
+  if (reader.info->opcode == kOpReDim || reader.info->opcode == kOpErase)
+    return HoldsNamedArray(place, memberOffset, reader);
   if (reader.info->opcode == kOpGeneralCall && type == kTypeArray) {
     if (place.madeDescriptor) return true;
     for (const FrameValue& value : ValuesAtPlace(&place, memberOffset)) {
@@ -550,6 +553,22 @@ bool PlaceRules::PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffs
   if (place.valueType == type) return true;
   return IsNumberType(type) && IsNumberType(place.valueType) &&
          BuiltinTypeLayout(type).size <= BuiltinTypeLayout(place.valueType).size;
+}
+
+// Whether the place holds an array of the elements a ReDim or an Erase
+// names, held as that array is: the instruction makes or clears the
+// elements there as values of the named array's element type.
+bool PlaceRules::HoldsNamedArray(const AddressedPlace& place, int32_t memberOffset,
+                                 const DecodedInstruction& reader) const {
+  const BiSymbol* array = ObjectSymbol(OperandWord(reader, OperandKind::ObjectNumber));
+  if (!array) return false;
+  const bool descriptor = HeldByDescriptor(array);
+  for (const FrameValue& value : ValuesAtPlace(&place, memberOffset)) {
+    if (value.valueType == kTypeArray && value.descriptor == descriptor &&
+        value.declared->typeSymbol == array->typeSymbol && (descriptor || value.size == array->size))
+      return true;
+  }
+  return false;
 }
 
 // Whether the instance of some class holds a value of type t at that

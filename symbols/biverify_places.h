@@ -69,6 +69,8 @@ private:
                                     const PlaceBelow& below) const;
   const char* ConstantElementPlace(const DecodedInstruction& instruction, const PlaceBelow& below,
                                    AddressedPlace* place) const;
+  bool HoldsNamedArray(const AddressedPlace& place, int32_t memberOffset,
+                       const DecodedInstruction& reader) const;
   bool InstanceHoldsValue(int64_t offset, const BiSymbol* typeSymbol, int32_t type,
                           const DecodedInstruction& reader) const;
   int32_t OperandWord(const DecodedInstruction& instruction, OperandKind kind) const;

@@ -379,4 +379,26 @@ TEST_F(ErrorRecovery, ErrorInAHandlerGoesToTheCaller) {
   EXPECT_EQ(trace, (std::vector<Seen>{{1, 11, 110}, {2, 11, 110}}));
 }
 
+// A Return without GoSub finds no GoSub record and takes no cell: what its
+// statement pushed before it is freed with the statement, one cell or two.
+TEST_F(ErrorRecovery, ReturnWithoutGoSubFreesWhatItsStatementPushed) {
+  for (int32_t cells = 1; cells <= 2; ++cells) {
+    SCOPED_TRACE(cells);
+    const int64_t texts = SysLiveStringCount();
+    BiSymbol* main = Procedure("Main");
+    PcodeAssembler code(main->objectNumber);
+    code.Line(10);
+    // The Variant "abc": its VARIANT words, then the text's byte count and
+    // its UTF-16 units.
+    code.Emit(kOpConstantVariant, {VT_BSTR, 0, 0, 0, 6, 'a' | 'b' << 16, 'c'});
+    if (cells == 2) code.Emit(kOpConstantLong, {7});
+    code.Emit(kOpGoSubReturn);
+    code.Line(20);
+    code.Emit(kOpReturn);
+    SetCode(main, code);
+    EXPECT_EQ(Run(main), 3);
+    EXPECT_EQ(SysLiveStringCount(), texts);
+  }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "symbols/biverify.h"
@@ -70,9 +71,7 @@ protected:
     object = code.Here();
     code.Emit(kOpConstantObject, {0});
     code.Emit(kOpDiscard, {kTypeObject});
-    code.Emit(kOpAddressFrame, {Offset(parameter)});
-    redim = code.Here();
-    code.Emit(kOpReDim, {callee->objectNumber, 0, 4, 1});
+    code.Emit(kOpDiscard, {kTypeLong}).Emit(kOpDiscard, {kTypeLong});
     code.Emit(kOpAddressFrame, {Offset(parameter)});
     convert = code.Here();
     code.Emit(kOpConvertReference, {kTypeString, kTypeVariant | kTypeByRef});
@@ -102,6 +101,19 @@ protected:
     return passes;
   }
 
+  // Each damage, made to the sound block alone, makes the check refuse it
+  // with a reason.
+  void ExpectRefused(std::span<const Damage> damages) {
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(damage.name);
+      Block block = sound;
+      damage.apply(block);
+      CodeCheckFailure failure{};
+      EXPECT_FALSE(Passes(block, &failure));
+      EXPECT_NE(failure.problem, nullptr);
+    }
+  }
+
   BiSymbol* main = nullptr;
   BiSymbol* parameter = nullptr;
   BiSymbol* wide = nullptr;       // a Double, 8-aligned
@@ -110,7 +122,7 @@ protected:
   int64_t moduleVariable = 0;
   int32_t storage = 0;
   int32_t builtIn = 0, jump = 0, line2 = 0, gosub = 0, onGoTo = 0, load = 0, loadModule = 0,
-          call = 0, variant = 0, object = 0, redim = 0, convert = 0, forTest = 0;
+          call = 0, variant = 0, object = 0, convert = 0, forTest = 0;
   Block sound;
 };
 
@@ -153,8 +165,6 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
       {"Variant constant holding a handle", [&](Block& b) { b.words[variant + 1] = VT_DISPATCH; }},
       {"Variant constant holding an array", [&](Block& b) { b.words[variant + 1] = VT_ARRAY | VT_I4; }},
       {"Object constant holding an address", [&](Block& b) { b.words[object + 1] = 0x1000; }},
-      {"ReDim of 64 dimensions", [&](Block& b) { b.words[redim + 4] = 64; }},
-      {"ReDim element size past 16 bits", [&](Block& b) { b.words[redim + 3] = 65536; }},
       {"write-back to a Long", [&](Block& b) { b.words[convert + 2] = kTypeLong; }},
       {"For test of Strings", [&](Block& b) { b.words[forTest + 1] = kTypeString; }},
       {"type word out of the set", [&](Block& b) { b.words[forTest + 1] = 99; }},
@@ -175,14 +185,7 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
          b.words[builtIn + 1] = static_cast<int32_t>(BuiltInSlot::Choose);
        }},
   };
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.name);
-    Block block = sound;
-    damage.apply(block);
-    CodeCheckFailure failure{};
-    EXPECT_FALSE(Passes(block, &failure));
-    EXPECT_NE(failure.problem, nullptr);
-  }
+  ExpectRefused(damages);
 }
 
 // Array elements and by-reference arguments: a cell that holds a value is
@@ -254,14 +257,7 @@ TEST_F(VerifyElements, ValuesAndAddressesAndElementTypesMustFit) {
       {"member offset inside an element", [&](Block& b) { b.words[load + 4] = 1; }},
       {"member offset past the element", [&](Block& b) { b.words[store + 4] = 2; }},
   };
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.name);
-    Block block = sound;
-    damage.apply(block);
-    CodeCheckFailure failure{};
-    EXPECT_FALSE(Passes(block, &failure));
-    EXPECT_NE(failure.problem, nullptr);
-  }
+  ExpectRefused(damages);
 }
 
 // Whole arrays passed to a Declare'd routine: the call reads the array's
@@ -326,14 +322,63 @@ TEST_F(VerifyArrayArguments, TheArgumentMustLeadToAnArraysDescriptor) {
       {"a descriptor made over another array's storage",
        [&](Block& b) { b.words[wrap + 1] = array->objectNumber; }},
   };
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.name);
-    Block block = sound;
-    damage.apply(block);
-    CodeCheckFailure failure{};
-    EXPECT_FALSE(Passes(block, &failure));
-    EXPECT_NE(failure.problem, nullptr);
+  ExpectRefused(damages);
+}
+
+// ReDim and Erase make and clear the elements of the array they name, as
+// values of its element type at its element size, in the array whose
+// address they take: the name, the size and the address must agree. Main
+// ReDims a(1 To 3) As Integer and Erases f(1 To 4) As Long.
+class VerifyArrayStatements : public VerifyArrayArguments {
+protected:
+  void SetUp() override {
+    VerifyArrayArguments::SetUp();
+    PcodeAssembler code(main->objectNumber);
+    code.Emit(kOpConstantInteger, {3}).Emit(kOpConstantInteger, {1});
+    redimAddress = code.Here();
+    code.Emit(kOpAddressFrame, {Offset(array)});
+    redim = code.Here();
+    code.Emit(kOpReDim, {array->objectNumber, 0, sizeof(int16_t), 1});
+    eraseAddress = code.Here();
+    code.Emit(kOpAddressFrame, {Offset(fixed)});
+    erase = code.Here();
+    code.Emit(kOpErase, {fixed->objectNumber, 0});
+    code.Emit(kOpReturn);
+    sound = {code.Words(), code.Lines(), 8};
   }
+
+  int32_t redimAddress = 0, redim = 0, eraseAddress = 0, erase = 0;
+};
+
+TEST_F(VerifyArrayStatements, SoundBlockPasses) {
+  CodeCheckFailure failure{};
+  EXPECT_TRUE(Passes(sound, &failure)) << failure.problem << " at " << failure.index;
+}
+
+TEST_F(VerifyArrayStatements, NameSizeAndAddressMustAgree) {
+  const Damage damages[] = {
+      {"ReDim of 64 dimensions", [&](Block& b) { b.words[redim + 4] = 64; }},
+      {"ReDim element size past 16 bits", [&](Block& b) { b.words[redim + 3] = 65536; }},
+      {"ReDim element size off the element's alignment", [&](Block& b) { b.words[redim + 3] = 3; }},
+      {"ReDim element size smaller than the element", [&](Block& b) { b.words[redim + 3] = 1; }},
+      {"ReDim element size larger than the element", [&](Block& b) { b.words[redim + 3] = 4; }},
+      {"ReDim of a procedure", [&](Block& b) { b.words[redim + 1] = callee->objectNumber; }},
+      {"ReDim of an array held in place",
+       [&](Block& b) {
+         b.words[redim + 1] = fixed->objectNumber;
+         b.words[redim + 3] = sizeof(int32_t);
+       }},
+      {"ReDim through the address of a Long",
+       [&](Block& b) { b.words[redimAddress + 1] = Offset(parameter); }},
+      {"ReDim through the address of another array",
+       [&](Block& b) { b.words[redimAddress + 1] = Offset(fixed); }},
+      {"Erase of a procedure", [&](Block& b) { b.words[erase + 1] = callee->objectNumber; }},
+      {"Erase through the address of a Long",
+       [&](Block& b) { b.words[eraseAddress + 1] = Offset(parameter); }},
+      {"Erase through the address of another array",
+       [&](Block& b) { b.words[eraseAddress + 1] = Offset(array); }},
+  };
+  ExpectRefused(damages);
 }
 
 // An expression procedure of a module has no frame: any frame offset in it

@@ -172,8 +172,12 @@ protected:
 
   void InstallServices(ZuEngineServices& services) override {
     services.destroyModule = DestroySymbol;
+    // Images of programs that print name the console Print, which every
+    // host has; the images are only read here, never run.
     services.nativeService = [](const char* name) -> void* {
-      return NamesEqual(name, "NativeBeep") ? reinterpret_cast<void*>(&NativeBeep) : nullptr;
+      return NamesEqual(name, "NativeBeep") || NamesEqual(name, "Print")
+                 ? reinterpret_cast<void*>(&NativeBeep)
+                 : nullptr;
     };
   }
 

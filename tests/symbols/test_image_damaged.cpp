@@ -660,6 +660,11 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   plain_built_in_through_general_call: a general call that names RTrim$,
 //   whose routine takes its arguments as its slot lists them, not as the
 //   call describes them: it read a cell that held no String as one.
+//   redim_element_size_of_another_type: the ReDim that makes a local
+//   array of a 64-byte Type with an element size of 65478, so that the
+//   second element lay at a misaligned place; the return cleared its
+//   String members there, and would have freed whatever pointer the bytes
+//   made.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -698,6 +703,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"local_on_the_object_slot", "the local Me of _new is marked as Me"},
       {"plain_built_in_through_general_call", "at word 47: bad operand"},
       {"module_record_without_parent", "the record Main of the module has no parent"},
+      {"redim_element_size_of_another_type", "the code of Main fails the load check at word 9"},
   };
   for (const auto& image : found) {
     const Image module =
