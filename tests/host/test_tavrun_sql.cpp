@@ -225,4 +225,31 @@ TEST_F(TavrunSqlTest, APackageTheDatabaseRefusesStopsTheRun) {
   EXPECT_EQ(QuerySample("SELECT COUNT(*) FROM numbers"), "1");
 }
 
+// A WHENEVER ... GOTO stays in force for the statements after it, in later
+// procedures too, but its label is its own procedure's: a statement of a
+// later procedure is refused where it stands, naming the label.
+TEST_F(TavrunSqlTest, AWheneverLabelOfAnotherProcedureIsNamedAtTheStatement) {
+  TavrunProcess tavrun;
+  tavrun.WriteFile("x.bas",
+                   "Sub First()\n"
+                   "  EXEC SQL WHENEVER SQLERROR GOTO failed;\n"
+                   "  EXEC SQL DELETE FROM nothing_here;\n"
+                   "  Exit Sub\n"
+                   "failed:\n"
+                   "  Print \"first failed\"\n"
+                   "End Sub\n"
+                   "\n"
+                   "Sub Main()\n"
+                   "  Print \"main\"\n"
+                   "  EXEC SQL DROP TABLE IF EXISTS later;\n"
+                   "End Sub\n");
+  TavrunOutcome outcome = tavrun.Run({kFiles, "Main", "sample"});
+  const std::string& out = outcome.output;
+  EXPECT_EQ(outcome.status, 3) << out;
+  EXPECT_NE(out.find("the label failed of the WHENEVER in force is not in this procedure\nx.bas: line: 11,"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("-176"), std::string::npos) << out;
+}
+
 }  // namespace
