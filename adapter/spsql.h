@@ -29,9 +29,9 @@ void SetPrecompileDatabase(const char* database);
 bool PrecompileFailed();
 void ClearPrecompileFailed();
 
-// Whether the precompiler's database refused its connect or stayed busy,
-// so that the program is not to run (the failure is printed where it
-// happened; the module's compile ended).
+// Whether the precompiler's database refused its connect, stayed busy or
+// did not take a module's package, so that the program is not to run (the
+// failure is printed where it happened; the module's compile ended).
 bool PrecompileStopsTheRun();
 
 // The location of the stored procedure ("[schema.]library[!entry]") in the

@@ -201,11 +201,10 @@ void FinishPrecompile(bool keep) {
   if (sqlafini(keep ? 1 : 0, &ca) != 0 && keep && driver.statementCompiled) {
     std::printf("ERROR(%d):   %s\n", kSqlPackageError, MessageWith(kSqlPackageError, "").c_str());
     PrintSqlMessages(&ca);
-    // Without its package no statement of the module could run.
-    if (ca.sqlcode == kSqlcodeDatabaseBusy) {
-      driver.stopsTheRun = true;
-      SetCompileErrorFlag(1);
-    }
+    // Without its package no statement of the module could run: the error
+    // is a compile error, and the program is not run.
+    driver.stopsTheRun = true;
+    SetCompileErrorFlag(1);
   }
   driver.hostVariables.clear();
   driver.moduleHostVariables.clear();

@@ -8,7 +8,9 @@
 #include "compiler/bitree.h"
 #include "dbclient/sqlcodes.h"
 #include "foundation/bimessagenumbers.h"
+#include "symbols/bilabel.h"
 #include "symbols/bisym.h"
+#include "symbols/bisym_scope.h"
 #include "symbols/bisym_table.h"
 #include "symbols/opcodes.h"
 
@@ -170,9 +172,21 @@ ParseNode* ConditionTest(const Emission& emission, int32_t task) {
   }
 }
 
+// A WHENEVER stays in force for the module's statements after it, but its
+// label is one procedure's: a statement of another procedure that it would
+// send there is refused at that statement.
+void RequireLabelOfThisProcedure(const Emission& emission, const std::string& label) {
+  std::string name = label;
+  const LabelRecord* found = FindOrAddLabel(name.data(), false, nullptr);
+  if (found && found->scope != SymbolScopeState().currentScope)
+    PrintSqlError(kEmbeddedSqlError, emission.statement,
+                  ("the label " + label + " of the WHENEVER in force is not in this procedure").c_str());
+}
+
 // If <condition> Then sqlastop(0): GoTo <label>.
 void EmitWheneverTest(const Emission& emission, int32_t task, const std::string& label) {
   if (!emission.sqlca) PrintSqlError(kSqlUnknownTask, emission.statement);
+  RequireLabelOfThisProcedure(emission, label);
   ParseNode* test = ConditionTest(emission, task);
   AppendStatement(NewStatementNode(test));
   AppendStatement(BeginIfBlock(test));

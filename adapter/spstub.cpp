@@ -11,6 +11,7 @@
 #include "adapter/stubblock.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/procwire.h"
+#include "dbclient/sqlcadiag.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlda.h"
 #include "foundation/bierrmsg.h"
@@ -87,8 +88,10 @@ BiString CharacterCell(const char* data, int16_t length) {
 }
 
 // The procedure's String back into the variable's buffer, bounded by its
-// length; fixed-length values are padded with NULs.
-void CopyBackCharacter(const BiString& cell, int16_t type, char* data, size_t capacity) {
+// length; fixed-length values are padded with NULs (the caller's services
+// pad a BASIC variable with blanks). The length of a text that was cut, as
+// a FETCH gives it in the indicator; 0 when the whole text went back.
+size_t CopyBackCharacter(const BiString& cell, int16_t type, char* data, size_t capacity) {
   size_t textLength = cell.length & BiStringLengthMask;
   size_t used = WholeCharacters(cell.text, textLength, capacity);
   std::memcpy(data, cell.text, used);
@@ -96,6 +99,11 @@ void CopyBackCharacter(const BiString& cell, int16_t type, char* data, size_t ca
     std::memset(data + used, 0, capacity - used);
   else if (used < capacity)
     data[used] = '\0';
+  // A fixed-length value's padding is no part of its text.
+  if (BaseType(type) == kSqlTypeChar) {
+    while (textLength > used && cell.text[textLength - 1] == '\0') --textLength;
+  }
+  return used < textLength ? textLength : 0;
 }
 
 // The variables in use, never more than the area has room for.
@@ -237,11 +245,17 @@ int spstub2(void*, sqlda* input, sqlda* output, sqlca* ca, char* block, void** p
   }
   for (int i = 0; i < inputCount; ++i) {
     Parameter& p = parameters[i];
+    size_t cutFrom = 0;
     if (IsCharacter(input->sqlvar[i].sqltype) && result == 0 && p.data != nullptr)
-      CopyBackCharacter(p.cell, input->sqlvar[i].sqltype, p.data,
-                        std::min<size_t>(static_cast<uint16_t>(p.length), p.capacity));
+      cutFrom = CopyBackCharacter(p.cell, input->sqlvar[i].sqltype, p.data,
+                                  std::min<size_t>(static_cast<uint16_t>(p.length), p.capacity));
     if (p.isArray) ConvertArrayBlobElements(p.array);
     if (result == 0 && p.hasIndicator) *input->sqlvar[i].sqlind = indicators[i];
+    // A text cut to its variable warns as a FETCH's does.
+    if (cutFrom > 0) {
+      SqlcaSetWarning(ca, true);
+      if (p.hasIndicator) *input->sqlvar[i].sqlind = static_cast<int16_t>(std::min<size_t>(cutFrom, 32767));
+    }
   }
   if (result != 0) {
     ReportRunFailure(ca, result);

@@ -245,6 +245,17 @@ void RequireRegistryObject(const ObjectRef* ref) {
   if (ref && !FindRegistryClass(ref->classDeclaration)) RaiseError(kTypeMismatch);
 }
 
+// An argument beyond the declared ones of a variadic function crosses as
+// it is: a Variant that holds an object passes it only when it is a
+// registry object, as a typed object argument does (13 otherwise).
+void RequireRegistryObjectInVariant(const CallArgument& argument, int32_t word) {
+  if (BaseType(word) != kTypeVariant) return;
+  const auto* variant = (word & kTypeByRef) ? static_cast<const VARIANT*>(argument.cell.address)
+                                            : &argument.cell.variant;
+  if (variant && variant->vt == VT_OBJECTREF)
+    RequireRegistryObject(static_cast<const ObjectRef*>(variant->byref));
+}
+
 // A registry function's argument, by the parameter its binding declares;
 // beyond the declared ones (a variadic function) as the caller pushed it.
 void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBinding* parameter,
@@ -254,6 +265,7 @@ void PrepareForRegistry(CallArgument& argument, int32_t word, const ParameterBin
   argument.type = declaredType;
   if (word == kOmittedArgument) return;
   if (IsObjectByReference(word)) return PassObjectByReference(argument, describe);
+  if (!parameter) RequireRegistryObjectInVariant(argument, word);
   HoldObjectUntilStatementEnd(argument, word);
   if (word == kArrayDescriptorArgument) {
     argument.value = static_cast<ArrayDescriptor*>(argument.cell.address)->data;

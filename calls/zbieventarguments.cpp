@@ -9,6 +9,7 @@
 #include "calls/zbievents_internal.h"
 #include "calls/zbiimporttypes.h"
 #include "calls/zbiimporttypes_internal.h"
+#include "symbols/biclass.h"
 #include "symbols/bisym.h"
 
 namespace {
@@ -39,6 +40,17 @@ bool Widens(int32_t wider, int32_t narrower) {
     case kTypeCurrency: return narrower == kTypeInteger || narrower == kTypeLong;
     default: return false;
   }
+}
+
+// The handler's first parameter takes the object that raised the event: an
+// Object or a Variant, never a variable of one of the program's own
+// classes, which no registry object is.
+bool SourceParameterFits(const BiSymbol* parameter) {
+  const int32_t type = parameter->typeCode & 0x1F;
+  if (!ZbiEventSourceFits(type)) return false;
+  if (type != kTypeObject) return true;
+  const BiSymbol* objectClass = ClassOfValue(parameter);
+  return !objectClass || IsObjectType(objectClass) || (objectClass->flags & kFlagExternal);
 }
 
 }  // namespace
@@ -80,7 +92,7 @@ const BiSymbol* ZbiEventParameterMismatch(BiSymbol* classSymbol, const char* nam
   // The handler's first parameter takes the object, as the event's hidden
   // first argument is its source: an Object or a Variant holds it.
   const BiSymbol* parameter = handler->kindWords.procedure.parameters;
-  if (parameter && !ZbiEventSourceFits(parameter->typeCode & 0x1F)) return parameter;
+  if (parameter && !SourceParameterFits(parameter)) return parameter;
   if (parameter) parameter = parameter->sibling;
   for (int32_t k = 1; parameter && k < arguments.Count(); parameter = parameter->sibling) {
     if (parameter->flags & kFlagHidden) continue;

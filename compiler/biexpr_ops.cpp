@@ -42,13 +42,15 @@ bool IsTextType(int32_t type) { return type == kTypeString || type == kTypeCStri
 
 // Object operands become Variant and _CString operands String; a value
 // whose symbol asks for it (flag bit 3) becomes Variant, except a built-in's
-// String result compared with a String: the Variant comparison would order
-// the same texts after a round trip through UTF-16 that loses nothing.
-ParseNode* PrepareOperand(ParseNode* operand, bool objectsToVariant, bool textsCompared) {
+// String result compared with or added to a String: the Variant comparison
+// would order the same texts, and the Variant sum join them, after a round
+// trip through UTF-16 that loses nothing, and the sum would be a Variant,
+// whose LenB counts characters, not bytes.
+ParseNode* PrepareOperand(ParseNode* operand, bool objectsToVariant, bool textsKept) {
   if (operand->type == kTypeObject && objectsToVariant)
     operand = CoerceNode(kTypeVariant, operand, false);
   if (operand->type == kTypeCString) operand = CoerceNode(kTypeString, operand, false);
-  bool keptString = textsCompared && operand->kind == kOpCallBuiltIn;
+  bool keptString = textsKept && operand->kind == kOpCallBuiltIn;
   if (AllowsThroughVariant(operand) && !keptString) operand = CoerceNode(kTypeVariant, operand, false);
   return operand;
 }
@@ -201,9 +203,10 @@ bool expr_internal::IsTwoOperandOperator(int32_t kind) {
 
 ParseNode* BuildBinaryOperator(ParseNode* left, int32_t family, ParseNode* right) {
   bool objectsToVariant = family != kOpIs;
-  bool textsCompared = IsComparison(family) && IsTextType(left->type) && IsTextType(right->type);
-  left = PrepareOperand(left, objectsToVariant, textsCompared);
-  right = PrepareOperand(right, objectsToVariant, textsCompared);
+  bool textsKept = (IsComparison(family) || family == kOpFamilyAdd) && IsTextType(left->type) &&
+                   IsTextType(right->type);
+  left = PrepareOperand(left, objectsToVariant, textsKept);
+  right = PrepareOperand(right, objectsToVariant, textsKept);
   // & joins Variants: numbers and Strings become Variants, and any other
   // operand is refused.
   if (family == kOpFamilyConcat) {

@@ -51,7 +51,11 @@ ParseNode* BuildChr(int32_t family, ParseNode* operand) {
 }  // namespace
 
 ParseNode* BuildUnaryOperator(int32_t family, ParseNode* operand) {
-  if (AllowsThroughVariant(operand)) operand = CoerceNode(kTypeVariant, operand, false);
+  // Len and LenB measure a String as it is: through a Variant, LenB would
+  // count characters.
+  const bool measured = family == kIntrinsicLen || family == kIntrinsicLenB;
+  if (AllowsThroughVariant(operand) && !(measured && operand->type == kTypeString))
+    operand = CoerceNode(kTypeVariant, operand, false);
   if (operand->type == kTypeCString) operand = CoerceNode(kTypeString, operand, false);
   int32_t type = operand->type;
   switch (family) {

@@ -331,13 +331,13 @@ ParseNode* Length(BuiltInUse& use, int32_t family) {
   return constant;
 }
 
-// TypeName and VarType look at the object itself.
+// TypeName and VarType look at the object itself where a default member
+// would stand for it; a property read gives its value, whose type they
+// name, as a method's result does.
 ParseNode* TypeInspection(BuiltInUse& use) {
   CheckArgumentCount(use, 1, 1);
   ParseNode*& argument = use.arguments[0];
-  const bool propertyRead = argument->symbol && argument->symbol->kind == kSymbolProperty &&
-                            (argument->kind == kOpCallProcedure || argument->kind == kOpGeneralCall);
-  if (!IsMissing(argument) && ((argument->flags & kNodeDefaultMemberCall) || propertyRead))
+  if (!IsMissing(argument) && (argument->flags & kNodeDefaultMemberCall))
     argument = ReduceToObject(argument, nullptr);
   CheckArguments(use, {v});
   argument->flags |= kArgumentReadAsObject;

@@ -199,6 +199,9 @@ void StartStatementEcho(bool parenthesized) {
 
 const char* EndStatementEcho() {
   cursor.echo = false;
+  // The separator that ends the statement may stand before blanks read
+  // after it.
+  DropTrailingBlanks();
   if (g_echo.position == 0) return "";
   char last = g_echo.buffer[g_echo.position - 1];
   if (last == ':' || last == '\n') --g_echo.position;

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "dbclient/sqlcodes.h"
 
@@ -55,8 +56,12 @@ const char* SqliteSqlstate(SQLINTEGER native, const char* message) {
 
 const char* DiagnosticSqlstate(const char* sqlstate, SQLINTEGER native, const char* message) {
   // PostgreSQL's "lock not available" is the busy state every database
-  // reports alike.
+  // reports alike, and its undefined table and function (ODBC's table not
+  // found) the one undefined-object state.
   if (std::strcmp(sqlstate, "55P03") == 0) return "57033";
+  for (const char* undefined : {"42P01", "42883", "42S02"}) {
+    if (std::strcmp(sqlstate, undefined) == 0) return "42704";
+  }
   // A message names the component that raised it first, in brackets.
   if (std::strcmp(sqlstate, "HY000") == 0 && std::strncmp(message, "[SQLite]", 8) == 0) {
     if (const char* mapped = SqliteSqlstate(native, message)) return mapped;

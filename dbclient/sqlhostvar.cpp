@@ -245,6 +245,13 @@ SQLRETURN BindHostVariable(SQLHSTMT statement, SQLUSMALLINT number, const HostVa
                           &value->length);
 }
 
+void PadCalledText(const HostVariable& variable) {
+  if (StorageOf(variable.type, variable.length) != Storage::kFixed || variable.data == nullptr) return;
+  size_t end = static_cast<size_t>(variable.length);
+  while (end > 0 && variable.data[end - 1] == '\0') --end;
+  std::memset(variable.data + end, ' ', static_cast<size_t>(variable.length) - end);
+}
+
 int32_t FillHostVariable(SQLHSTMT statement, SQLUSMALLINT column, const HostVariable& variable, sqlca* ca) {
   Storage storage = StorageOf(variable.type, variable.length);
   if (storage == Storage::kNone || variable.data == nullptr) {

@@ -54,6 +54,11 @@ struct BoundInput {
 SQLRETURN BindHostVariable(SQLHSTMT statement, SQLUSMALLINT number, const HostVariable& variable,
                            BoundInput* value);
 
+// A fixed-length text that came back from a procedure call, whose reply
+// pads it with NULs: the NULs at its end become blanks, as a FETCH pads
+// it. Other variables are left as they are.
+void PadCalledText(const HostVariable& variable);
+
 // Fills the variable from result column `column` of the current row.
 // Returns 0, or the negative SQLCODE it left in the SQLCA; a truncation
 // sets SQLWARN0 and SQLWARN1.

@@ -237,6 +237,7 @@ void CallProcedure(const Section& section, int16_t input, int16_t output) {
   CallArea in, out;
   if (!in.Fill(firstArgument, inputs.end()) || !out.Fill(outputs.begin(), outputs.end())) return;
   if (sqleproc_api(procedure.c_str(), nullptr, in.Area(), out.Area(), run.ca) < 0) run.failed = true;
+  else for (const HostVariable& variable : outputs) PadCalledText(variable);
 }
 
 void RunSection(int16_t kind, int16_t number, int16_t input, int16_t output) {

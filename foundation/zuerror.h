@@ -63,6 +63,11 @@ inline constexpr char kRunTimeErrorCaption[] = "Runtime Error";
 // NULL): error hook, error log, then the message box "Runtime Error" unless
 // the innermost call frame is borrowed by an expression procedure.
 void RunTimeError(int32_t number, int32_t line, const BiSymbol* procedure);
+// How many run-time errors were shown in their message box since the
+// process began: a host compares the count before and after a run, since an
+// error no handler took in a nested run (a destructor, an event handler)
+// is shown and the run goes on.
+uint32_t RunTimeErrorsShown();
 // Shows "<text> in module (M) procedure (P) line (L)" in a message box
 // (style 48) under the caption; parts without a module, procedure or line
 // (0 and 65535 are none) are left out. Clears the pending member context.

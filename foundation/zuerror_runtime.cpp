@@ -16,6 +16,8 @@ namespace {
 
 constexpr int32_t kMessageBoxStyle = 48;  // exclamation mark, OK button
 
+uint32_t g_runTimeErrorsShown = 0;
+
 // A ZuMalloc copy of the text marked as a temporary; the empty text stays
 // the shared empty text, which no receiver frees.
 BiString TemporaryCopy(const char* text) {
@@ -131,6 +133,10 @@ void RunTimeError(int32_t number, int32_t line, const BiSymbol* procedure) {
   if (services.errorHook)
     services.errorHook(declaration, number, ZuStrDup(text), reportedLine, 0, 0);
   LogRunTimeError(procedure, text, reportedLine);
-  if (!services.innermostFrameBorrowed || !services.innermostFrameBorrowed())
+  if (!services.innermostFrameBorrowed || !services.innermostFrameBorrowed()) {
+    ++g_runTimeErrorsShown;
     FormatErrorDisplay(text, kRunTimeErrorCaption, &reportedLine, procedure, module);
+  }
 }
+
+uint32_t RunTimeErrorsShown() { return g_runTimeErrorsShown; }

@@ -30,7 +30,10 @@ int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database
   // A procedure the run calls works on the run's database.
   if (database != nullptr && database[0] != '\0') SetProcedureCallDatabase(database);
   SqlRunBegin(database);
-  bool ran = program->RunEntry(procedure, true) == 0;
+  // An error no handler took fails the run, also where the run went on
+  // after it (in a destructor or an event handler).
+  const uint32_t shownBefore = RunTimeErrorsShown();
+  bool ran = program->RunEntry(procedure, true) == 0 && RunTimeErrorsShown() == shownBefore;
   bool committed = SqlRunEnd(ran, nullptr) == 0;
   if (!ran || !committed) {
     PrintHostMessage(kMsgErrorInEvaluate);

@@ -18,7 +18,8 @@ void PrintHostMessage(int32_t number);
 // Runs the program's entry procedure to its end inside a database run on
 // `database` (committed when the run ends well, rolled back otherwise) and
 // reports the end as the console host does: 0 after "Basic Interpreter
-// exits", kHostRunFailedStatus after "Error in Evaluate", and
+// exits", kHostRunFailedStatus after "Error in Evaluate" (the run ended in
+// an error, or showed one that no handler took and went on), and
 // kHostEntryNotFoundStatus after "Entry point not found" when the program
 // has no entry of that name.
 int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database);

@@ -1,8 +1,9 @@
 ' A handler that changes its own counter raises the event again: the
 ' chain of handlers runs until the native stack is short, where the
 ' innermost call stops its handler with error 28 (reported there; Main
-' goes on). The calls it stopped give their counter back, so the counter
-' goes when Main lets it go.
+' goes on, and the run ends with the failure status). The calls it
+' stopped give their counter back, so the counter goes when Main lets it
+' go.
 Dim depth As Long
 
 Sub OnChanged(c As Calc.Counter, ByVal value As Long)

@@ -168,8 +168,8 @@ TEST_F(ScanWordTest, KeywordsSetTheFlagsTheParserReads) {
   EXPECT_EQ(tokens[0]->payload.longValue, kTokenAssert);
 }
 
-// The echo is the conditions' own text: up to the line end or the comment
-// (either form), inside the call's parentheses.
+// The echo is the conditions' own text: up to the line end, the statement
+// separator or the comment (either form), inside the call's parentheses.
 TEST_F(ScanWordTest, AssertEchoesItsStatement) {
   struct Case {
     const char* text;
@@ -183,10 +183,13 @@ TEST_F(ScanWordTest, AssertEchoesItsStatement) {
                         Case{"Assert a = 2 Rem\nb", "a = 2"},
                         Case{"Assert a = 2   \nb", "a = 2"},
                         Case{"Call Assert(a = 2)\nb", "a = 2"},
+                        Case{"Assert a = 2: Print 1\nb", "a = 2"},
+                        Case{"Assert a = 2 :b\nc", "a = 2"},
+                        Case{"Call Assert(a = 2): b\nc", "a = 2"},
                         Case{"Call Assert( a = 1, (a = 2) ) Rem why\nb", "a = 1, (a = 2)"}}) {
     Open(c.text);
-    while (NextToken() != kTokenEndOfLine) {
-    }
+    for (int32_t token = NextToken(); token != kTokenEndOfLine && token != kTokenColon;)
+      token = NextToken();
     EXPECT_STREQ(EndStatementEcho(), c.echo) << c.text;
   }
 }

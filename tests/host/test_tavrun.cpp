@@ -117,6 +117,18 @@ TEST(Tavrun, ARunTimeErrorEndsTheRunWithFour) {
   EXPECT_FALSE(Holds(outcome.output, "Basic Interpreter exits")) << outcome.output;
 }
 
+// A failed Assert names its statement on the error stream, without the
+// separator of the statement that follows on its line, and raises 17.
+TEST(Tavrun, AFailedAssertNamesItsStatement) {
+  TavrunProcess tavrun;
+  tavrun.WriteFile("x.bas",
+                   "Sub Main()\n  Dim a As Integer\n  a = 3\n  Assert a = 2: Print \"x\"\nEnd Sub\n");
+  TavrunOutcome outcome = tavrun.Run({"x.bas", "Main", "sample"});
+  EXPECT_EQ(outcome.status, 4);
+  EXPECT_EQ(outcome.errors, "The following assertion failed in x.bas at line 4: a = 2\n");
+  EXPECT_FALSE(Holds(outcome.output, "x\n")) << outcome.output;
+}
+
 // An entry that takes arguments cannot be run from the command line.
 TEST(Tavrun, AnEntryWithParametersFailsTheRun) {
   TavrunProcess tavrun;

@@ -200,4 +200,56 @@ TEST_F(TavrunSqlTest, ADatabaseThatStaysBusyStopsTheRun) {
   }
 }
 
+// A package the database does not take (here a trigger of the package
+// store refuses it, as a server refuses a user without the right to write
+// it) is a compile error: it is told, the program does not run, and the
+// status is a failed compile's.
+TEST_F(TavrunSqlTest, APackageTheDatabaseRefusesStopsTheRun) {
+  TavrunProcess tavrun;
+  tavrun.WriteFile("x.bas", kProgram);
+  ASSERT_EQ(tavrun.Run({kFiles, "Main", "sample"}).status, 0);
+  const std::string store = directory_ + "/tq5cli.db";
+  const std::string refuse = "sqlite3 '" + store +
+                             "' \"CREATE TRIGGER refused BEFORE INSERT ON packages "
+                             "BEGIN SELECT RAISE(ABORT, 'permission denied for table packages'); END;\"";
+  ASSERT_EQ(std::system(refuse.c_str()), 0);
+  tavrun.WriteFile("y.bas", "Sub Main()\n  Print \"ran\"\n  EXEC SQL DELETE FROM numbers;\nEnd Sub\n");
+  TavrunOutcome outcome = tavrun.Run({std::string(SQLCA_INCLUDE) + "|y.bas", "Main", "sample"});
+  const std::string& out = outcome.output;
+  ASSERT_TRUE(outcome.exited) << out;
+  EXPECT_EQ(outcome.status, 3) << out;
+  EXPECT_NE(out.find("Error in Package"), std::string::npos) << out;
+  EXPECT_NE(out.find("permission denied for table packages"), std::string::npos) << out;
+  for (const char* untrue : {"ran\n", "-805", "Basic Interpreter exits"})
+    EXPECT_EQ(out.find(untrue), std::string::npos) << untrue << " in\n" << out;
+  EXPECT_EQ(QuerySample("SELECT COUNT(*) FROM numbers"), "1");
+}
+
+// A WHENEVER ... GOTO stays in force for the statements after it, in later
+// procedures too, but its label is its own procedure's: a statement of a
+// later procedure is refused where it stands, naming the label.
+TEST_F(TavrunSqlTest, AWheneverLabelOfAnotherProcedureIsNamedAtTheStatement) {
+  TavrunProcess tavrun;
+  tavrun.WriteFile("x.bas",
+                   "Sub First()\n"
+                   "  EXEC SQL WHENEVER SQLERROR GOTO failed;\n"
+                   "  EXEC SQL DELETE FROM nothing_here;\n"
+                   "  Exit Sub\n"
+                   "failed:\n"
+                   "  Print \"first failed\"\n"
+                   "End Sub\n"
+                   "\n"
+                   "Sub Main()\n"
+                   "  Print \"main\"\n"
+                   "  EXEC SQL DROP TABLE IF EXISTS later;\n"
+                   "End Sub\n");
+  TavrunOutcome outcome = tavrun.Run({kFiles, "Main", "sample"});
+  const std::string& out = outcome.output;
+  EXPECT_EQ(outcome.status, 3) << out;
+  EXPECT_NE(out.find("the label failed of the WHENEVER in force is not in this procedure\nx.bas: line: 11,"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("-176"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
-' Each kind of refusal has its own SQLCODE, the same on every database: an
-' unknown column named by an INSERT -206, a NULL into a NOT NULL column
-' -407, a duplicate key -803, a check -545; NaN and the infinities are no
-' number a Double holds (-302, SQLSTATE 22003), and the variable keeps its
-' value.
+' Each kind of refusal has its own SQLCODE and SQLSTATE, the same on every
+' database: an unknown table -204, an unknown column named by an INSERT
+' -206, a NULL into a NOT NULL column -407, a duplicate key -803, a check
+' -545; NaN and the infinities are no number a Double holds (-302, SQLSTATE
+' 22003), and the variable keeps its value.
 
 Sub Show(what As String)
   MsgBox what & ": " & sqlca.sqlcode & " " & sqlca.sqlstate
@@ -15,6 +15,8 @@ Sub Main()
   EXEC SQL CREATE TABLE coded (k INTEGER PRIMARY KEY, name VARCHAR(10) NOT NULL, n INTEGER CHECK (n > 0));
   EXEC SQL INSERT INTO coded (k, name, n) VALUES (1, 'one', 1);
   EXEC SQL COMMIT;
+  EXEC SQL INSERT INTO no_such_table (k) VALUES (2);
+  Show "unknown table"
   EXEC SQL INSERT INTO coded (k, no_such_column) VALUES (2, 'two');
   Show "unknown column"
   EXEC SQL INSERT INTO coded (k, name, n) VALUES (2, NULL, 2);
