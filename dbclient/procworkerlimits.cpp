@@ -18,12 +18,6 @@
 
 namespace {
 
-#ifdef TQ5_ADDRESS_SANITIZED
-constexpr bool kAddressSanitized = true;
-#else
-constexpr bool kAddressSanitized = false;
-#endif
-
 // The hard processor-time limit the worker started with: the soft one is
 // raised before each call, never beyond it.
 rlim_t processorHardLimit = RLIM_INFINITY;
