@@ -30,23 +30,9 @@ rounds=${ROUNDS:-3}
 tavrun=$build/bin/Tavrun
 server=$build/bin/tq5srv
 builder=$build/bin/Dorvik
-for program in "$tavrun" "$server" "$builder" "$build/function/libferrox.so"; do
-  if [ ! -e "$program" ]; then
-    echo "no $program (build Tavrun, tq5srv, Dorvik and ferrox in $build)" >&2
-    exit 64
-  fi
-done
-
-work=$(mktemp -d /tmp/tq5callbench.XXXXXX)
-# The cluster's own directory (as root, its server runs as nobody).
-pg_dir=$(mktemp -u /tmp/tq5callpg.XXXXXX)
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  [ -d "$pg_dir" ] && "$root/tests/dbclient/pg_cluster.sh" stop "$pg_dir" >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$root/bench/bench_common.sh"
+require_built "Tavrun, tq5srv, Dorvik and ferrox" "$tavrun" "$server" "$builder" "$build/function/libferrox.so"
+make_work_area tq5callbench
 
 # --- the procedure server on the embedded database
 mkdir -p "$work/db" "$work/procs"
@@ -222,7 +208,6 @@ for ((round = 1; round <= rounds; round++)); do
   [ -n "$bin" ] && line="$line, PostgreSQL ${pg1s[-1]} and ${pg8s[-1]}"
   echo "$line"
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.0f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ours1=$(median "${ours1s[@]}")
 ours8=$(median "${ours8s[@]}")
 echo "tq5srv, embedded database: one caller $ours1 calls/s, $callers callers $ours8 calls/s ($calls calls a caller, median of $rounds rounds)"

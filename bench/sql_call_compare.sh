@@ -36,28 +36,15 @@ callers=${CALLERS:-8}
 rounds=${ROUNDS:-3}
 server=$build/bin/tq5srv
 builder=$build/bin/Dorvik
-for program in "$server" "$builder" "$build/function/libferrox.so" "$build/dll/libtq5cli.so"; do
-  if [ ! -e "$program" ]; then
-    echo "no $program (build tq5srv, Dorvik, ferrox and tq5cli in $build)" >&2
-    exit 64
-  fi
-done
+. "$root/bench/bench_common.sh"
+require_built "tq5srv, Dorvik, ferrox and tq5cli" "$server" "$builder" "$build/function/libferrox.so" "$build/dll/libtq5cli.so"
 bin=
 for candidate in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
   [ -x "$candidate/pgbench" ] && { bin=$candidate; break; }
 done
 [ -n "$bin" ] || { echo "no PostgreSQL binaries with pgbench" >&2; exit 64; }
 
-work=$(mktemp -d /tmp/tq5sqlbench.XXXXXX)
-chmod 755 "$work"
-pg_dir=$(mktemp -u /tmp/tq5sqlpg.XXXXXX)
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  [ -d "$pg_dir" ] && "$root/tests/dbclient/pg_cluster.sh" stop "$pg_dir" >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_area tq5sqlbench
 
 # --- the PostgreSQL cluster and its data source
 "$root/tests/dbclient/pg_cluster.sh" start "$pg_dir" >"$work/pg.log" 2>&1 && [ -f "$pg_dir/ready" ] ||
@@ -297,7 +284,6 @@ for ((round = 1; round <= rounds; round++)); do
   echo "round $round: PostgreSQL one caller ${got[ours_pg1]##* } vs pgbench ${got[pg1]##* };" \
        "$callers callers ${got[ours_pg8]##* } vs ${got[pg8]##* }; embedded ${got[ours_lite1]##* } vs sqlite3 ${got[lite1]##* } calls/s"
 done
-median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.0f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 for line in "PostgreSQL $("$bin/postgres" --version | awk '{ print $3 }'), one caller:ours_pg1:pg1:pgbench's PL/pgSQL function" \
             "PostgreSQL, $callers callers:ours_pg8:pg8:pgbench's PL/pgSQL function" \
