@@ -3,8 +3,10 @@
 #include <sqlext.h>
 
 #include <ctime>
+#include <string>
 #include <vector>
 
+#include "dbclient/clientschema.h"
 #include "dbclient/executesql.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
@@ -41,6 +43,16 @@ int Fail(int code, std::string* message) {
 void SetAutocommit(SQLHDBC connection, bool on) {
   SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
                     reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+}
+
+// Opens the transaction with the catalog's write lock.
+bool LockCatalog(SQLHDBC connection) {
+  SQLHSTMT statement = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return false;
+  std::string text = ClientTableWriteLock(connection, "tq5cli.procedures");
+  const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;  // the lock's DELETE finds nothing
 }
 
 // The locations of the schema's rows that name an entry of the library
@@ -104,8 +116,11 @@ int LibraryCatalog::Write(const std::string& schema, const std::string& prefix,
   SetAutocommit(connection_, false);
   open_ = true;
   RVNPrintErrMsg(kMsgDeletingCatalogEntry, nullptr);
+  // The transaction writes first, so that it waits for another writer of
+  // the client's schema (a precompile, another build) instead of reading
+  // rows that writer's commit makes stale.
   std::vector<std::string> locations;
-  bool written = LibraryLocations(connection_, schema, prefix, &locations);
+  bool written = LockCatalog(connection_) && LibraryLocations(connection_, schema, prefix, &locations);
   for (const std::string& location : locations) {
     if (!written) break;
     const SqlParameter key[] = {Text(schema), Text(location)};

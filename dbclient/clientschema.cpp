@@ -166,3 +166,8 @@ SQLRETURN PrepareClientSchema(SQLHDBC connection) {
   if (SchemaReady(connection)) return AddPackageOwner(connection);
   return CreateSchemaLocked(connection, sqlite);
 }
+
+std::string ClientTableWriteLock(SQLHDBC connection, const std::string& table) {
+  return IsSqliteConnection(connection) ? "DELETE FROM " + table + " WHERE 1 = 0"
+                                        : "LOCK TABLE " + table + " IN EXCLUSIVE MODE";
+}

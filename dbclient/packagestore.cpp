@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "dbclient/clientschema.h"
 #include "dbclient/database.h"
 
 namespace {
@@ -100,14 +101,9 @@ SQLRETURN FindPackageRecord(SQLHDBC connection, const PackageKey& key, std::stri
 
 namespace {
 
-// The first statement of the store's write transaction: on SQLite a write
-// of the store's file (which waits for another writer there, as a read
-// that later becomes a write could not), on a server a lock of the table.
+// The first statement of the store's write transaction.
 SQLRETURN LockStore(SQLHDBC connection, SQLHSTMT* failed) {
-  return Run(connection,
-             IsSqliteConnection(connection) ? "DELETE FROM tq5cli.packages WHERE 1 = 0"
-                                            : "LOCK TABLE tq5cli.packages IN EXCLUSIVE MODE",
-             {}, nullptr, failed);
+  return Run(connection, ClientTableWriteLock(connection, "tq5cli.packages").c_str(), {}, nullptr, failed);
 }
 
 // Whether the package is stored with the program id and these sections.

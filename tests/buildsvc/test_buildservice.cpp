@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "buildsvc/buildreply.h"
 #include "buildsvc/sourcechunks.h"
@@ -292,6 +293,32 @@ TEST_F(BuildServiceTest, ACatalogFailureLeavesTheEarlierLibraryInPlace) {
   EXPECT_NE(answer.message.find("Build of Server Library not completed"), std::string::npos) << answer.message;
   EXPECT_TRUE(ReadFile(target_ + "/mylib.bof") == object) << "the object file changed";
   EXPECT_TRUE(ReadFile(target_ + "/libmylib.so") == library) << "the library changed";
+  EXPECT_EQ(CatalogRows("main"), std::vector<std::string>{"BUILDER1|" + target_ + "/mylib!main|BUILDER1"});
+}
+
+// Another writer of the client's store while the build writes its rows
+// (a precompile storing its package, another build): the catalog waits
+// for it instead of failing on a snapshot that writer made stale.
+TEST_F(BuildServiceTest, TheCatalogWaitsForAnotherWriterOfTheStore) {
+  request_.Set(kRequestCatalog, "ON");
+  request_.AddFile(kMainSource);
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  ASSERT_EQ(ConnectDatabase(&environment, &connection, "testdb"), nullptr);
+  ASSERT_NE(QueryText(connection, "BEGIN IMMEDIATE"), "<error>");
+  ASSERT_NE(QueryText(connection, "INSERT INTO tq5cli.procedures (procschema, procname, proc_location)"
+                                  " VALUES ('OTHER', 'other', 'elsewhere/olib!other')"),
+            "<error>");
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    QueryText(connection, "COMMIT");
+  });
+  setenv("TQ5DBWAIT", "5", 1);
+  BuildAnswer answer = CallBuildService(request_);
+  unsetenv("TQ5DBWAIT");
+  writer.join();
+  DisconnectDatabase(environment, connection);
+  EXPECT_EQ(answer.code, 0) << answer.message;
   EXPECT_EQ(CatalogRows("main"), std::vector<std::string>{"BUILDER1|" + target_ + "/mylib!main|BUILDER1"});
 }
 
