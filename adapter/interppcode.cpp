@@ -66,6 +66,9 @@ public:
     struct sigaction action = {};
     action.sa_handler = OnRunSignal;
     sigemptyset(&action.sa_mask);
+    // Between runs the handler hands the signal on and returns: a system
+    // call it broke into goes on.
+    action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < kRunSignalCount; ++i) sigaction(kRunSignals[i], &action, &g_before[i]);
     g_installed = true;
     owner_ = true;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -82,16 +83,46 @@ void OutOfMemory() {
 
 void OutOfProcessorTime() { activity->NoteOutOfProcessorTime(); }
 
-// The stop signal, held from the end of a run until its reply is sent.
-sigset_t StopSignal() {
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  return stop;
+// The stop signal (SIGTERM), held from the end of a run until its reply is
+// sent: one that comes meanwhile is noted, and the worker ends by it once
+// the reply is out. A flag rather than the signal mask, which would cost
+// two system calls on every call. (During a run the adapter's run guard
+// takes the signal, and between runs hands it on here.)
+volatile sig_atomic_t stopHeld = 0;
+volatile sig_atomic_t stopCame = 0;
+
+void EndByStop() {
+  signal(SIGTERM, SIG_DFL);
+  raise(SIGTERM);
 }
-const sigset_t kStopSignal = StopSignal();
-void HoldStop() { sigprocmask(SIG_BLOCK, &kStopSignal, nullptr); }
-void ReleaseStop() { sigprocmask(SIG_UNBLOCK, &kStopSignal, nullptr); }
+
+void OnStop(int) {
+  if (stopHeld != 0) {
+    stopCame = 1;
+    return;
+  }
+  EndByStop();
+}
+
+void CatchStop() {
+  struct sigaction action = {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void HoldStop() {
+  stopHeld = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void ReleaseStop() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  stopHeld = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (stopCame != 0) EndByStop();
+}
 
 // How a call leaves the caller's connection.
 enum class Served {
@@ -299,6 +330,7 @@ int RunWorker(int control, const ServerConfig& config) {
   if (log >= 0 && dup2(STDOUT_FILENO, STDERR_FILENO) == STDERR_FILENO) SetServerLogDescriptor(log);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!TieWorkerToServer(control)) return 1;
+  CatchStop();
   holdFlag = config.hold;
   KeepRunConnections(config.connectionIdle);
   activity = MapWorkerActivity(kWorkerActivityDescriptor);

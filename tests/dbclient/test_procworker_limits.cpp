@@ -105,11 +105,21 @@ TEST_F(WorkerLimitsTest, WorkersAndWhatTheyStartedEndWithAKilledServer) {
 
 // A stop whose SIGTERM reaches the worker after the run ended, as its work
 // is committed, waits until the call is answered: the caller learns that
-// its work was done, and the worker ends after the reply.
-TEST_F(WorkerLimitsTest, AStopAsTheRunEndsLetsTheCommittedCallBeAnswered) {
+// its work was done, and the worker ends after the reply. The same on a
+// worker that ran BASIC before, whose run guard hands the signal on.
+class WorkerStopTest : public ProcedureServerTest {
+protected:
+  void StopAsTheRunEnds(bool basicBefore);
+};
+
+void WorkerStopTest::StopAsTheRunEnds(bool basicBefore) {
+  if (basicBefore) BuildBasicProcedure(kSpinningStretch);
   CreateItemsTable("stopping");
   std::string programId = PrecompileStatement("STOPEND", "stopping", "INSERT INTO items (id) VALUES (1)");
-  StartServer("workers = 2\nstop_grace = 10\n");
+  StartServer(std::string(kBasicEnvironment) + "workers = 2\nstop_grace = 10\n");
+  if (basicBefore) {
+    ASSERT_EQ(CallStretch("abc"), "ABC");
+  }
   SetProcedureCallDatabase("stopping");
   Answer answer = Call(probe_, "stop-at-end:embedded:" + programId + ":1");
   EXPECT_EQ(answer.code, 0) << Text(answer.ca.sqlerrmc, sizeof answer.ca.sqlerrmc);
@@ -119,6 +129,9 @@ TEST_F(WorkerLimitsTest, AStopAsTheRunEndsLetsTheCommittedCallBeAnswered) {
   EXPECT_TRUE(Eventually([&] { return waitpid(server_, &status, WNOHANG) == server_; }));
   server_ = -1;
 }
+
+TEST_F(WorkerStopTest, AStopAsTheRunEndsLetsTheCommittedCallBeAnswered) { StopAsTheRunEnds(false); }
+TEST_F(WorkerStopTest, AStopAsABasicWorkersRunEndsLetsTheCommittedCallBeAnswered) { StopAsTheRunEnds(true); }
 
 // A run that a signal cut short leaves the worker's state untrusted: the
 // worker answers its caller and ends without its exit handlers (under the

@@ -64,15 +64,20 @@ std::string Nested(const std::string& procedure) {
 // The probes of a worker's limits and of its end with the run.
 
 // Stops the server (SIGTERM to the worker's parent) as the run ends,
-// before its work is committed, and waits until the stop's SIGTERM
-// reached the worker (or a few seconds).
+// before its work is committed: the stop's SIGTERM is kept waiting until
+// it reached the worker (or a few seconds), then handed to the worker.
 void StopServerAtRunEnd() {
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stop, &before);
   kill(getppid(), SIGTERM);
   for (int waited = 0; waited < 5000; ++waited) {
     sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGTERM)) return;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGTERM)) break;
     usleep(1000);
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Cuts the run's connection to a PostgreSQL database as the run ends,
