@@ -21,7 +21,9 @@ namespace {
 // The hard processor-time limit the worker started with: the soft one is
 // raised before each call, never beyond it.
 rlim_t processorHardLimit = RLIM_INFINITY;
-// The descriptor number from which the worker counts as near its limit.
+// The descriptor limit, and the descriptor number from which the worker
+// counts as near it.
+rlim_t descriptorLimit = RLIM_INFINITY;
 rlim_t descriptorMargin = RLIM_INFINITY;
 void (*noteOutOfProcessorTime)() = nullptr;
 
@@ -60,18 +62,15 @@ bool NearMemoryLimit(const ServerConfig& config) {
   return true;
 }
 
-// Descriptors are taken lowest first: the lowest free one tells how many
-// a procedure left open (one that closed some again left room). It is
-// found by copying the control channel, which the worker cannot serve
-// without.
+// Descriptors are taken lowest first: a procedure that left the one at
+// the margin open used nearly all those below it. One look at that one
+// descriptor, rather than finding the lowest free one (two system calls
+// on every call).
 bool NearDescriptorLimit() {
-  int lowest = fcntl(kWorkerControlDescriptor, F_DUPFD_CLOEXEC, 0);
-  int error = errno;
-  if (lowest >= 0) close(lowest);
-  if (lowest >= 0 && static_cast<rlim_t>(lowest) < descriptorMargin) return false;
-  LogServerEvent("the worker ends: " +
-                 (lowest >= 0 ? "its calls left " + std::to_string(lowest) + " descriptors open"
-                              : std::string("it cannot open a descriptor: ") + std::strerror(error)));
+  if (descriptorMargin > static_cast<rlim_t>(INT32_MAX)) return false;
+  if (fcntl(static_cast<int>(descriptorMargin), F_GETFD) < 0) return false;
+  LogServerEvent("the worker ends: its calls left open descriptors up to number " + std::to_string(descriptorMargin) +
+                 " of its limit of " + std::to_string(descriptorLimit));
   return true;
 }
 
@@ -84,8 +83,10 @@ void LimitWorkerResources(const ServerConfig& config, void (*outOfProcessorTime)
     setrlimit(RLIMIT_AS, &memory);
   }
   struct rlimit limit;
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    descriptorLimit = limit.rlim_cur;
     descriptorMargin = limit.rlim_cur - limit.rlim_cur / 8;
+  }
   if (config.workerCpu != 0 && getrlimit(RLIMIT_CPU, &limit) == 0) {
     processorHardLimit = limit.rlim_max;
     noteOutOfProcessorTime = outOfProcessorTime;

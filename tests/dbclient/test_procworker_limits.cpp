@@ -174,7 +174,7 @@ TEST_F(WorkerLimitsTest, AWorkerLeftWithoutDescriptorsEndsAfterItsCall) {
   }).join();
   ASSERT_GT(worker, 0);
   EXPECT_TRUE(Eventually([worker] { return ProcessEnded(worker); }));
-  EXPECT_NE(ServerLog().find("the worker ends: it cannot open a descriptor: Too many open files"), std::string::npos)
+  EXPECT_NE(ServerLog().find("the worker ends: its calls left open descriptors up to number "), std::string::npos)
       << ServerLog();
   std::thread([this] {
     EXPECT_EQ(CallStretch("abc"), "ABC") << ServerLog();
