@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adapter/adapterstate.h"
+#include "dbclient/pathwatch.h"
 #include "engine/ziinterp.h"
 #include "engine/ziprogram.h"
 #include "engine/zithread.h"
@@ -62,9 +63,13 @@ bool LoadProgram(const StubBlock& block) {
   AdapterState& state = Adapter();
   std::string programPath = block.targetDirectory + "/" + block.libraryName;
   std::string objectPath = programPath + ".bof";
+  // Where the path watch knows that nothing changed since the file was
+  // last looked at, it need not be looked at.
+  const bool unchanged = PathUnchanged(objectPath);
+  if (!unchanged) WatchPath(objectPath);
   ObjectFileKey onDisk;
   if (state.currentProgram != nullptr && state.cachedPath == programPath &&
-      ObjectFileKeyOf(objectPath.c_str(), &onDisk) && onDisk == state.cachedKey)
+      (unchanged || (ObjectFileKeyOf(objectPath.c_str(), &onDisk) && onDisk == state.cachedKey)))
     return true;
   DropCurrentProgram();
   // A program of the entry's name left by a build gives way to the file's.

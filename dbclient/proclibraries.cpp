@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "dbclient/pathwatch.h"
 #include "dbclient/procconfig.h"
 #include "dbclient/sqlcodes.h"
 #include "platform/dynlib.h"
@@ -189,14 +190,20 @@ void* LoadProcedureLibrary(const std::string& path, const std::vector<std::strin
   std::string file;
   if (!LibraryFile(path, &file, code, reason)) return nullptr;
   // The file the path names now: when it is the very file loaded for the
-  // path before, so is the answer.
+  // path before, so is the answer. Where the path watch knows that nothing
+  // changed since the path was last looked at, it need not be looked at.
+  auto named = resolvedNames.find(file);
+  if (named != resolvedNames.end() && PathUnchanged(file)) {
+    auto found = loaded.find(named->second);
+    if (found != loaded.end()) return found->second.handle;
+  }
+  WatchPath(file);
   struct stat status;
   if (stat(file.c_str(), &status) != 0) {
     *code = kSqlcodeProcedureNotFound;
     *reason = file;
     return nullptr;
   }
-  auto named = resolvedNames.find(file);
   if (named != resolvedNames.end()) {
     auto found = loaded.find(named->second);
     if (found != loaded.end() && found->second.version == FileVersion(status)) return found->second.handle;

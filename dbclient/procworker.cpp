@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 
+#include "dbclient/pathwatch.h"
 #include "dbclient/procactivity.h"
 #include "dbclient/proclibraries.h"
 #include "dbclient/proclog.h"
@@ -157,8 +158,9 @@ Served AnswerError(int fd, int32_t code, const std::string& token, std::chrono::
   return ReplyAndGoOn(fd, reply, patience);
 }
 
-// Serves one call on the connection.
-Served ServeCall(int fd, const ServerConfig& config) {
+// Serves one call on the connection; `changesWaiting` when changes of the
+// files the worker looks at may wait to be taken in.
+Served ServeCall(int fd, const ServerConfig& config, bool changesWaiting) {
   // The request has one deadline for the whole frame, and a reply that
   // makes no progress for as long ends the worker.
   const std::chrono::milliseconds patience = std::chrono::seconds(config.requestTimeout);
@@ -186,6 +188,9 @@ Served ServeCall(int fd, const ServerConfig& config) {
   }
   // From here on the server keeps the call's time.
   activity->Enter(WorkerPhase::kRunning);
+  // A change made before the request was sent (a rebuild the caller waited
+  // for) is known from here on.
+  if (changesWaiting) TakeInPathChanges();
 
   WireReader in(bytes.data(), bytes.size());
   char magic[4];
@@ -296,12 +301,27 @@ Served ServeCall(int fd, const ServerConfig& config) {
 // for this worker back. Between calls the server's asking goes first,
 // before a byte of the caller's next request is read: the request then
 // waits whole for the worker the server hands it to.
+//
+// The wait for the next request also watches the files the worker looks
+// at: the wait that sees a request sees every change made before the
+// request was sent. The first request on the connection came without that
+// wait.
 Served ServeCaller(int fd, int control, const ServerConfig& config) {
+  bool changesWaiting = true;
   for (;;) {
-    Served served = ServeCall(fd, config);
+    Served served = ServeCall(fd, config, changesWaiting);
     if (served != Served::kGoOn) return served;
-    struct pollfd watched[2] = {{control, POLLIN, 0}, {fd, POLLIN, 0}};
-    int ready = nextRequest.Poll(watched, 2);
+    struct pollfd watched[3];
+    int ready;
+    do {
+      watched[0] = {control, POLLIN, 0};
+      watched[1] = {fd, POLLIN, 0};
+      watched[2] = {PathWatchDescriptor(), POLLIN, 0};
+      ready = nextRequest.Poll(watched, 3);
+      changesWaiting = ready > 0 && watched[2].revents != 0;
+      if (changesWaiting) TakeInPathChanges();
+    } while (changesWaiting && watched[0].revents == 0 && watched[1].revents == 0);
+    changesWaiting = false;
     if (ready < 0 || watched[0].revents != 0) return Served::kGiveBack;
   }
 }
@@ -336,6 +356,7 @@ int RunWorker(int control, const ServerConfig& config) {
   activity = MapWorkerActivity(kWorkerActivityDescriptor);
   if (activity == nullptr) return 1;
   LimitWorkerResources(config, OutOfProcessorTime);
+  StartPathWatch();
   std::set_new_handler(OutOfMemory);
   for (;;) {
     std::string message;
