@@ -17,11 +17,13 @@
 namespace {
 
 // What counts in a directory the resolution passes through: its entries
-// coming, going or changing, and the directory itself moved, removed or
-// given other rights. In a file: its contents or attributes changing, the
-// file moved or removed.
-constexpr uint32_t kDirectoryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |
-                                      IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
+// coming, going or given other attributes, and the directory itself moved,
+// removed or given other rights. (Not writes to its files: the watched file
+// has a watch of its own, and the others, a log say, would wake the watch
+// for nothing.) In a file: its contents or attributes changing, the file
+// moved or removed.
+constexpr uint32_t kDirectoryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
 constexpr uint32_t kFileEvents =
     IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_MASK_ADD;
 // As many symbolic links as the system's own resolution follows.

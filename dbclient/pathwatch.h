@@ -7,8 +7,9 @@
 // place; with the watch on it looks again only after something changed
 // that could make the path name another file or change the file: an entry
 // of a directory the path's resolution passes through (symbolic links
-// followed) was created, removed, renamed or changed, such a directory
-// itself was moved, removed or had its rights changed, or the file was
+// followed) was created, removed, renamed or given other attributes, such
+// a directory itself was moved, removed or had its rights changed, or the
+// file was
 // written to or had its attributes changed.
 //
 // The watch (inotify) learns of a change when the process takes in what
@@ -30,5 +31,7 @@ void TakeInPathChanges();
 bool PathUnchanged(const std::string& path);
 // Called just before the path is looked at (its file's status read): the
 // watch takes in what the look passes through, and from then on
-// PathUnchanged(path) holds until a change to any of it is taken in.
+// PathUnchanged(path) holds until a change to any of it is taken in (one
+// made before the look and taken in after it counts too: the path is
+// looked at once more).
 void WatchPath(const std::string& path);

@@ -115,6 +115,18 @@ TEST_F(PathWatchTest, OtherEntriesOfTheSameDirectoriesDoNotCount) {
   }));
 }
 
+// Writes to another file of a directory on the path (a log beside the
+// libraries) do not even wake the watch.
+TEST_F(PathWatchTest, WritesToAnotherFileBesideItDoNotWakeTheWatch) {
+  Write(root_ + "/real/lib/server.log", "started\n");
+  TakeInPathChanges();
+  WatchPath(path_);
+  std::ofstream(root_ + "/real/lib/server.log", std::ios::app) << "a call\n";
+  struct pollfd watched = {PathWatchDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&watched, 1, 0), 0);
+  EXPECT_TRUE(PathUnchanged(path_));
+}
+
 // A path the watch cannot follow (a relative one) is never known
 // unchanged: the file is looked at every time.
 TEST_F(PathWatchTest, ARelativePathIsNeverKnownUnchanged) {
