@@ -229,6 +229,26 @@ TEST_F(ProcedureServerTest, ALinkSwappedBetweenCallsIsResolvedAgain) {
   EXPECT_EQ(Call(linked, "pid").text, worker);
 }
 
+// A library reached through a link to its directory (a release switched
+// by swapping the link) is the new release's after the swap, in the same
+// worker.
+TEST_F(ProcedureServerTest, ALinkToTheLibrarysDirectorySwappedBetweenCallsIsFollowed) {
+  for (const char* release : {"r1", "r2"}) fs::create_directory(procs_ + "/" + release);
+  fs::copy_file(TESTPROCS_V1, procs_ + "/r1/libtq5testprocs.so");
+  fs::copy_file(TESTPROCS_V2, procs_ + "/r2/libtq5testprocs.so");
+  const std::string current = procs_ + "/current";
+  fs::create_directory_symlink("r1", current);
+  StartServer();
+  const std::string probe = current + "/tq5testprocs!probe";
+  EXPECT_EQ(Call(probe, "version").text, "1");
+  std::string worker = Call(probe, "pid").text;
+  EXPECT_EQ(Call(probe, "version").text, "1");
+  fs::create_directory_symlink("r2", current + ".new");
+  fs::rename(current + ".new", current);
+  EXPECT_EQ(Call(probe, "version").text, "2");
+  EXPECT_EQ(Call(probe, "pid").text, worker);
+}
+
 // A BASIC procedure that raises the signal its text numbers, else
 // upper-cases the text.
 constexpr char kSignallingStretch[] = R"(Type Ca
