@@ -158,9 +158,8 @@ Served AnswerError(int fd, int32_t code, const std::string& token, std::chrono::
   return ReplyAndGoOn(fd, reply, patience);
 }
 
-// Serves one call on the connection; `changesWaiting` when changes of the
-// files the worker looks at may wait to be taken in.
-Served ServeCall(int fd, const ServerConfig& config, bool changesWaiting) {
+// Serves one call on the connection; `firstRequest` for the first one.
+Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   // The request has one deadline for the whole frame, and a reply that
   // makes no progress for as long ends the worker.
   const std::chrono::milliseconds patience = std::chrono::seconds(config.requestTimeout);
@@ -188,9 +187,10 @@ Served ServeCall(int fd, const ServerConfig& config, bool changesWaiting) {
   }
   // From here on the server keeps the call's time.
   activity->Enter(WorkerPhase::kRunning);
-  // A change made before the request was sent (a rebuild the caller waited
-  // for) is known from here on.
-  if (changesWaiting) TakeInPathChanges();
+  // The first request came without the wait that takes in the changes of
+  // the files the worker looks at: a change made before it was sent (a
+  // rebuild the caller waited for) is known from here on.
+  if (firstRequest) TakeInPathChanges();
 
   WireReader in(bytes.data(), bytes.size());
   char magic[4];
@@ -307,21 +307,20 @@ Served ServeCall(int fd, const ServerConfig& config, bool changesWaiting) {
 // request was sent. The first request on the connection came without that
 // wait.
 Served ServeCaller(int fd, int control, const ServerConfig& config) {
-  bool changesWaiting = true;
-  for (;;) {
-    Served served = ServeCall(fd, config, changesWaiting);
+  for (bool first = true;; first = false) {
+    Served served = ServeCall(fd, config, first);
     if (served != Served::kGoOn) return served;
     struct pollfd watched[3];
     int ready;
+    bool changed;
     do {
       watched[0] = {control, POLLIN, 0};
       watched[1] = {fd, POLLIN, 0};
       watched[2] = {PathWatchDescriptor(), POLLIN, 0};
       ready = nextRequest.Poll(watched, 3);
-      changesWaiting = ready > 0 && watched[2].revents != 0;
-      if (changesWaiting) TakeInPathChanges();
-    } while (changesWaiting && watched[0].revents == 0 && watched[1].revents == 0);
-    changesWaiting = false;
+      changed = ready > 0 && watched[2].revents != 0;
+      if (changed) TakeInPathChanges();
+    } while (changed && watched[0].revents == 0 && watched[1].revents == 0);
     if (ready < 0 || watched[0].revents != 0) return Served::kGiveBack;
   }
 }
