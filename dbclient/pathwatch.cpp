@@ -13,6 +13,9 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
+
+#include "foundation/zunamelist.h"
 
 namespace {
 
@@ -77,15 +80,8 @@ bool Watch(const std::string& path, uint32_t events, const std::string& entry) {
 }
 
 std::deque<std::string> Components(const std::string& text) {
-  std::deque<std::string> parts;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t slash = text.find('/', start);
-    if (slash == std::string::npos) slash = text.size();
-    if (slash > start) parts.push_back(text.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return parts;
+  const std::vector<std::string> parts = ZuSplitText(text, '/');
+  return std::deque<std::string>(parts.begin(), parts.end());
 }
 
 std::string Join(const std::string& directory, const std::string& name) {
