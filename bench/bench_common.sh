@@ -31,6 +31,25 @@ cleanup() {
   rm -rf "$work"
 }
 
+# Starts the procedure server (server_pid) on TQ5DBDIR with the procedure
+# directory given and that of the build's functions, building into the
+# first, with as many workers as callers (callers) and the configuration
+# lines given after it; waits for its socket, or ends the script with 1.
+start_server() {
+  local procedures=$1
+  shift
+  {
+    printf '%s\n' "procedure_dir = $procedures" "procedure_dir = $build/function" "builder = $(id -un)" \
+      "build_root = $procedures"
+    printf 'env = %s\n' TQ5DBDIR ODBCINI SPSERVER LANG LC_ALL LC_CTYPE
+    printf '%s\n' "workers = $callers" "$@"
+  } >"$work/tq5srv.conf"
+  "$server" "$work/tq5srv.conf" </dev/null >"$work/tq5srv.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 400); do [ -S "$TQ5DBDIR/run/tq5srv.sock" ] && break; sleep 0.05; done
+  [ -S "$TQ5DBDIR/run/tq5srv.sock" ] || { echo "the procedure server did not start" >&2; cat "$work/tq5srv.log" >&2; exit 1; }
+}
+
 # The median of the numbers given (words of the arguments), rounded.
 median() {
   printf '%s\n' $* | sort -n |

@@ -40,23 +40,7 @@ export TQ5DBDIR=$work/db ODBCINI=$work/odbc.ini SPSERVER=$build
 unset TQ5DBDFT PROMPTPW
 : >"$ODBCINI"
 cp "$root"/tests/host/sql/sql_call.procs/*.bas "$work/procs/"
-cat >"$work/tq5srv.conf" <<CONF
-procedure_dir = $work
-procedure_dir = $build/function
-builder = $(id -un)
-build_root = $work
-env = TQ5DBDIR
-env = ODBCINI
-env = SPSERVER
-env = LANG
-env = LC_ALL
-env = LC_CTYPE
-workers = $callers
-CONF
-"$server" "$work/tq5srv.conf" </dev/null >"$work/tq5srv.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 400); do [ -S "$work/db/run/tq5srv.sock" ] && break; sleep 0.05; done
-[ -S "$work/db/run/tq5srv.sock" ] || { echo "the procedure server did not start" >&2; cat "$work/tq5srv.log" >&2; exit 1; }
+start_server "$work"
 (cd "$work/procs" && "$builder" sqlcall Stretch "$work/procs" sample callee.bas 1 0 0 </dev/null >build.log 2>&1) ||
   { echo "the procedures do not build:" >&2; cat "$work/procs/build.log" "$work/tq5srv.log" >&2; exit 1; }
 

@@ -86,24 +86,7 @@ db.commit()
 PY
 
 # --- the procedure server, and the procedure built into both databases
-cat >"$work/tq5srv.conf" <<CONF
-procedure_dir = $work/procs
-procedure_dir = $build/function
-builder = $(id -un)
-build_root = $work/procs
-env = TQ5DBDIR
-env = ODBCINI
-env = SPSERVER
-env = LANG
-env = LC_ALL
-env = LC_CTYPE
-workers = $callers
-connection_idle = ${CONNECTION_IDLE:-60}
-CONF
-"$server" "$work/tq5srv.conf" </dev/null >"$work/tq5srv.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 400); do [ -S "$TQ5DBDIR/run/tq5srv.sock" ] && break; sleep 0.05; done
-[ -S "$TQ5DBDIR/run/tq5srv.sock" ] || { echo "the procedure server did not start" >&2; cat "$work/tq5srv.log" >&2; exit 1; }
+start_server "$work/procs" "connection_idle = ${CONNECTION_IDLE:-60}"
 for target in addpg:benchpg addlite:sample; do
   library=${target%%:*} database=${target#*:}
   cp "$root/INCLUDE/SQLCA.BAS" "$work/procs/$library/sqlca.bas"
