@@ -10,7 +10,12 @@
 #   - On PostgreSQL (a throw-away cluster, tests/dbclient/pg_cluster.sh,
 #     reached through an ODBC data source over its Unix socket), against a
 #     PL/pgSQL function doing the same work, run by pgbench with one client
-#     and with eight (N transactions each).
+#     and with eight (N transactions each). Beside it, pgbench sends the
+#     procedure's statements one at a time, each waiting for its answer as
+#     a procedure's do: BEGIN, the INSERT, the SELECT, COMMIT, and again
+#     with the SAVEPOINT the ODBC driver sends before the SELECT. That is
+#     the most any client that runs the statements outside the server can
+#     make of this work: no caller, no interpreter, no driver.
 #   - On the embedded database, against Python's sqlite3 doing the same
 #     transaction (the insert, the read, the commit) N times on one
 #     connection, with the same synchronous setting.
@@ -78,6 +83,9 @@ END
 $$ LANGUAGE plpgsql;
 SQL
 printf '%s\n' '\set n random(1, 9000000000000000000)' "SELECT addrow(:n, 'x');" >"$work/addrow.sql"
+printf '%s\n' '\set n random(1, 9000000000000000000)' 'BEGIN;' "INSERT INTO pgrows (id, note) VALUES (:n, 'x');" \
+  'SELECT note FROM pgrows WHERE id = :n;' 'COMMIT;' >"$work/statements.sql"
+sed 's/^SELECT note/SAVEPOINT s;\n&/' "$work/statements.sql" >"$work/savepoint.sql"
 python3 - "$TQ5DBDIR/sample.db" <<'PY' || exit 1
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
@@ -223,9 +231,15 @@ ours() {  # library database callers
   if [ "$failed" != 0 ]; then cat out.* >&2; return 1; fi
   rate_of $(for ((c = 1; c <= many; c++)); do echo "out.$c"; done)
 }
-pgbench_rate() {  # clients
+# pgbench with one client or more; the function as pgbench calls it by
+# default, the statements prepared (kept on the server as a worker keeps
+# them), the best case for them.
+pgbench_rate() {  # clients [statements|savepoint]
+  local mode=()
+  [ -n "${2:-}" ] && mode=(-M prepared)
   empty_tables || return 1
-  "$bin/pgbench" -n -h "$pg_dir" -p "$port" -U tq5admin -c "$1" -j "$1" -t "$calls" -f "$work/addrow.sql" tq5test 2>&1 |
+  "$bin/pgbench" -n "${mode[@]}" -h "$pg_dir" -p "$port" -U tq5admin -c "$1" -j "$1" -t "$calls" \
+      -f "$work/${2:-addrow}.sql" tq5test 2>&1 |
     awk '/^tps = / { printf "%.0f", $3 }'
 }
 sqlite_rate() {
@@ -255,7 +269,9 @@ measure() {  # name command...
 for ((round = 1; round <= rounds; round++)); do
   pairs=("ours_pg1:ours addpg benchpg 1|pg1:pgbench_rate 1"
          "ours_pg8:ours addpg benchpg $callers|pg8:pgbench_rate $callers"
-         "ours_lite1:ours addlite sample 1|lite1:sqlite_rate")
+         "ours_lite1:ours addlite sample 1|lite1:sqlite_rate"
+         "st1:pgbench_rate 1 statements|sv1:pgbench_rate 1 savepoint"
+         "st8:pgbench_rate $callers statements|sv8:pgbench_rate $callers savepoint")
   for pair in "${pairs[@]}"; do
     first=${pair%%|*} second=${pair#*|}
     ((round % 2 == 0)) && { first=${pair#*|}; second=${pair%%|*}; }
@@ -265,7 +281,8 @@ for ((round = 1; round <= rounds; round++)); do
     done
   done
   echo "round $round: PostgreSQL one caller ${got[ours_pg1]##* } vs pgbench ${got[pg1]##* };" \
-       "$callers callers ${got[ours_pg8]##* } vs ${got[pg8]##* }; embedded ${got[ours_lite1]##* } vs sqlite3 ${got[lite1]##* } calls/s"
+       "$callers callers ${got[ours_pg8]##* } vs ${got[pg8]##* }; embedded ${got[ours_lite1]##* } vs sqlite3 ${got[lite1]##* } calls/s;" \
+       "pgbench's statements one at a time ${got[st1]##* } and ${got[st8]##* }, with the savepoint ${got[sv1]##* } and ${got[sv8]##* }"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 for line in "PostgreSQL $("$bin/postgres" --version | awk '{ print $3 }'), one caller:ours_pg1:pg1:pgbench's PL/pgSQL function" \
@@ -274,4 +291,10 @@ for line in "PostgreSQL $("$bin/postgres" --version | awk '{ print $3 }'), one c
   IFS=: read -r what mine theirs peer <<<"$line"
   a=$(median "${got[$mine]}") b=$(median "${got[$theirs]}")
   echo "sql_call_compare: $what: tq5srv $a calls/s, $peer $b: $(ratio "$a" "$b")x (median of $rounds rounds, $calls calls a caller)"
+done
+for line in "one client:st1:sv1:pg1" "$callers clients:st8:sv8:pg8"; do
+  IFS=: read -r what plain saved function <<<"$line"
+  a=$(median "${got[$plain]}") b=$(median "${got[$saved]}") f=$(median "${got[$function]}")
+  echo "sql_call_compare: pgbench, $what, the statements one at a time: $a calls/s ($(ratio "$a" "$f")x its PL/pgSQL function)," \
+       "with the driver's savepoint $b ($(ratio "$b" "$f")x)"
 done
