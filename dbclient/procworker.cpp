@@ -265,9 +265,10 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   // A failed call is logged once: by the procedure's own report (a
   // run-time error, whole), else with the answer.
   if (reply.ca.sqlcode < 0 && !failureReported) {
-    WorkerReportFailure(("SQLCODE " + std::to_string(reply.ca.sqlcode) + ", " +
-                         std::string(reply.ca.sqlerrmc, strnlen(reply.ca.sqlerrmc, sizeof reply.ca.sqlerrmc)))
-                            .c_str());
+    // A BASIC procedure's message comes padded with blanks.
+    std::string message(reply.ca.sqlerrmc, strnlen(reply.ca.sqlerrmc, sizeof reply.ca.sqlerrmc));
+    message.erase(message.find_last_not_of(' ') + 1);
+    WorkerReportFailure(("SQLCODE " + std::to_string(reply.ca.sqlcode) + ", " + message).c_str());
   }
   currentDatabase.clear();
   currentProcedure.clear();

@@ -50,7 +50,8 @@ constexpr SessionSql kPostgresSession = {"SET application_name = 'changed'",
 //   S  changes a setting of the session     G  reads it into the text
 //   M  reads the connection's number into the number
 //   D  inserts the number again, which the table's key refuses
-//   N  ends with a negative sqlcode  E  ends with an error no handler takes
+//   N  ends with a negative sqlcode and a message
+//   E  ends with an error no handler takes
 //   W  runs for three seconds      K  goes on after a failed statement
 // A statement that fails ends it (unless K came before), with its SQLCODE
 // in the text.
@@ -88,6 +89,7 @@ std::string StepsSource(const SessionSql& session, const std::string& table = "k
         n = value
       Case "N"
         sqlca.sqlcode = -1
+        sqlca.sqlerrmc = "refused by Steps"
         Exit Sub
       Case "E"
         Error 5
@@ -243,6 +245,10 @@ protected:
       EXPECT_EQ(outcome.sqlcode < 0, c.fails) << outcome.sqlcode << " " << outcome.note;
       if (c.command[1] == 'D' && c.fails) {
         EXPECT_EQ(outcome.note, "sqlcode-803");
+      }
+      // The server's log gives the message without the blanks that pad it.
+      if (c.command[1] == 'N') {
+        EXPECT_NE(ServerLog().find("failed: SQLCODE -1, refused by Steps\n"), std::string::npos) << ServerLog();
       }
       if (c.counted != 0) {
         EXPECT_EQ(outcome.n, c.counted);
