@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dbclient/clidiag.h"
 #include "dbclient/runconnections.h"
 #include "dbclient/sectioncache.h"
 #include "dbclient/sqlcadiag.h"
@@ -327,6 +328,9 @@ int32_t SqlRunEnd(bool succeeded, sqlca* ca) {
     if (!ended) {
       SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, connection, rc);
       code = ca->sqlcode;
+      // No statement of the program is left to see a refused commit in its
+      // SQLCA: it is told on the console (a worker's caller gets the SQLCA).
+      if (succeeded) PrintCliDiagnostics(nullptr, connection, nullptr);
       ended = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK));
     }
     GiveBackRunConnection(run.connection, ended && !run.spoiled);

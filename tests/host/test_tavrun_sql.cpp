@@ -200,6 +200,41 @@ TEST_F(TavrunSqlTest, ADatabaseThatStaysBusyStopsTheRun) {
   }
 }
 
+// The run's work is committed when it ends. A commit that the database
+// refuses (here it stays busy: another connection reads the database past
+// the wait) fails the run, and Tavrun tells why before its "Error in
+// Evaluate".
+TEST_F(TavrunSqlTest, ACommitRefusedAtTheRunsEndIsTold) {
+  SQLHENV environment = nullptr;
+  SQLHDBC reader = nullptr;
+  // The database, made as a run's connect makes it; then a reader of its own.
+  ASSERT_EQ(ConnectDatabase(&environment, &reader, "sample"), nullptr) << CliDiagnosticBuffer();
+  DisconnectDatabase(environment, reader);
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)));
+  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &reader)));
+  std::string text = "DRIVER=SQLite3;Database=" + directory_ + "/sample.db;";
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(reader, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+  ASSERT_NE(QueryText(reader, "BEGIN"), "<error>");
+  ASSERT_NE(QueryText(reader, "SELECT COUNT(*) FROM sqlite_master"), "<error>");
+  TavrunProcess tavrun;
+  tavrun.WriteFile("x.bas", kProgram);
+  setenv("TQ5DBWAIT", "1", 1);
+  TavrunOutcome outcome = tavrun.Run({kFiles, "Main", "sample"});
+  unsetenv("TQ5DBWAIT");
+  QueryText(reader, "ROLLBACK");
+  SQLDisconnect(reader);
+  SQLFreeHandle(SQL_HANDLE_DBC, reader);
+  SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  const std::string& out = outcome.output;
+  ASSERT_TRUE(outcome.exited) << out;
+  EXPECT_EQ(outcome.status, 4) << out;
+  EXPECT_NE(out.find("database is locked \nError in Evaluate\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Basic Interpreter exits"), std::string::npos) << out;
+  EXPECT_EQ(QuerySample("SELECT COUNT(*) FROM sqlite_master WHERE name = 'numbers'"), "0");
+}
+
 // A package the database does not take (here a trigger of the package
 // store refuses it, as a server refuses a user without the right to write
 // it) is a compile error: it is told, the program does not run, and the
