@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "dbclient/cliconnect.h"
@@ -33,6 +34,32 @@ protected:
     std::string answer = QueryText(connection, query);
     DisconnectDatabase(environment, connection);
     return answer;
+  }
+
+  // Tavrun's run of the program while a plain connection of the test's own
+  // to the file of the database directory holds a transaction that the
+  // statements began; a busy database is waited for one second
+  // (TQ5DBWAIT).
+  TavrunOutcome RunWhileHeld(const std::string& file, std::initializer_list<const char*> statements) {
+    SQLHENV environment = nullptr;
+    SQLHDBC holder = nullptr;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, environment, &holder);
+    std::string text = "DRIVER=SQLite3;Database=" + directory_ + "/" + file + ";";
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(holder, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    for (const char* statement : statements) EXPECT_NE(QueryText(holder, statement), "<error>") << statement;
+    TavrunProcess tavrun;
+    tavrun.WriteFile("x.bas", kProgram);
+    setenv("TQ5DBWAIT", "1", 1);
+    TavrunOutcome outcome = tavrun.Run({kFiles, "Main", "sample"});
+    unsetenv("TQ5DBWAIT");
+    QueryText(holder, "ROLLBACK");
+    SQLDisconnect(holder);
+    SQLFreeHandle(SQL_HANDLE_DBC, holder);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return outcome;
   }
 };
 
@@ -172,24 +199,7 @@ TEST_F(TavrunSqlTest, ADatabaseThatStaysBusyStopsTheRun) {
     const char* busy;  // how the busy error reads
   } cases[] = {{"tq5cli.db", "SQLSTATE=57033"}, {"sample.db", "SQLSTATE: 57033"}};
   for (const auto& c : cases) {
-    SQLHENV lockEnvironment = nullptr;
-    SQLHDBC lock = nullptr;
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &lockEnvironment)));
-    SQLSetEnvAttr(lockEnvironment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, lockEnvironment, &lock)));
-    std::string text = "DRIVER=SQLite3;Database=" + directory_ + "/" + c.file + ";";
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(lock, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
-    ASSERT_NE(QueryText(lock, "BEGIN EXCLUSIVE"), "<error>");
-    TavrunProcess tavrun;
-    tavrun.WriteFile("x.bas", kProgram);
-    setenv("TQ5DBWAIT", "1", 1);
-    TavrunOutcome outcome = tavrun.Run({kFiles, "Main", "sample"});
-    unsetenv("TQ5DBWAIT");
-    QueryText(lock, "ROLLBACK");
-    SQLDisconnect(lock);
-    SQLFreeHandle(SQL_HANDLE_DBC, lock);
-    SQLFreeHandle(SQL_HANDLE_ENV, lockEnvironment);
+    TavrunOutcome outcome = RunWhileHeld(c.file, {"BEGIN EXCLUSIVE"});
     const std::string& out = outcome.output;
     ASSERT_TRUE(outcome.exited) << out;
     EXPECT_EQ(outcome.status, 3) << c.file << "\n" << out;
@@ -205,28 +215,8 @@ TEST_F(TavrunSqlTest, ADatabaseThatStaysBusyStopsTheRun) {
 // the wait) fails the run, and Tavrun tells why before its "Error in
 // Evaluate".
 TEST_F(TavrunSqlTest, ACommitRefusedAtTheRunsEndIsTold) {
-  SQLHENV environment = nullptr;
-  SQLHDBC reader = nullptr;
-  // The database, made as a run's connect makes it; then a reader of its own.
-  ASSERT_EQ(ConnectDatabase(&environment, &reader, "sample"), nullptr) << CliDiagnosticBuffer();
-  DisconnectDatabase(environment, reader);
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)));
-  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &reader)));
-  std::string text = "DRIVER=SQLite3;Database=" + directory_ + "/sample.db;";
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(reader, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
-  ASSERT_NE(QueryText(reader, "BEGIN"), "<error>");
-  ASSERT_NE(QueryText(reader, "SELECT COUNT(*) FROM sqlite_master"), "<error>");
-  TavrunProcess tavrun;
-  tavrun.WriteFile("x.bas", kProgram);
-  setenv("TQ5DBWAIT", "1", 1);
-  TavrunOutcome outcome = tavrun.Run({kFiles, "Main", "sample"});
-  unsetenv("TQ5DBWAIT");
-  QueryText(reader, "ROLLBACK");
-  SQLDisconnect(reader);
-  SQLFreeHandle(SQL_HANDLE_DBC, reader);
-  SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  EXPECT_EQ(QuerySample("SELECT COUNT(*) FROM sqlite_master"), "0");
+  TavrunOutcome outcome = RunWhileHeld("sample.db", {"BEGIN", "SELECT COUNT(*) FROM sqlite_master"});
   const std::string& out = outcome.output;
   ASSERT_TRUE(outcome.exited) << out;
   EXPECT_EQ(outcome.status, 4) << out;
