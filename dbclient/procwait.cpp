@@ -26,16 +26,17 @@ int Sleep(struct pollfd* watched, nfds_t count, const std::optional<ShortWait::D
 
 }  // namespace
 
-ShortWait::ShortWait(std::chrono::microseconds givenAway, Sleeper sleep)
-    : givenAway_(givenAway), sleep_(sleep != nullptr ? sleep : Sleep) {}
+const ShortWait::Machine ShortWait::kThisMachine = {Clock::now, [] { sched_yield(); }};
+
+ShortWait::ShortWait(Sleeper sleep, const Machine& machine)
+    : sleep_(sleep != nullptr ? sleep : Sleep), machine_(machine) {}
 
 int ShortWait::Poll(struct pollfd* watched, nfds_t count, const std::optional<Deadline>& deadline) {
   if (sleepsLeft_ > 0) {
     if (--sleepsLeft_ == 0) spell_ = kLongestSpell;
     return sleep_(watched, count, deadline);
   }
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
+  const Clock::time_point start = machine_.now();
   bool contended = false;
   while (spell_.count() > 0) {
     int ready = poll(watched, count, 0);
@@ -44,12 +45,12 @@ int ShortWait::Poll(struct pollfd* watched, nfds_t count, const std::optional<De
       return ready;
     }
     if (ready < 0 && errno != EINTR) return ready;
-    const Clock::time_point turn = Clock::now();
+    const Clock::time_point turn = machine_.now();
     if (turn - start >= spell_) break;
-    sched_yield();
+    machine_.yield();
     // A turn given up to another process shows a processor in demand:
     // spinning on it would take its time from others.
-    if (Clock::now() - turn >= givenAway_) {
+    if (machine_.now() - turn >= kTurnGivenAway) {
       contended = true;
       break;
     }
@@ -58,7 +59,7 @@ int ShortWait::Poll(struct pollfd* watched, nfds_t count, const std::optional<De
   if (contended) {
     spell_ = std::chrono::microseconds::zero();
     sleepsLeft_ = kSleepsAfterDemand;
-  } else if (Clock::now() - start <= kLongestSpell) {
+  } else if (machine_.now() - start <= kLongestSpell) {
     spell_ = kLongestSpell;
   } else {
     spell_ /= 2;

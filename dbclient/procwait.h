@@ -27,12 +27,21 @@ public:
   // A turn given up that takes this long went to another process.
   static constexpr std::chrono::microseconds kTurnGivenAway{20};
 
-  using Deadline = std::chrono::steady_clock::time_point;
+  using Clock = std::chrono::steady_clock;
+  using Deadline = Clock::time_point;
   // How a wait sleeps: as poll() until the deadline (none: no time limit),
   // an interruption by a signal waited through.
   using Sleeper = int (*)(struct pollfd* watched, nfds_t count, const std::optional<Deadline>& deadline);
+  // What a wait reads of the machine it runs on: the clock, and a turn of
+  // the processor given up. The rule above depends on nothing else, so a
+  // test hands in a machine of its own.
+  struct Machine {
+    Clock::time_point (*now)();
+    void (*yield)();
+  };
+  static const Machine kThisMachine;
 
-  explicit ShortWait(std::chrono::microseconds givenAway = kTurnGivenAway, Sleeper sleep = nullptr);
+  explicit ShortWait(Sleeper sleep = nullptr, const Machine& machine = kThisMachine);
 
   // As poll(): the number of descriptors with events, 0 once the deadline
   // (when there is one) passed first, or -1 with errno (an interruption by
@@ -42,8 +51,8 @@ public:
   std::chrono::microseconds Spell() const { return spell_; }
 
 private:
-  std::chrono::microseconds givenAway_;
   Sleeper sleep_;
+  Machine machine_;
   std::chrono::microseconds spell_ = kLongestSpell;
   int sleepsLeft_ = 0;
 };

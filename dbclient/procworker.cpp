@@ -41,7 +41,7 @@ bool failureReported = false;
 int16_t holdFlag = 0;
 // The wait for a caller's next request, over the worker's callers; the
 // database connections it keeps close as they stay unused.
-ShortWait nextRequest(ShortWait::kTurnGivenAway, WaitClosingIdleConnections);
+ShortWait nextRequest(WaitClosingIdleConnections);
 
 bool IsEntryName(const std::string& name) {
   if (name.empty() || name.size() > kEntryNameMax) return false;

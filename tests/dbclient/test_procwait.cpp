@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -15,6 +12,37 @@ namespace {
 
 using std::chrono::microseconds;
 
+// A machine of the test's own: its clock moves only when the wait gives a
+// turn up (by the length a turn takes) or sleeps (by the length a sleep
+// takes), so the wait's rule is seen whatever the real machine is doing.
+struct FakeMachine {
+  static inline ShortWait::Clock::time_point now{};
+  static inline microseconds turnTakes{1};
+  static inline microseconds sleepTakes{1000};
+  static inline int turnsGivenUp = 0;
+  static inline int sleeps = 0;
+
+  static void Reset(microseconds turn, microseconds sleep) {
+    now = {};
+    turnTakes = turn;
+    sleepTakes = sleep;
+    turnsGivenUp = 0;
+    sleeps = 0;
+  }
+  static ShortWait::Clock::time_point Now() { return now; }
+  static void Yield() {
+    now += turnTakes;
+    ++turnsGivenUp;
+  }
+  // A sleep that ends with the descriptor ready (the test sees to it).
+  static int Sleep(struct pollfd* watched, nfds_t count, const std::optional<ShortWait::Deadline>&) {
+    now += sleepTakes;
+    ++sleeps;
+    return poll(watched, count, 0);
+  }
+  static constexpr ShortWait::Machine kMachine = {Now, Yield};
+};
+
 class ShortWaitTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends_), 0); }
@@ -22,54 +50,59 @@ protected:
     for (int fd : ends_)
       if (fd >= 0) close(fd);
   }
+  // Waits on the first end for a byte that is there at once, or that
+  // arrives only as the wait goes to sleep (after the spell, if any); then
+  // reads it.
   enum class Answer { kAtOnce, kWhileAsleep };
-  // Waits on the first end for a byte that the second end sends before the
-  // wait, or once the waiter sleeps and a little longer (a wait that the
-  // spell surely missed), and reads it.
   int WaitForByte(ShortWait& wait, Answer answer) {
-    std::thread writer;
+    peer_ = answer == Answer::kWhileAsleep ? ends_[1] : -1;
     if (answer == Answer::kAtOnce) {
       EXPECT_EQ(write(ends_[1], "x", 1), 1);
-    } else {
-      writer = std::thread([this, waiter = gettid()] {
-        while (!Sleeping(waiter)) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_EQ(write(ends_[1], "x", 1), 1);
-      });
     }
     struct pollfd watched = {ends_[0], POLLIN, 0};
     int ready = wait.Poll(&watched, 1);
-    if (writer.joinable()) writer.join();
     char byte;
     EXPECT_EQ(read(ends_[0], &byte, 1), 1);
     return ready;
   }
-  // Whether the thread of this process sleeps (its state in /proc).
-  static bool Sleeping(pid_t thread) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t end = line.rfind(')');
-    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+  static ShortWait MakeWait() {
+    return ShortWait(
+        [](struct pollfd* watched, nfds_t count, const std::optional<ShortWait::Deadline>& deadline) {
+          if (peer_ >= 0) {
+            EXPECT_EQ(write(peer_, "x", 1), 1);
+          }
+          return FakeMachine::Sleep(watched, count, deadline);
+        },
+        FakeMachine::kMachine);
   }
+  // The end that sends the byte when the wait sleeps, or -1.
+  static inline int peer_ = -1;
   int ends_[2] = {-1, -1};
 };
 
 TEST_F(ShortWaitTest, WaitsThatTheSpellMissesShortenItToNoneAndAQuickAnswerBringsItBack) {
-  // No turn counts as given away here: a busy machine would otherwise make
-  // this waiter sleep at once for a while.
-  ShortWait wait(std::chrono::hours(1));
+  // Turns come back at once: the processor is nobody else's.
+  FakeMachine::Reset(microseconds(1), microseconds(1000));
+  ShortWait wait = MakeWait();
   EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
   microseconds before = wait.Spell();
-  for (int i = 0; i < 8; ++i) {
+  int misses = 0;
+  while (wait.Spell().count() > 0) {
+    ASSERT_LT(++misses, 10);
     EXPECT_EQ(WaitForByte(wait, Answer::kWhileAsleep), 1);
-    EXPECT_LT(wait.Spell(), before.count() == 0 ? microseconds(1) : before);
+    EXPECT_LT(wait.Spell(), before);
     before = wait.Spell();
-    if (before.count() == 0) break;
   }
-  EXPECT_EQ(wait.Spell(), microseconds::zero());
-  // With no spell, a waiter sleeps; an answer that was there at once
-  // shows that spinning pays again.
+  // Each miss spun for its whole spell, giving up a turn at each poll.
+  EXPECT_GT(FakeMachine::turnsGivenUp, ShortWait::kLongestSpell.count());
+  // With no spell, a waiter sleeps at once; an answer there within a
+  // spell's length shows that spinning pays again.
+  const int turns = FakeMachine::turnsGivenUp;
+  FakeMachine::sleepTakes = microseconds(5);
+  EXPECT_EQ(WaitForByte(wait, Answer::kWhileAsleep), 1);
+  EXPECT_EQ(FakeMachine::turnsGivenUp, turns);
+  EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
+  // An answer caught by the spell keeps it whole.
   EXPECT_EQ(WaitForByte(wait, Answer::kAtOnce), 1);
   EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
 }
@@ -77,33 +110,49 @@ TEST_F(ShortWaitTest, WaitsThatTheSpellMissesShortenItToNoneAndAQuickAnswerBring
 // With a caller and its worker on one processor, a turn given up goes to
 // the other: the wait sleeps at once for a while (one system call where a
 // spell takes three) and then tries a spell again.
-TEST_F(ShortWaitTest, AProcessorInDemandMakesTheNextWaitsSleepAtOnce) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  // A thread that keeps the same processor busy takes the turns given up.
-  std::atomic<bool> done{false};
-  std::thread busy([&done] {
-    while (!done.load(std::memory_order_relaxed)) {
-    }
-  });
-
-  ShortWait wait;
+TEST_F(ShortWaitTest, ATurnGivenAwayMakesTheNextWaitsSleepAtOnce) {
+  FakeMachine::Reset(ShortWait::kTurnGivenAway, microseconds(5));
+  ShortWait wait = MakeWait();
   EXPECT_EQ(WaitForByte(wait, Answer::kWhileAsleep), 1);
+  EXPECT_EQ(FakeMachine::turnsGivenUp, 1);
   EXPECT_EQ(wait.Spell(), microseconds::zero());
-  done = true;
-  busy.join();
-  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 
+  FakeMachine::turnTakes = microseconds(1);
   for (int i = 1; i < ShortWait::kSleepsAfterDemand; ++i) {
     EXPECT_EQ(WaitForByte(wait, Answer::kAtOnce), 1);
     EXPECT_EQ(wait.Spell(), microseconds::zero()) << i;
   }
   EXPECT_EQ(WaitForByte(wait, Answer::kAtOnce), 1);
+  EXPECT_EQ(FakeMachine::turnsGivenUp, 1);
+  EXPECT_EQ(FakeMachine::sleeps, ShortWait::kSleepsAfterDemand + 1);
   EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell);
+}
+
+// A turn that comes back a little short of the mark is not taken for one
+// given away.
+TEST_F(ShortWaitTest, ATurnShorterThanTheMarkKeepsSpinning) {
+  FakeMachine::Reset(ShortWait::kTurnGivenAway - microseconds(1), microseconds(1000));
+  ShortWait wait = MakeWait();
+  EXPECT_EQ(WaitForByte(wait, Answer::kWhileAsleep), 1);
+  EXPECT_GT(FakeMachine::turnsGivenUp, 1);
+  EXPECT_EQ(wait.Spell(), ShortWait::kLongestSpell / 2);
+}
+
+// On the real machine, whatever it is doing: a byte sent while the waiter
+// waits is read, and a closed peer ends the wait.
+TEST_F(ShortWaitTest, OnThisMachineAByteSentDuringTheWaitIsRead) {
+  ShortWait wait;
+  for (int round = 0; round < 3; ++round) {
+    std::thread writer([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(write(ends_[1], "x", 1), 1);
+    });
+    struct pollfd watched = {ends_[0], POLLIN, 0};
+    EXPECT_EQ(wait.Poll(&watched, 1), 1);
+    writer.join();
+    char byte;
+    EXPECT_EQ(read(ends_[0], &byte, 1), 1);
+  }
 }
 
 TEST_F(ShortWaitTest, AClosedPeerEndsTheWait) {
