@@ -281,13 +281,19 @@ ParseNode* ConvertByReferenceArgument(int32_t type, ParseNode* argument, ParseNo
   bool refersToArray = symbol && symbol->typeCode == kTypeArray;
   if (refersToArray && actual != kTypeFixedString)
     actual = symbol->typeSymbol ? symbol->typeSymbol->typeCode : 0;
+  // A fixed-length member of an object is reached through the object's
+  // address, and its copy goes back there as a variable's does.
+  bool objectMember = actual == kTypeFixedString && argument->kind == kNodeConversion &&
+                      argument->type == kTypeAddress;
   bool reference = argument->kind == kNodeVariableAddress || argument->kind == kOpElementAddress ||
-                   argument->kind == kNodeConstantBoundsElement;
+                   argument->kind == kNodeConstantBoundsElement || objectMember;
   ParseNode* result;
   if (reference && (!(argument->flags & kNodeParenthesised) || refersToArray)) {
     result = WrapOne(kOpConvertReference, type | kTypeByRef, argument);
     result->sourceType = actual;
     result->symbol = argument->symbol;
+    // A member's length is its own, not its record's.
+    result->memberSymbol = argument->memberSymbol;
   } else if (argument->kind == kOpMakeTemporary) {
     argument->children[0] = CoerceNode(type, argument->children[0], false);
     result = argument;

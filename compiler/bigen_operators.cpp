@@ -68,7 +68,8 @@ void EmitConversion(const ParseNode* node) {
         // An object that no variable holds (a function's result) lives
         // until the statement ends, where its last use goes.
         if (node->children[0]->kind != kNodeVariableRead) MarkTemporariesPending();
-        EmitWithWord(kOpObjectAddress, node->value.longValue);
+        // A field of a record member taken by reference lies further in.
+        EmitWithWord(kOpObjectAddress, node->value.longValue + node->memberOffset);
         return;
       }
       if (c < kTypeVariant || c > kTypeCurrency) EmitterFault(__LINE__);

@@ -135,8 +135,12 @@ void EmitIndirect(ParseNode* node, StackEstimate& stack) {
   EndInstruction(start);
 }
 
+// An element of an array that is held by its descriptor goes back to its
+// place in the array as the array is after the call; an element of an array
+// with constant bounds (a member's) never moves, and goes back to its address.
 void EmitConvertedReference(ParseNode* node) {
-  bool element = node->symbol && node->symbol->typeCode == kTypeArray;
+  bool element = node->symbol && node->symbol->typeCode == kTypeArray && node->childCount > 0 &&
+                 node->children[0] && node->children[0]->kind != kNodeConstantBoundsElement;
   int32_t start = BeginInstruction(element ? kOpConvertElementReference : kOpConvertReference);
   EmitWord(node->sourceType);
   EmitWord(node->type);
