@@ -6,6 +6,7 @@
 #include "interpreter/bievsupport.h"
 #include "symbols/bivalue.h"
 #include "values/bistringvalue.h"
+#include "values/bitextchars.h"
 
 namespace {
 
@@ -67,7 +68,10 @@ BiString FixedToString(const char* buffer, int32_t length) {
 void StoreFixedString(char* buffer, int32_t length, char* text, uint32_t textLength) {
   size_t size = length > 0 ? static_cast<size_t>(length) : 0;
   size_t copied = textLength & BiStringLengthMask;
-  if (copied > size) copied = size;
+  // A text too long keeps its whole characters, as LSet keeps them: a
+  // character cut in two would leave a byte that is no text.
+  if (copied > size)
+    copied = CharactersFitting(text, static_cast<uint32_t>(copied), static_cast<uint32_t>(size));
   if (copied > 0) std::memcpy(buffer, text, copied);
   std::memset(buffer + copied, ' ', size - copied);
   FreeTemporaryString(text, textLength);

@@ -118,8 +118,8 @@ void StoreString(BiString* target, char* text, uint32_t length);
 // A temporary String of the bytes of a fixed-length string; a buffer of
 // NUL bytes only reads as blanks.
 BiString FixedToString(const char* buffer, int32_t length);
-// Copies the text into the buffer up to its length and fills the rest with
-// blanks; a temporary text is freed.
+// Copies the whole characters of the text that fit into the buffer and
+// fills the rest with blanks; a temporary text is freed.
 void StoreFixedString(char* buffer, int32_t length, char* text, uint32_t textLength);
 // Clears the target and gives it a deep copy of the source.
 void AssignUserType(void* target, const void* source, BiSymbol* type);

@@ -6,6 +6,7 @@
 #include "symbols/biobjectref.h"
 #include "symbols/biproccleanup.h"
 #include "tests/interpreter/evalloop_fixture.h"
+#include "tests/platform/engine_locale.h"
 #include "values/bistrcompare.h"
 #include "values/bistringvalue.h"
 #include "values/bivariant.h"
@@ -479,6 +480,36 @@ TEST_F(EvalSupport, StringStoresCopyOrAdopt) {
   char longer[] = "longer text";
   StoreFixedString(fixed, 5, longer, 11);
   EXPECT_EQ(std::string(fixed, 5), "longe");
+}
+
+// A text too long for a fixed-length String keeps the whole characters that
+// fit, blank-filled; no character is cut in two. In a single-byte page every
+// byte is a character.
+TEST(FixedStringStore, KeepsWholeCharactersOfEachPage) {
+  RestoreEngineLocale restore;
+  struct Case {
+    const TestLocale* locale;
+    std::string text;
+    int32_t length;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {&Utf8Locale, "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m", 6, "Zo\xC3\xAB  "},
+      {&Utf8Locale, "a\xC3\xA9\xC3\xA9\xC3\xA9", 6, "a\xC3\xA9\xC3\xA9 "},
+      {&Utf8Locale, "\xE2\x82\xAC\xE2\x82\xAC", 4, "\xE2\x82\xAC "},
+      {&Utf8Locale, "\xE2\x82\xAC\xE2\x82\xAC", 2, "  "},
+      {&Utf8Locale, "a\xC3\xA9", 3, "a\xC3\xA9"},
+      {&GbkLocale, "a\xC4\xE3\xBA\xC3", 4, "a\xC4\xE3 "},
+      {&GbkLocale, "\xC4\xE3\xBA\xC3", 3, "\xC4\xE3 "},
+      {&Latin1Locale, "a\xC3\xA9\xC3\xA9", 4, "a\xC3\xA9\xC3"},
+  };
+  for (const Case& c : cases) {
+    if (!SelectTestLocale(*c.locale)) continue;
+    std::string buffer(static_cast<size_t>(c.length), 'x');
+    std::string text = c.text;
+    StoreFixedString(buffer.data(), c.length, text.data(), static_cast<uint32_t>(text.size()));
+    EXPECT_EQ(buffer, c.stored) << c.locale->label << " " << c.text;
+  }
 }
 
 TEST_F(EvalSupport, ExitOnEndQueriesWithMinusOne) {
