@@ -161,6 +161,9 @@ int32_t Build(char** arguments, char** entryNames, EntrySignature* signatures) {
     DispatchCommand(program, "Loads " + list + " ");
   }
   if (PrecompileFailed()) {
+    // A database that refused the connect stopped the compile with no
+    // error of a statement.
+    if (FirstCompileError().empty()) failureReason = PrecompileConnectFailure();
     RVNPrintErrMsg(kMsgPrecompilerErrors, nullptr);
     return kMsgPrecompilerErrors;
   }

@@ -33,6 +33,9 @@ void ClearPrecompileFailed();
 // did not take a module's package, so that the program is not to run (the
 // failure is printed where it happened; the module's compile ended).
 bool PrecompileStopsTheRun();
+// Why the precompiler's database refused its connect, in the driver's words
+// ("" when it did not since the flag was last cleared).
+const std::string& PrecompileConnectFailure();
 
 // The location of the stored procedure ("[schema.]library[!entry]") in the
 // procedure catalog of the run's database, or "FAILURE" after reporting

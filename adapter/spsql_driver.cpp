@@ -76,21 +76,29 @@ void OpenPackage(TokenRecord* statement) {
     options.push_back({kSqlaOptionCollection, static_cast<int32_t>(std::strlen(collection)), collection});
   const BiSymbol* module = CurrentModule();
   const bool server = Adapter().insideServer;
-  const PackageName package =
-      BuildPackageName(module && module->name ? module->name : "", server ? driver.library : "");
-  options.push_back({kSqlaOptionOwner, static_cast<int32_t>(package.owner.size()), package.owner.c_str()});
-  if (!package.version.empty())
-    options.push_back({kSqlaOptionVersion, static_cast<int32_t>(package.version.size()), package.version.c_str()});
   char programId[kSqlaProgramIdLength + 1] = {};
   const char* database = driver.database.empty() ? nullptr : driver.database.c_str();
-  // No credential goes with the call: the precompiler connects as every
-  // client connection does.
-  const int32_t code = sqlainit(package.name.c_str(), database, nullptr, 0, package.bindFile.c_str(),
-                                options.data(), static_cast<int32_t>(options.size()), programId, &ca);
+  const size_t common = options.size();
+  int32_t code = 0;
+  // A name that a package of another owner holds: the next one of its form.
+  for (int salt = 0; salt < kPackageNameTries; ++salt) {
+    const PackageName package =
+        BuildPackageName(module && module->name ? module->name : "", server ? driver.library : "", salt);
+    options.resize(common);
+    options.push_back({kSqlaOptionOwner, static_cast<int32_t>(package.owner.size()), package.owner.c_str()});
+    if (!package.version.empty())
+      options.push_back({kSqlaOptionVersion, static_cast<int32_t>(package.version.size()), package.version.c_str()});
+    // No credential goes with the call: the precompiler connects as every
+    // client connection does.
+    code = sqlainit(package.name.c_str(), database, nullptr, 0, package.bindFile.c_str(), options.data(),
+                    static_cast<int32_t>(options.size()), programId, &ca);
+    if (code != kSqlcodePackageOwned) break;
+  }
   if (code == kSqlcodeNoConnection) {
     // The client layer has printed the connection's failure, with the
     // database it was for; the compile ends without a message of its own,
-    // since no statement of the module is at fault.
+    // since no statement of the module is at fault. A build's reply says it.
+    driver.connectFailure = ClientText(ca);
     StopTheRun();
   }
   if (code != 0) {
@@ -220,9 +228,12 @@ bool PrecompileFailed() { return Driver().failed; }
 
 bool PrecompileStopsTheRun() { return Driver().stopsTheRun; }
 
+const std::string& PrecompileConnectFailure() { return Driver().connectFailure; }
+
 void ClearPrecompileFailed() {
   Driver().failed = false;
   Driver().stopsTheRun = false;
+  Driver().connectFailure.clear();
 }
 
 void initDLL(const char* library) { Driver().library = library ? library : ""; }

@@ -50,6 +50,7 @@ struct DriverState {
   // The database refused the precompiler's connect, or stayed busy: the
   // program is not to run.
   bool stopsTheRun = false;
+  std::string connectFailure;  // the refused connect's message
 };
 
 DriverState& Driver();
@@ -74,14 +75,18 @@ void CompileExecSql(TokenRecord* token, const BiSourcePosition* position);
 void FinishPrecompile(bool keep);
 
 // The package name and bind-file path of the module being compiled: the
-// same for the same library and module in every build.
+// same for the same library and module in every build. A salt above 0
+// gives the next name of the same form, for a name that a package of
+// another owner holds.
 struct PackageName {
   std::string name;      // at most 8 characters, upper case
   std::string owner;     // what the package belongs to: library and module
   std::string version;   // of the module's source; "" when it has no file
   std::string bindFile;  // the bind file's path
 };
-PackageName BuildPackageName(const char* modulePath, const std::string& library);
+PackageName BuildPackageName(const char* modulePath, const std::string& library, int salt = 0);
+// The most names a module tries before the precompiler's refusal stands.
+inline constexpr int kPackageNameTries = 16;
 
 // The SQL type and length under which a host variable is registered;
 // reports -5014 or -5015 at the variable.

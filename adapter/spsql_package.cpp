@@ -14,7 +14,10 @@
 // of the library and the module's resolved path: the same module of the
 // same library gets the same package in every build, and another module or
 // library another one. The precompiler refuses a name that a package of another owner
-// holds already, so no build replaces someone else's package.
+// holds already, so no build replaces someone else's package: the module
+// then takes the next name of the same form, whose digits hash the owner
+// with a salt (calls find a package by its program id, which carries the
+// name, so a name need only be unique).
 
 namespace spsql_internal {
 
@@ -74,7 +77,7 @@ std::string PrefixOf(const std::string& text) {
 
 }  // namespace
 
-PackageName BuildPackageName(const char* modulePath, const std::string& library) {
+PackageName BuildPackageName(const char* modulePath, const std::string& library, int salt) {
   const std::string module = ResolvedPath(modulePath);
   const bool ofLibrary = !library.empty() && library[0] != '0';
   const char* prefixSetting = std::getenv("PKGEPREFIX");
@@ -90,7 +93,8 @@ PackageName BuildPackageName(const char* modulePath, const std::string& library)
   package.version = SourceVersion(module);
   package.owner = (ofLibrary ? library : std::string()) + "/" + module;
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%05X", TextHash32(package.owner) & 0xFFFFFu);
+  const std::string hashed = salt == 0 ? package.owner : package.owner + '\0' + std::to_string(salt);
+  std::snprintf(digits, sizeof digits, "%05X", TextHash32(hashed) & 0xFFFFFu);
   package.name = PrefixOf(base) + std::string(digits, kHashDigits);
 
   if (ofLibrary) {

@@ -24,6 +24,21 @@ void BuildOutput::Remove(std::string* temporary) {
   temporary->clear();
 }
 
+bool BuildOutput::ReadObjectFileInPlace(std::string* bytes) const {
+  bytes->clear();
+  const int file = openat(directory_, (library_ + ".bof").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return errno == ENOENT;
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(file, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    bytes->append(buffer, static_cast<size_t>(got));
+  }
+  close(file);
+  return got == 0;
+}
+
 int BuildOutput::WriteLibrary(const std::vector<uint8_t>& image, std::string* message) {
   Remove(&libraryTemporary_);
   std::string why;

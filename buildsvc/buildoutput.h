@@ -20,6 +20,9 @@ public:
   int Directory() const { return directory_; }
   // The name under which the build entry writes the object file.
   const std::string& ObjectTemporary() const { return objectTemporary_; }
+  // Reads the object file in place ("" when there is none): false when it
+  // is there but cannot be read.
+  bool ReadObjectFileInPlace(std::string* bytes) const;
   // Writes the library's bytes under a temporary name: 0, or 1570 with its
   // message.
   int WriteLibrary(const std::vector<uint8_t>& image, std::string* message);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "dbclient/buildrequest.h"
 #include "foundation/bierrmsg.h"
@@ -28,6 +29,20 @@ size_t WholeCharacters(const std::string& text, size_t limit) {
   return at;
 }
 
+// The line after a newline, in at most `room` bytes: whole, or up to the
+// end of its last word that fits; "" when not even one word fits.
+std::string WholeWords(const std::string& line, size_t room) {
+  const std::string text = "\n" + line;
+  if (text.size() <= room) return text;
+  size_t cut = WholeCharacters(text, room);
+  if (cut < text.size() && text[cut] != ' ') {
+    const size_t blank = text.rfind(' ', cut);
+    cut = blank == std::string::npos ? 0 : blank;
+  }
+  while (cut > 1 && text[cut - 1] == ' ') --cut;
+  return cut > 1 ? text.substr(0, cut) : "";
+}
+
 }  // namespace
 
 bool IsReplyArea(const sqlda* output) {
@@ -42,12 +57,22 @@ bool IsReplyArea(const sqlda* output) {
 
 std::string FitReplyText(const std::string& message, size_t room) {
   if (message.size() <= room) return message;
-  const size_t lastLine = message.rfind('\n');
-  const size_t lastLineBytes = lastLine == std::string::npos ? 0 : message.size() - lastLine;
-  if (lastLine == std::string::npos || lastLineBytes > room)
-    return message.substr(0, WholeCharacters(message, room));
-  const std::string before = message.substr(0, lastLine);
-  return before.substr(0, WholeCharacters(before, room - lastLineBytes)) + message.substr(lastLine);
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = message.find('\n', start);
+    lines.push_back(message.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::string fitted = lines[0].substr(0, WholeCharacters(lines[0], room));
+  const std::string last = lines.size() > 1 ? "\n" + lines.back() : "";
+  const size_t keep = fitted.size() + last.size() <= room ? last.size() : 0;
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string words = WholeWords(lines[i], room - keep - fitted.size());
+    if (!words.empty()) fitted += words;
+    if (words.size() < lines[i].size() + 1) break;
+  }
+  return fitted + last.substr(0, keep);
 }
 
 void SetBuildReply(sqlda* output, int32_t code, const std::string& message) {

@@ -11,10 +11,11 @@ struct sqlda;
 // message of at least one byte and a 4-byte integer code.
 bool IsReplyArea(const sqlda* output);
 
-// The message in at most `room` bytes: whole when it fits, else its last
-// line kept whole after the text before it, which is cut on a whole
-// character of the current code page (a last line that cannot fit is cut
-// with the rest).
+// The message in at most `room` bytes: whole when it fits. Else its first
+// line, the reason, comes whole (cut on a whole character of the current
+// code page only when it alone is too long), then its last line when that
+// still fits whole, and the lines between them (the code's text) each
+// whole, cut after a word, or left out.
 std::string FitReplyText(const std::string& message, size_t room);
 
 // Writes the message, fitted to 127 bytes, and the code.

@@ -1,5 +1,7 @@
 #include "buildsvc/buildrequestcheck.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -130,6 +132,13 @@ bool SplitModules(const std::string& list, std::vector<std::string>* modules, st
     if (!IsModuleName(module)) {
       *why = "the module name \"" + module + "\" is not a plain .bas file name";
       return false;
+    }
+    // The compile knows a module by its name in any case.
+    for (const std::string& earlier : *modules) {
+      if (strcasecmp(earlier.c_str(), module.c_str()) == 0) {
+        *why = "the module " + module + " is named twice";
+        return false;
+      }
     }
     modules->push_back(module);
   }

@@ -44,7 +44,7 @@ bool CallerMayBuild(const char* caller, const std::vector<std::string>& builders
                     const std::string& serverUser, std::string* why);
 
 // The modules of the "|" list and the entries of the blank-separated list,
-// each checked: false with the rule broken.
+// each checked (none named twice): false with the rule broken.
 bool SplitModules(const std::string& list, std::vector<std::string>* modules, std::string* why);
 bool SplitEntries(const std::string& list, std::vector<std::string>* entries, std::string* why);
 

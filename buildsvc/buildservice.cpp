@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -46,6 +47,7 @@ struct Outcome {
   std::string message;
   bool compiled = false;  // the build entry ran: a failure is a build's
   bool inPlace = false;   // the new library and object file are in place
+  bool packagesStaged = false;  // ...with their SQL packages left staged
 };
 
 Outcome Refused(const std::string& rule) {
@@ -58,10 +60,10 @@ Outcome Failed(int32_t code) {
   return Outcome{code, RVNVGetMsg(code, nullptr)};
 }
 
-// A target the rules refuse: the target message, with the rule logged.
+// A target the rules refuse: the rule, then the target message.
 Outcome TargetRefused(const std::string& rule) {
   RVNPrintErrMsgSS(kMsgBuildRefused, nullptr, rule.c_str(), "");
-  return Outcome{kMsgTargetInvalid, RVNVGetMsg(kMsgTargetInvalid, nullptr)};
+  return Outcome{kMsgTargetInvalid, rule + "\n" + RVNVGetMsg(kMsgTargetInvalid, nullptr)};
 }
 
 // An environment variable's value, NULL when unset or "NULL".
@@ -118,38 +120,6 @@ struct CatalogConnection {
   }
 };
 
-// The packages the build's precompile stores are staged beside those of
-// the running library, which keeps its SQL until the new object file is in
-// place: then they take the earlier packages' place; a build that fails
-// drops them.
-class StagedPackages {
-public:
-  StagedPackages() { StartPackageStaging(); }
-  ~StagedPackages() {
-    if (!ended_) End(false);
-  }
-  StagedPackages(const StagedPackages&) = delete;
-  StagedPackages& operator=(const StagedPackages&) = delete;
-
-  // Ends the staging: true once the new object file is in place. A failure
-  // is logged: the new program finds its staged package all the same.
-  void End(bool inPlace) {
-    ended_ = true;
-    sqlca ca{};
-    if (EndPackageStaging(inPlace, &ca) != 0) {
-      char text[512];
-      sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", &ca);
-      Record_LogMsg((std::string(inPlace ? "The earlier packages of the library were not removed: "
-                                         : "The packages of the failed build were not removed: ") +
-                     text)
-                        .c_str());
-    }
-  }
-
-private:
-  bool ended_ = false;
-};
-
 // What a checked request builds.
 struct BuildPlan {
   BuildRequestFields fields;
@@ -162,6 +132,75 @@ struct BuildPlan {
   ~BuildPlan() {
     if (directory >= 0) close(directory);
   }
+};
+
+// The reason of a build whose packages were not put in place once its
+// files were.
+constexpr char kPackagesStaged[] = "The new library runs; build it again to put its SQL packages in place: ";
+
+// A line for the server's log (the worker's standard output) and the build
+// log when there is one.
+void LogLine(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  Record_LogMsg(text.c_str());
+}
+
+std::string SqlcaText(sqlca ca) {
+  char text[512];
+  sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", &ca);
+  return text;
+}
+
+// The packages the build's precompile stores are staged beside those of
+// the running library, which keeps its SQL until the new object file is in
+// place: then they take the earlier packages' place; a build that fails
+// drops them. The package of a program id that the object file in place
+// runs is live, whatever its row's name: one that a build cut short left
+// staged is put in place before the build's first package, the others go.
+class StagedPackages {
+public:
+  StagedPackages(const BuildPlan& plan, const BuildOutput& output) {
+    // Before the build's first package, in that package's database (a
+    // library without SQL connects to none).
+    StartPackageStaging([&plan, &output](const char* database) {
+      std::string object;
+      if (!output.ReadObjectFileInPlace(&object)) return;
+      const auto runs = [&object](const std::string& programId) {
+        return object.find(programId) != std::string::npos;
+      };
+      sqlca ca{};
+      const int32_t code =
+          SettleStagedPackages(database, plan.fields.library + "/" + plan.target + "/", runs, &ca);
+      // A database that cannot be reached says so at the precompile.
+      if (code != 0 && code != kSqlcodeNoConnection)
+        LogLine("The packages that an earlier build of " + plan.fields.library + " left staged stay so: " +
+                SqlcaText(ca));
+    });
+  }
+  ~StagedPackages() {
+    if (!ended_) End(false);
+  }
+  StagedPackages(const StagedPackages&) = delete;
+  StagedPackages& operator=(const StagedPackages&) = delete;
+
+  // Ends the staging: true once the new object file is in place. Answers
+  // why the packages were not put in place ("" when they were, or when
+  // the build failed: its staged packages that stay harm nobody, and the
+  // next build drops them).
+  std::string End(bool inPlace) {
+    ended_ = true;
+    sqlca ca{};
+    if (EndPackageStaging(inPlace, &ca) == 0) return {};
+    const std::string text = SqlcaText(ca);
+    LogLine((inPlace ? "The SQL packages of the new library were not put in place: "
+                     : "The packages of the failed build were not removed: ") +
+            text);
+    return inPlace ? text : std::string();
+  }
+
+private:
+  bool ended_ = false;
 };
 
 // Resolves the target inside a build root: false with the outcome.
@@ -181,7 +220,12 @@ bool ResolveTarget(BuildPlan* plan, Outcome* outcome) {
     return false;
   }
   plan->target = resolved;
-  if (!PathInside(plan->target, ProcedureBuildRoots())) {
+  const std::vector<std::string> roots = ProcedureBuildRoots();
+  if (std::find(roots.begin(), roots.end(), plan->target) != roots.end()) {
+    *outcome = TargetRefused("the target " + plan->target + " is a build root: a library goes into a directory inside one");
+    return false;
+  }
+  if (!PathInside(plan->target, roots)) {
     *outcome = TargetRefused("the target " + plan->target + " lies outside the build roots");
     return false;
   }
@@ -304,6 +348,22 @@ std::string IncludePath(const BuildPlan& plan, const std::string& module) {
   return plan.serverDirectory + "/INCLUDE/" + Upper(module);
 }
 
+// Whether the file of the directory holds exactly the text.
+bool FileHolds(int directory, const std::string& name, const std::string& text) {
+  const int file = openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return false;
+  std::string bytes;
+  char buffer[8192];
+  ssize_t got;
+  while (bytes.size() <= text.size() && (got = read(file, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  close(file);
+  return bytes == text;
+}
+
 // Writes the modules into the target (an include must exist in the include
 // directory) and makes the compile list: false with the outcome.
 bool WriteSources(const BuildPlan& plan, std::vector<std::string>* compileList, Outcome* outcome) {
@@ -327,7 +387,11 @@ bool WriteSources(const BuildPlan& plan, std::vector<std::string>* compileList, 
     std::string why;
     if (ReplaceFileIn(plan.directory, module, plan.texts[i].data(), plan.texts[i].size(), 0644, &why))
       continue;
-    if (path.find("sqlca.bas") != std::string::npos || path.find("SQLCA.BAS") != std::string::npos)
+    // An SQLCA module that a user keeps write-protected is compiled as it
+    // stands when it holds the text sent: another is not compiled from its
+    // old text.
+    if ((path.find("sqlca.bas") != std::string::npos || path.find("SQLCA.BAS") != std::string::npos) &&
+        FileHolds(plan.directory, module, plan.texts[i]))
       continue;
     if (i == 0) {
       RVNPrintErrMsgSS(kMsgTargetWriteProtected, nullptr, "(ferrox05)", path.c_str());
@@ -363,11 +427,6 @@ bool StartBuildLog(const std::string& option, bool* runLog, Outcome* outcome) {
   return redirected;
 }
 
-std::string SyntaxNote() {
-  return std::string(RVNVGetMsg(kMsgSyntaxErrorFound, nullptr)) + "\n" +
-         RVNVGetMsg(kMsgLineNumberNote, nullptr) + RVNVGetMsg(kMsgLineNumberNoteEnd, nullptr) + "\n";
-}
-
 Outcome Build(bool userFunction, sqlda* input) {
   BuildPlan plan;
   Outcome outcome;
@@ -387,7 +446,12 @@ Outcome Build(bool userFunction, sqlda* input) {
 
   CatalogConnection catalog;
   job.catalog = plan.fields.catalog == "ON";
-  if (job.catalog) ConnectClientDatabase(&catalog.environment, &catalog.connection, plan.fields.database.c_str());
+  std::string unconnected;
+  if (job.catalog) {
+    if (const char* failure =
+            ConnectClientDatabase(&catalog.environment, &catalog.connection, plan.fields.database.c_str()))
+      unconnected = failure;
+  }
 
   std::string compileList;
   for (const std::string& path : job.compileList) compileList += (compileList.empty() ? "" : "|") + path;
@@ -406,7 +470,7 @@ Outcome Build(bool userFunction, sqlda* input) {
   initDLL(plan.fields.library.c_str());
   outcome.compiled = true;
   BuildOutput output(plan.directory, plan.fields.library);
-  StagedPackages packages;
+  StagedPackages packages(plan, output);
   SetBuildOutput(output.Directory(), output.ObjectTemporary().c_str());
   SetBuildOfProcedures(userFunction ? 0 : 1);
   int32_t built = Tavrun(arguments.data(), entryTable.data(), job.signatures.data(), nullptr, nullptr);
@@ -415,11 +479,11 @@ Outcome Build(bool userFunction, sqlda* input) {
   if (built != 0) {
     // The build entry's own reason comes first, so that a cut reply keeps
     // it: a cut shortens the fixed text after it.
+    // A refusal's text holds its reason.
     const std::string reason = TavrunFirstError();
-    const std::string fixed =
-        built == kMsgEntryOrSyntaxError ? SyntaxNote() : std::string(RVNVGetMsg(built, nullptr)) + "\n";
-    outcome = Outcome{built, (reason.empty() ? "" : reason + "\n") + fixed, true};
-    Record_LogMsg(outcome.message.c_str());
+    const std::string fixed = built == kMsgBuildRefused ? "" : RVNVGetMsg(built, nullptr);
+    outcome = Outcome{built, reason.empty() ? fixed : fixed.empty() ? reason : reason + "\n" + fixed, true};
+    LogLine(outcome.message);
   } else {
     job.templatePath = plan.serverDirectory + (userFunction ? "/bin/libzeltroda.so" : "/bin/libkavromin.so");
     if (const char* linker = Setting("USELINKER")) {
@@ -439,8 +503,21 @@ Outcome Build(bool userFunction, sqlda* input) {
     job.schema = Upper(ProcedureCaller());
     job.environment = catalog.environment;
     job.connection = catalog.connection;
+    job.unconnected = unconnected;
     outcome.code = RemoteBuild(job, &outcome.message, &outcome.inPlace);
-    packages.End(outcome.inPlace);
+    const std::string unplaced = packages.End(outcome.inPlace);
+    if (!unplaced.empty()) {
+      // The new program finds its staged packages all the same; the next
+      // build puts them in place.
+      const std::string reason = std::string(kPackagesStaged) + unplaced;
+      if (outcome.code == 0) {
+        outcome.code = kMsgPrecompilerErrors;
+        outcome.message = reason + "\n" + RVNVGetMsg(kMsgPrecompilerErrors, nullptr);
+      } else {
+        outcome.message = reason + "\n" + outcome.message;
+      }
+      outcome.packagesStaged = true;
+    }
     RVNPrintErrMsgSI(kMsgRemoteBuildResult, nullptr, "(ferrox09)", outcome.code);
   }
   if (outcome.code == 0) {
@@ -460,8 +537,9 @@ int vrmintp(void* data, sqlda* input, sqlda* output, sqlca* ca) {
   {
     CallSettings settings;
     outcome = Build(data != nullptr, input);
-    if (outcome.code != 0 && outcome.inPlace) {
-      // Only the catalog's commit comes after the files.
+    if (outcome.code != 0 && outcome.inPlace && !outcome.packagesStaged) {
+      // Only the promote of the packages, whose reason says so, and the
+      // catalog's commit come after the files.
       const char* what = "The new library and object file are in place and run; the catalog keeps its earlier rows.";
       Record_LogMsg(what);
       outcome.message += std::string("\n") + what;

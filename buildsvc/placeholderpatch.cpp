@@ -19,8 +19,7 @@ std::string StubSlotBlock(int slot) {
 }
 
 int PatchFailure(int code, const std::string& detail, std::string* message) {
-  *message = RVNVGetMsg(code, nullptr);
-  if (!detail.empty()) *message += " (" + detail + ")";
+  *message = (detail.empty() ? "" : detail + "\n") + RVNVGetMsg(code, nullptr);
   return code;
 }
 

@@ -21,7 +21,8 @@ std::string StubSlotName(StubKind kind, int slot);
 // bytes.
 std::string StubSlotBlock(int slot);
 
-// The message of a failure code with its detail in parentheses; the code.
+// The message of a failure code: its detail (the reason) first, on a line
+// of its own, then the code's text; the code.
 int PatchFailure(int code, const std::string& detail, std::string* message);
 
 // A string the patch overwrites: where it lies in the string table and how

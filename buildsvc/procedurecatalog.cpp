@@ -8,6 +8,8 @@
 
 #include "dbclient/clientschema.h"
 #include "dbclient/executesql.h"
+#include "dbclient/sqlcadiag.h"
+#include "dbclient/sqlcodes.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
 
@@ -34,9 +36,33 @@ bool Fits(const CatalogRow& row) {
          row.remarks.size() <= kRemarksColumn;
 }
 
-int Fail(int code, std::string* message) {
+// The code's message, after the reason when there is one.
+int Fail(int code, std::string* message, const std::string& reason = "") {
   RVNPrintErrMsg(code, nullptr);
-  *message = RVNVGetMsg(code, nullptr);
+  *message = (reason.empty() ? "" : reason + "\n") + RVNVGetMsg(code, nullptr);
+  return code;
+}
+
+// Whether the catalog table can be read: 0, 1572 when the database says
+// it does not exist, else 1569 with the database's reason.
+int ProbeCatalog(SQLHDBC connection, std::string* reason) {
+  SQLHSTMT statement = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) {
+    *reason = "no statement could be made on the connection";
+    return kMsgCatalogFailed;
+  }
+  static const char kProbe[] = "SELECT procname FROM tq5cli.procedures WHERE 1 = 0";
+  const SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)kProbe, SQL_NTS);
+  int code = 0;
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    sqlca ca{};
+    SqlcaFromDiagnostics(&ca, SQL_HANDLE_STMT, statement, rc);
+    char text[512];
+    sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", &ca);
+    *reason = text;
+    code = ca.sqlcode == kSqlcodeUndefinedObject ? kMsgCatalogMissing : kMsgCatalogFailed;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
   return code;
 }
 
@@ -104,12 +130,10 @@ int LibraryCatalog::Write(const std::string& schema, const std::string& prefix,
                           const std::vector<CatalogRow>& rows, std::string* message) {
   // Without the service's own connection nothing may connect in its place
   // (a default database, a prompt).
-  if (connection_ == nullptr) return Fail(kMsgCatalogFailed, message);
+  if (connection_ == nullptr) return Fail(kMsgCatalogFailed, message, unconnected_);
   int16_t result = 0;
-  if (ExecuteSQLwithHandle("SELECT procname FROM tq5cli.procedures", &result, nullptr, environment_,
-                           connection_) != nullptr) {
-    return Fail(kMsgCatalogMissing, message);
-  }
+  std::string reason;
+  if (int code = ProbeCatalog(connection_, &reason); code != 0) return Fail(code, message, reason);
   for (const CatalogRow& row : rows) {
     if (!Fits(row)) return Fail(kMsgCatalogTooLong, message);
   }
@@ -121,10 +145,13 @@ int LibraryCatalog::Write(const std::string& schema, const std::string& prefix,
   // rows that writer's commit makes stale.
   std::vector<std::string> locations;
   bool written = LockCatalog(connection_) && LibraryLocations(connection_, schema, prefix, &locations);
+  if (!written) reason = "the catalog's rows of the library could not be read";
   for (const std::string& location : locations) {
     if (!written) break;
     const SqlParameter key[] = {Text(schema), Text(location)};
-    written = ExecuteSQLwithParameters(kDelete, key, 2, &result, nullptr, environment_, connection_) == nullptr;
+    const char* failure = ExecuteSQLwithParameters(kDelete, key, 2, &result, nullptr, environment_, connection_);
+    written = failure == nullptr;
+    if (!written) reason = failure;
   }
   if (!written) RVNPrintErrMsg(kMsgCatalogDeleteFailed, nullptr);
   RVNPrintErrMsg(kMsgCataloging, nullptr);
@@ -132,15 +159,18 @@ int LibraryCatalog::Write(const std::string& schema, const std::string& prefix,
     if (!written) break;
     const SqlParameter values[] = {Text(row.schema),   Text(row.name),      Text(row.schema),
                                    Text(row.location), Text(row.signature), Text(row.remarks)};
-    written = ExecuteSQLwithParameters(kInsert, values, 6, &result, nullptr, environment_, connection_) == nullptr;
-    if (!written) RVNPrintErrMsgSS(kMsgCatalogInsertFailed, nullptr, "(ferrox17)", row.location.c_str());
+    const char* failure = ExecuteSQLwithParameters(kInsert, values, 6, &result, nullptr, environment_, connection_);
+    written = failure == nullptr;
+    if (!written) {
+      reason = failure;
+      RVNPrintErrMsgSS(kMsgCatalogInsertFailed, nullptr, "(ferrox17)", row.location.c_str());
+    }
   }
   if (!written) {
     SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
     SetAutocommit(connection_, true);
     open_ = false;
-    *message = RVNVGetMsg(kMsgCatalogFailed, nullptr);
-    return kMsgCatalogFailed;
+    return Fail(kMsgCatalogFailed, message, reason);
   }
   return 0;
 }

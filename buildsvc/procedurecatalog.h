@@ -2,6 +2,7 @@
 #include <sql.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The row of one built entry in the procedure catalog "tq5cli.procedures".
@@ -22,7 +23,9 @@ std::string CatalogRemarks(time_t when);
 // that is not committed (the build failed) is rolled back when it goes.
 class LibraryCatalog {
 public:
-  LibraryCatalog(SQLHENV environment, SQLHDBC connection) : environment_(environment), connection_(connection) {}
+  // Without a connection, `unconnected` says why.
+  LibraryCatalog(SQLHENV environment, SQLHDBC connection, std::string unconnected = "")
+      : environment_(environment), connection_(connection), unconnected_(std::move(unconnected)) {}
   ~LibraryCatalog();
   LibraryCatalog(const LibraryCatalog&) = delete;
   LibraryCatalog& operator=(const LibraryCatalog&) = delete;
@@ -32,7 +35,8 @@ public:
   // rebuild dropped too) by the rows, every value bound as a parameter; a row of
   // another library stays. 0, or 1572 (no catalog table), 1568 (a value
   // longer than its column) or 1569 (no connection, or a statement
-  // failed), with its message; the earlier rows stay then.
+  // failed), with its message, the database's reason first; the earlier
+  // rows stay then.
   int Write(const std::string& schema, const std::string& prefix, const std::vector<CatalogRow>& rows,
             std::string* message);
   // Commits what Write wrote: 0, or 1569 with its message.
@@ -41,5 +45,6 @@ public:
 private:
   SQLHENV environment_;
   SQLHDBC connection_;
+  std::string unconnected_;
   bool open_ = false;
 };

@@ -104,7 +104,7 @@ int RemoteBuild(const RemoteBuildJob& job, std::string* message, bool* inPlace) 
 
   // The catalog is written before the files are put in place and committed
   // after: a build that fails before leaves the earlier rows.
-  LibraryCatalog catalog(job.environment, job.connection);
+  LibraryCatalog catalog(job.environment, job.connection, job.unconnected);
   if (job.catalog) {
     const std::string remarks = CatalogRemarks(std::time(nullptr));
     const std::string prefix = job.target + "/" + job.library + "!";

@@ -36,6 +36,7 @@ struct RemoteBuildJob {
   std::string schema;  // the catalog rows' procschema and definer
   SQLHENV environment = nullptr;
   SQLHDBC connection = nullptr;
+  std::string unconnected;  // why there is no connection for the catalog
 };
 
 // Makes the library once for every entry that the build entry signed (an

@@ -193,18 +193,19 @@ SQLRETURN DeletePackage(SQLHDBC connection, const PackageKey& key, SQLHSTMT* fai
 }
 
 
-// Deletes the retired or staged package of the key that has the program
-// id, if there is one (a program id names one package).
-SQLRETURN DropMarkedCopy(SQLHDBC connection, const PackageKey& key, const std::string& programId,
-                         SQLHSTMT* failed) {
+// The name of the retired or staged package of the key that has the
+// program id ("" when there is none; a program id names one package).
+SQLRETURN MarkedCopyName(SQLHDBC connection, const PackageKey& key, const std::string& programId,
+                         std::string* copy, SQLHSTMT* failed) {
+  copy->clear();
   std::string name;
   SQLRETURN rc = QueryRow(connection, "SELECT pkgname FROM tq5cli.packages WHERE pkgschema = ? AND progid = ?",
                           {key.schema, programId}, {&name}, failed);
   if (rc == SQL_NO_DATA) return SQL_SUCCESS;
-  if (!SQL_SUCCEEDED(rc) || name == key.name) return rc;
   const bool marked = name.size() > key.name.size() && name.compare(0, key.name.size(), key.name) == 0 &&
                       (name[key.name.size()] == kStagedMark || name[key.name.size()] == kRetiredMark);
-  return marked ? DeletePackage(connection, {key.schema, name}, failed) : SQL_SUCCESS;
+  if (SQL_SUCCEEDED(rc) && marked) *copy = name;
+  return rc;
 }
 
 SQLRETURN WritePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
@@ -266,26 +267,30 @@ SQLRETURN ReplacePackage(SQLHDBC connection, const PackageKey& key, const std::s
 
 SQLRETURN StagePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
                        const std::string& bindFile, const std::string& owner,
-                       const std::vector<BindSection>& sections, bool* staged, SQLHSTMT* failed) {
-  *staged = false;
+                       const std::vector<BindSection>& sections, StagedCopy* staged, SQLHSTMT* failed) {
+  *staged = StagedCopy::kNone;
   bool written = false;
   return InStoreTransaction(connection, failed, &written, [&](bool* changed) -> SQLRETURN {
+    *staged = StagedCopy::kNone;
     bool alike = false;
-    std::string storedOwner, storedId;
+    std::string storedOwner, storedId, copy;
     SQLRETURN rc = StoredAlike(connection, key, programId, sections, &alike, failed);
     if (SQL_SUCCEEDED(rc) && !alike) rc = FindPackageRecord(connection, key, &storedOwner, &storedId, failed);
     if (rc == SQL_NO_DATA) rc = SQL_SUCCESS;
     if (!SQL_SUCCEEDED(rc) || alike) return rc;
     const bool inPlace = storedId == programId;
-    // A rebuild back to an earlier source makes the program id of the
-    // package it retired (or of one a cut-short build staged): that copy
-    // holds the same program's SQL, and gives way to the staged one.
-    if (!inPlace) rc = DropMarkedCopy(connection, key, programId, failed);
+    // A rebuild of a source built before makes the program id of the
+    // package it retired, or of one a build cut short staged, whose object
+    // file may be the one in place: that copy holds the same program's SQL
+    // and becomes the staged one, written anew in this transaction, which
+    // a failure of this build leaves in the store.
+    if (!inPlace) rc = MarkedCopyName(connection, key, programId, &copy, failed);
+    if (SQL_SUCCEEDED(rc) && !copy.empty()) rc = DeletePackage(connection, {key.schema, copy}, failed);
     if (!SQL_SUCCEEDED(rc)) return rc;
     rc = WritePackage(connection, inPlace ? key : StagedKey(key, programId), programId, bindFile, owner, sections,
                       failed);
     *changed = SQL_SUCCEEDED(rc);
-    *staged = *changed && !inPlace;
+    if (*changed && !inPlace) *staged = copy.empty() ? StagedCopy::kNew : StagedCopy::kKept;
     return rc;
   });
 }
@@ -327,6 +332,32 @@ SQLRETURN DropStagedPackage(SQLHDBC connection, const PackageKey& key, const std
     *changed = SQL_SUCCEEDED(rc);
     return rc;
   });
+}
+
+SQLRETURN FindStagedPackages(SQLHDBC connection, const std::string& ownerPrefix,
+                             std::vector<StagedRecord>* staged, SQLHSTMT* failed) {
+  SQLHSTMT statement = nullptr;
+  SQLRETURN rc = Run(connection, "SELECT pkgschema, pkgname, progid, owner FROM tq5cli.packages", {}, &statement,
+                     failed);
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  while (SQL_SUCCEEDED(rc = SQLFetch(statement))) {
+    const std::string schema = Column(statement, 1);
+    const std::string name = Column(statement, 2);
+    const std::string programId = Column(statement, 3);
+    const std::string owner = Column(statement, 4);
+    const size_t mark = name.find(kStagedMark);
+    if (mark == std::string::npos || owner.size() <= ownerPrefix.size() ||
+        owner.compare(0, ownerPrefix.size(), ownerPrefix) != 0 ||
+        owner.find('/', ownerPrefix.size()) != std::string::npos)
+      continue;
+    staged->push_back({{schema, name.substr(0, mark)}, programId});
+  }
+  if (rc != SQL_NO_DATA) {
+    *failed = statement;
+    return rc;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return SQL_SUCCESS;
 }
 
 SQLRETURN LoadPackage(SQLHDBC connection, const std::string& programId, PackageKey* key,

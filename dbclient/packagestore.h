@@ -36,16 +36,27 @@ SQLRETURN ReplacePackage(SQLHDBC connection, const PackageKey& key, const std::s
                          const std::vector<BindSection>& sections, bool* written,
                          SQLHSTMT* failedStatement);
 
+// What StagePackage left for the build's end.
+enum class StagedCopy {
+  kNone,  // nothing staged: the stored package has the program id
+  kNew,   // a new staged package: promoted when the build succeeds, else dropped
+  // A copy of the program id was stored already (a retired package, or the
+  // staged one of a build cut short, whose object file may be the one in
+  // place): it is the staged package now, promoted when the build
+  // succeeds and kept when it fails.
+  kKept,
+};
+
 // Stages the package beside the stored one, for a build whose object file
 // is put in place later: the stored package and its sections stay as they
 // are, so that the running program keeps its SQL until PromotePackage or
 // DropStagedPackage (both of the same program id). In one transaction under
-// the store's write lock. Nothing is staged (*staged false) when the
-// stored package has the program id already: then it is written in place,
-// as ReplacePackage does, since the same id means the same source.
+// the store's write lock. Nothing is staged when the stored package has
+// the program id already: then it is written in place, as ReplacePackage
+// does, since the same id means the same source.
 SQLRETURN StagePackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
                        const std::string& bindFile, const std::string& owner,
-                       const std::vector<BindSection>& sections, bool* staged, SQLHSTMT* failedStatement);
+                       const std::vector<BindSection>& sections, StagedCopy* staged, SQLHSTMT* failedStatement);
 // The staged package of the program id becomes the package, in one
 // transaction: the earlier one is retired (a call that began the earlier
 // program just before its object file was replaced still finds it by its
@@ -56,6 +67,16 @@ SQLRETURN PromotePackage(SQLHDBC connection, const PackageKey& key, const std::s
 // The staged package of the program id goes; the stored one stays.
 SQLRETURN DropStagedPackage(SQLHDBC connection, const PackageKey& key, const std::string& programId,
                             SQLHSTMT* failedStatement);
+
+// A staged package: its package's key and its program id.
+struct StagedRecord {
+  PackageKey key;
+  std::string programId;
+};
+// The staged packages whose owner is the prefix followed by a name without
+// "/" (the modules of one library in one directory).
+SQLRETURN FindStagedPackages(SQLHDBC connection, const std::string& ownerPrefix,
+                             std::vector<StagedRecord>* staged, SQLHSTMT* failedStatement);
 
 // The package of a program id, staged or stored, and the SQL texts of its
 // sections by section number, read in one statement, so that they are of

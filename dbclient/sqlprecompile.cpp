@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -59,10 +60,12 @@ struct StagedPackage {
   std::string database;
   PackageKey key;
   std::string programId;
+  bool kept = false;  // a copy stored before the build: a failure leaves it
 };
 struct Staging {
   bool on = false;
   std::vector<StagedPackage> packages;
+  std::function<void(const char*)> first;  // see StartPackageStaging
 };
 Staging staging;
 
@@ -291,6 +294,11 @@ int32_t sqlainit(const char* packageName, const char* database, const char*, int
     if (options[i].type == kSqlaOptionOwner && text) owner.assign(options[i].text, length);
     if (options[i].type == kSqlaOptionVersion && text) version.assign(options[i].text, length);
   }
+  if (staging.on && staging.first) {
+    std::function<void(const char*)> first = std::move(staging.first);
+    staging.first = nullptr;
+    first(database);
+  }
   if (char* failure = ConnectClientDatabase(&package.environment, &package.connection, database)) {
     package = Package{};
     return Fail(ca, kSqlcodeNoConnection, failure);
@@ -364,12 +372,16 @@ int32_t sqlafini(int16_t commit, sqlca* ca) {
     } else {
       SQLHSTMT failed = nullptr;
       bool written = false;
+      StagedCopy staged = StagedCopy::kNone;
       SQLRETURN rc =
           staging.on ? StagePackage(package.connection, package.key, package.programId, package.bindFile,
-                                    package.owner, package.sections, &written, &failed)
+                                    package.owner, package.sections, &staged, &failed)
                      : ReplacePackage(package.connection, package.key, package.programId, package.bindFile,
                                       package.owner, package.sections, &written, &failed);
-      if (staging.on && written) staging.packages.push_back({package.database, package.key, package.programId});
+      if (staged != StagedCopy::kNone) {
+        staging.packages.push_back(
+            {package.database, package.key, package.programId, staged == StagedCopy::kKept});
+      }
       if (!SQL_SUCCEEDED(rc)) code = FailOnStatement(ca, failed, rc);
     }
   }
@@ -385,35 +397,70 @@ std::string PrecompileDbmsName() {
   return reinterpret_cast<char*>(name);
 }
 
-void StartPackageStaging() { staging = Staging{true, {}}; }
+namespace {
+
+// Runs `work` on a connection of its own to the database ("" the default
+// one): 0, or the failure's SQLCODE with the SQLCA filled.
+template <typename Work>
+int32_t OnOwnConnection(const std::string& database, sqlca* ca, Work work) {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  if (char* failure = ConnectClientDatabase(&environment, &connection, database.empty() ? nullptr : database.c_str()))
+    return Fail(ca, kSqlcodeNoConnection, failure);
+  SQLHSTMT failed = nullptr;
+  SQLRETURN rc = work(connection, &failed);
+  int32_t code = 0;
+  if (!SQL_SUCCEEDED(rc)) {
+    if (failed != nullptr) {
+      SqlcaFromDiagnostics(ca, SQL_HANDLE_STMT, failed, rc);
+    } else {
+      SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, connection, rc);
+    }
+    code = ca->sqlcode != 0 ? ca->sqlcode : kSqlcodeDatabaseFailure;
+  }
+  if (failed != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, failed);
+  SQLDisconnect(connection);
+  SQLFreeHandle(SQL_HANDLE_DBC, connection);
+  SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  return code;
+}
+
+}  // namespace
+
+void StartPackageStaging(std::function<void(const char* database)> first) {
+  staging = Staging{true, {}, std::move(first)};
+}
 
 int32_t EndPackageStaging(bool keep, sqlca* ca) {
   SqlcaClear(ca);
   int32_t code = 0;
   for (const StagedPackage& staged : staging.packages) {
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    if (char* failure = ConnectClientDatabase(&environment, &connection,
-                                              staged.database.empty() ? nullptr : staged.database.c_str())) {
-      if (code == 0) code = Fail(ca, kSqlcodeNoConnection, failure);
-      continue;
+    if (!keep && staged.kept) continue;
+    sqlca own{};
+    int32_t failure = OnOwnConnection(staged.database, &own, [&](SQLHDBC connection, SQLHSTMT* failed) {
+      return keep ? PromotePackage(connection, staged.key, staged.programId, failed)
+                  : DropStagedPackage(connection, staged.key, staged.programId, failed);
+    });
+    if (failure != 0 && code == 0) {
+      *ca = own;
+      code = failure;
     }
-    SQLHSTMT failed = nullptr;
-    SQLRETURN rc = keep ? PromotePackage(connection, staged.key, staged.programId, &failed)
-                        : DropStagedPackage(connection, staged.key, staged.programId, &failed);
-    if (!SQL_SUCCEEDED(rc) && code == 0) {
-      if (failed != nullptr) {
-        SqlcaFromDiagnostics(ca, SQL_HANDLE_STMT, failed, rc);
-      } else {
-        SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, connection, rc);
-      }
-      code = ca->sqlcode;
-    }
-    if (failed != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, failed);
-    SQLDisconnect(connection);
-    SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    SQLFreeHandle(SQL_HANDLE_ENV, environment);
   }
   staging = Staging{};
   return code;
+}
+
+int32_t SettleStagedPackages(const char* database, const std::string& ownerPrefix,
+                             const std::function<bool(const std::string&)>& inPlace, sqlca* ca) {
+  SqlcaClear(ca);
+  return OnOwnConnection(database != nullptr ? database : "", ca, [&](SQLHDBC connection, SQLHSTMT* failed) {
+    std::vector<StagedRecord> staged;
+    SQLRETURN rc = FindStagedPackages(connection, ownerPrefix, &staged, failed);
+    for (const StagedRecord& record : staged) {
+      if (!SQL_SUCCEEDED(rc)) break;
+      rc = inPlace(record.programId) ? PromotePackage(connection, record.key, record.programId, failed)
+                                     : DropStagedPackage(connection, record.key, record.programId, failed);
+    }
+    return rc;
+  });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dbclient/sqlda.h"
@@ -57,7 +58,20 @@ std::string PrecompileDbmsName();
 // sqlafini stages each package it keeps beside the stored one (the store's
 // StagePackage). EndPackageStaging(true), once the new object file is in
 // place, makes them the packages and the earlier ones go; false (the build
-// failed) drops them. It answers 0 or the first failure's SQLCODE, with
-// the SQLCA filled; staging is over either way.
-void StartPackageStaging();
+// failed) drops those it staged anew and leaves a copy of its program id
+// that was stored before (the package of a build cut short may be the one
+// the object file in place runs). It answers 0 or the first failure's
+// SQLCODE, with the SQLCA filled; staging is over either way.
+// Before the first package of the staging, sqlainit calls `first` with the
+// package's database (NULL: the default one), once.
+void StartPackageStaging(std::function<void(const char* database)> first = {});
 int32_t EndPackageStaging(bool keep, sqlca* ca);
+
+// Before a build (database NULL: the default one): the packages that
+// builds cut short staged for the
+// modules whose owner is the prefix and a file name (one library in one
+// directory). Those whose program id the object file in place runs
+// (inPlace) become the packages, the others go. 0 or the first failure's
+// SQLCODE, with the SQLCA filled.
+int32_t SettleStagedPackages(const char* database, const std::string& ownerPrefix,
+                             const std::function<bool(const std::string&)>& inPlace, sqlca* ca);

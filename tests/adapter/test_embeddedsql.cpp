@@ -144,14 +144,18 @@ TEST_F(EmbeddedSqlTest, PackageNamesStayPerLibraryAndModuleAndAreNeverTakenOver)
   ASSERT_EQ(Build({{"n.bas", source}}, {"Go"}, "mylib"), 0);
   EXPECT_EQ(Query("SELECT COUNT(DISTINCT pkgname) FROM tq5cli.packages"), "3")
       << Query("SELECT GROUP_CONCAT(pkgname || ' ' || owner, ', ') FROM tq5cli.packages");
-  // A package of that name that belongs to someone else is not replaced.
+  // A package of that name that belongs to someone else is not replaced:
+  // the module takes the next name of the same form, and keeps it.
   Execute("UPDATE tq5cli.packages SET owner = 'someone/else.bas' WHERE owner = '" + owner + "'");
-  std::string printed;
-  EXPECT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib", nullptr, &printed), 1562);
-  EXPECT_NE(printed.find("SQL Messages: "), std::string::npos) << printed;
-  EXPECT_NE(printed.find("belongs to another library or module"), std::string::npos) << printed;
-  EXPECT_EQ(Query("SELECT owner FROM tq5cli.packages WHERE pkgname = '" + first + "'"),
-            "someone/else.bas");
+  for (int build = 0; build < 2; ++build) {
+    std::string printed;
+    ASSERT_EQ(Build({{"m.bas", source}}, {"Go"}, "mylib", nullptr, &printed), 0) << printed;
+    EXPECT_EQ(Query("SELECT owner FROM tq5cli.packages WHERE pkgname = '" + first + "'"), "someone/else.bas");
+    const std::string next = Query("SELECT pkgname FROM tq5cli.packages WHERE owner = '" + owner + "'");
+    EXPECT_NE(next, first);
+    EXPECT_TRUE(std::regex_match(next, std::regex("_MY[0-9A-F]{5}"))) << next;
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM tq5cli.packages"), "4");
+  }
 }
 
 TEST_F(EmbeddedSqlTest, TheCaptureDropsCommentsAndEndsAtEachTerminator) {

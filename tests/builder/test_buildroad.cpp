@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cctype>
+#include <map>
 #include <filesystem>
 #include <future>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "dbclient/cliconnect.h"
+#include "dbclient/texthash.h"
 #include "foundation/zuexitstatus.h"
 #include "tests/builder/dorvik_fixture.h"
 
@@ -457,8 +459,48 @@ End Sub
     return outcome.output;
   }
 
+  // Runs the statements on the test's database, committed; the answer of
+  // the last.
+  std::string OnDatabase(const std::vector<std::string>& statements) {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    EXPECT_EQ(ConnectDatabase(&environment, &connection, database_.c_str()), nullptr);
+    if (connection == nullptr) return "no connection";
+    std::string answer;
+    for (const std::string& statement : statements) answer = QueryText(connection, statement);
+    SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+    DisconnectDatabase(environment, connection);
+    return answer;
+  }
+  bool OnPostgres() const { return database_ == "tq5pg"; }
+
+  // A trigger of the package store that refuses every UPDATE (which only
+  // putting a staged package in place makes), or takes it away.
+  void RefuseStoreUpdates(bool refuse) {
+    if (!refuse) {
+      OnDatabase({OnPostgres() ? "DROP TRIGGER refuse_update ON tq5cli.packages" : "DROP TRIGGER tq5cli.refuse_update"});
+    } else if (OnPostgres()) {
+      OnDatabase({"CREATE OR REPLACE FUNCTION tq5cli.refuse_update() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN RAISE EXCEPTION 'updates refused'; END$$",
+                  "CREATE TRIGGER refuse_update BEFORE UPDATE ON tq5cli.packages FOR EACH ROW "
+                  "EXECUTE FUNCTION tq5cli.refuse_update()"});
+    } else {
+      OnDatabase({"CREATE TRIGGER tq5cli.refuse_update BEFORE UPDATE ON packages "
+                  "BEGIN SELECT RAISE(ABORT, 'updates refused'); END"});
+    }
+  }
+
+  // A call on new connections: the server starts anew first.
+  std::string CallVlibAfterRestart() {
+    StopServer();
+    StartBuildServer();
+    return CallVlib();
+  }
+
   void FailedBuildsKeepTheRunningSql();
   void CallersLoopThroughRebuilds();
+  void AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql();
+  void CollidingPackageNamesBothBuild();
 
   std::string database_ = "testdb";
 };
@@ -552,7 +594,77 @@ void SqlLibraryBuildTest::CallersLoopThroughRebuilds() {
   EXPECT_EQ(CallVlib(), "Ver 5  0 \nCountIt 3005  0 \nBasic Interpreter exits\n") << ServerLog();
 }
 
+constexpr char kSecondVersionAnswers[] = "Ver 2  0 \nCountIt 3002  0 \nBasic Interpreter exits\n";
+constexpr char kSyntaxError[] = "Sub Third(n As Long)\n  n = = 1\nEnd Sub\n";
+
+// The database refuses to put the new packages in place once the new files
+// are: the reply fails and says the library runs, the server's log says
+// why, and the staged packages of the running program survive failed
+// builds of the same sources until a build puts them in place.
+void SqlLibraryBuildTest::AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql() {
+  StartBuildServer();
+  Outcome built = BuildVersion(1);
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  RefuseStoreUpdates(true);
+  built = BuildVersion(2);
+  EXPECT_EQ(built.status, ZuExitStatus(1562)) << built.output;
+  EXPECT_NE(built.output.find("The new library runs; build it again to put its SQL packages in place: "),
+            std::string::npos)
+      << built.output;
+  EXPECT_NE(ServerLog().find("The SQL packages of the new library were not put in place: "), std::string::npos)
+      << ServerLog();
+  EXPECT_EQ(CallVlib(), kSecondVersionAnswers) << ServerLog();
+  // The same sources with a module that does not compile, while the
+  // packages still cannot be put in place, and once they can.
+  WriteFile("third.bas", kSyntaxError);
+  for (bool refused : {true, false}) {
+    SCOPED_TRACE(refused);
+    RefuseStoreUpdates(refused);
+    built = BuildVersion(2, "|third.bas");
+    EXPECT_EQ(built.status, ZuExitStatus(1560)) << built.output;
+    EXPECT_EQ(CallVlibAfterRestart(), kSecondVersionAnswers) << ServerLog();
+  }
+  built = BuildVersion(3);
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  EXPECT_EQ(CallVlibAfterRestart(), "Ver 3  0 \nCountIt 3003  0 \nBasic Interpreter exits\n") << ServerLog();
+}
+
+// The library name whose package name for the module collides with that
+// of the first: its first two letters and the digits of the hash of the
+// library and the module's path.
+std::pair<std::string, std::string> CollidingLibraries(const std::string& modulePath) {
+  std::map<uint32_t, std::string> seen;
+  for (int number = 0;; ++number) {
+    const std::string library = "pa" + std::to_string(number);
+    const uint32_t digits = TextHash32(library + "/" + modulePath) & 0xFFFFFu;
+    auto [at, added] = seen.emplace(digits, library);
+    if (!added) return {at->second, library};
+  }
+}
+
+// Two libraries of one target whose package names collide each build and
+// run their own SQL.
+void SqlLibraryBuildTest::CollidingPackageNamesBothBuild() {
+  StartBuildServer();
+  const auto [first, second] = CollidingLibraries(std::filesystem::canonical(lib_).string() + "/ver.bas");
+  int version = 0;
+  for (const std::string& library : {first, second}) {
+    WriteFile("ver.bas", VersionModule(++version));
+    Outcome built = Run({library, "Ver CountIt", lib_, database_, "sqlca.bas|ver.bas", "1", "0", "0"});
+    ASSERT_EQ(built.status, 0) << library << built.output << ServerLog();
+  }
+  WriteFile("both.bas", "Sub Main()\n  Dim n As Long\n"
+                        "  EXEC SQL CALL " + first + "!CountIt(:n);\n  Print n; sqlca.sqlcode\n"
+                        "  EXEC SQL CALL " + second + "!CountIt(:n);\n  Print n; sqlca.sqlcode\nEnd Sub\n");
+  Outcome called = RunProgram(TAVRUN_PROGRAM, "Tavrun", {"SQLCA.BAS|both.bas", "Main", database_});
+  EXPECT_EQ(called.output, " 3001  0 \n 3002  0 \nBasic Interpreter exits\n") << ServerLog();
+}
+
 TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) { FailedBuildsKeepTheRunningSql(); }
+TEST_F(SqlLibraryBuildTest, AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql) {
+  AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql();
+}
+TEST_F(SqlLibraryBuildTest, CollidingPackageNamesBothBuild) { CollidingPackageNamesBothBuild(); }
 TEST_F(SqlLibraryBuildTest, CallersThroughRebuildsNeverMissThePackage) { CallersLoopThroughRebuilds(); }
 
 // The same on the PostgreSQL server of the database client's fixture.
@@ -565,12 +677,64 @@ protected:
     PrepareDatabase();
   }
   void TearDown() override {
-    CleanPostgres({"DROP TABLE IF EXISTS items"});
+    CleanPostgres({"DROP TABLE IF EXISTS items", "DROP TRIGGER IF EXISTS refuse_update ON tq5cli.packages",
+                   "DROP TRIGGER IF EXISTS hold_update ON tq5cli.packages"});
     SqlLibraryBuildTest::TearDown();
   }
 };
 
 TEST_F(SqlLibraryBuildPostgres, AFailedBuildKeepsTheRunningLibrarysSql) { FailedBuildsKeepTheRunningSql(); }
+TEST_F(SqlLibraryBuildPostgres, AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql) {
+  AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql();
+}
+TEST_F(SqlLibraryBuildPostgres, CollidingPackageNamesBothBuild) { CollidingPackageNamesBothBuild(); }
+
+// The processes whose parent is the process.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(entry.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("PPid:", 0) == 0 && std::stoi(line.substr(5)) == parent) children.push_back(std::stoi(name));
+    }
+  }
+  return children;
+}
+
+// The build is cut while it puts its packages in place, after its files
+// went in place (a trigger holds the store's UPDATE until the workers are
+// killed): the same sources with a module that does not compile leave
+// the new program its SQL.
+TEST_F(SqlLibraryBuildPostgres, ABuildCutWhileItsPackagesGoInPlaceLeavesThemToTheRunningProgram) {
+  StartBuildServer();
+  Outcome built = BuildVersion(1);
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  OnDatabase({"CREATE OR REPLACE FUNCTION tq5cli.hold_update() RETURNS trigger LANGUAGE plpgsql AS "
+              "$$BEGIN PERFORM pg_sleep(600); RETURN NEW; END$$",
+              "CREATE TRIGGER hold_update BEFORE UPDATE ON tq5cli.packages FOR EACH ROW "
+              "EXECUTE FUNCTION tq5cli.hold_update()"});
+  WriteFile("ver.bas", VersionModule(2));
+  auto building = std::async(std::launch::async, [this] {
+    return Run({"vlib", "Ver CountIt", lib_, database_, "sqlca.bas|ver.bas", "1", "0", "0"});
+  });
+  const std::string held = "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'"
+                           " AND datname = current_database()";
+  for (int i = 0; i < 1200 && OnDatabase({held}) != "1"; ++i) usleep(100000);
+  EXPECT_EQ(OnDatabase({held}), "1");
+  for (pid_t worker : ChildrenOf(server_)) kill(worker, SIGKILL);
+  OnDatabase({"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event = 'PgSleep'"
+              " AND datname = current_database()",
+              "DROP TRIGGER hold_update ON tq5cli.packages"});
+  built = building.get();
+  EXPECT_NE(built.status, 0) << built.output;
+  WriteFile("third.bas", kSyntaxError);
+  built = BuildVersion(2, "|third.bas");
+  EXPECT_EQ(built.status, ZuExitStatus(1560)) << built.output << ServerLog();
+  EXPECT_EQ(CallVlibAfterRestart(), kSecondVersionAnswers) << ServerLog();
+}
 TEST_F(SqlLibraryBuildPostgres, CallersThroughRebuildsNeverMissThePackage) { CallersLoopThroughRebuilds(); }
 
 // Two libraries of one target, each with a long module util.bas of its

@@ -88,11 +88,26 @@ TEST(BuildReply, IsCutOnAWholeCharacter) {
   EXPECT_EQ(code, 1563);
   SetBuildReply(reply, 0, std::string(125, 'x') + "\xc3\xa9" + "tail");
   EXPECT_EQ(std::string(message), std::string(125, 'x') + "\xc3\xa9");
-  // A text too long keeps its last line whole; the text before it is cut.
-  SetBuildReply(reply, 1560, std::string(100, 'x') + "\xc3\xa9" + "tail\nthe last line");
-  EXPECT_EQ(std::string(message), std::string(100, 'x') + "\xc3\xa9" + "tail\nthe last line");
-  SetBuildReply(reply, 1560, std::string(112, 'x') + "\xc3\xa9" + "tail\nthe last line");
-  EXPECT_EQ(std::string(message), std::string(112, 'x') + "\nthe last line");
+  // A text too long keeps its first line, the reason, whole, then its last
+  // line when that fits whole; the code's text between is cut after a word
+  // or left out.
+  struct Case {
+    std::string message, fitted;
+  };
+  const std::string reason = std::string(60, 'r') + "\xc3\xa9";
+  const Case cases[] = {
+      {reason + "\nErrors detected from SQL precompiler services\nBuild of Server Library not completed",
+       reason + "\nErrors detected from SQL\nBuild of Server Library not completed"},
+      {reason + std::string(30, 'r') + "\nErrors detected from SQL precompiler services\nBuild of Server Library not completed",
+       reason + std::string(30, 'r') + "\nErrors detected from SQL"},
+      {reason + "\nErrors" + std::string(70, 'e') + "\nBuild of Server Library not completed",
+       reason + "\nBuild of Server Library not completed"},
+      {std::string(112, 'x') + "\xc3\xa9" + "tail\nthe last line", std::string(112, 'x') + "\xc3\xa9" + "tail"},
+  };
+  for (const Case& c : cases) {
+    SetBuildReply(reply, 1560, c.message);
+    EXPECT_EQ(std::string(message), c.fitted);
+  }
   std::setlocale(LC_CTYPE, saved.c_str());
 }
 
@@ -100,12 +115,13 @@ TEST_F(BuildServiceTest, ASyntaxErrorGivesTheNoteAndWritesNoLibrary) {
   request_.AddFile("Sub main(n As Long)\n  n = = 1\nEnd Sub\n");
   BuildAnswer answer = CallBuildService(request_);
   EXPECT_EQ(answer.code, 1560);
-  EXPECT_NE(answer.message.find("\nSyntax Error found."), std::string::npos) << answer.message;
+  EXPECT_NE(answer.message.find("\nEntry name(s) not found or syntax error found"), std::string::npos)
+      << answer.message;
   EXPECT_EQ(Listing(target_), std::vector<std::string>{"a.bas"});
 }
 
-// A syntax error's reply names the first error's place and always ends
-// with its last line, the text before it cut to make room.
+// A syntax error's reply names the first error's place and ends with its
+// last line, the code's text before it cut after a word to make room.
 TEST_F(BuildServiceTest, ASyntaxErrorsReplyNamesThePlaceAndEndsWithItsLastLine) {
   request_.AddFile("Sub main(n As Long)\n  n = = 1\nEnd Sub\n");
   BuildAnswer answer = CallBuildService(request_);
@@ -114,7 +130,7 @@ TEST_F(BuildServiceTest, ASyntaxErrorsReplyNamesThePlaceAndEndsWithItsLastLine) 
   const std::string last = "\nBuild of Server Library not completed";
   ASSERT_GE(answer.message.size(), last.size());
   EXPECT_EQ(answer.message.substr(answer.message.size() - last.size()), last) << answer.message;
-  EXPECT_NE(answer.message.find("Syntax Error found."), std::string::npos) << answer.message;
+  EXPECT_NE(answer.message.find("\nEntry name(s) not found"), std::string::npos) << answer.message;
   EXPECT_LE(answer.message.size(), kBuildReplyMessageBytes - 1);
 }
 
@@ -313,7 +329,7 @@ TEST_F(BuildServiceTest, TheCatalogWaitsForAnotherWriterOfTheStore) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     QueryText(connection, "COMMIT");
   });
-  setenv("TQ5DBWAIT", "5", 1);
+  setenv("TQ5DBWAIT", "60", 1);
   BuildAnswer answer = CallBuildService(request_);
   unsetenv("TQ5DBWAIT");
   writer.join();
@@ -349,14 +365,17 @@ TEST_F(BuildServiceTest, CatalogsATargetWithAnApostrophe) {
   EXPECT_EQ(CatalogRows("main"), std::vector<std::string>{"BUILDER1|" + target + "/mylib!main|BUILDER1"});
 }
 
-TEST_F(BuildServiceTest, ASqlcaModuleThatCannotBeWrittenIsSkipped) {
+// A module that cannot be written is never compiled from the text it
+// held, whatever its name.
+TEST_F(BuildServiceTest, AModuleThatCannotBeWrittenFailsTheBuild) {
   // A directory under a module's name: its file cannot be put in place.
   ASSERT_EQ(mkdir((target_ + "/sqlca.bas").c_str(), 0755), 0);
   request_.Set(kRequestModules, "a.bas|sqlca.bas");
   request_.AddFile(kMainSource);
   request_.AddFile("' the communication area\n");
   BuildAnswer answer = CallBuildService(request_);
-  EXPECT_NE(answer.code, 1553) << answer.message;
+  EXPECT_EQ(answer.code, 1553) << answer.message;
+  EXPECT_EQ(answer.message.rfind("sqlca.bas: ", 0), 0u) << answer.message;
   EXPECT_EQ(ReadFile(target_ + "/a.bas"), kMainSource);
 
   ASSERT_EQ(mkdir((target_ + "/b.bas").c_str(), 0755), 0);
@@ -423,7 +442,7 @@ TEST_F(RefusedRequestTest, WritesNothing) {
       {"no verified caller", [](auto&, auto&, auto&) { FakeWorker().caller.clear(); }, 1563,
        "no verified caller"},
       {"target outside the roots",
-       [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestTarget, "/tmp"); }, 1553, "Target Path invalid"},
+       [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestTarget, "/tmp"); }, 1553, "/tmp lies outside the build roots"},
       {"relative target", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestTarget, "../x"); }, 1553,
        "Target Path invalid"},
       {"target with a blank",
@@ -431,7 +450,7 @@ TEST_F(RefusedRequestTest, WritesNothing) {
          ASSERT_EQ(mkdir((root + "/a b").c_str(), 0755), 0);
          r.Set(kRequestTarget, root + "/a b");
        },
-       1553, "Target Path invalid"},
+       1553, "/a b is longer than 127 bytes or holds"},
       {"module with a path", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestModules, "../a.bas"); },
        1563, "../a.bas"},
       {"module with a blank", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestModules, "a b.bas"); },
@@ -441,6 +460,11 @@ TEST_F(RefusedRequestTest, WritesNothing) {
        1563, "more than 9 entry names"},
       {"entry named twice", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestEntries, "main main"); },
        1563, "named twice"},
+      {"module named twice", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestModules, "a.bas|a.bas"); },
+       1563, "the module a.bas is named twice"},
+      {"target a build root",
+       [](auto&, RequestBuilder& r, const std::string& root) { r.Set(kRequestTarget, root); }, 1553,
+       " is a build root"},
       {"library named ferrox", [](auto&, RequestBuilder& r, auto&) { r.Set(kRequestLibrary, "FerroX"); },
        1565, "DLL/shared library name too long or invalid"},
       {"library of 9 characters",

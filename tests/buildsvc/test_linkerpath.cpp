@@ -192,13 +192,13 @@ TEST_F(LinkerPathTest, ALinkerThatIsMissingOrFailsLeavesTheLibraryAsItWas) {
   for (const Case& c : {Case{"/nonexistent/cc", "the linker /nonexistent/cc cannot be started"},
                         Case{"tq5-no-such-linker", "cannot be started"}, Case{"false", "failed (status 1)"}}) {
     SCOPED_TRACE(c.linker);
-    // The reply keeps its last line; the whole reason is printed.
+    // The reply begins with the reason, which is printed too.
     testing::internal::CaptureStdout();
     answer = Build(c.linker, request_);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(answer.code, 1570);
-    EXPECT_EQ(answer.message.rfind("Can not build the DLL/shared library due to link or system error", 0), 0u);
-    EXPECT_NE(answer.message.find("\nBuild of Server Library not completed"), std::string::npos);
+    EXPECT_NE(answer.message.find(c.says), std::string::npos) << answer.message;
+    EXPECT_EQ(answer.message.find("\nCan not build"), answer.message.find('\n')) << answer.message;
     EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
     EXPECT_EQ(Library(), before);
     EXPECT_EQ(Listing(target_), (std::vector<std::string>{"a.bas", "libmylib.so", "mylib.bof"}));
