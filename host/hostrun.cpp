@@ -6,11 +6,13 @@
 #include "adapter/bicommand.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/sqlrun.h"
+#include "engine/zidecl.h"
 #include "engine/zimodule.h"
 #include "engine/ziprogram.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuerror.h"
+#include "symbols/bisym.h"
 
 namespace {
 
@@ -26,6 +28,16 @@ int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database
   if (procedure == nullptr) {
     PrintHostMessage(kMsgHostEntryNotFound);
     return kHostEntryNotFoundStatus;
+  }
+  // The entry is called without arguments: one that declares parameters
+  // fails the run, which says why.
+  const BiSymbol* symbol = procedure->Symbol();
+  if (symbol != nullptr && symbol->kind == kSymbolProcedure &&
+      symbol->kindWords.procedure.parameters != nullptr) {
+    std::printf("%s declares parameters, but the entry that Tavrun runs takes none\n",
+                symbol->name != nullptr ? symbol->name : entry);
+    PrintHostMessage(kMsgErrorInEvaluate);
+    return kHostRunFailedStatus;
   }
   // A procedure the run calls works on the run's database.
   if (database != nullptr && database[0] != '\0') SetProcedureCallDatabase(database);

@@ -94,7 +94,7 @@ TEST(Tavrun, OnlyTheFirstHundredFilesAreCompiled) {
   TavrunOutcome beyond = tavrun.Run({list, "Entry101", "sample"});
   EXPECT_EQ(beyond.status, 3);
   EXPECT_EQ(beyond.output, "Entry point not found\n");
-  EXPECT_TRUE(Holds(beyond.errors, "only the first 100 source files")) << beyond.errors;
+  EXPECT_TRUE(Holds(beyond.errors, "only the first 100 source files are compiled, 1 left out\n")) << beyond.errors;
 }
 
 TEST(Tavrun, AnUnknownEntryExitsWithThree) {
@@ -129,13 +129,21 @@ TEST(Tavrun, AFailedAssertNamesItsStatement) {
   EXPECT_FALSE(Holds(outcome.output, "x\n")) << outcome.output;
 }
 
-// An entry that takes arguments cannot be run from the command line.
-TEST(Tavrun, AnEntryWithParametersFailsTheRun) {
+// An entry that takes arguments cannot be run from the command line: the
+// run fails, saying why, and nothing of the entry runs (also where its
+// parameters have default values).
+TEST(Tavrun, AnEntryWithParametersFailsTheRunSayingWhy) {
   TavrunProcess tavrun;
-  tavrun.WriteFile("x.bas", "Sub Main(n As Integer)\n  MsgBox \"\" & n\nEnd Sub\n");
-  TavrunOutcome outcome = tavrun.Run({"x.bas", "Main", "sample"});
-  EXPECT_EQ(outcome.status, 4);
-  EXPECT_EQ(outcome.output, "Error in Evaluate\n");
+  tavrun.WriteFile("x.bas", "Sub Main(n As Integer)\n  MsgBox \"\" & n\nEnd Sub\n"
+                            "Sub Maybe(n As Integer = 0)\n  MsgBox \"ran\"\nEnd Sub\n");
+  for (const char* entry : {"Main", "maybe"}) {
+    SCOPED_TRACE(entry);
+    TavrunOutcome outcome = tavrun.Run({"x.bas", entry, "sample"});
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.output, std::string(entry == std::string("Main") ? "Main" : "Maybe") +
+                                  " declares parameters, but the entry that Tavrun runs takes none\n"
+                                  "Error in Evaluate\n");
+  }
 }
 
 // Environ$ by index, InputBox$ and MsgBox reach the host's routines: the
