@@ -64,7 +64,7 @@ void RunRegistryEventHandler(BiSymbol* handler, ObjectRef* object,
                              std::span<const int32_t> argumentTypes, void* returnStorage) {
   EventArguments built;
   if (BuildEventArguments(handler, object, false, 0, arguments, built, argumentTypes) != 0) return;
-  RunProcedure(handler, built.Pointers(), returnStorage, nullptr);
+  RunEventHandler(handler, built.Pointers(), returnStorage);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "foundation/zuerror.h"
 #include "interpreter/bievprim.h"
 #include "interpreter/bistackreserve.h"
+#include "symbols/biclass.h"
 #include "symbols/biobjectref.h"
 #include "symbols/biresolveclass.h"
 #include "symbols/bisym_objects.h"
@@ -31,10 +32,13 @@ bool PassedByReference(const BiSymbol* parameter) {
   return (parameter->flags & kFlagByRef) || (parameter->typeCode & kTypeByRef);
 }
 
-// An Object parameter's class declared by name only is bound now.
+// An Object parameter's class declared by name only is bound now; the
+// generic Object (through the alias its parameter is given) names no class
+// and takes any object.
 bool BindParameterClass(const BiSymbol* parameter) {
   BiSymbol* type = parameter->typeSymbol;
-  if (parameter->typeCode != kTypeObject || !type || !(type->flags & kFlagDeclaredOnly))
+  if (parameter->typeCode != kTypeObject || !type || !(type->flags & kFlagDeclaredOnly) ||
+      IsObjectType(ClassOfValue(parameter)))
     return true;
   BindDeclaredClass(type);
   return !(type->flags & kFlagDeclaredOnly);
