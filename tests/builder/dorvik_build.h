@@ -1,7 +1,5 @@
 #pragma once
 #include <pwd.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,8 +41,7 @@ inline bool BuildWithDorvik(const std::string& target, const std::string& librar
     outcome = RunProgramIn(target, DORVIK_PROGRAM, "Dorvik",
                            {library, entries, target, "sample", modules, "0", "0", "0"}, {{"TQ5DBDIR", home}},
                            home + "/dorvik.in", home + "/dorvik.out");
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    StopLaunchedProcess(server);
   }
   std::ifstream log(home + "/tq5srv.log");
   *output = outcome.output + "--- the procedure server's log\n" +

@@ -1,6 +1,4 @@
 #pragma once
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,10 +44,7 @@ protected:
     std::filesystem::create_directory(work_);
   }
   void TearDown() override {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
+    if (server_ > 0) StopLaunchedProcess(server_);
     DatabaseDirectoryTest::TearDown();
   }
 

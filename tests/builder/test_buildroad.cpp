@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -113,8 +112,7 @@ protected:
   }
 
   void StopServer() {
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    StopLaunchedProcess(server_);
     server_ = -1;
   }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +38,7 @@ protected:
 
   void StopServer() {
     if (server_ <= 0) return;
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    StopLaunchedProcess(server_);
     server_ = -1;
     std::filesystem::remove(ProcedureServerSocketPath());
   }

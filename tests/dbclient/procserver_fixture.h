@@ -1,7 +1,5 @@
 #pragma once
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,10 +36,7 @@ protected:
     SetProcedureCallDatabase(nullptr);
   }
   void TearDown() override {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
+    if (server_ > 0) StopLaunchedProcess(server_);
     DatabaseDirectoryTest::TearDown();
   }
 

@@ -142,8 +142,7 @@ TEST_F(HostileCallerTest, ASecondUserIsServedWhenListedAndRefusedAndLoggedOtherw
   };
   StartServer("user = nobody\nuser = " + UserName(geteuid()) + "\n");
   EXPECT_EQ(callAsNobody(), 1);
-  kill(server_, SIGTERM);
-  waitpid(server_, nullptr, 0);
+  StopLaunchedProcess(server_);
   server_ = -1;
   StartServer();
   EXPECT_EQ(callAsNobody(), 2);

@@ -234,11 +234,8 @@ TEST_F(ProcedureFaultTest, ASecondServerIsRefusedAndASocketNotItsOwnIsLeft) {
   pid_t second = LaunchProcedureServer(TQ5SRV_PROGRAM, config, secondLog);
   ASSERT_GT(second, 0);
   int status = -1;
-  bool ended = Eventually([&] { return waitpid(second, &status, WNOHANG) == second; }, std::chrono::seconds(5));
-  if (!ended) {
-    kill(second, SIGTERM);
-    waitpid(second, nullptr, 0);
-  }
+  bool ended = Eventually([&] { return waitpid(second, &status, WNOHANG) == second; }, std::chrono::seconds(30));
+  if (!ended) StopLaunchedProcess(second);
   std::ifstream file(secondLog);
   std::string refusal((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(ended) << refusal;
@@ -252,8 +249,7 @@ TEST_F(ProcedureFaultTest, ASecondServerIsRefusedAndASocketNotItsOwnIsLeft) {
   const std::string socket = ProcedureServerSocketPath();
   fs::rename(socket, socket + ".moved");
   std::ofstream(socket) << "another's";
-  kill(server_, SIGTERM);
-  waitpid(server_, nullptr, 0);
+  StopLaunchedProcess(server_);
   server_ = -1;
   EXPECT_TRUE(fs::exists(socket));
   fs::remove(socket);

@@ -20,6 +20,7 @@
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
 #include "dbclient/sqlprecompile.h"
+#include "tests/dbclient/processwatch.h"
 #include "tests/dbclient/procserver_fixture.h"
 #include "tests/dbclient/sqlservices_scenario.h"
 
@@ -346,23 +347,13 @@ TEST_F(ProcedureServerTest, ACallerKeepsItsConnectionAndAChildMakesItsOwn) {
   EXPECT_EQ(Call(probe_, "echo:still").text, "STILL");
 }
 
-// Whether the process has ended (a zombie has ended too).
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  return close == std::string::npos || text.compare(close, 4, ") Z ") == 0;
-}
-
 // A connection that the server ended between two calls took no request:
 // the next call goes through on a new one, sent once.
 TEST_F(ProcedureServerTest, ACallAfterTheServerEndedTheKeptConnectionGoesOnANewOne) {
   StartServer();
   pid_t worker = std::stoi(Call(probe_, "pid").text);
-  kill(server_, SIGTERM);
-  waitpid(server_, nullptr, 0);
-  for (int i = 0; i < 500 && !Ended(worker); ++i) usleep(10000);
-  ASSERT_TRUE(Ended(worker));
+  StopLaunchedProcess(server_);
+  ASSERT_TRUE(Eventually([worker] { return ProcessEnded(worker); }));
   StartServer();
   Answer answer = Call(probe_, "echo:again");
   EXPECT_EQ(answer.code, 0);
