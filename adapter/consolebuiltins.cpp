@@ -36,14 +36,21 @@ bool ReadAnswer(std::string* line) {
 BiString EmptyString() { return BiString{SharedEmptyText(), 0, 0}; }
 
 // What a message box that ends a server run tells the caller: a run-time
-// error's number (the current program's latest error) and its message with
-// the procedure and line, or the box's own text.
+// error's number (the current program's latest error), the procedure and
+// line, then its message ("11 in procedure (P) line (9): Division by zero
+// detected"), so that a caller's 70 bytes hold where it happened; or the
+// box's own text.
 std::string RunEndText(const std::string& shown, const std::string& caption) {
   ZiProgramDecl* program = Adapter().currentProgram;
   if (caption == kRunTimeErrorCaption && program != nullptr && program->Errors().Count() > 0) {
     const ZuPtrArray& errors = program->Errors();
     auto* error = static_cast<const ZiError*>(errors.GetAt(errors.Count() - 1));
-    return std::to_string(error->Code()) + " " + shown;
+    const std::string number = std::to_string(error->Code());
+    // The box shows the message followed by where it happened.
+    const std::string message = error->Message() != nullptr ? error->Message() : "";
+    if (message.empty() || shown.size() <= message.size() || shown.compare(0, message.size(), message) != 0)
+      return number + " " + shown;
+    return number + shown.substr(message.size()) + ": " + message;
   }
   return "MsgBox " + caption + ": " + shown;
 }

@@ -38,23 +38,33 @@ constexpr ElementPair kElementPairs[] = {
     {-1, kTypeInteger},
 };
 
-const char* SqlTypeName(int16_t type) {
-  switch (type) {
-    case kSqlTypeChar:
-    case kSqlTypeCString: return "CHAR";
-    case kSqlTypeInteger: return "INTEGER";
-    case kSqlTypeSmallint: return "SMALLINT";
-    case kSqlTypeFloat: return "FLOAT";
-    case kSqlTypeBlob: return "BLOB";
-    default: return "SQL type";
+// The SQL type as a refusal names it, with its number ("BIGINT (492)"),
+// and a FLOAT's length, which decides between Double and Single.
+std::string SqlTypeName(int16_t type, int16_t sqllen) {
+  static constexpr struct {
+    int16_t type;
+    const char* name;
+  } kNames[] = {
+      {kSqlTypeDate, "DATE"}, {kSqlTypeTime, "TIME"}, {kSqlTypeTimestamp, "TIMESTAMP"},
+      {kSqlTypeBlob, "BLOB"}, {kSqlTypeClob, "CLOB"}, {kSqlTypeDbclob, "DBCLOB"},
+      {kSqlTypeVarchar, "VARCHAR"}, {kSqlTypeChar, "CHAR"}, {kSqlTypeLongVarchar, "LONG VARCHAR"},
+      {kSqlTypeCString, "CSTRING"}, {kSqlTypeFloat, "FLOAT"}, {kSqlTypeDecimal, "DECIMAL"},
+      {kSqlTypeBigint, "BIGINT"}, {kSqlTypeInteger, "INTEGER"}, {kSqlTypeSmallint, "SMALLINT"},
+  };
+  const char* name = "SQL type";
+  for (const auto& known : kNames) {
+    if (known.type == type) name = known.name;
   }
+  std::string text = std::string(name) + " (" + std::to_string(type) + ")";
+  if (type == kSqlTypeFloat) text += " of " + std::to_string(sqllen) + " bytes";
+  return text;
 }
 
 std::string FormName(const EntryArgument& argument) {
   switch (argument.form) {
-    case ArgumentForm::kString: return SqlTypeName(argument.sqlType);
+    case ArgumentForm::kString:
+    case ArgumentForm::kData: return SqlTypeName(argument.sqlType, argument.sqllen);
     case ArgumentForm::kArray: return "an array BLOB";
-    case ArgumentForm::kData: return SqlTypeName(argument.sqlType);
     case ArgumentForm::kIndicators: return "the indicator array";
     case ArgumentForm::kSqlca: return "the SQLCA";
   }

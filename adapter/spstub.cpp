@@ -74,14 +74,16 @@ size_t WholeCharacters(const char* text, size_t length, size_t limit) {
 }
 
 // A character value copied into a new String: the bytes up to the first
-// NUL, padded with NULs to the variable's length.
-BiString CharacterCell(const char* data, int16_t length) {
+// NUL, padded to the variable's length. A fixed-length value is padded
+// with NULs, as it was sent; a NUL-terminated one with blanks, as a
+// BASIC String * n arrives, so that RTrim$ takes its padding off.
+BiString CharacterCell(const char* data, int16_t length, int16_t type) {
   uint32_t size = data != nullptr && length > 0 ? static_cast<uint32_t>(length) : 0;
   BiString cell = AllocString(size);
   if (size > 0) {
     size_t used = strnlen(data, size);
     std::memcpy(cell.text, data, used);
-    std::memset(cell.text + used, 0, size - used);
+    std::memset(cell.text + used, BaseType(type) == kSqlTypeCString ? ' ' : '\0', size - used);
   }
   cell.length = size;
   return cell;
@@ -93,6 +95,10 @@ BiString CharacterCell(const char* data, int16_t length) {
 // a FETCH gives it in the indicator; 0 when the whole text went back.
 size_t CopyBackCharacter(const BiString& cell, int16_t type, char* data, size_t capacity) {
   size_t textLength = cell.length & BiStringLengthMask;
+  // A NUL-terminated value goes back without the blanks that padded it.
+  if (BaseType(type) == kSqlTypeCString) {
+    while (textLength > 0 && cell.text[textLength - 1] == ' ') --textLength;
+  }
   size_t used = WholeCharacters(cell.text, textLength, capacity);
   std::memcpy(data, cell.text, used);
   if (BaseType(type) == kSqlTypeChar)
@@ -193,8 +199,9 @@ int spstub2(void*, sqlda* input, sqlda* output, sqlca* ca, char* block, void** p
     }
     if (p.data == nullptr) p.capacity = 0;
     if (IsCharacter(var.sqltype)) {
-      p.cell = CharacterCell(p.data, static_cast<int16_t>(std::min<size_t>(
-                                         static_cast<uint16_t>(p.length), p.capacity)));
+      p.cell = CharacterCell(p.data,
+                             static_cast<int16_t>(std::min<size_t>(static_cast<uint16_t>(p.length), p.capacity)),
+                             var.sqltype);
       words.push_back(&p.cell);
       forms.push_back({ArgumentForm::kString, BaseType(var.sqltype)});
     } else if (BaseType(var.sqltype) == kSqlTypeBlob && p.data != nullptr &&

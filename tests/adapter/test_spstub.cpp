@@ -106,6 +106,51 @@ TEST_F(StoredProcedureTest, RunsAProcedureOfAnObjectFileOnEveryKindOfArgument) {
   EXPECT_EQ(debugFlag_, 0);
 }
 
+// A NUL-terminated text (a C caller's CSTRING) arrives up to its first NUL,
+// padded with blanks as a BASIC String * n arrives, so RTrim$ takes the
+// padding off; it goes back without the padding, ended by a NUL. A CHAR
+// arrives as it was sent: a C caller pads it with blanks.
+TEST_F(StoredProcedureTest, ANulTerminatedTextArrivesBlankPaddedAndGoesBackWithoutThePadding) {
+  ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
+                                 "Sub Bang(s As String, ind() As Integer, ca As Ca)\n"
+                                 "  ca.code = Len(s) * 100 + InStr(s, \" \")\n"
+                                 "  s = RTrim$(s) & \"!\"\n"
+                                 "End Sub\n"
+                                 "Sub Keep(s As String, ind() As Integer, ca As Ca)\n"
+                                 "  ca.code = Len(RTrim$(s))\n"
+                                 "End Sub\n"}},
+                  {"Bang", "Keep"}, "lib"),
+            0);
+  struct Case {
+    const char* entry;
+    int16_t type;
+    std::string sent;
+    int32_t sqlcode;     // Len(s) * 100 + where its first blank is
+    std::string back;    // the output's 12 bytes
+  };
+  const Case cases[] = {
+      {"Bang", 460, std::string("abc\0xyz\0\0\0\0\0", 12), 1204, std::string("abc!\0\0\0\0\0\0\0\0", 12)},
+      {"Keep", 460, std::string("abc\0\0\0\0\0\0\0\0\0", 12), 3, std::string("abc\0\0\0\0\0\0\0\0\0", 12)},
+      {"Bang", 452, "abc         ", 1204, std::string("abc!\0\0\0\0\0\0\0\0", 12)},
+      // A CHAR padded with NULs keeps them: RTrim$ leaves them, and the "!"
+      // lies past the twelve bytes that go back.
+      {"Bang", 452, std::string("abc\0\0\0\0\0\0\0\0\0", 12), 1200, std::string("abc\0\0\0\0\0\0\0\0\0", 12)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + std::to_string(c.type));
+    std::string sent = c.sent, back(12, '\x7f');
+    Area in(1), out(1);
+    in.Set(0, c.type, 12, sent.data());
+    out.Set(0, c.type, 12, back.data());
+    sqlca ca;
+    SqlcaClear(&ca);
+    EXPECT_EQ(Call(Block(c.entry, "lib"), in.area(), out.area(), &ca), 1);
+    EXPECT_EQ(ca.sqlcode, c.sqlcode);
+    if (c.type == 460) back.resize(back.find('\0') + 1);
+    EXPECT_EQ(back, c.type == 460 ? c.back.substr(0, c.back.find('\0') + 1) : c.back);
+  }
+}
+
 TEST_F(StoredProcedureTest, ABlobThatClaimsMoreThanItHoldsIsRefusedBeforeTheRun) {
   ASSERT_EQ(Build({{"m.bas", std::string(kSqlcaType) +
                                  "Sub P(a() As Long, ind() As Integer, ca As Ca)\n  ca.code = 1\nEnd Sub\n"}},
@@ -189,14 +234,19 @@ TEST_F(ArgumentCheckTest, ArgumentsThatDoNotFitTheParametersAreRefusedNamingTheP
                                  "Sub P(s As String, ind() As Integer, ca As Ca)\n  ca.code = Len(s)\nEnd Sub\n"
                                  "Sub V(ByVal s As String, ind() As Integer, ca As Ca)\n  ca.code = 1\nEnd Sub\n"
                                  "Sub D(x As Double, ind() As Integer, ca As Ca)\n  ca.code = x\nEnd Sub\n"
+                                 "Sub L(n As Long, ind() As Integer, ca As Ca)\n  ca.code = n\nEnd Sub\n"
                                  "Sub Lone(s As String)\nEnd Sub\n"}},
-                  {"P", "V", "D", "Lone"}, "lib", nullptr, &printed),
+                  {"P", "V", "D", "L", "Lone"}, "lib", nullptr, &printed),
             0) << printed;
   char text[8] = "abc";
   std::string blob = std::string("\x10\x00\x00\x00", 4) + std::string(16, 'A');
   std::string array = BlobBuilder('N', 496, 4, {{0, 2}}).Elements({1, 2}).Value();
   int32_t number = 264;
   float single = 2.5f;
+  int64_t wide = 264;
+  char varying[8] = {3, 0, '2', '6', '4'};
+  char decimal[8] = {0x26, 0x4C};
+  char date[10] = {'2', '0', '2', '6', '-', '1', '2', '-', '1', '8'};
   struct Case {
     const char* entry;
     int16_t type;
@@ -208,16 +258,24 @@ TEST_F(ArgumentCheckTest, ArgumentsThatDoNotFitTheParametersAreRefusedNamingTheP
   };
   const Case cases[] = {
       {"P", 452, 8, text, 1, 8, ""},
-      {"P", 404, 16, blob.data(), 1, kSqlcodeRequestRefused, "parameter 1 (s) of P does not take BLOB"},
-      {"P", 496, 4, &number, 1, kSqlcodeRequestRefused, "parameter 1 (s) of P does not take INTEGER"},
+      {"P", 404, 16, blob.data(), 1, kSqlcodeRequestRefused, "parameter 1 (s) of P does not take BLOB (404)"},
+      {"P", 496, 4, &number, 1, kSqlcodeRequestRefused, "parameter 1 (s) of P does not take INTEGER (496)"},
       {"P", 404, static_cast<int16_t>(array.size() - 4), array.data(), 1, kSqlcodeRequestRefused,
        "parameter 1 (s) of P does not take an array BLOB"},
       {"P", 452, 8, text, 2, kSqlcodeRequestRefused, "P takes 3 parameters, not 4"},
       {"P", 452, 8, text, 0, kSqlcodeRequestRefused, "P takes 3 parameters, not 2"},
       // A String by value would be the procedure's own to free.
-      {"V", 452, 8, text, 1, kSqlcodeRequestRefused, "parameter 1 (s) of V does not take CHAR"},
+      {"V", 452, 8, text, 1, kSqlcodeRequestRefused, "parameter 1 (s) of V does not take CHAR (452)"},
       // A FLOAT of 4 bytes is no Double.
-      {"D", 480, 4, &single, 1, kSqlcodeRequestRefused, "parameter 1 (x) of D does not take FLOAT"},
+      {"D", 480, 4, &single, 1, kSqlcodeRequestRefused, "parameter 1 (x) of D does not take FLOAT (480) of 4 bytes"},
+      // A Long takes an INTEGER and nothing wider or of another form; the
+      // refusal names the type the caller sent, with its number.
+      {"L", 496, 4, &number, 1, 264, ""},
+      {"L", 492, 8, &wide, 1, kSqlcodeRequestRefused, "parameter 1 (n) of L does not take BIGINT (492)"},
+      {"L", 448, 5, varying, 1, kSqlcodeRequestRefused, "parameter 1 (n) of L does not take VARCHAR (448)"},
+      {"L", 484, 0x0300, decimal, 1, kSqlcodeRequestRefused, "parameter 1 (n) of L does not take DECIMAL (484)"},
+      {"L", 384, 10, date, 1, kSqlcodeRequestRefused, "parameter 1 (n) of L does not take DATE (384)"},
+      {"L", 460, 8, text, 1, kSqlcodeRequestRefused, "parameter 1 (n) of L does not take CSTRING (460)"},
       // The indicator array and the SQLCA come last, always.
       {"Lone", 452, 8, text, 1, kSqlcodeRequestRefused, "Lone takes 1 parameters, not 3"},
   };
@@ -262,7 +320,7 @@ TEST_F(ArgumentCheckTest, ARunTimeErrorReachesTheCallersSqlcaWithItsNumberAndTex
   EXPECT_EQ(Call(Block("Divide", "lib"), in.area(), out.area(), &ca, &printed), 1);
   EXPECT_EQ(ca.sqlcode, kSqlcodeProcedureAbended);
   std::string tokens(ca.sqlerrmc, strnlen(ca.sqlerrmc, sizeof ca.sqlerrmc));
-  EXPECT_EQ(tokens, "11 Division by zero detected in procedure (Divide) line (9)") << printed;
+  EXPECT_EQ(tokens, "11 in procedure (Divide) line (9): Division by zero detected") << printed;
   EXPECT_STREQ(answer, "");
 }
 

@@ -111,9 +111,9 @@ TEST_F(HostileCallerTest, ArgumentsThatDoNotFitTheParametersAreRefusedAndTheWork
     const char* reason;
   };
   const Case cases[] = {
-      {"BLOB", kSqlTypeBlob, 16, blob.data(), 1, "parameter 1 (s) of Stretch does not take BLOB"},
+      {"BLOB", kSqlTypeBlob, 16, blob.data(), 1, "parameter 1 (s) of Stretch does not take BLOB (404)"},
       {"INTEGER", kSqlTypeInteger, 4, reinterpret_cast<char*>(&number), 1,
-       "parameter 1 (s) of Stretch does not take INTEGER"},
+       "parameter 1 (s) of Stretch does not take INTEGER (496)"},
       {"surplus", kSqlTypeChar, sizeof text, text, 2, "Stretch takes 3 parameters, not 4"},
   };
   for (const Case& c : cases) {

@@ -61,7 +61,8 @@ awk -v dir="$work/page" '
   name != "" && /^```/ { if (inside) { inside = 0; name = "" } else { inside = 1; printf "" > (dir "/" name) } next }
   inside { print > (dir "/" name) }
 ' "$page"
-for file in tq5srv.conf greet.bas sums.bas caller.bas caller.bas.out entries.c entries.c.out road.1; do
+for file in tq5srv.conf greet.bas sums.bas additem.bas caller.bas caller.bas.out entries.c entries.c.out shout.c \
+  shout.c.out road.1; do
   [[ -f "$work/page/$file" ]] || fail "the page shows no $file"
 done
 
@@ -69,7 +70,7 @@ done
 # INCLUDE/SQLCA.BAS that the page asks for.
 chosen <"$work/page/tq5srv.conf" >"$checkout/tq5srv.conf"
 chosen <"$work/page/caller.bas" >"$checkout/caller.bas"
-cp "$work/page/entries.c" "$checkout/"
+cp "$work/page/entries.c" "$work/page/shout.c" "$checkout/"
 cp "$work/page/greet.bas" "$work/page/sums.bas" "$checkout/src/"
 cp "$top/INCLUDE/SQLCA.BAS" "$checkout/src/sqlca.bas"
 
@@ -107,7 +108,7 @@ grep -q "^Server Library Build is successful!$" "$work/$(basename "$dorvik").got
 for built in libmylib.so mylib.bof greet.bas sums.bas sqlca.bas; do
   [[ -f "$procs/mylib/$built" ]] || fail "the build wrote no $built"
 done
-for program in caller.bas entries.c; do
+for program in caller.bas entries.c shout.c; do
   block=$(grep -lF "${program%.*}" "$work"/page/road.* | tail -1)
   [[ -n "$block" ]] || fail "no command of the page runs $program"
   expected=$(chosen <"$work/page/$program.out")
@@ -118,4 +119,32 @@ $got
 not:
 $expected"
 done
+
+# The page's AddItem, built into a library of its own on the road's server
+# and called twice: the first call makes its table, and each adds a row.
+items=$work/items
+mkdir -p "$procs/items" "$items"
+cp "$work/page/additem.bas" "$items/"
+cp "$top/INCLUDE/SQLCA.BAS" "$items/sqlca.bas"
+cat >"$items/add.bas" <<PROGRAM
+Sub Main()
+  Dim location As String * 250, item As String * 10, count As Long
+  location = "$procs/items/items!AddItem"
+  item = "bolts"
+  EXEC SQL CALL :location(:item);
+  Print "first:"; sqlca.sqlcode; RTrim\$(sqlca.sqlerrmc)
+  item = "nuts"
+  EXEC SQL CALL :location(:item);
+  Print "second:"; sqlca.sqlcode; RTrim\$(sqlca.sqlerrmc)
+  EXEC SQL SELECT COUNT(*) INTO :count FROM items;
+  Print "items:"; count
+End Sub
+PROGRAM
+(cd "$items" && env -u TQ5DBDFT -u PROMPTPW HOME="$work/home" ODBCINI="$work/odbc.ini" \
+  TQ5DBDIR="$work/home/.local/share/tq5" timeout 120 bash -c \
+  "'$build/bin/Dorvik' items AddItem '$procs/items' sample 'sqlca.bas|additem.bas' 0 0 0 &&
+   '$build/bin/Tavrun' 'sqlca.bas add.bas' Main sample") >"$work/items.got" 2>&1 </dev/null
+[[ "$(grep -E '^(first|second|items):' "$work/items.got")" == $'first: 0 \nsecond: 0 \nitems: 2 ' ]] ||
+  fail "the page's AddItem:
+$(cat "$work/items.got")"
 echo "the guide's road: built, cataloged and called"
