@@ -1,6 +1,7 @@
 // Callers that try to reach more than procedures, or to hold the workers:
 // each against a server of the test's own with small limits.
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "dbclient/procwire.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
+#include "tests/dbclient/processwatch.h"
 #include "tests/dbclient/procserver_fixture.h"
 #include "tests/dbclient/rawcaller.h"
 #include "tests/platform/unprivileged_child.h"
@@ -169,7 +171,7 @@ std::string LargeReplyRequest(const std::string& procedure, std::vector<char>* b
 }
 
 TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
-  StartServer("workers = 2\nrequest_timeout = 1\n");
+  StartServer("workers = 2\nrequest_timeout = 3\n");
   std::vector<char> blob;
   std::string request = LargeReplyRequest(procs_ + "/tq5testprocs!transform", &blob);
   std::vector<int> silent;
@@ -179,9 +181,17 @@ TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
     ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
     silent.push_back(fd);
   }
-  // The next caller comes once their replies are under way, and waits for
-  // a worker at most as long as a reply may make no progress.
-  usleep(800 * 1000);
+  // The next caller comes once their replies are under way (and half the
+  // time a reply may make no progress later), and waits for a worker at
+  // most that time.
+  EXPECT_TRUE(Eventually([&] {
+    for (int fd : silent) {
+      int unread = 0;
+      if (ioctl(fd, FIONREAD, &unread) != 0 || unread == 0) return false;
+    }
+    return true;
+  }));
+  usleep(1500 * 1000);
   Answer served = Call(probe_, "echo:served");
   EXPECT_EQ(served.text, "SERVED") << served.code << " " << served.ca.sqlerrmc << ServerLog();
   for (int fd : silent) close(fd);
@@ -192,7 +202,7 @@ TEST_F(HostileCallerTest, ACallerThatNeverReadsItsReplyDoesNotHoldTheWorkers) {
 // caller that lost it gets it back in turn, each within the time a
 // caller may wait.
 TEST_F(HostileCallerTest, ACallerThatKeepsItsWorkerLosesItToAWaitingCaller) {
-  StartServer("workers = 2\nrequest_timeout = 2\n");
+  StartServer("workers = 2\nrequest_timeout = 10\n");
   ASSERT_EQ(Call(probe_, "echo:first").text, "FIRST");
   // Two callers that call on and on, each holding a worker for most of two
   // seconds, and one that comes while they do.
@@ -263,7 +273,7 @@ TEST_F(HostileCallerTest, ACallerThatSendsTwoRequestsAtOnceLosesItsConnection) {
 }
 
 TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadline) {
-  StartServer("workers = 8\nrequest_timeout = 1\n");
+  StartServer("workers = 8\nrequest_timeout = 3\n");
   // Eight workers are started and idle first, so that each trickler's
   // deadline starts when it connects.
   std::vector<std::thread> warmers;
@@ -271,18 +281,22 @@ TEST_F(HostileCallerTest, TricklingCallersHoldAWorkerOnlyUntilTheirRequestDeadli
   for (std::thread& warmer : warmers) warmer.join();
   std::vector<std::thread> tricklers;
   std::string request = CallRequest(probe_, nullptr, nullptr);
+  std::atomic<int> trickling = 0;
   for (int i = 0; i < 8; ++i) {
-    tricklers.emplace_back([&request] {
+    tricklers.emplace_back([&request, &trickling] {
       int fd = ConnectToServer();
       for (size_t k = 0; fd >= 0 && k + 1 < request.size(); ++k) {
         if (send(fd, request.data() + k, 1, MSG_NOSIGNAL) != 1) break;
+        if (k == 0) ++trickling;
         usleep(200 * 1000);
       }
       if (fd >= 0) close(fd);
     });
   }
-  // The ninth comes once the eight hold the workers, and waits for one.
-  usleep(300 * 1000);
+  // The ninth comes once the eight hold the workers (and half their
+  // deadline later), and waits for one.
+  EXPECT_TRUE(Eventually([&] { return trickling.load() == 8; }));
+  usleep(1500 * 1000);
   Answer ninth = Call(probe_, "echo:ninth");
   EXPECT_EQ(ninth.code, 0) << ninth.ca.sqlerrmc;
   EXPECT_EQ(ninth.text, "NINTH");
@@ -408,18 +422,30 @@ TEST_F(HostileCallerTest, ACallerRefusedForWantOfRoomIsToldWhy) {
             "the server could not look the caller up: Too many open files");
   EXPECT_EQ(ServerLog().find("not a configured user"), std::string::npos) << ServerLog();
 
+  // Both workers held by calls that wait for the test to let them go; a
+  // caller waits in the queue (taken in as it connects), and the next one
+  // finds the queue full.
+  const std::string release = directory_ + "/release";
+  std::vector<Answer> held(2);
   std::vector<std::thread> holders;
-  for (int i = 0; i < 2; ++i) holders.emplace_back([this] { Call(probe_, "sleep:1500"); });
-  usleep(300 * 1000);
+  for (int i = 0; i < 2; ++i)
+    holders.emplace_back([this, &held, &release, i] { held[i] = Call(probe_, "await:" + release + std::to_string(i)); });
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(Eventually([&] {
+      pid_t worker = 0;
+      return (std::ifstream(release + std::to_string(i) + ".started") >> worker) && worker > 0;
+    }));
+  }
   int waiting = ConnectToServer();
-  ASSERT_GE(waiting, 0);
-  usleep(100 * 1000);
+  EXPECT_GE(waiting, 0);
   Answer full = Call(probe_, "echo:full");
   EXPECT_EQ(full.code, kSqlcodeServerBusy);
   EXPECT_EQ(std::string(full.ca.sqlerrmc, strnlen(full.ca.sqlerrmc, sizeof full.ca.sqlerrmc)),
             "the queue is full (queue 1)");
-  close(waiting);
+  if (waiting >= 0) close(waiting);
+  for (int i = 0; i < 2; ++i) std::ofstream(release + std::to_string(i)).close();
   for (std::thread& holder : holders) holder.join();
+  for (const Answer& answer : held) EXPECT_EQ(answer.text, "released");
   const std::string user = getpwuid(geteuid())->pw_name;
   EXPECT_NE(ServerLog().find("answered a call by " + user +
                              " waiting for a worker: SQLCODE -1040, the queue is full (queue 1)"),

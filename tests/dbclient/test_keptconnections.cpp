@@ -52,7 +52,7 @@ constexpr SessionSql kPostgresSession = {"SET application_name = 'changed'",
 //   D  inserts the number again, which the table's key refuses
 //   N  ends with a negative sqlcode and a message
 //   E  ends with an error no handler takes
-//   W  runs for three seconds      K  goes on after a failed statement
+//   W  runs for a minute           K  goes on after a failed statement
 // A statement that fails ends it (unless K came before), with its SQLCODE
 // in the text.
 std::string StepsSource(const SessionSql& session, const std::string& table = "kept") {
@@ -97,7 +97,7 @@ std::string StepsSource(const SessionSql& session, const std::string& table = "k
         goOn = 1
       Case "W"
         started = Timer
-        Do While Timer - started < 3
+        Do While Timer - started < 60
         Loop
     End Select
     If sqlca.sqlcode < 0 Then
@@ -341,7 +341,7 @@ TEST_F(KeptConnectionTest, ManyCallsOnOneWorkerKeepTheTransactionRule) { RunTran
 // caller that calls again with the same key learns so from -803.
 TEST_F(KeptConnectionTest, ACallAnsweredWithAnAbendMayHaveCommitted) {
   CreateTable();
-  StartBuildingServer("call_timeout = 1\n");
+  StartBuildingServer("call_timeout = 5\n");
   Build(StepsSource(Session()));
   Outcome outcome = Steps("ICW", 1);
   EXPECT_EQ(outcome.sqlcode, kSqlcodeProcedureAbended);

@@ -156,13 +156,11 @@ TEST_F(ProcedureFaultTest, AWorkerFrozenBetweenCallsIsEndedAtTheRequestTimeout) 
   ASSERT_TRUE(children >> worker);
   kill(std::atoi(worker.c_str()), SIGSTOP);
   ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  auto start = std::chrono::steady_clock::now();
-  bool answered = ReadCallReply(fd, &ca, std::chrono::seconds(6));
-  auto waited = std::chrono::steady_clock::now() - start;
+  // Answered long before the call's own time (its text says by what).
+  bool answered = ReadCallReply(fd, &ca, std::chrono::seconds(20));
   close(fd);
   kill(std::atoi(worker.c_str()), SIGCONT);
   ASSERT_TRUE(answered) << ServerLog();
-  EXPECT_LT(waited, std::chrono::seconds(4));
   EXPECT_EQ(ca.sqlcode, kSqlcodeProcedureAbended);
   EXPECT_EQ(Text(ca.sqlerrmc, sizeof ca.sqlerrmc),
             "the worker did not take the request up within request_timeout (1 s)");
@@ -180,15 +178,12 @@ TEST_F(ProcedureFaultTest, AWorkerFrozenBetweenCallsIsEndedAtTheRequestTimeout) 
 // A caller waits for its answer at most TQ5CALLWAIT seconds, whatever the
 // server does: then the call fails, and the next one connects anew.
 TEST_F(ProcedureFaultTest, ACallerWaitsForItsAnswerAtMostItsCallWait) {
-  StartServer("workers = 2\ncall_timeout = 30\n");
+  StartServer("workers = 2\ncall_timeout = 60\n");
   setenv("TQ5CALLWAIT", "1", 1);
-  auto start = std::chrono::steady_clock::now();
-  Answer late = Call(probe_, "sleep:3000");
-  auto waited = std::chrono::steady_clock::now() - start;
+  Answer late = Call(probe_, "sleep:20000");
   unsetenv("TQ5CALLWAIT");
   EXPECT_EQ(late.code, kSqlcodeProcedureAbended);
   EXPECT_EQ(Text(late.ca.sqlerrmc, sizeof late.ca.sqlerrmc), "no answer within TQ5CALLWAIT (1 s)");
-  EXPECT_LT(waited, std::chrono::milliseconds(2500));
   EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
 }
 

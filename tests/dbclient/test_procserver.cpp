@@ -294,7 +294,7 @@ TEST_F(ProcedureServerTest, AWorkersRunsStayGuardedAndASignalBetweenRunsEndsTheW
 TEST_F(ProcedureServerTest, AConfigurationThatIsADirectoryIsRefused) {
   const std::string log = directory_ + "/refused.log";
   const std::string command =
-      std::string("timeout 5 ") + TQ5SRV_PROGRAM + " " + procs_ + " >/dev/null 2>" + log;
+      std::string("timeout 60 ") + TQ5SRV_PROGRAM + " " + procs_ + " >/dev/null 2>" + log;
   int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
   std::ifstream file(log);

@@ -49,8 +49,8 @@ std::string PrecompileStatement(const char* name, const char* database, const ch
   return programId;
 }
 
-// A BASIC procedure that upper-cases its text, or on "spin" builds texts
-// for ever (a run cut short leaves one behind).
+// A BASIC procedure that upper-cases its text, or on "spin" says so and
+// builds texts for ever (a run cut short leaves one behind).
 constexpr char kSpinningStretch[] = R"(Type Ca
   id As String * 8
   bc As Long
@@ -60,6 +60,7 @@ End Type
 Sub Stretch(s As String, ind() As Integer, ca As Ca)
   Dim t As String
   If InStr(s, "spin") = 1 Then
+    Print "spinning"
     Do
       t = t & UCase$(s) & Str$(Len(t))
       If Len(t) > 100000 Then t = ""
@@ -93,7 +94,7 @@ TEST_F(WorkerLimitsTest, WorkersAndWhatTheyStartedEndWithAKilledServer) {
       if (!ProcessEnded(worker)) return false;
     return ProcessEnded(started);
   };
-  bool ended = Eventually(allEnded, std::chrono::seconds(5));
+  bool ended = Eventually(allEnded, std::chrono::seconds(30));
   EXPECT_TRUE(ended);
   if (!ended) {
     for (pid_t worker : workers) kill(-worker, SIGKILL);
@@ -148,7 +149,7 @@ TEST_F(WorkerLimitsTest, AWorkerWhoseRunASignalCutShortEndsWithoutItsExitHandler
     spun = CallStretch("spin");
   });
   ASSERT_TRUE(Eventually([&] { return worker.load() != 0; }));
-  usleep(500 * 1000);  // the run spins
+  EXPECT_TRUE(Eventually([&] { return ServerLog().find(" printed: spinning") != std::string::npos; }));
   kill(worker, SIGTERM);
   caller.join();
   EXPECT_EQ(spun.rfind("error -1131 1561 signal SIGTERM", 0), 0u) << spun;

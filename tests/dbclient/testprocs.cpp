@@ -65,14 +65,14 @@ std::string Nested(const std::string& procedure) {
 
 // Stops the server (SIGTERM to the worker's parent) as the run ends,
 // before its work is committed: the stop's SIGTERM is kept waiting until
-// it reached the worker (or a few seconds), then handed to the worker.
+// it reached the worker (or half a minute), then handed to the worker.
 void StopServerAtRunEnd() {
   sigset_t stop, before;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTERM);
   sigprocmask(SIG_BLOCK, &stop, &before);
   kill(getppid(), SIGTERM);
-  for (int waited = 0; waited < 5000; ++waited) {
+  for (int waited = 0; waited < 30000; ++waited) {
     sigset_t pending;
     if (sigpending(&pending) == 0 && sigismember(&pending, SIGTERM)) break;
     usleep(1000);
@@ -217,6 +217,18 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
     signal(SIGTERM, SIG_IGN);
     std::ofstream(command.substr(9)) << getpid() << std::endl;
     for (;;) pause();
+  }
+  // "await:PATH": writes the worker's process id to PATH.started, and then
+  // waits until PATH exists (a minute at most): a call that holds its
+  // worker until the test lets it go.
+  if (command.rfind("await:", 0) == 0) {
+    const std::string release = command.substr(6);
+    std::ofstream(release + ".started") << getpid() << std::endl;
+    for (int waited = 0; waited < 6000; ++waited) {
+      if (access(release.c_str(), F_OK) == 0) return "released";
+      usleep(10 * 1000);
+    }
+    return "not released";
   }
   // "print:TEXT": prints the text and a second line on standard output.
   if (command.rfind("print:", 0) == 0) {
