@@ -43,9 +43,14 @@ int RunHostEntry(ZiProgramDecl* program, const char* entry, const char* database
   if (database != nullptr && database[0] != '\0') SetProcedureCallDatabase(database);
   SqlRunBegin(database);
   // An error no handler took fails the run, also where the run went on
-  // after it (in a destructor or an event handler).
+  // after it (in a destructor or an event handler), and in the Delete of an
+  // object that the modules' variables still held when the run ended: the
+  // modules are taken down before the run's end is told, its work committed
+  // with the run's.
   const uint32_t shownBefore = RunTimeErrorsShown();
-  bool ran = program->RunEntry(procedure, true) == 0 && RunTimeErrorsShown() == shownBefore;
+  bool ran = program->RunEntry(procedure, true) == 0;
+  program->ResetModules();
+  ran = ran && RunTimeErrorsShown() == shownBefore;
   bool committed = SqlRunEnd(ran, nullptr) == 0;
   if (!ran || !committed) {
     PrintHostMessage(kMsgErrorInEvaluate);

@@ -1,5 +1,6 @@
 ' A Delete that stops on an error while the program is taken down after
-' its run: the error is shown, and nothing of it is left behind.
+' its run: the error is shown, nothing of it is left behind, and the run
+' ends with the failure status after it.
 Class Cnt
   Public N As Integer
 End Class
