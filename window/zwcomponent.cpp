@@ -82,6 +82,7 @@ ZwApplication* Component::GetApplication() {
 }
 
 void Component::RunDestroyListeners() {
+  going_ = true;
   while (listeners_.Count() > 0) {
     auto* listener = static_cast<ComponentListener*>(listeners_.GetAt(listeners_.Count() - 1));
     listener->Invoke(this);
@@ -104,7 +105,9 @@ int32_t Component::AddDestroyListener(ZwListenerFunction function, intptr_t cont
 
 int32_t Component::DestroyListenerCount() const { return listeners_.Count(); }
 
-void Component::Destroy(Component* component) { delete component; }
+void Component::Destroy(Component* component) {
+  if (component && !component->going_) delete component;
+}
 
 int32_t Component::Refuse() {
   if (ZwApplication* application = GetApplication()) application->ReportError(-1);

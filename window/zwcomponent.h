@@ -43,8 +43,8 @@ private:
 // object runtime's class operators).
 //
 // Every concrete class's destructor begins with RunDestroyListeners while
-// the object is still whole; Component's own destructor frees the records
-// that remain without calling them.
+// the object is still whole, which marks the component as going; Component's
+// own destructor frees the records that remain without calling them.
 class Component : public ZuObject {
 public:
   // A NULL name is the empty name. The default destroy listener, which
@@ -78,7 +78,8 @@ public:
   virtual void SetUserWord(int16_t word);
   // The owner's application; NULL without an owner.
   virtual ZwApplication* GetApplication();
-  // Calls, removes and frees every listener, last first.
+  // Marks the component as going, then calls, removes and frees every
+  // listener, last first.
   virtual void RunDestroyListeners();
   // The component as a scale container, NULL when it is none: conversions
   // in its coordinates then go by the screen.
@@ -88,7 +89,9 @@ public:
   int32_t AddDestroyListener(ZwListenerFunction function, intptr_t context);
   int32_t DestroyListenerCount() const;
 
-  // Deletes the component through its virtual destructor; nothing for NULL.
+  // Deletes the component through its virtual destructor; nothing for NULL
+  // or for a component whose destruction has begun: what its destructor
+  // runs (a dialog's Cancel handler) may destroy it again.
   static void Destroy(Component* component);
 
 protected:
@@ -104,6 +107,7 @@ private:
   intptr_t userData_ = 0;
   ZuPtrArray listeners_;
   int16_t userWord_ = 0;
+  bool going_ = false;
 };
 
 // The default destroy listener's function: hands the component to its

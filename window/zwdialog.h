@@ -24,7 +24,8 @@ public:
   using ButtonFunction = GuiComponent::ClickFunction;
 
   // Registers the dialog in its owner's top owner's dialog list, when
-  // there is one. The style value is the deriving class's to set.
+  // there is one; an owner that goes first leaves the dialog without an
+  // owner. The style value is the deriving class's to set.
   ZwDialog(const char* name, GuiComponent* owner);
   // Leaves that dialog list and swallows the next GotFocus event.
   ~ZwDialog() override;

@@ -76,6 +76,7 @@ GuiComponent::GuiComponent(const char* name, Component* owner, float left, float
 
 GuiComponent::~GuiComponent() {
   while (watches_) watches_->Watch(nullptr);
+  DetachDialogs();
   if (GetOwner()) {
     if (Container* owner = OwnerContainer()) {
       owner->RemoveChild(this);

@@ -435,6 +435,11 @@ private:
   // Holds the GDI font for the component's window (NULL: none) and lets go
   // of the one held before.
   void TakeGdiFont(GdiFont* font);
+  // Lets go, as the component goes, of the dialogs it was the owner of:
+  // every one in a top owner's own list; below a top owner, the ones in
+  // its list that the component owns. Each leaves the lists and is left
+  // without an owner, under the global application.
+  void DetachDialogs();
   // The watches on this component, cleared when its destruction begins.
   ComponentWatch* watches_ = nullptr;
   // Tab list, controls collection and dialogs of a top owner.

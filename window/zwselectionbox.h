@@ -16,7 +16,9 @@ public:
   // for bit 1, button 2 for bit 2 and button 3 for bit 4.
   ZwSelectionBox(const char* title, GuiComponent* owner, int32_t style, int32_t modality,
                  int32_t buttonSet);
-  // Takes the dialog off the screen as Hide does, then releases the texts.
+  // Takes the dialog off the screen as Hide does, reporting Cancel, then
+  // releases the texts. A Cancel handler that destroys the box (a Close
+  // button) does nothing then: its destruction has begun.
   ~ZwSelectionBox() override;
 
   // "ZwSelectionBox", parent "ZwDialog".

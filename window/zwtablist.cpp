@@ -145,4 +145,19 @@ int32_t GuiComponent::UnregisterDialog(Component* dialog) {
   return dialogs_.Remove(dialog) ? 0 : -1;
 }
 
+void GuiComponent::DetachDialogs() {
+  GuiComponent* holder = TopOwnerComponent();
+  if (!holder) return;
+  for (int32_t i = holder->dialogs_.Count() - 1; i >= 0; --i) {
+    auto* dialog = static_cast<Component*>(holder->dialogs_.GetAt(i));
+    if (holder != this && dialog->GetOwner() != this) continue;
+    holder->dialogs_.RemoveAt(i);
+    if (!dialog->IsA(GuiComponent::ClassDescriptor())) continue;
+    auto* detached = static_cast<GuiComponent*>(dialog);
+    // A dialog's construction entered it in the tab list too.
+    if (holder != this) holder->RemoveFromTabList(detached);
+    detached->DetachOwner();
+  }
+}
+
 void GuiComponent::CollectControls(ZuPtrArray* /*controls*/) {}
