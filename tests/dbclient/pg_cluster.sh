@@ -64,8 +64,13 @@ restart)
   "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -s restart
   ;;
 stop)
+  # An immediate stop, bounded; a server still there after it is killed, so
+  # that no run leaves one behind.
   if [ -n "$bin" ] && [ -d "$dir/data" ]; then
-    "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -s stop || true
+    "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -s -t 30 stop || {
+      server=$(head -1 "$dir/data/postmaster.pid" 2>/dev/null || true)
+      [ -n "$server" ] && sh "$(dirname "$0")/../stop_process.sh" "$server"
+    }
   fi
   rm -rf "$dir"
   ;;

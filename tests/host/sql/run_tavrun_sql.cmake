@@ -58,6 +58,16 @@ configure_file(${PROGRAM} ${WORK}/${_file} COPYONLY)
 configure_file(${INCLUDE} ${WORK}/SQLCA.BAS COPYONLY)
 set(_files SQLCA.BAS ${_file})
 
+# Ends the procedure server, if the program has one, whatever it does at
+# exit: SIGTERM through the limit, and SIGKILL to the limit's process group
+# after a grace.
+macro(stop_server)
+  if(PROCEDURES)
+    file(STRINGS ${WORK}/tq5srv.pid _server_pid)
+    execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../../stop_process.sh ${_server_pid} ${WORK}/tq5srv.log)
+  endif()
+endmacro()
+
 if(PROCEDURES)
   set(_procs ${WORK}/procs)
   file(MAKE_DIRECTORY ${_procs})
@@ -76,9 +86,10 @@ if(PROCEDURES)
                                  "builder = ${_user}\nbuild_root = ${WORK}\n"
                                  "env = TQ5DBDIR\nenv = ODBCINI\nenv = SPSERVER\n"
                                  "env = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n")
-  # Started under a time limit, so that a test cut short leaves no server
-  # behind; the stop at the end goes through the limit to the server.
-  execute_process(COMMAND sh -c "timeout 900 \"$0\" \"$1\" </dev/null >\"$2\" 2>&1 & echo $! >\"$3\""
+  # Started under a time limit (killed 10 s after it), so that a test cut
+  # short leaves no server behind; the limit leads a process group of its
+  # own with the server, which the stop at the end ends.
+  execute_process(COMMAND sh -c "timeout -k 10 900 \"$0\" \"$1\" </dev/null >\"$2\" 2>&1 & echo $! >\"$3\""
                           ${PROCSERVER} ${WORK}/tq5srv.conf ${WORK}/tq5srv.log ${WORK}/tq5srv.pid)
   # The server is ready once its socket exists (a bounded wait).
   foreach(_try RANGE 400)
@@ -91,18 +102,11 @@ if(PROCEDURES)
                   WORKING_DIRECTORY ${_procs} INPUT_FILE /dev/null
                   OUTPUT_VARIABLE _built ERROR_VARIABLE _built RESULT_VARIABLE _result)
   if(NOT _result EQUAL 0)
-    execute_process(COMMAND sh -c "kill $(cat \"$0\")" ${WORK}/tq5srv.pid)
+    stop_server()
     file(READ ${WORK}/tq5srv.log _server)
     message(FATAL_ERROR "the procedures do not build:\n${_built}--- the procedure server's output\n${_server}")
   endif()
 endif()
-
-# Ends the procedure server, if the program has one.
-macro(stop_server)
-  if(PROCEDURES)
-    execute_process(COMMAND sh -c "kill $(cat \"$0\")" ${WORK}/tq5srv.pid)
-  endif()
-endmacro()
 
 macro(fail message)
   stop_server()
