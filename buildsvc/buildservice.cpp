@@ -102,6 +102,11 @@ public:
       unsetenv("RVNTARGETPATH");
     record_filename(logName_.c_str());
   }
+  // The build log the call started ("" when none).
+  std::string BuildLog() const {
+    const std::string name = ErrorLogFileName();
+    return name != logName_ ? name : std::string();
+  }
   CallSettings(const CallSettings&) = delete;
   CallSettings& operator=(const CallSettings&) = delete;
 
@@ -547,6 +552,9 @@ int vrmintp(void* data, sqlda* input, sqlda* output, sqlca* ca) {
       RVNPrintErrMsg(kMsgBuildNotCompleted, nullptr);
       outcome.message += std::string("\n") + RVNVGetMsg(kMsgBuildNotCompleted, nullptr);
     }
+    // The build log's path ends the reply.
+    const std::string log = settings.BuildLog();
+    if (!log.empty()) outcome.message += "\nBuild log: " + log;
   }
   std::fflush(stdout);
   if (IsReplyArea(output)) SetBuildReply(output, outcome.code, outcome.message);

@@ -162,16 +162,28 @@ TEST_F(BuildServiceTest, EachFailureOfTheBuildEntryRepliesItsOwnReason) {
        sqlca + "Sub main(item As String, ind() As Integer, ca As SqlcaRecord)\n"
                "  EXEC SQL INSERT INTO items VALUES (:item);\nEnd Sub\n",
        "main", 1562, "a.bas: line: 24, column: 39: Var Len String not supported as Host Variable"},
+      {"a database that cannot be reached",
+       sqlca + "Sub main(n As Long, ind() As Integer, ca As SqlcaRecord)\n"
+               "  EXEC SQL SELECT COUNT(*) INTO :n FROM items;\nEnd Sub\n",
+       "main", 1562, "SQL"},
   };
+  AddDataSource("downdb", "Driver=/nonexistent/libtq5down.so\n");
   for (const Failure& failure : failures) {
     SCOPED_TRACE(failure.what);
     RequestBuilder request = request_;
+    if (failure.code == 1562 && failure.reason == std::string("SQL")) request.Set(kRequestDatabase, "downdb");
     request.Set(kRequestEntries, failure.entries);
     request.Set(kRequestLog, "ON1");
     request.AddFile(failure.source);
     BuildAnswer answer = CallBuildService(request);
     EXPECT_EQ(answer.code, failure.code) << answer.message;
     EXPECT_EQ(answer.message.find(failure.reason), 0u) << answer.message;
+    // The reason is a line of its own, never a bare code's text.
+    EXPECT_GT(answer.message.find('\n'), 10u) << answer.message;
+    EXPECT_EQ(answer.message.find("%s"), std::string::npos) << answer.message;
+    // The log's path ends a reply that has room for it.
+    if (answer.message.find('\n') < 60)
+      EXPECT_NE(answer.message.find("\nBuild log: /"), std::string::npos) << answer.message;
     EXPECT_EQ(Listing(target_), std::vector<std::string>{"a.bas"});
   }
 }
@@ -306,6 +318,9 @@ TEST_F(BuildServiceTest, ACatalogFailureLeavesTheEarlierLibraryInPlace) {
   changed.AddFile(source);
   BuildAnswer answer = CallBuildService(changed);
   EXPECT_EQ(answer.code, 1569) << answer.message;
+  // The database's reason comes first.
+  EXPECT_NE(answer.message.substr(0, answer.message.find('\n')).find("refused"), std::string::npos)
+      << answer.message;
   EXPECT_NE(answer.message.find("Build of Server Library not completed"), std::string::npos) << answer.message;
   EXPECT_TRUE(ReadFile(target_ + "/mylib.bof") == object) << "the object file changed";
   EXPECT_TRUE(ReadFile(target_ + "/libmylib.so") == library) << "the library changed";
