@@ -27,7 +27,7 @@ work=$(mktemp -d)
 server_pid=
 cleanup() {
   [[ -f "$work/server.pid" ]] && server_pid=$(cat "$work/server.pid")
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null
+  [[ -n "$server_pid" ]] && sh "$top/tests/stop_process.sh" "$server_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -86,7 +86,7 @@ cp "$top/INCLUDE/SQLCA.BAS" "$checkout/src/sqlca.bas"
     chosen <"$work/page/$block"
     echo "} >'$work/$block.got' 2>&1 </dev/null; echo \$? >'$work/$block.status'"
     echo "if [[ -n \"\${!:-}\" && ! -f '$work/server.pid' ]]; then echo \$! >'$work/server.pid'"
-    echo "  for _ in \$(seq 200); do [[ -S \"\$TQ5DBDIR/run/tq5srv.sock\" ]] && break; sleep 0.05; done; fi"
+    echo "  for _ in \$(seq 1200); do [[ -S \"\$TQ5DBDIR/run/tq5srv.sock\" ]] && break; sleep 0.05; done; fi"
   done
 } >"$work/road.sh"
 env -u TQ5DBDFT -u PROMPTPW -u TQ5DBDIR -u SPSERVER HOME="$work/home" ODBCINI="$work/odbc.ini" \
