@@ -30,7 +30,8 @@ size_t WholeCharacters(const std::string& text, size_t limit) {
 }
 
 // The line after a newline, in at most `room` bytes: whole, or up to the
-// end of its last word that fits; "" when not even one word fits.
+// end of its last word that fits; "" when less than half of it fits, which
+// would read as noise.
 std::string WholeWords(const std::string& line, size_t room) {
   const std::string text = "\n" + line;
   if (text.size() <= room) return text;
@@ -40,7 +41,7 @@ std::string WholeWords(const std::string& line, size_t room) {
     cut = blank == std::string::npos ? 0 : blank;
   }
   while (cut > 1 && text[cut - 1] == ' ') --cut;
-  return cut > 1 ? text.substr(0, cut) : "";
+  return cut > 1 && 2 * cut >= text.size() ? text.substr(0, cut) : "";
 }
 
 }  // namespace

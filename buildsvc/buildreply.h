@@ -15,7 +15,7 @@ bool IsReplyArea(const sqlda* output);
 // line, the reason, comes whole (cut on a whole character of the current
 // code page only when it alone is too long), then its last line when that
 // still fits whole, and the lines between them (the code's text) each
-// whole, cut after a word, or left out.
+// whole, cut after a word when half of it fits, or left out.
 std::string FitReplyText(const std::string& message, size_t room);
 
 // Writes the message, fitted to 127 bytes, and the code.

@@ -407,7 +407,7 @@ bool WriteSources(const BuildPlan& plan, std::vector<std::string>* compileList, 
     // Why the file could not be written (a full disk) comes first.
     *outcome = Failed(kMsgTargetInvalid);
     outcome->message = module + ": " + why + "\n" + outcome->message;
-    Record_LogMsg(outcome->message.c_str());
+    LogLine(outcome->message);
     return false;
   }
   return true;

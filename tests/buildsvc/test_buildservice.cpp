@@ -90,7 +90,7 @@ TEST(BuildReply, IsCutOnAWholeCharacter) {
   EXPECT_EQ(std::string(message), std::string(125, 'x') + "\xc3\xa9");
   // A text too long keeps its first line, the reason, whole, then its last
   // line when that fits whole; the code's text between is cut after a word
-  // or left out.
+  // when half of it fits, else left out.
   struct Case {
     std::string message, fitted;
   };
@@ -103,6 +103,10 @@ TEST(BuildReply, IsCutOnAWholeCharacter) {
       {reason + "\nErrors" + std::string(70, 'e') + "\nBuild of Server Library not completed",
        reason + "\nBuild of Server Library not completed"},
       {std::string(112, 'x') + "\xc3\xa9" + "tail\nthe last line", std::string(112, 'x') + "\xc3\xa9" + "tail"},
+      {"bad.bas: line: 2, column: 7: unexpected '='\nEntry name(s) not found or syntax error found\n"
+       "Build of Server Library not completed\nBuild log: /tmp/RVNBm6Wyff",
+       "bad.bas: line: 2, column: 7: unexpected '='\nEntry name(s) not found or syntax error found\n"
+       "Build log: /tmp/RVNBm6Wyff"},
   };
   for (const Case& c : cases) {
     SetBuildReply(reply, 1560, c.message);

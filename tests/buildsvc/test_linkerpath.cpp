@@ -198,7 +198,7 @@ TEST_F(LinkerPathTest, ALinkerThatIsMissingOrFailsLeavesTheLibraryAsItWas) {
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(answer.code, 1570);
     EXPECT_NE(answer.message.find(c.says), std::string::npos) << answer.message;
-    EXPECT_EQ(answer.message.find("\nCan not build"), answer.message.find('\n')) << answer.message;
+    EXPECT_LT(answer.message.find(c.says), answer.message.find('\n')) << answer.message;
     EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
     EXPECT_EQ(Library(), before);
     EXPECT_EQ(Listing(target_), (std::vector<std::string>{"a.bas", "libmylib.so", "mylib.bof"}));
