@@ -67,9 +67,11 @@ int64_t ImageReader::CheckFrameSlot(const BiSymbol* procedure, const BiSymbol* v
   const TypeLayout slot = FrameSlot(variable, parameter);
   const int64_t offset = variable->kindWords.variable.offset;
   // A return leaves the local "Me" alone: only the object slot a method's
-  // frame keeps for it may carry that mark.
+  // frame keeps for it, the result of a procedure that gives an object, may
+  // carry that mark (a Sub's object local so marked would never be let go).
   if (!parameter && (variable->flags & kFlagMe) &&
-      (variable->typeCode != kTypeObject || offset != procedure->kindWords.procedure.resultOffset))
+      (variable->typeCode != kTypeObject || procedure->typeCode != kTypeObject ||
+       offset != procedure->kindWords.procedure.resultOffset))
     ImageReadFail("the local %s of %s is marked as Me", PrintableText(variable->name),
                   PrintableText(procedure->name));
   if (slot.alignment <= 0 || offset % slot.alignment != 0 || offset + slot.size > frameSize)

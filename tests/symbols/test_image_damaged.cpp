@@ -643,6 +643,9 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   storage, so an instance's teardown kept the text it held.
 //   array_local_marked_me: a local dynamic array marked as the local "Me",
 //   which a return leaves alone, so its data outlived the run.
+//   object_local_of_a_sub_marked_me: the object local of a Sub, at the
+//   offset where a constructor keeps its Me, marked as "Me": the Nothing a
+//   Set stored there was never let go.
 //   statement_leaves_cells: a StoreElement changed to a LoadElement leaves
 //   two cells on the stack past its statement; an error that stopped a
 //   later statement freed that statement's values counted from the wrong
@@ -704,6 +707,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"plain_built_in_through_general_call", "at word 47: bad operand"},
       {"module_record_without_parent", "the record Main of the module has no parent"},
       {"redim_element_size_of_another_type", "the code of Main fails the load check at word 9"},
+      {"object_local_of_a_sub_marked_me", "the local f of Main is marked as Me"},
   };
   for (const auto& image : found) {
     const Image module =
