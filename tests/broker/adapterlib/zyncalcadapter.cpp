@@ -1,6 +1,8 @@
 // The adapter "Calc" of the test adapter library:
 // - functions: Add(a, b), Scale(x As Double, factor As Float) As Double,
-//   Divide(a, b, remainder out) (the quotient), Sum(count, ...) (variadic),
+//   Divide(a, b, remainder out) (the quotient), Sum(count, ...) (variadic:
+//   it reads count 32-bit integers after the count, so a caller passes
+//   Longs or Integers there, never a Variant or a Double),
 //   LiveCounters() (how many counters exist), ValueOf(counter) (its value,
 //   -1 for none), NewCounter(Value) and NewTally(Value), which make
 //   instances of the classes, and ConnectedSinks() (how many event sinks
