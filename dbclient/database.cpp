@@ -1,6 +1,7 @@
 #include "dbclient/database.h"
 
 #include <sqlext.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -48,16 +49,36 @@ bool IsConfiguredDataSource(const char* name) {
   return found;
 }
 
-// A server's statements wait for a lock as long as an embedded database's.
-// A server that has no such setting refuses it, and waits as it always did.
-void LimitServerLockWait(SQLHDBC connection) {
+// Runs a statement of the client's own on the connection; false when it
+// failed. Its answer, when it has one, goes into *answer (its first
+// column of its first row).
+bool RunOwnStatement(SQLHDBC connection, const std::string& text, std::string* answer = nullptr) {
   SQLHSTMT statement = nullptr;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return;
-  // The server reads 0 as no limit at all; the shortest wait it takes is
-  // what no wait means here.
-  std::string text = "SET lock_timeout = " + std::to_string(std::max(DatabaseWaitMilliseconds(), 1));
-  SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return false;
+  SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+  bool ran = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+  if (ran && answer != nullptr) {
+    char value[64] = {};
+    SQLLEN length = 0;
+    ran = SQL_SUCCEEDED(SQLFetch(statement)) &&
+          SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, value, sizeof value, &length));
+    *answer = ran ? value : "";
+  }
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return ran;
+}
+
+// The embedded database keeps a write-ahead log, so that readers and one
+// writer never wait on each other: a program's open read does not hold
+// back the commit of a procedure it calls. The switch needs the file to
+// itself and is tried before the connection waits for locks; a file that
+// cannot switch (another connection reads it now, its directory cannot be
+// written, its file system has no shared memory for the log's index)
+// keeps its journal and works as before.
+void UseWriteAheadLog(SQLHDBC connection) {
+  std::string mode;
+  if (!RunOwnStatement(connection, "PRAGMA journal_mode", &mode) || strcasecmp(mode.c_str(), "wal") == 0) return;
+  RunOwnStatement(connection, "PRAGMA journal_mode = WAL");
 }
 
 SQLRETURN Refuse(const char* sqlstate, const std::string& text) {
@@ -71,10 +92,18 @@ SQLRETURN OpenEmbedded(SQLHDBC connection, const char* name) {
   if (directory.find_first_of(";{}") != std::string::npos) {
     return Refuse("08001", "The database directory holds ';', '{' or '}': " + directory);
   }
-  std::string text = "DRIVER=SQLite3;Database=" + directory + "/" + name +
-                     ".db;Timeout=" + std::to_string(DatabaseWaitMilliseconds()) + ";SyncPragma=NORMAL;";
-  return SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  // With the log, a commit is durable once the log is synced: FULL syncs
+  // it at every commit (NORMAL would leave the last commits to a power
+  // failure). The driver's own wait (Timeout) is the shortest, a
+  // millisecond: the connection waits for locks as the lock wait set
+  // after the switch says.
+  std::string text = "DRIVER=SQLite3;Database=" + directory + "/" + name + ".db;Timeout=1;SyncPragma=FULL;";
+  SQLRETURN rc = SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
+                                  0, nullptr, SQL_DRIVER_NOPROMPT);
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  UseWriteAheadLog(connection);
+  SetLockWait(connection, true, DatabaseWaitMilliseconds());
+  return rc;
 }
 
 }  // namespace
@@ -124,6 +153,15 @@ int DatabaseWaitMilliseconds() {
   return (seconds > kMostSeconds ? kDefaultSeconds : seconds) * 1000;
 }
 
+bool SetLockWait(SQLHDBC connection, bool sqlite, int milliseconds) {
+  // The SQLite driver steps a statement that stayed busy a second time,
+  // which waits as long again (and at least the driver's own Timeout): its
+  // busy handler gets half of the wait. A server reads 0 as no limit at
+  // all; the shortest wait it takes is what no wait means here.
+  return RunOwnStatement(connection, sqlite ? "PRAGMA busy_timeout = " + std::to_string(milliseconds / 2)
+                                            : "SET lock_timeout = " + std::to_string(std::max(milliseconds, 1)));
+}
+
 bool IsSqliteConnection(SQLHDBC connection) {
   SQLCHAR name[64] = {};
   SQLSMALLINT length = 0;
@@ -145,7 +183,10 @@ SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* us
       return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value == nullptr ? "" : value));
     };
     rc = SQLConnect(connection, text(name), SQL_NTS, text(userId), SQL_NTS, text(password), SQL_NTS);
-    if (SQL_SUCCEEDED(rc) && !IsSqliteConnection(connection)) LimitServerLockWait(connection);
+    // A server's statements wait for a lock as long as an embedded
+    // database's; a server that has no such setting waits as it always did.
+    if (SQL_SUCCEEDED(rc) && !IsSqliteConnection(connection))
+      SetLockWait(connection, false, DatabaseWaitMilliseconds());
   } else {
     rc = OpenEmbedded(connection, name);
   }

@@ -5,7 +5,8 @@
 
 // Database names. A name is an ODBC data source when one of that name is
 // configured; otherwise it is the embedded default database, an SQLite file
-// NAME.db in the database directory, opened through the SQLite ODBC driver.
+// NAME.db in the database directory, opened through the SQLite ODBC driver,
+// with a write-ahead log where the file takes one.
 // Every connection gets the client's own "tq5cli" schema (the procedure
 // catalog and the package store): on SQLite the file tq5cli.db of the
 // database directory, attached as "tq5cli"; on a server a schema, created
@@ -42,6 +43,12 @@ SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* us
 // How long a statement waits for a lock that another connection holds
 // before it fails as busy: $TQ5DBWAIT seconds (0 to 3600), else 30.
 int DatabaseWaitMilliseconds();
+
+// Sets how long the connection's statements wait for a lock before they
+// fail as busy (SQLite: its busy timeout; a server: its lock timeout);
+// false when the database did not take it. On a server the setting is
+// part of the transaction it is made in: a rollback undoes it.
+bool SetLockWait(SQLHDBC connection, bool sqlite, int milliseconds);
 
 // Whether the connection is to SQLite (else a database server).
 bool IsSqliteConnection(SQLHDBC connection);

@@ -10,11 +10,24 @@
 #include <memory>
 
 #include "dbclient/cliconnect.h"
+#include "dbclient/database.h"
 #include "dbclient/uidcache.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The wait of a statement for a lock: the database's, shortened so that a
+// worker's call is answered before its time runs out.
+struct LockWaitLimit {
+  int databaseWait = 0;
+  std::optional<Clock::time_point> answerBy;
+};
+LockWaitLimit lockWaitLimit;
+
+// Steps in which a wait cut short by the call's time shrinks, so that a
+// long call resets it a few times a second at most.
+constexpr int kLockWaitStep = 250;
 
 // Keeping is off while negative.
 int idleSeconds = -1;
@@ -24,11 +37,7 @@ std::map<std::string, std::unique_ptr<RunConnection>> kept;
 // The database a run's name stands for, and the user its connect takes:
 // connections to one database as two users are two.
 std::string ConnectionKey(const char* database) {
-  std::string name = database != nullptr ? database : "";
-  if (name.empty()) {
-    const char* fallback = std::getenv("TQ5DBDFT");
-    name = fallback != nullptr ? fallback : "";
-  }
+  const std::string name = ResolvedDatabaseName(database);
   const char* userId = "";
   const char* password = nullptr;
   CachedCredentials(name.c_str(), &userId, &password);
@@ -77,6 +86,12 @@ int UntilNextIdleEnd(Clock::time_point now) {
 
 }  // namespace
 
+std::string ResolvedDatabaseName(const char* database) {
+  if (database != nullptr && database[0] != '\0') return database;
+  const char* fallback = std::getenv("TQ5DBDFT");
+  return fallback != nullptr ? fallback : "";
+}
+
 void KeepRunConnections(int seconds) {
   idleSeconds = seconds > 0 ? seconds : -1;
   if (idleSeconds < 0) {
@@ -100,6 +115,8 @@ RunConnection* TakeRunConnection(const char* database, std::string* failure) {
   }
   SQLSetConnectAttr(connection->handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   connection->key = std::move(key);
+  connection->sqlite = IsSqliteConnection(connection->handle);
+  connection->lockWait = DatabaseWaitMilliseconds();
   return connection.release();
 }
 
@@ -111,6 +128,33 @@ void GiveBackRunConnection(RunConnection* connection, bool clean) {
   connection->packages.Trim();
   connection->lastUse = Clock::now();
   kept.emplace(connection->key, connection);
+}
+
+void LimitRunLockWaits(std::chrono::seconds callTime) {
+  lockWaitLimit.databaseWait = DatabaseWaitMilliseconds();
+  lockWaitLimit.answerBy.reset();
+  if (callTime.count() <= 0) return;
+  // A quarter of a short call's time, a second of a longer one's, is left
+  // for the procedure to end and the answer to go.
+  const auto margin = std::min<std::chrono::milliseconds>(std::chrono::seconds(1), callTime / 4);
+  lockWaitLimit.answerBy = Clock::now() + callTime - margin;
+}
+
+void FitLockWait(RunConnection* connection) {
+  if (!lockWaitLimit.answerBy) return;
+  int wait = lockWaitLimit.databaseWait;
+  const int64_t left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*lockWaitLimit.answerBy - Clock::now()).count();
+  if (left < wait) wait = static_cast<int>(std::max<int64_t>(left, 0) / kLockWaitStep * kLockWaitStep);
+  if (wait == connection->lockWait) return;
+  const bool set = SetLockWait(connection->handle, connection->sqlite, wait);
+  connection->lockWait = set ? wait : -1;
+  if (set && !connection->sqlite) connection->lockWaitInTransaction = true;
+}
+
+void NoteTransactionEnded(RunConnection* connection, bool rolledBack) {
+  if (rolledBack && connection->lockWaitInTransaction) connection->lockWait = -1;
+  connection->lockWaitInTransaction = false;
 }
 
 int WaitClosingIdleConnections(struct pollfd* watched, nfds_t count,

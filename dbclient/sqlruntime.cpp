@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbclient/clidiag.h"
+#include "dbclient/proccaller.h"
 #include "dbclient/runconnections.h"
 #include "dbclient/sectioncache.h"
 #include "dbclient/sqlcadiag.h"
@@ -27,6 +28,8 @@ struct Run {
   // The connection may not go to another run as it is: it was lost, or a
   // statement may have left something in its session.
   bool spoiled = false;
+  // A statement that changes the database ran since the transaction began.
+  bool uncommitted = false;
   // The statement in progress.
   CachedPackage* package = nullptr;
   sqlca* ca = nullptr;
@@ -130,6 +133,7 @@ SQLRETURN Execute(Section* section, int16_t input) {
       return rc;
     }
   }
+  FitLockWait(run.connection);
   SQLRETURN rc = SQLExecute(statement);
   if (rc == SQL_SUCCESS_WITH_INFO) SqlcaNoteWarnings(run.ca, SQL_HANDLE_STMT, statement);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) FailOn(SQL_HANDLE_STMT, statement, rc);
@@ -169,8 +173,23 @@ bool FetchInto(SQLHSTMT statement) {
 
 void EndTransaction(SQLSMALLINT completion) {
   if (completion == SQL_ROLLBACK) run.connection->packages.CloseCursors();
+  FitLockWait(run.connection);
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run.connection->handle, completion);
-  if (!SQL_SUCCEEDED(rc)) FailOn(SQL_HANDLE_DBC, run.connection->handle, rc);
+  if (!SQL_SUCCEEDED(rc)) return FailOn(SQL_HANDLE_DBC, run.connection->handle, rc);
+  NoteTransactionEnded(run.connection, completion == SQL_ROLLBACK);
+  run.uncommitted = false;
+}
+
+// A procedure runs on a connection of its own, in a transaction of its
+// own: what the caller changed and did not commit is not the procedure's
+// to see, and may hold it up (a row it changes too). The answer of a CALL
+// made with such changes says so, whatever it is: a warning (SQLWARN0 and
+// SQLWARN7), and a line on the console.
+void WarnOfUncommittedChanges() {
+  run.ca->sqlwarn[0] = 'W';
+  run.ca->sqlwarn[kSqlwarnUncommittedChanges] = 'W';
+  PrintToConsole("\n ** Warning: a CALL made with changes not committed, which the procedure does not see "
+                 "and may wait for: commit before the CALL\n");
 }
 
 // A descriptor area over host variables: the variables' own storage and
@@ -237,8 +256,11 @@ void CallProcedure(const Section& section, int16_t input, int16_t output) {
   }
   CallArea in, out;
   if (!in.Fill(firstArgument, inputs.end()) || !out.Fill(outputs.begin(), outputs.end())) return;
+  const bool uncommitted = run.uncommitted && ResolvedDatabaseName(run.database.c_str()) ==
+                                                  ResolvedDatabaseName(ProcedureCallDatabase());
   if (sqleproc_api(procedure.c_str(), nullptr, in.Area(), out.Area(), run.ca) < 0) run.failed = true;
   else for (const HostVariable& variable : outputs) PadCalledText(variable);
+  if (uncommitted) WarnOfUncommittedChanges();
 }
 
 void RunSection(int16_t kind, int16_t number, int16_t input, int16_t output) {
@@ -278,6 +300,8 @@ void RunSection(int16_t kind, int16_t number, int16_t input, int16_t output) {
       if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && section->searched && rows == 0)) {
         SqlcaSetError(run.ca, kSqlcodeNotFound, nullptr, "02000");
       }
+      // Even a change of no row may hold a lock until the transaction ends.
+      if (rc == SQL_NO_DATA || SQL_SUCCEEDED(rc)) run.uncommitted = true;
       run.ca->sqlerrd[2] = static_cast<int32_t>(rows);
       break;
     }
@@ -323,9 +347,12 @@ int32_t SqlRunEnd(bool succeeded, sqlca* ca) {
   if (run.connection != nullptr) {
     SQLHDBC connection = run.connection->handle;
     run.connection->packages.CloseCursors();
+    FitLockWait(run.connection);
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, connection, succeeded ? SQL_COMMIT : SQL_ROLLBACK);
     bool ended = SQL_SUCCEEDED(rc);
+    bool rolledBack = !succeeded;
     if (!ended) {
+      rolledBack = true;
       SqlcaFromDiagnostics(ca, SQL_HANDLE_DBC, connection, rc);
       code = ca->sqlcode;
       // No statement of the program is left to see a refused commit in its
@@ -333,6 +360,7 @@ int32_t SqlRunEnd(bool succeeded, sqlca* ca) {
       if (succeeded) PrintCliDiagnostics(nullptr, connection, nullptr);
       ended = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK));
     }
+    NoteTransactionEnded(run.connection, rolledBack);
     GiveBackRunConnection(run.connection, ended && !run.spoiled);
   }
   run = Run{};

@@ -36,6 +36,15 @@ protected:
     return answer;
   }
 
+  // The client's schema, in the database directory's tq5cli.db, made by a
+  // connect to another database than the runs' "sample".
+  static void MakeClientStore() {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    ASSERT_EQ(ConnectDatabase(&environment, &connection, "other"), nullptr) << CliDiagnosticBuffer();
+    DisconnectDatabase(environment, connection);
+  }
+
   // Tavrun's run of the program while a plain connection of the test's own
   // to the file of the database directory holds a transaction that the
   // statements began; a busy database is waited for one second
@@ -188,18 +197,18 @@ TEST_F(TavrunSqlTest, ARefusedConnectionIsToldOnceAndEndsTheRun) {
 // (TQ5DBWAIT, one second here) stops the run with the busy error, whether
 // the lock holds the package store (the package cannot be written, and no
 // statement would find it) or the run's database (the connect's schema
-// preparation waits): Tavrun ends with status 3, and nothing runs.
+// preparation waits: a file that the other connection made, and held
+// before any run opened it, keeps the journal that lets a writer hold
+// back readers): Tavrun ends with status 3, and nothing runs.
 TEST_F(TavrunSqlTest, ADatabaseThatStaysBusyStopsTheRun) {
-  SQLHENV environment = nullptr;
-  SQLHDBC connection = nullptr;
-  ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr) << CliDiagnosticBuffer();
-  DisconnectDatabase(environment, connection);
+  MakeClientStore();
   const struct {
     const char* file;  // the file the lock is held on
     const char* busy;  // how the busy error reads
-  } cases[] = {{"tq5cli.db", "SQLSTATE=57033"}, {"sample.db", "SQLSTATE: 57033"}};
+  } cases[] = {{"sample.db", "SQLSTATE: 57033"}, {"tq5cli.db", "SQLSTATE=57033"}};
   for (const auto& c : cases) {
-    TavrunOutcome outcome = RunWhileHeld(c.file, {"BEGIN EXCLUSIVE"});
+    TavrunOutcome outcome =
+        RunWhileHeld(c.file, {"CREATE TABLE IF NOT EXISTS held (v INTEGER)", "BEGIN EXCLUSIVE"});
     const std::string& out = outcome.output;
     ASSERT_TRUE(outcome.exited) << out;
     EXPECT_EQ(outcome.status, 3) << c.file << "\n" << out;
@@ -212,11 +221,14 @@ TEST_F(TavrunSqlTest, ADatabaseThatStaysBusyStopsTheRun) {
 
 // The run's work is committed when it ends. A commit that the database
 // refuses (here it stays busy: another connection reads the database past
-// the wait) fails the run, and Tavrun tells why before its "Error in
+// the wait, in a file that it made and read before the run first opened
+// it, which therefore keeps the journal that lets a reader hold back a
+// commit) fails the run, and Tavrun tells why before its "Error in
 // Evaluate".
 TEST_F(TavrunSqlTest, ACommitRefusedAtTheRunsEndIsTold) {
-  EXPECT_EQ(QuerySample("SELECT COUNT(*) FROM sqlite_master"), "0");
-  TavrunOutcome outcome = RunWhileHeld("sample.db", {"BEGIN", "SELECT COUNT(*) FROM sqlite_master"});
+  MakeClientStore();
+  TavrunOutcome outcome = RunWhileHeld(
+      "sample.db", {"CREATE TABLE IF NOT EXISTS held (v INTEGER)", "BEGIN", "SELECT COUNT(*) FROM held"});
   const std::string& out = outcome.output;
   ASSERT_TRUE(outcome.exited) << out;
   EXPECT_EQ(outcome.status, 4) << out;

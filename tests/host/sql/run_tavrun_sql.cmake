@@ -22,12 +22,19 @@
 # WORK as build root, starts; Dorvik builds and catalogs the sources into WORK/procs/LIBRARY.bof
 # and WORK/procs/libLIBRARY.so; the server serves them while the program
 # runs.
+# DBWAIT, when given, is the database's lock wait (TQ5DBWAIT) of the
+# program and of the procedures it calls.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/db)
 set(ENV{TQ5DBDIR} ${WORK}/db)
 set(ENV{ODBCINI} ${WORK}/odbc.ini)
 unset(ENV{TQ5DBDFT})
 unset(ENV{PROMPTPW})
+if(DBWAIT)
+  set(ENV{TQ5DBWAIT} ${DBWAIT})
+else()
+  unset(ENV{TQ5DBWAIT})
+endif()
 file(WRITE ${WORK}/odbc.ini "")
 if(DATABASE STREQUAL "postgres")
   if(NOT EXISTS ${PG_DIR}/ready)
@@ -84,7 +91,7 @@ if(PROCEDURES)
   execute_process(COMMAND id -un OUTPUT_VARIABLE _user OUTPUT_STRIP_TRAILING_WHITESPACE)
   file(WRITE ${WORK}/tq5srv.conf "procedure_dir = ${WORK}\nprocedure_dir = ${SERVER}/function\n"
                                  "builder = ${_user}\nbuild_root = ${WORK}\n"
-                                 "env = TQ5DBDIR\nenv = ODBCINI\nenv = SPSERVER\n"
+                                 "env = TQ5DBDIR\nenv = ODBCINI\nenv = SPSERVER\nenv = TQ5DBWAIT\n"
                                  "env = LANG\nenv = LC_ALL\nenv = LC_CTYPE\n")
   # Started under a time limit (killed 10 s after it), so that a test cut
   # short leaves no server behind; the limit leads a process group of its

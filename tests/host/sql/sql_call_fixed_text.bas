@@ -20,6 +20,7 @@ Sub Main()
   EXEC SQL DROP TABLE IF EXISTS labels;
   EXEC SQL CREATE TABLE labels (code INTEGER, label VARCHAR(60));
   EXEC SQL INSERT INTO labels VALUES (7, 'item number 7');
+  EXEC SQL COMMIT;
   EXEC SQL SELECT label INTO :label :ind FROM labels WHERE code = 7;
   Show "select", label, ind
   code = 120

@@ -1,0 +1,54 @@
+' A program that reads and writes around its CALLs. The procedure runs on a
+' connection of its own and commits its own work: the program's reads never
+' hold it up, and a row the program changed and did not commit makes the
+' procedure's change of that row wait, at most the database's lock wait
+' (TQ5DBWAIT, 3 seconds here), and fail with the lock's SQLCODE; the CALL's
+' answer then carries the warning SQLWARN7 (a line on the console says it
+' too). Committed first, the same CALL succeeds.
+
+Function Flag(w As String) As String
+  If w = "W" Then Flag = "W" Else Flag = "-"
+End Function
+
+Sub Show(what As String)
+  Print what & ": sqlcode " & sqlca.sqlcode & ", SQLWARN0 " & Flag(sqlca.sqlwarn0) & ", SQLWARN7 " & Flag(Mid$(sqlca.sqlwarn, 7, 1))
+End Sub
+
+Sub Main()
+  Dim n As Long, v As Long, k As Long
+  Dim todo As String * 1
+  EXEC SQL DROP TABLE IF EXISTS items;
+  EXEC SQL CREATE TABLE items (k INTEGER PRIMARY KEY, v INTEGER);
+  EXEC SQL INSERT INTO items (k, v) VALUES (1, 0);
+  EXEC SQL COMMIT;
+
+  ' Read, then call a procedure that inserts: it commits at once.
+  EXEC SQL SELECT COUNT(*) INTO :n FROM items;
+  Print "before: " & n
+  todo = "I"
+  k = 2
+  EXEC SQL CALL sqlcall!Stretch(:todo, :k);
+  Show "insert after a read"
+  EXEC SQL COMMIT;
+  EXEC SQL SELECT COUNT(*) INTO :n FROM items;
+  Print "after: " & n
+
+  ' Change a row, then call a procedure that changes the same row.
+  EXEC SQL UPDATE items SET v = 10 WHERE k = 1;
+  todo = "U"
+  k = 1
+  EXEC SQL CALL sqlcall!Stretch(:todo, :k);
+  Show "update of the row changed"
+  EXEC SQL COMMIT;
+  EXEC SQL SELECT v INTO :v FROM items WHERE k = 1;
+  Print "value: " & v
+
+  ' The same, committed before the CALL.
+  EXEC SQL UPDATE items SET v = 20 WHERE k = 1;
+  EXEC SQL COMMIT;
+  EXEC SQL CALL sqlcall!Stretch(:todo, :k);
+  Show "update after a commit"
+  EXEC SQL COMMIT;
+  EXEC SQL SELECT v INTO :v FROM items WHERE k = 1;
+  Print "value: " & v
+End Sub
