@@ -17,57 +17,155 @@
 #include "foundation/zuengine.h"
 #include "foundation/zuerrlog.h"
 #include "foundation/zuexcept.h"
+#include "interpreter/bievbreak.h"
 #include "interpreter/bithread.h"
 #include "symbols/bisym.h"
 #include "symbols/bisym_scope.h"
 
 namespace {
 
-// The signals that end a run; the run guard jumps back from each.
-constexpr int kRunSignals[] = {SIGINT, SIGABRT, SIGSEGV, SIGTERM, SIGILL, SIGFPE};
+// The signals that end a run. A stop (SIGTERM, SIGINT) comes from outside
+// at any moment; the others are faults of the code that runs, in a native
+// routine the run called.
+constexpr int kRunSignals[] = {SIGINT, SIGABRT, SIGSEGV, SIGTERM, SIGILL, SIGFPE, SIGBUS};
 constexpr size_t kRunSignalCount = sizeof kRunSignals / sizeof kRunSignals[0];
 
+bool IsStopSignal(int signal) { return signal == SIGTERM || signal == SIGINT; }
+
 sigjmp_buf g_runJump;
-// Set while a run is guarded: only then does a signal jump back.
+// Set while a run is guarded: only then does a signal end it.
 volatile sig_atomic_t g_runAlive = 0;
 // The signal that cut the run short.
 volatile sig_atomic_t g_runSignal = 0;
+// In a procedure worker, the stop signal that came during the run: the
+// evaluation loop's poll ends the run there.
+volatile sig_atomic_t g_runStop = 0;
 // How each signal was handled before the guard's handler came.
 struct sigaction g_before[kRunSignalCount];
 // The guard's handlers are in place.
 bool g_installed = false;
 
+// In a procedure worker: how it answers a call a fault ended, and the
+// texts of the faults, made before any run, for the signal handler, which
+// may only put them together.
+FaultAnswer g_faultAnswer = nullptr;
+struct FaultText {
+  char head[48];  // "1561 signal SIGSEGV"
+  char tail[80];  // " (Segmentation fault)"
+};
+FaultText g_faultTexts[kRunSignalCount];
+char g_faultText[sizeof(FaultText) + 80];
+
+// Appends the text at *end, within the room of g_faultText.
+void AppendFaultText(char** end, const char* text) {
+  char* const last = g_faultText + sizeof g_faultText - 1;
+  while (*text != '\0' && *end < last) *(*end)++ = *text++;
+  **end = '\0';
+}
+
+// The name of the signal for the run's end: "SIGSEGV".
+std::string SignalAbbreviation(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  return abbreviation != nullptr ? "SIG" + std::string(abbreviation) : std::to_string(signal);
+}
+
+// Answers the call a fault in native code ended, and ends the worker:
+// "1561 signal SIGSEGV in Spin (Segmentation fault)". Only what a signal
+// handler may call.
+[[noreturn]] void AnswerFault(size_t which) {
+  char* end = g_faultText;
+  AppendFaultText(&end, g_faultTexts[which].head);
+  CallFrame* frame = CurrentFrame();
+  if (frame != nullptr && frame->procedure != nullptr && frame->procedure->name != nullptr) {
+    AppendFaultText(&end, " in ");
+    AppendFaultText(&end, frame->procedure->name);
+  }
+  AppendFaultText(&end, g_faultTexts[which].tail);
+  g_faultAnswer(g_faultText);
+  _exit(1);
+}
+
 void OnRunSignal(int signal) {
+  size_t which = 0;
+  while (which + 1 < kRunSignalCount && kRunSignals[which] != signal) ++which;
   if (g_runAlive != 0) {
+    if (g_faultAnswer != nullptr) {
+      // A worker ends a run by nothing but what a signal handler may do: a
+      // jump would leave whatever the run was doing (an allocation, a
+      // lock) half done, and the worker runs on.
+      if (!IsStopSignal(signal)) AnswerFault(which);
+      g_runStop = signal;
+      return;
+    }
     g_runAlive = 0;
     g_runSignal = signal;
     siglongjmp(g_runJump, 1);
   }
   // Between runs the signal is handled as before the guard came.
-  for (size_t i = 0; i < kRunSignalCount; ++i) {
-    if (kRunSignals[i] == signal) sigaction(signal, &g_before[i], nullptr);
-  }
+  sigaction(signal, &g_before[which], nullptr);
   raise(signal);
+}
+
+// What ended a run that a signal cut short, for the caller and the log:
+// the number, the signal and the procedure it struck in. (The line is not
+// told: a native routine is called without the statement's place being
+// kept, so the frame's last place may be an earlier statement's.)
+std::string SignalEndText(int signal) {
+  std::string text = std::to_string(kMsgAbnormallyTerminated) + " signal " + SignalAbbreviation(signal);
+  CallFrame* frame = CurrentFrame();
+  if (frame != nullptr && frame->procedure != nullptr && frame->procedure->name != nullptr)
+    text += std::string(" in ") + frame->procedure->name;
+  return text + " (" + strsignal(signal) + ")";
+}
+
+// The evaluation loop's poll in a worker: a stop that came during the run
+// ends it here, at a safe point, as a fatal error would; otherwise the
+// host's poll answers.
+BreakPoller g_hostPoller = nullptr;
+
+bool PollRunStop() {
+  if (g_runStop != 0) {
+    Adapter().runEndText = SignalEndText(g_runStop);
+    throw ZuEndOfCall{kMsgAbnormallyTerminated};
+  }
+  return g_hostPoller();
+}
+
+// Makes the worker's fault texts and puts its poll in place.
+void PrepareWorkerRuns() {
+  g_faultAnswer = WorkerFaultAnswer();
+  if (g_faultAnswer == nullptr) return;
+  for (size_t i = 0; i < kRunSignalCount; ++i) {
+    std::string head = std::to_string(kMsgAbnormallyTerminated) + " signal " + SignalAbbreviation(kRunSignals[i]);
+    std::string tail = std::string(" (") + strsignal(kRunSignals[i]) + ")";
+    std::snprintf(g_faultTexts[i].head, sizeof g_faultTexts[i].head, "%s", head.c_str());
+    std::snprintf(g_faultTexts[i].tail, sizeof g_faultTexts[i].tail, "%s", tail.c_str());
+  }
+  g_hostPoller = SetBreakPoller(PollRunStop);
 }
 
 // The run guard's handlers of the signals. In a procedure worker, whose
 // program runs nothing but calls and sets none of these handlers itself,
 // the first run installs them and they stay for the process's life; a
 // signal between runs is handled as the worker handled it before (the
-// earlier handler is put back and the signal raised again). In any other
-// host each run installs them and puts the host's back when it ends, so
-// that the host's handlers, as they stand when it calls, are its own
-// outside a run.
+// earlier handler is put back and the signal raised again). There a stop
+// ends the run at the evaluation loop's next poll, and a fault answers
+// the call and ends the worker. In any other host each run installs them
+// and puts the host's back when it ends, so that the host's handlers, as
+// they stand when it calls, are its own outside a run; there a signal
+// jumps back out of the run.
 class RunSignalHandlers {
 public:
   RunSignalHandlers() : kept_(InProcedureWorker()) {
     // A run within a run leaves the handlers to the outer one.
     if (g_installed) return;
+    if (kept_) PrepareWorkerRuns();
     struct sigaction action = {};
     action.sa_handler = OnRunSignal;
     sigemptyset(&action.sa_mask);
     // Between runs the handler hands the signal on and returns: a system
-    // call it broke into goes on.
+    // call it broke into goes on. So does one a stop broke into in a
+    // worker's run.
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < kRunSignalCount; ++i) sigaction(kRunSignals[i], &action, &g_before[i]);
     g_installed = true;
@@ -143,20 +241,6 @@ struct EngineContext {
   }
 };
 
-// What ended a run that a signal cut short, for the caller and the log:
-// the number, the signal and the procedure it struck in. (The line is not
-// told: a native routine is called without the statement's place being
-// kept, so the frame's last place may be an earlier statement's.)
-std::string SignalEndText(int signal) {
-  const char* abbreviation = sigabbrev_np(signal);
-  std::string text = std::to_string(kMsgAbnormallyTerminated) + " signal " +
-                     (abbreviation != nullptr ? "SIG" + std::string(abbreviation) : std::to_string(signal));
-  CallFrame* frame = CurrentFrame();
-  if (frame != nullptr && frame->procedure != nullptr && frame->procedure->name != nullptr)
-    text += std::string(" in ") + frame->procedure->name;
-  return text + " (" + strsignal(signal) + ")";
-}
-
 int32_t GuardedRun(void** arguments, void** programWord, int allowLog) {
   volatile int32_t result = 0;
   RunScratch scratch;
@@ -165,6 +249,7 @@ int32_t GuardedRun(void** arguments, void** programWord, int allowLog) {
   // The jump does not save the signal mask (a system call on every run):
   // a jump from the handler unblocks the one signal the handler's entry
   // blocked, which is all that returning from it would have restored.
+  g_runStop = 0;
   if (sigsetjmp(g_runJump, 0) == 0) {
     g_runAlive = 1;
     try {
@@ -184,6 +269,8 @@ int32_t GuardedRun(void** arguments, void** programWord, int allowLog) {
     result = kMsgAbnormallyTerminated;
   }
   handlers.Restore();
+  // A stop that came during the run ends the worker once it answered.
+  if (g_runStop != 0) StopWorkerAfterCall(g_runStop);
   if (result == kMsgAbnormallyTerminated) {
     // The engine's state is not trusted after a signal or an ended call:
     // the program is dropped, and the next call reads it afresh.

@@ -31,9 +31,10 @@ constexpr uint32_t kFileEvents =
     IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_MASK_ADD;
 // As many symbolic links as the system's own resolution follows.
 constexpr int kMostLinks = 40;
-// Paths remembered at most; beyond them all are forgotten (and looked at
-// again).
+// Paths remembered, and watches held, at most; beyond them all are
+// forgotten (and looked at again): the system counts each user's watches.
 constexpr size_t kMostPaths = 4096;
+constexpr size_t kMostWatches = 512;
 
 struct Watched {
   bool whole = false;           // a file: every event counts
@@ -136,6 +137,15 @@ bool Counts(const struct inotify_event& event) {
   return found->second.names.count(event.name) != 0;
 }
 
+// Drops every watch and every path: each is looked at again.
+void ForgetWatches() {
+  close(watchDescriptor);
+  watchDescriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  watches.clear();
+  looks.clear();
+  unwatched.clear();
+}
+
 }  // namespace
 
 bool StartPathWatch() {
@@ -168,6 +178,8 @@ bool PathUnchanged(const std::string& path) {
 
 void WatchPath(const std::string& path) {
   if (watchDescriptor < 0 || unwatched.count(path) != 0) return;
+  if (watches.size() >= kMostWatches) ForgetWatches();
+  if (watchDescriptor < 0) return;
   if (looks.size() >= kMostPaths) looks.clear();
   if (unwatched.size() >= kMostPaths) unwatched.clear();
   if (WatchResolution(path)) {

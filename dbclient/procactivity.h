@@ -54,13 +54,28 @@ public:
   // processor time: the worker ends by SIGXCPU, and its caller learns why.
   void NoteOutOfProcessorTime() { outOfProcessorTime_.store(true, std::memory_order_release); }
   bool OutOfProcessorTime() const { return outOfProcessorTime_.load(std::memory_order_acquire); }
+  // Set by the worker (from its signal handler) when a fault in native code
+  // ended a run: what the caller was answered, which the server logs. Only
+  // what a signal handler may call.
+  void NoteFault(const char* text) {
+    size_t length = strnlen(text, sizeof fault_ - 1);
+    std::memcpy(fault_, text, length);
+    fault_[length] = '\0';
+    faulted_.store(true, std::memory_order_release);
+  }
+  std::string Fault() const {
+    if (!faulted_.load(std::memory_order_acquire)) return {};
+    return std::string(fault_, strnlen(fault_, sizeof fault_));
+  }
 
 private:
   static_assert(std::atomic<uint64_t>::is_always_lock_free);
   std::atomic<uint64_t> word_{0};
   std::atomic<bool> outOfMemory_{false};
   std::atomic<bool> outOfProcessorTime_{false};
+  std::atomic<bool> faulted_{false};
   char procedure_[256] = "";
+  char fault_[256] = "";
 };
 
 // The server's side: a new shared record (the descriptor to hand to the

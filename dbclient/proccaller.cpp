@@ -11,6 +11,7 @@ using CallerFunction = const char* (*)();
 using HoldFunction = int16_t (*)();
 using ReportFunction = void (*)(const char*);
 using ListFunction = const char* const* (*)();
+using StopFunction = void (*)(int);
 
 template <typename Function>
 Function FindWorkerExport(const char* name) {
@@ -65,6 +66,13 @@ void ReportProcedureFailure(const char* text) {
   static ReportFunction report = FindWorkerExport<ReportFunction>("tq5srv_report_failure");
   if (report != nullptr) report(text);
 }
+
+void StopWorkerAfterCall(int signal) {
+  static StopFunction stop = FindWorkerExport<StopFunction>("tq5srv_stop_after_call");
+  if (stop != nullptr) stop(signal);
+}
+
+FaultAnswer WorkerFaultAnswer() { return FindWorkerExport<FaultAnswer>("tq5srv_answer_fault"); }
 
 void SetProcedureCallDatabase(const char* database) {
   callDatabaseSet = database != nullptr;

@@ -8,7 +8,8 @@
 // What a procedure library may ask about the call it runs in. The procedure
 // server's worker answers through functions that its program exports
 // (tq5srv_verified_caller, tq5srv_call_database, tq5srv_hold_flag,
-// tq5srv_report_failure, tq5srv_builders, tq5srv_build_roots); in any
+// tq5srv_report_failure, tq5srv_stop_after_call, tq5srv_answer_fault,
+// tq5srv_builders, tq5srv_build_roots); in any
 // other process they are absent, and the answers are those of no call.
 
 extern "C" {
@@ -33,6 +34,19 @@ int16_t ProcedureServerHoldFlag();
 // Hands the full text of the current procedure's failure to the worker's
 // log (through tq5srv_report_failure); nothing outside a worker.
 void ReportProcedureFailure(const char* text);
+
+// A stop signal (SIGTERM, SIGINT) ended the current call's run at a safe
+// point: the worker answers the call and then ends by that signal.
+// Nothing outside a worker.
+void StopWorkerAfterCall(int signal);
+
+// How a worker answers a call whose run a fault in native code ended (a
+// synchronous signal, after which nothing of the run is trusted): it sends
+// the caller a reply prepared before the run, with the text as its
+// message, and ends at once, calling only what a signal handler may call.
+// NULL outside a worker. Looked up outside the signal handler.
+using FaultAnswer = void (*)(const char* text);
+FaultAnswer WorkerFaultAnswer();
 
 // The database that a procedure call runs against: what the client sends
 // with each call (the caller's own setting, else TQ5DBDFT); in a worker,

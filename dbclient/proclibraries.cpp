@@ -197,6 +197,10 @@ void* LoadProcedureLibrary(const std::string& path, const std::vector<std::strin
     auto found = loaded.find(named->second);
     if (found != loaded.end()) return found->second.handle;
   }
+  // A path outside the procedure directories is refused before it is
+  // watched: the watches a worker holds count against its user's.
+  std::string resolved;
+  if (!ResolveInside(file, directories, &resolved, code, reason)) return nullptr;
   WatchPath(file);
   struct stat status;
   if (stat(file.c_str(), &status) != 0) {
@@ -208,7 +212,7 @@ void* LoadProcedureLibrary(const std::string& path, const std::vector<std::strin
     auto found = loaded.find(named->second);
     if (found != loaded.end() && found->second.version == FileVersion(status)) return found->second.handle;
   }
-  std::string resolved;
+  // Resolved again once watched: a change after the first look is seen.
   if (!ResolveInside(file, directories, &resolved, code, reason)) return nullptr;
   void* handle = Load(resolved, reason);
   if (handle == nullptr) {

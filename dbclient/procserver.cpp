@@ -54,6 +54,10 @@ constexpr auto kUnreadLookInterval = std::chrono::milliseconds(500);
 // How long a worker that closed its channel has to be gone before it is
 // killed (it is on its way out: its descriptors close before it ends).
 constexpr int kExitGraceMs = 1000;
+// How long a killed worker has to end before the server goes on without
+// it (a process in an uninterruptible sleep ends only once it wakes); it
+// is reaped once it ended.
+constexpr int kKilledEndMs = 5000;
 // What callers learn when the server stops before their call is answered.
 constexpr char kStopping[] = "the server is stopping";
 
@@ -89,6 +93,14 @@ bool WaitsForItsCaller(const Worker& worker) {
   Clock::time_point since;
   return worker.caller >= 0 && worker.activity->Read(&since) == WorkerPhase::kWaiting &&
          since > worker.handedOver;
+}
+
+// Sends the signal to the worker's process group, and to the worker
+// itself through its pidfd: a procedure may have moved it into another
+// group.
+void SignalWorker(const Worker& worker, int signal) {
+  kill(-worker.pid, signal);
+  syscall(SYS_pidfd_send_signal, worker.ended, signal, nullptr, 0);
 }
 
 // Whether the worker's caller waits for the answer of a call: the worker
@@ -132,6 +144,7 @@ private:
   void AnswerFailed(int fd, int32_t code, const std::string& token, const std::string& call);
   void Enqueue(int fd, const std::string& user);
   void Keep(int fd, const std::string& user);
+  void DropHungUp(size_t index);
   void KeptSpoke(size_t index);
   bool HandOver(Worker& worker, int fd, const std::string& user);
   void ServeQueue();
@@ -144,6 +157,7 @@ private:
   void EndWorker(size_t index, int32_t code, const std::string& token);
   void Shutdown();
   void KeepTime();
+  void ReapKilled();
   bool LeftUnread(Worker& worker, WorkerPhase phase, Clock::time_point since, Clock::time_point now);
   std::optional<Clock::time_point> NextDeadline() const;
   std::vector<std::string> WorkerEnvironment() const;
@@ -157,6 +171,7 @@ private:
   std::deque<Waiting> queue_;
   std::deque<Kept> kept_;  // the longest unused first
   std::vector<struct pollfd> watched_;  // what a round of the loop waits on
+  std::vector<pid_t> unreaped_;  // killed workers that had not ended yet
   Clock::time_point lastUnreadLook_;
   // The signal mask the server started with: workers start with it, and
   // the server's wait is the one place a stop signal reaches it.
@@ -166,7 +181,7 @@ private:
 void Server::Refuse(int fd, int32_t code, const std::string& token) {
   WireWriter out;
   out.Raw(kReplyMagic, sizeof kReplyMagic);
-  out.I32(0);
+  out.I32(kServerOwnReply);
   sqlca ca;
   SqlcaClear(&ca);
   SqlcaSetClientError(&ca, code, token.c_str());
@@ -370,6 +385,15 @@ void Server::Enqueue(int fd, const std::string& user) {
   queue_.push_back(Waiting{fd, user, Clock::now() + std::chrono::seconds(config_.requestTimeout)});
 }
 
+// A waiting caller hung up: it gave up on its call (its wait ran out, say),
+// which never runs.
+void Server::DropHungUp(size_t index) {
+  const Waiting waiting = queue_[index];
+  queue_.erase(queue_.begin() + static_cast<long>(index));
+  LogServerEvent("dropped " + WaitingCall(waiting.user) + ": the caller hung up");
+  close(waiting.fd);
+}
+
 void Server::Keep(int fd, const std::string& user) {
   if (kept_.size() >= kKeptCallersMax) {
     close(kept_.front().fd);
@@ -427,11 +451,20 @@ std::string HowItEnded(const siginfo_t& ended) {
   return "ended by signal " + SignalName(ended.si_status);
 }
 
+// The call the worker serves, for the log and its caller: a request not
+// yet read whole names no procedure.
+std::string CallOf(const Worker& worker, WorkerPhase phase) {
+  const std::string procedure = worker.activity->Procedure();
+  if (phase == WorkerPhase::kWaiting || phase == WorkerPhase::kReading || procedure.empty())
+    return "a call by " + worker.user;
+  return "the call of " + procedure + " by " + worker.user;
+}
+
 // What the worker was doing, for the log of its end.
 std::string WorkersDoing(const Worker& worker, WorkerPhase phase) {
   if (worker.caller < 0) return "(idle)";
   if (phase == WorkerPhase::kWaiting) return "serving " + worker.user;
-  return "of the call of " + worker.activity->Procedure() + " by " + worker.user;
+  return "of " + CallOf(worker, phase);
 }
 
 // The worker ends (killed with what it started when it still runs), is
@@ -446,21 +479,26 @@ void Server::EndWorker(size_t index, int32_t code, const std::string& token) {
   const bool servedOn = code == 0 && !stopping && !worker.hungUp && WaitsForItsCaller(worker);
   struct pollfd gone = {worker.ended, POLLIN, 0};
   const bool onItsOwn = poll(&gone, 1, 0) == 1;
-  // Its process id names its group until it is reaped.
-  kill(-worker.pid, SIGKILL);
-  siginfo_t ended = {};
-  while (waitid(P_PID, static_cast<id_t>(worker.pid), &ended, WEXITED) != 0 && errno == EINTR) {
+  // Its process id names its group until it is reaped. The wait for its
+  // end is bounded: a server that waited for ever would answer no call.
+  SignalWorker(worker, SIGKILL);
+  while (!onItsOwn && poll(&gone, 1, kKilledEndMs) < 0 && errno == EINTR) {
   }
-  const std::string how = onItsOwn ? HowItEnded(ended) : "was killed";
+  siginfo_t ended = {};
+  const bool reaped = waitid(P_PID, static_cast<id_t>(worker.pid), &ended, WEXITED | WNOHANG) == 0 &&
+                      ended.si_pid == worker.pid;
+  if (!reaped) {
+    LogServerEvent("the worker " + std::to_string(worker.pid) + " did not end within " +
+                   std::to_string(kKilledEndMs / 1000) + " s of SIGKILL: it is reaped once it ends");
+    unreaped_.push_back(worker.pid);
+  }
+  const std::string how = onItsOwn && reaped ? HowItEnded(ended) : "was killed";
   LogOutput(worker, true);
   LogServerEvent("the worker " + std::to_string(worker.pid) + " " + WorkersDoing(worker, phase) + " " + how);
   if (worker.caller >= 0) {
     if (code != 0 && phase != WorkerPhase::kReplying) {
-      // A request still unread names no procedure yet.
-      const std::string call = phase == WorkerPhase::kWaiting
-                                   ? "a call by " + worker.user
-                                   : "the call of " + worker.activity->Procedure() + " by " + worker.user;
-      AnswerFailed(worker.caller, code, token.empty() ? "the worker that ran the call " + how : token, call);
+      AnswerFailed(worker.caller, code, token.empty() ? "the worker that ran the call " + how : token,
+                   CallOf(worker, phase));
     } else if (servedOn) {
       // Its next call, waiting or still to come, goes to another worker.
       Keep(worker.caller, worker.user);
@@ -491,6 +529,11 @@ void Server::WorkerEnded(size_t index) {
   if (!token.empty())
     LogServerEvent("the worker " + std::to_string(worker.pid) + " of a call of " + worker.activity->Procedure() +
                    " by " + worker.user + " ended: " + token);
+  // A worker that a fault in native code ended answered its caller itself,
+  // with only what a signal handler may call: its log line is written here.
+  const std::string fault = worker.activity->Fault();
+  if (!fault.empty())
+    LogServerEvent("the call of " + worker.activity->Procedure() + " by " + worker.user + " failed: " + fault);
   const bool unanswered = Unanswered(worker) && !(WaitsForItsCaller(worker) && !worker.hungUp);
   EndWorker(index, unanswered ? kSqlcodeProcedureAbended : 0, token);
 }
@@ -560,6 +603,13 @@ void Server::KeepTime() {
     } else if (worker.hungUp && now >= *worker.hungUp + kHangupGrace && !WaitsForItsCaller(worker)) {
       LogServerEvent("killed the worker of a call by " + worker.user + ": the caller hung up");
       EndWorker(i, 0, "");
+    } else if (phase == WorkerPhase::kReplying && now >= since + std::chrono::seconds(config_.requestTimeout) +
+                                                          kHangupGrace) {
+      // The reply is cut short: its caller learns that the call failed.
+      std::string token = "the worker did not send its reply within request_timeout (" +
+                          std::to_string(config_.requestTimeout) + " s)";
+      LogServerEvent("killed the worker " + std::to_string(worker.pid) + " serving " + worker.user + ": " + token);
+      EndWorker(i, kSqlcodeProcedureAbended, token);
     } else if (lookForUnread && LeftUnread(worker, phase, since, now)) {
       std::string token = "the worker did not take the request up within request_timeout (" +
                           std::to_string(config_.requestTimeout) + " s)";
@@ -576,6 +626,14 @@ void Server::KeepTime() {
                  WaitingCall(queue_.front().user));
     queue_.pop_front();
   }
+}
+
+// Reaps the killed workers that have ended since.
+void Server::ReapKilled() {
+  std::erase_if(unreaped_, [](pid_t pid) {
+    siginfo_t ended = {};
+    return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG) != 0 || ended.si_pid == pid;
+  });
 }
 
 std::optional<Clock::time_point> Server::NextDeadline() const {
@@ -646,6 +704,9 @@ int Server::Run() {
     for (const Worker& worker : workers_) watched.push_back({worker.output, POLLIN, 0});
     const size_t keptAt = watched.size();
     for (const Kept& caller : kept_) watched.push_back({caller.fd, POLLIN | POLLRDHUP, 0});
+    // A waiting caller that closes its connection gave up on its call.
+    const size_t queuedAt = watched.size();
+    for (const Waiting& waiting : queue_) watched.push_back({waiting.fd, 0, 0});
     std::optional<Clock::time_point> deadline = NextDeadline();
     struct timespec wait = {};
     if (deadline) {
@@ -661,9 +722,13 @@ int Server::Run() {
       for (size_t i = 0; i < count; ++i) {
         if (watched[1 + count + i].revents != 0) workers_[i].hungUp = Clock::now();
       }
-      // Kept connections, then workers' messages before hang-ups are
-      // judged, each from the last, so that erasing keeps the indexes.
-      for (size_t i = watched.size() - keptAt; i-- > 0;) {
+      // Waiting callers that hung up, kept connections, then workers'
+      // messages before hang-ups are judged, each from the last, so that
+      // erasing keeps the indexes.
+      for (size_t i = watched.size() - queuedAt; i-- > 0;) {
+        if (watched[queuedAt + i].revents != 0) DropHungUp(i);
+      }
+      for (size_t i = queuedAt - keptAt; i-- > 0;) {
         if (watched[keptAt + i].revents != 0) KeptSpoke(i);
       }
       for (size_t i = 0; i < count; ++i) {
@@ -677,6 +742,7 @@ int Server::Run() {
       }
     }
     KeepTime();
+    if (!unreaped_.empty()) ReapKilled();
     if (ready > 0 && (watched[0].revents & POLLIN)) Accept();
     ServeQueue();
   }
@@ -709,7 +775,7 @@ void Server::Shutdown() {
   queue_.clear();
   for (const Kept& caller : kept_) close(caller.fd);
   kept_.clear();
-  for (const Worker& worker : workers_) kill(-worker.pid, SIGTERM);
+  for (const Worker& worker : workers_) SignalWorker(worker, SIGTERM);
   Clock::time_point killAt = Clock::now() + std::chrono::seconds(config_.stopGrace);
   while (!workers_.empty()) {
     std::vector<struct pollfd>& watched = watched_;

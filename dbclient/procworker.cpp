@@ -87,22 +87,23 @@ void OutOfProcessorTime() { activity->NoteOutOfProcessorTime(); }
 // The stop signal (SIGTERM), held from the end of a run until its reply is
 // sent: one that comes meanwhile is noted, and the worker ends by it once
 // the reply is out. A flag rather than the signal mask, which would cost
-// two system calls on every call. (During a run the adapter's run guard
-// takes the signal, and between runs hands it on here.)
+// two system calls on every call. (During a BASIC run the adapter's run
+// guard takes a stop signal, ends the run at its next safe point and has
+// it noted here; between runs it hands the signal on here.)
 volatile sig_atomic_t stopHeld = 0;
 volatile sig_atomic_t stopCame = 0;
 
-void EndByStop() {
-  signal(SIGTERM, SIG_DFL);
-  raise(SIGTERM);
+void EndByStop(int signal) {
+  ::signal(signal, SIG_DFL);
+  raise(signal);
 }
 
-void OnStop(int) {
+void OnStop(int signal) {
   if (stopHeld != 0) {
-    stopCame = 1;
+    stopCame = signal;
     return;
   }
-  EndByStop();
+  EndByStop(signal);
 }
 
 void CatchStop() {
@@ -122,7 +123,35 @@ void ReleaseStop() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   stopHeld = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (stopCame != 0) EndByStop();
+  if (stopCame != 0) EndByStop(stopCame);
+}
+
+// The connection of the call being served (-1 between calls), and the
+// reply to a call whose run a fault in native code ended, prepared once:
+// only its message is filled in, from the signal handler, when it is sent.
+int servedConnection = -1;
+struct FaultReply {
+  std::string frame;  // the length, then the reply
+  size_t lengthAt = 0;  // where the message's length and text lie
+  size_t textAt = 0;
+} faultReply;
+
+void PrepareFaultReply() {
+  sqlca ca;
+  SqlcaClear(&ca);
+  SqlcaSetClientError(&ca, kSqlcodeProcedureAbended, "");
+  WireWriter out;
+  out.Raw(kReplyMagic, sizeof kReplyMagic);
+  out.I32(1);
+  const size_t sqlcaAt = out.Bytes().size();
+  WriteSqlca(out, ca);
+  out.U8(0);
+  const uint32_t size = static_cast<uint32_t>(out.Bytes().size());
+  for (int i = 0; i < 4; ++i) faultReply.frame.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
+  faultReply.frame += out.Bytes();
+  // The SQLCA's identifier, its size and the code come before the message.
+  faultReply.lengthAt = 4 + sqlcaAt + sizeof ca.sqlcaid + 4 + 4;
+  faultReply.textAt = faultReply.lengthAt + 2;
 }
 
 // How a call leaves the caller's connection.
@@ -137,16 +166,40 @@ enum class Served {
 // next call otherwise.
 void EndConnection(int fd) { shutdown(fd, SHUT_RDWR); }
 
-// Sends the reply; false when it made no progress within the patience.
-bool Reply(int fd, const CallReply& reply, std::chrono::milliseconds patience) {
+// How a reply went.
+enum class Replied {
+  kSent,
+  kCallerLeft,  // the caller closed its connection
+  kStuck,       // it made no progress within the patience
+};
+
+Replied Reply(int fd, const CallReply& reply, std::chrono::milliseconds patience) {
   activity->Enter(WorkerPhase::kReplying);
-  bool sent = Answer(fd, reply, patience);
+  Replied replied = Answer(fd, reply, patience)              ? Replied::kSent
+                    : errno == EPIPE || errno == ECONNRESET ? Replied::kCallerLeft
+                                                            : Replied::kStuck;
   activity->Enter(WorkerPhase::kWaiting);
-  return sent;
+  return replied;
+}
+
+// After a reply: a caller that left gives its connection back to the
+// server, which closes it, and the worker serves on; a reply that made no
+// progress ends the worker.
+Served AfterReply(int fd, Replied replied) {
+  if (replied == Replied::kSent) return Served::kGoOn;
+  if (replied == Replied::kStuck) return Served::kEnd;
+  EndConnection(fd);
+  return Served::kGiveBack;
 }
 
 Served ReplyAndGoOn(int fd, const CallReply& reply, std::chrono::milliseconds patience) {
-  return Reply(fd, reply, patience) ? Served::kGoOn : Served::kEnd;
+  return AfterReply(fd, Reply(fd, reply, patience));
+}
+
+// Whether the caller closed its connection: it gave up on its call.
+bool CallerHungUp(int fd) {
+  struct pollfd caller = {fd, 0, 0};
+  return poll(&caller, 1, 0) == 1 && (caller.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 // Answers a call that did not run, and says so in the server's log.
@@ -172,7 +225,7 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   if (status == FrameStatus::kTooLarge) {
     Served served = AnswerError(fd, kSqlcodeRequestRefused,
                                 "larger than " + std::to_string(config.requestLimit) + " bytes", patience);
-    if (served == Served::kEnd) return served;
+    if (served != Served::kGoOn) return served;
     // The caller's request is read and dropped (as much as a client sends
     // at most), so that closing does not reset the connection before the
     // caller has read the answer.
@@ -182,6 +235,14 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   }
   if (status != FrameStatus::kRead) {
     activity->Enter(WorkerPhase::kWaiting);
+    EndConnection(fd);
+    return Served::kGiveBack;
+  }
+  // A caller that hung up once it sent its request (it gave up waiting)
+  // was answered already, or is gone: its call never runs.
+  if (CallerHungUp(fd)) {
+    activity->Enter(WorkerPhase::kWaiting);
+    LogServerEvent("a call by " + currentCaller + " did not run: the caller hung up");
     EndConnection(fd);
     return Served::kGiveBack;
   }
@@ -250,15 +311,17 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   // procedure succeeded and rolled back otherwise; a commit that fails is
   // the caller's error.
   SqlRunBegin(database.c_str());
+  servedConnection = fd;
   reply.result = reinterpret_cast<ProcedureEntry>(entry)(
       hasData != 0 ? dataArgument.data() : nullptr, input.Area(), output.Area(), &reply.ca);
-  // A stop's SIGTERM cuts only the run short: from here until the reply is
-  // sent it waits, so that a call whose work is committed is answered.
+  // A stop's SIGTERM ends only the run: from here until the reply is sent
+  // it waits, so that a call whose work is committed is answered.
   HoldStop();
-  // A run cut short by a signal leaves the engine untrusted: the adapter
-  // answers -1131 (older procedures +1131), and this worker ends.
-  bool untrusted = reply.ca.sqlcode == kSqlcodeProcedureAbended || reply.ca.sqlcode == kSqlcodeRunAbended;
-  bool commit = reply.ca.sqlcode >= 0 && !untrusted;
+  servedConnection = -1;
+  // A run that failed (a BASIC run-time error among others) is rolled back
+  // and answered, and the worker serves on; a run a stop ended is answered
+  // too, and the worker then ends by the stop.
+  bool commit = reply.ca.sqlcode >= 0;
   sqlca ended;
   // A rollback that fails leaves the run's own failure to tell.
   if (SqlRunEnd(commit, &ended) != 0 && commit) reply.ca = ended;
@@ -280,21 +343,20 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
     SqlcaSetClientError(&reply.ca, kSqlcodeProcedureAbended, "the worker ran out of memory");
     LogServerEvent("the worker ends: an allocation of the call of " + procedure + " by " + currentCaller +
                    " failed for want of memory");
-    untrusted = true;
   }
   // The entry's answer (1: the library may be unloaded, 2: keep it) is a
   // hint the worker does not take: the library stays while its file is
   // unchanged.
-  bool sent = Reply(fd, reply, patience);
+  Replied replied = Reply(fd, reply, patience);
   // Neither exit handlers nor destructors run over a state that is not
   // trusted.
-  if (untrusted) _exit(0);
+  if (activity->OutOfMemory()) _exit(0);
   ReleaseStop();
   // A worker that came near a limit would fail the calls after this one:
   // it ends once this one is answered, before it reads another request,
   // and the server hands the caller's next call to another worker.
-  if (!sent || NearWorkerLimits(config)) return Served::kEnd;
-  return Served::kGoOn;
+  if (replied != Replied::kStuck && NearWorkerLimits(config)) return Served::kEnd;
+  return AfterReply(fd, replied);
 }
 
 // Serves the calls of the caller whose connection it was handed until the
@@ -338,6 +400,28 @@ void WorkerReportFailure(const char* text) {
                  (text != nullptr ? text : ""));
 }
 
+void WorkerStopAfterCall(int signal) { stopCame = signal; }
+
+void WorkerAnswerFault(const char* text) {
+  activity->NoteFault(text);
+  const int fd = servedConnection;
+  if (fd >= 0) {
+    char* frame = faultReply.frame.data();
+    const size_t room = sizeof(sqlca::sqlerrmc);
+    const size_t length = strnlen(text, room);
+    std::memset(frame + faultReply.textAt, 0, room);
+    std::memcpy(frame + faultReply.textAt, text, length);
+    frame[faultReply.lengthAt] = static_cast<char>(length & 0xFF);
+    frame[faultReply.lengthAt + 1] = static_cast<char>(length >> 8);
+    activity->Enter(WorkerPhase::kReplying);
+    // The socket takes a reply this short whole; one it does not leaves
+    // the phase at replying, and the server closes the connection.
+    ssize_t sent = send(fd, frame, faultReply.frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent == static_cast<ssize_t>(faultReply.frame.size())) activity->Enter(WorkerPhase::kWaiting);
+  }
+  _exit(1);
+}
+
 int RunWorker(int control, const ServerConfig& config) {
   // What a procedure starts inherits neither channel to the server: the
   // server sees this worker's end when it comes. What the worker's code
@@ -357,6 +441,7 @@ int RunWorker(int control, const ServerConfig& config) {
   if (activity == nullptr) return 1;
   LimitWorkerResources(config, OutOfProcessorTime);
   StartPathWatch();
+  PrepareFaultReply();
   std::set_new_handler(OutOfMemory);
   for (;;) {
     std::string message;

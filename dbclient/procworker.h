@@ -39,3 +39,10 @@ int16_t WorkerHoldFlag();
 // Logs the full text of a procedure's failure with the caller and the
 // procedure.
 void WorkerReportFailure(const char* text);
+// A stop signal ended the current call's run: the worker answers the call
+// and then ends by the signal.
+void WorkerStopAfterCall(int signal);
+// Answers the current call, whose run a fault in native code ended, with
+// the text, by the reply prepared before the run, and ends the worker;
+// only what a signal handler may call.
+[[noreturn]] void WorkerAnswerFault(const char* text);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -101,20 +102,20 @@ private:
 thread_local ServerConnection server;
 
 // How long a call waits for its answer: TQ5CALLWAIT seconds, else an
-// hour. The server's own limits (call_timeout) are not known here; this
-// one only keeps a caller from waiting for ever on a server that stopped
-// answering.
+// hour; 0 when TQ5CALLWAIT is not a number of seconds in its range. The
+// server's own limits (call_timeout) are not known here; this one only
+// keeps a caller from waiting for ever on a server that stopped answering.
 long CallWaitSeconds() {
   const char* text = std::getenv("TQ5CALLWAIT");
   if (text == nullptr || *text == '\0') return kDefaultCallWaitSeconds;
   char* end = nullptr;
+  errno = 0;
   long seconds = std::strtol(text, &end, 10);
-  return *end == '\0' && seconds > 0 && seconds <= kLongestCallWaitSeconds ? seconds : kDefaultCallWaitSeconds;
+  return *end == '\0' && errno == 0 && seconds > 0 && seconds <= kLongestCallWaitSeconds ? seconds : 0;
 }
 
 bool ClosesTheConnection(int32_t sqlcode) {
-  return sqlcode == kSqlcodeServerBusy || sqlcode == kSqlcodeCallerRefused || sqlcode == kSqlcodeProcedureAbended ||
-         sqlcode == kSqlcodeRunAbended;
+  return sqlcode == kSqlcodeServerBusy || sqlcode == kSqlcodeCallerRefused;
 }
 
 }  // namespace
@@ -153,8 +154,11 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   }
   if (replyLimit > kDefaultRequestLimit) replyLimit = kDefaultRequestLimit;
 
-  std::string path = ProcedureServerSocketPath();
   const long waitSeconds = CallWaitSeconds();
+  if (waitSeconds == 0)
+    return Fail(ca, kSqlcodeRequestRefused,
+                "TQ5CALLWAIT must be 1 to " + std::to_string(kLongestCallWaitSeconds) + " seconds");
+  std::string path = ProcedureServerSocketPath();
   const ShortWait::Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
   FrameStatus status;
   bool written;
@@ -172,10 +176,11 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
     status = ReadFrame(fd, &bytes, static_cast<uint32_t>(replyLimit), nullptr, deadline);
     if (written && status == FrameStatus::kRead) break;
     server.Drop();
-    // A kept connection that the server ended since the last call took no
-    // request and gave no answer: the call goes again on a new one. A
-    // request that was taken whole is never sent twice.
-    if (written || status != FrameStatus::kEnded || !server.Kept()) break;
+    // A kept connection that the server ended since the last call (after
+    // answering a call whose worker ended, say) took no request and gave
+    // no answer: the call goes again on a new one. A request that was
+    // taken whole is never sent twice.
+    if (written || status == FrameStatus::kRead || !server.Kept()) break;
   }
   if (status != FrameStatus::kRead) return Fail(ca, kSqlcodeProcedureAbended, procedure);
 
@@ -193,10 +198,10 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
     server.Drop();
     return Fail(ca, kSqlcodeProcedureAbended, "malformed reply");
   }
-  // The server closes the connection after its own refusals and once the
-  // worker that ran the call ended: the next call connects anew. A worker's
-  // other answers leave it open.
-  if (ClosesTheConnection(answered.sqlcode)) server.Drop();
+  // The server closes the connection after its own answers: the next call
+  // connects anew. A worker's answers leave it open, a failed run's too
+  // (the worker serves on).
+  if (result == kServerOwnReply || ClosesTheConnection(answered.sqlcode)) server.Drop();
   *ca = answered;
   return ca->sqlcode;
 }

@@ -49,6 +49,8 @@ ZU_EXPORT const char* tq5srv_verified_caller() { return WorkerCaller(); }
 ZU_EXPORT const char* tq5srv_call_database() { return WorkerCallDatabase(); }
 ZU_EXPORT int16_t tq5srv_hold_flag() { return WorkerHoldFlag(); }
 ZU_EXPORT void tq5srv_report_failure(const char* text) { WorkerReportFailure(text); }
+ZU_EXPORT void tq5srv_stop_after_call(int signal) { WorkerStopAfterCall(signal); }
+ZU_EXPORT void tq5srv_answer_fault(const char* text) { WorkerAnswerFault(text); }
 ZU_EXPORT const char* const* tq5srv_builders() { return builders.data(); }
 ZU_EXPORT const char* const* tq5srv_build_roots() { return buildRoots.data(); }
 }

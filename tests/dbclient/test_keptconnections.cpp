@@ -228,7 +228,7 @@ protected:
         {"C", 0, false, "1 5", 0},       // and brings back no failed call's work
         {"IC", 6, false, "1 5 6", 0},    //
         {"IQ", 7, false, "1 5 6 7", 4},  // no failed call's rows are seen
-        // An error no handler takes: rolled back (and the worker ends).
+        // An error no handler takes: rolled back (the worker serves on).
         {"IE", 8, true, "1 5 6 7", 0},
         {"IQ", 9, false, "1 5 6 7 9", 5},
         // A failed statement that the procedure goes on past, ending
@@ -335,6 +335,27 @@ protected:
 };
 
 TEST_F(KeptConnectionTest, ManyCallsOnOneWorkerKeepTheTransactionRule) { RunTransactionRule(); }
+
+// A BASIC run-time error is an ordinary answer: the call's work is rolled
+// back, its caller gets -1131 with the error, and the worker serves on
+// with the connection it keeps.
+TEST_F(KeptConnectionTest, ARunTimeErrorKeepsItsWorkerAndRollsBack) {
+  CreateTable();
+  StartBuildingServer();
+  Build(StepsSource(Session()));
+  const std::string worker = Call(probe_, "pid").text;
+  std::string committed;
+  for (int32_t i = 1; i <= 200; ++i) {
+    const bool failing = i % 2 == 0;
+    Outcome outcome = Steps(failing ? "IE" : "I", i);
+    ASSERT_EQ(outcome.sqlcode, failing ? kSqlcodeProcedureAbended : 0) << i << ": " << outcome.note;
+    if (!failing) committed += (committed.empty() ? "" : " ") + std::to_string(i);
+    if (i % 50 == 0) {
+      ASSERT_EQ(Call(probe_, "pid").text, worker) << i << ServerLog();
+    }
+  }
+  EXPECT_EQ(CommittedRows(), committed);
+}
 
 // -1131 does not tell that nothing was committed: a call that ran out of
 // time after its procedure committed keeps what it committed, and a

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -120,6 +122,141 @@ TEST_F(ProcedureFaultTest, AStopEndsTheServerWhateverItsProceduresDoAndAnswersEv
   EXPECT_NE(log.find("answered the call of " + probe_ + " by " + user + ": SQLCODE -1131, the server is stopping"),
             std::string::npos)
       << log;
+}
+
+// A procedure that moves its worker into another process group is ended
+// all the same when its call runs out of time: the server kills the worker
+// itself, never waits for it without bound, and answers on; a stop then
+// ends the server.
+TEST_F(ProcedureFaultTest, AWorkerThatLeftItsProcessGroupIsEndedAndTheServerAnswersOn) {
+  setenv("TQ5CALLWAIT", "30", 1);
+  StartServer("workers = 2\ncall_timeout = 1\n");
+  const std::string pidFile = directory_ + "/left";
+  Answer left = Call(probe_, "leave-group:" + pidFile);
+  pid_t worker = 0;
+  EXPECT_TRUE((std::ifstream(pidFile) >> worker) && worker > 0);
+  EXPECT_EQ(left.code, kSqlcodeProcedureAbended);
+  EXPECT_EQ(Text(left.ca.sqlerrmc, sizeof left.ca.sqlerrmc), "the call ran out of time (1 s)");
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
+  EXPECT_TRUE(Eventually([&] { return ProcessEnded(worker); }));
+  kill(server_, SIGTERM);
+  bool ended = Eventually([&] { return waitpid(server_, nullptr, WNOHANG) == server_; });
+  if (!ended) kill(server_, SIGKILL);
+  if (worker > 0 && !ProcessEnded(worker)) kill(worker, SIGKILL);
+  if (!ended) waitpid(server_, nullptr, 0);
+  server_ = -1;
+  unsetenv("TQ5CALLWAIT");
+  EXPECT_TRUE(ended) << ServerLog();
+}
+
+// A TQ5CALLWAIT that is no number of seconds in its range refuses the
+// call, saying so, rather than meaning the default.
+TEST_F(ProcedureFaultTest, ACallWaitOutsideItsRangeIsRefused) {
+  StartServer();
+  for (const char* wait : {"abc", "0", "-5", "604801", "99999999999999999999"}) {
+    SCOPED_TRACE(wait);
+    setenv("TQ5CALLWAIT", wait, 1);
+    Answer refused = Call(probe_, "pid");
+    EXPECT_EQ(refused.code, kSqlcodeRequestRefused);
+    EXPECT_EQ(Text(refused.ca.sqlerrmc, sizeof refused.ca.sqlerrmc), "TQ5CALLWAIT must be 1 to 604800 seconds");
+  }
+  setenv("TQ5CALLWAIT", "604800", 1);
+  EXPECT_EQ(Call(probe_, "echo:in range").text, "IN RANGE");
+  unsetenv("TQ5CALLWAIT");
+}
+
+// The inotify watches the process holds, from its descriptors' information.
+size_t InotifyWatches(pid_t pid) {
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fdinfo")) {
+    std::ifstream info(entry.path());
+    for (std::string line; std::getline(info, line);)
+      if (line.rfind("inotify wd:", 0) == 0) ++count;
+  }
+  return count;
+}
+
+// A call of a library outside the procedure directories is refused before
+// its worker watches the library's path: calls naming many directories
+// leave the worker no watch of theirs.
+TEST_F(ProcedureFaultTest, CallsOfLibrariesElsewhereLeaveTheWorkerNoWatches) {
+  StartServer("workers = 2\n");
+  const std::string worker = Call(probe_, "pid").text;
+  const size_t before = InotifyWatches(std::atoi(worker.c_str()));
+  for (int i = 0; i < 300; ++i) {
+    const std::string elsewhere = directory_ + "/elsewhere/d" + std::to_string(i);
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/libtq5testprocs.so") << "not a library";
+    Answer refused = Call(elsewhere + "/tq5testprocs!probe", "pid");
+    ASSERT_EQ(refused.code, kSqlcodeProcedurePathRefused) << i;
+  }
+  EXPECT_EQ(Call(probe_, "pid").text, worker);
+  EXPECT_LE(InotifyWatches(std::atoi(worker.c_str())), before + 2);
+}
+
+// A request for the probe with the command, as a caller sends it.
+std::string CommandRequest(const std::string& procedure, const std::string& command) {
+  char text[200] = {};
+  std::memcpy(text, command.data(), std::min(command.size(), sizeof text));
+  alignas(sqlda) char inBytes[SqldaSize(1)] = {};
+  sqlda* in = reinterpret_cast<sqlda*>(inBytes);
+  std::memcpy(in->sqldaid, "SQLDA   ", 8);
+  in->sqln = in->sqld = 1;
+  in->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof text, text, nullptr, {}};
+  return CallRequest(procedure, in, nullptr);
+}
+
+// A caller that closes its connection after sending its request gave up
+// on the call (its TQ5CALLWAIT ran out, say: it was answered that there
+// was no answer): the call never runs, whether it waited for a worker or
+// its worker reads it after the hang-up; the drop is logged.
+TEST_F(ProcedureFaultTest, ACallWhoseCallerHungUpNeverRuns) {
+  StartServer("workers = 2\n");
+  const std::string release = directory_ + "/release";
+  // A caller whose calls one worker serves on its connection.
+  int kept = ConnectToServer();
+  ASSERT_GE(kept, 0);
+  const std::string pidRequest = CommandRequest(probe_, "pid");
+  ASSERT_EQ(write(kept, pidRequest.data(), pidRequest.size()), static_cast<ssize_t>(pidRequest.size()));
+  sqlca ca;
+  ASSERT_TRUE(ReadCallReply(kept, &ca));
+  // Its call and another caller's hold both workers, while a third caller
+  // waits for one.
+  std::thread holder([&] {
+    const std::string awaiting = CommandRequest(probe_, "await:" + release);
+    EXPECT_EQ(write(kept, awaiting.data(), awaiting.size()), static_cast<ssize_t>(awaiting.size()));
+    sqlca answered;
+    EXPECT_TRUE(ReadCallReply(kept, &answered));
+  });
+  std::thread other([&] { EXPECT_EQ(Call(probe_, "await:" + release + "2").text, "released"); });
+  pid_t worker = 0, otherWorker = 0;
+  EXPECT_TRUE(Eventually([&] { return (std::ifstream(release + ".started") >> worker) && worker > 0; }));
+  EXPECT_TRUE(Eventually([&] { return (std::ifstream(release + "2.started") >> otherWorker) && otherWorker > 0; }));
+  const std::string queuedRequest = CommandRequest(probe_, "print:ran while waiting");
+  int queued = ConnectToServer();
+  ASSERT_GE(queued, 0);
+  EXPECT_EQ(write(queued, queuedRequest.data(), queuedRequest.size()), static_cast<ssize_t>(queuedRequest.size()));
+  close(queued);
+  EXPECT_TRUE(Eventually([&] { return ServerLog().find("waiting for a worker: the caller hung up") != std::string::npos; }))
+      << ServerLog();
+  std::ofstream(release) << "go";
+  std::ofstream(release + "2") << "go";
+  holder.join();
+  other.join();
+  // The first caller's worker waits for its next request; frozen, it
+  // cannot read the request before its caller hangs up.
+  ASSERT_GT(worker, 0);
+  kill(worker, SIGSTOP);
+  const std::string lateRequest = CommandRequest(probe_, "print:ran after the hang-up");
+  EXPECT_EQ(write(kept, lateRequest.data(), lateRequest.size()), static_cast<ssize_t>(lateRequest.size()));
+  close(kept);
+  kill(worker, SIGCONT);
+  EXPECT_TRUE(Eventually([&] { return ServerLog().find("did not run: the caller hung up") != std::string::npos; }))
+      << ServerLog();
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
+  EXPECT_FALSE(ProcessEnded(worker));
+  const std::string log = ServerLog();
+  EXPECT_EQ(log.find("printed: ran"), std::string::npos) << log;
 }
 
 // A hang-up (the terminal of a server started in the background closed)

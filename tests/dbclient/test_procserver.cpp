@@ -81,9 +81,10 @@ TEST_F(ProcedureServerTest, ACrashEndsTheWorkerTheCallerGetsAnErrorAndTheNextCal
   EXPECT_EQ(Call(probe_, "echo:again").text, "AGAIN");
 }
 
-TEST_F(ProcedureServerTest, ARunThatEndedBySignalAnswersAndEndsItsWorker) {
+// A procedure's own answer of -1131 (or, from an older one, +1131) is an
+// ordinary failed call: its worker serves on.
+TEST_F(ProcedureServerTest, AProceduresOwnAbendAnswerKeepsItsWorker) {
   StartServer();
-  // The adapter answers -1131; a procedure may still answer +1131.
   for (auto [command, code] : {std::pair{"abend", kSqlcodeProcedureAbended},
                                std::pair{"abend-warning", kSqlcodeRunAbended}}) {
     SCOPED_TRACE(command);
@@ -92,7 +93,7 @@ TEST_F(ProcedureServerTest, ARunThatEndedBySignalAnswersAndEndsItsWorker) {
     Answer abended = Call(probe_, command);
     EXPECT_EQ(abended.code, code);
     EXPECT_EQ(abended.text, "abended");
-    EXPECT_NE(Call(probe_, "pid").text, before);
+    EXPECT_EQ(Call(probe_, "pid").text, before);
   }
 }
 
@@ -275,10 +276,11 @@ TEST_F(ProcedureServerTest, AWorkersRunsStayGuardedAndASignalBetweenRunsEndsTheW
   std::string worker = Call(probe_, "pid").text;
   EXPECT_EQ(CallStretch("abc"), "ABC");
   EXPECT_EQ(CallStretch("def"), "DEF");
-  // The caller learns the signal and where it struck; the log has it too.
+  // The caller learns the signal and where it struck; the log has it too,
+  // once the server saw the worker end.
   const std::string struck = "1561 signal SIGFPE in Stretch (Floating point exception)";
   EXPECT_EQ(CallStretch("8"), "error -1131 " + struck);
-  EXPECT_NE(ServerLog().find("failed: " + struck), std::string::npos) << ServerLog();
+  EXPECT_TRUE(Eventually([&] { return ServerLog().find("failed: " + struck) != std::string::npos; })) << ServerLog();
   EXPECT_NE(Call(probe_, "pid").text, worker);
 
   worker = Call(probe_, "pid").text;

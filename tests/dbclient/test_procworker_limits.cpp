@@ -134,10 +134,10 @@ void WorkerStopTest::StopAsTheRunEnds(bool basicBefore) {
 TEST_F(WorkerStopTest, AStopAsTheRunEndsLetsTheCommittedCallBeAnswered) { StopAsTheRunEnds(false); }
 TEST_F(WorkerStopTest, AStopAsABasicWorkersRunEndsLetsTheCommittedCallBeAnswered) { StopAsTheRunEnds(true); }
 
-// A run that a signal cut short leaves the worker's state untrusted: the
-// worker answers its caller and ends without its exit handlers (under the
-// sanitizers, no leak check runs over that state).
-TEST_F(WorkerLimitsTest, AWorkerWhoseRunASignalCutShortEndsWithoutItsExitHandlers) {
+// A stop's SIGTERM ends a run at its next safe point: the worker answers
+// its caller and ends by the stop, without its exit handlers (under the
+// sanitizers, no leak check runs).
+TEST_F(WorkerLimitsTest, AWorkerWhoseRunAStopEndedAnswersAndEndsWithoutItsExitHandlers) {
   BuildBasicProcedure(kSpinningStretch);
   StartServer(std::string(kBasicEnvironment) + "workers = 2\ncall_timeout = 20\n");
   std::atomic<pid_t> worker{0};
@@ -156,6 +156,66 @@ TEST_F(WorkerLimitsTest, AWorkerWhoseRunASignalCutShortEndsWithoutItsExitHandler
   EXPECT_TRUE(Eventually([&] { return ProcessEnded(worker); }));
   EXPECT_EQ(CallStretch("def"), "DEF");
   EXPECT_EQ(ServerLog().find("LeakSanitizer"), std::string::npos) << ServerLog();
+}
+
+// A BASIC procedure that says it loops, then loops reading Timer or
+// appending to a text until it is stopped.
+constexpr char kLoopingStretch[] = R"(Type Ca
+  id As String * 8
+  bc As Long
+  code As Long
+End Type
+
+Sub Stretch(s As String, ind() As Integer, ca As Ca)
+  Dim t As String, started As Double
+  Print "looping"
+  If InStr(s, "timer") = 1 Then
+    started = Timer
+    Do While Timer - started < 100000
+    Loop
+  End If
+  Do
+    t = t & UCase$(s) & Str$(Len(t))
+    If Len(t) > 100000 Then t = ""
+  Loop
+End Sub
+)";
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// SIGTERM to a worker whose run reads the clock or allocates, wherever it
+// strikes, ends the run at a safe point: every round is answered 1561
+// with the signal and the procedure, the worker ends, and nothing is left
+// half done (no lock held for ever, no heap damaged).
+TEST_F(WorkerLimitsTest, AStopEndsALoopingRunEveryTime) {
+  BuildBasicProcedure(kLoopingStretch);
+  // call_timeout only bounds a run the stop did not end.
+  StartServer(std::string(kBasicEnvironment) + "workers = 2\ncall_timeout = 30\n");
+  size_t rounds = 0;
+  for (const char* loop : {"timer", "append"}) {
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(std::string(loop) + " " + std::to_string(round));
+      std::atomic<pid_t> worker{0};
+      std::string answer;
+      std::thread caller([&] {
+        worker = std::atoi(Call(probe_, "pid").text.c_str());
+        answer = CallStretch(loop);
+      });
+      ++rounds;
+      EXPECT_TRUE(Eventually([&] { return Occurrences(ServerLog(), " printed: looping") >= rounds; }));
+      if (worker.load() > 0) kill(worker, SIGTERM);
+      caller.join();
+      EXPECT_EQ(answer, "error -1131 1561 signal SIGTERM in Stretch (Terminated)") << ServerLog();
+      EXPECT_TRUE(Eventually([&] { return ProcessEnded(worker); }));
+    }
+  }
+  const std::string log = ServerLog();
+  EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+  EXPECT_EQ(log.find("malloc"), std::string::npos) << log;
 }
 
 // A procedure that leaves its worker no descriptor ends that worker after

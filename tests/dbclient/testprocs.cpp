@@ -218,6 +218,13 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
     std::ofstream(command.substr(9)) << getpid() << std::endl;
     for (;;) pause();
   }
+  // "leave-group:PATH": writes the worker's process id to PATH, moves the
+  // worker into the server's process group, and loops for ever.
+  if (command.rfind("leave-group:", 0) == 0) {
+    std::ofstream(command.substr(12)) << getpid() << std::endl;
+    setpgid(0, getpgid(getppid()));
+    for (;;) asm volatile("");
+  }
   // "await:PATH": writes the worker's process id to PATH.started, and then
   // waits until PATH exists (a minute at most): a call that holds its
   // worker until the test lets it go.
