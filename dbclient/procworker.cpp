@@ -249,6 +249,7 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   // From here on the server keeps the call's time.
   activity->Enter(WorkerPhase::kRunning);
   // The first request came without the wait that takes in the changes of
+  LimitRunLockWaits(std::chrono::seconds(config.callTimeout));
   // the files the worker looks at: a change made before it was sent (a
   // rebuild the caller waited for) is known from here on.
   if (firstRequest) TakeInPathChanges();
