@@ -246,7 +246,8 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
     EndConnection(fd);
     return Served::kGiveBack;
   }
-  // From here on the server keeps the call's time.
+  // From here on the server keeps the call's time; a statement's wait for
+  // a lock ends in time for the lock's error to be the answer.
   activity->Enter(WorkerPhase::kRunning);
   // The first request came without the wait that takes in the changes of
   LimitRunLockWaits(std::chrono::seconds(config.callTimeout));
