@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdio.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -112,7 +114,8 @@ protected:
   }
 
   void StopServer() {
-    StopLaunchedProcess(server_);
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
     server_ = -1;
   }
 
@@ -378,8 +381,12 @@ TEST_F(BuildRoadTest, ATargetSwappedForALinkDuringTheBuildGetsNothingThroughIt) 
     return Run({"mylib", "main", lib_, "testdb", "sqlca.bas|big.bas", "0", "0", "0"});
   });
   for (int i = 0; i < 60000 && !std::filesystem::exists(lib_ + "/big.bas"); ++i) usleep(1000);
-  ASSERT_EQ(rename(lib_.c_str(), checked.c_str()), 0);
-  ASSERT_EQ(symlink(outside.c_str(), lib_.c_str()), 0);
+  // The link takes the directory's place in one step, so that the build
+  // finds one or the other whenever it looks.
+  const std::string link = directory_ + "/link";
+  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+  ASSERT_EQ(renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, lib_.c_str(), RENAME_EXCHANGE), 0);
+  ASSERT_EQ(rename(link.c_str(), checked.c_str()), 0);
   Outcome built = building.get();
   EXPECT_EQ(built.status, 0) << built.output << ServerLog();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 2);
@@ -488,6 +495,27 @@ End Sub
     }
   }
 
+  // A trigger of the package store that refuses to delete a staged
+  // package, or takes it away.
+  void RefuseStagedDeletes(bool refuse) {
+    if (!refuse) {
+      OnDatabase({OnPostgres() ? "DROP TRIGGER refuse_delete ON tq5cli.packages" : "DROP TRIGGER tq5cli.refuse_delete"});
+    } else if (OnPostgres()) {
+      OnDatabase({"CREATE OR REPLACE FUNCTION tq5cli.refuse_update() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN RAISE EXCEPTION 'updates refused'; END$$",
+                  "CREATE TRIGGER refuse_delete BEFORE DELETE ON tq5cli.packages FOR EACH ROW "
+                  "WHEN (OLD.pkgname LIKE '%~%') EXECUTE FUNCTION tq5cli.refuse_update()"});
+    } else {
+      OnDatabase({"CREATE TRIGGER tq5cli.refuse_delete BEFORE DELETE ON packages WHEN OLD.pkgname LIKE '%~%' "
+                  "BEGIN SELECT RAISE(ABORT, 'deletes refused'); END"});
+    }
+  }
+  // The staged packages of the test's target.
+  std::string StagedCount() {
+    return OnDatabase({"SELECT COUNT(*) FROM tq5cli.packages WHERE pkgname LIKE '%~%' AND owner LIKE 'vlib/" +
+                       std::filesystem::canonical(lib_).string() + "/%'"});
+  }
+
   // A call on new connections: the server starts anew first.
   std::string CallVlibAfterRestart() {
     StopServer();
@@ -499,6 +527,7 @@ End Sub
   void CallersLoopThroughRebuilds();
   void AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql();
   void CollidingPackageNamesBothBuild();
+  void ABuildDropsWhatBuildsCutShortStaged();
 
   std::string database_ = "testdb";
 };
@@ -658,7 +687,29 @@ void SqlLibraryBuildTest::CollidingPackageNamesBothBuild() {
   EXPECT_EQ(called.output, " 3001  0 \n 3002  0 \nBasic Interpreter exits\n") << ServerLog();
 }
 
+// A failed build whose staged packages could not be dropped leaves them:
+// the library's next build drops them.
+void SqlLibraryBuildTest::ABuildDropsWhatBuildsCutShortStaged() {
+  StartBuildServer();
+  Outcome built = BuildVersion(1);
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  StopServer();
+  StartBuildServer({{"USELINKER", "/nonexistent/cc"}});
+  RefuseStagedDeletes(true);
+  built = BuildVersion(777);
+  EXPECT_EQ(built.status, ZuExitStatus(1570)) << built.output;
+  RefuseStagedDeletes(false);
+  EXPECT_EQ(StagedCount(), "1");
+  StopServer();
+  StartBuildServer();
+  built = BuildVersion(2);
+  ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  EXPECT_EQ(StagedCount(), "0");
+  EXPECT_EQ(CallVlib(), kSecondVersionAnswers) << ServerLog();
+}
+
 TEST_F(SqlLibraryBuildTest, AFailedBuildKeepsTheRunningLibrarysSql) { FailedBuildsKeepTheRunningSql(); }
+TEST_F(SqlLibraryBuildTest, ABuildDropsWhatBuildsCutShortStaged) { ABuildDropsWhatBuildsCutShortStaged(); }
 TEST_F(SqlLibraryBuildTest, AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql) {
   AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql();
 }
@@ -676,7 +727,8 @@ protected:
   }
   void TearDown() override {
     CleanPostgres({"DROP TABLE IF EXISTS items", "DROP TRIGGER IF EXISTS refuse_update ON tq5cli.packages",
-                   "DROP TRIGGER IF EXISTS hold_update ON tq5cli.packages"});
+                   "DROP TRIGGER IF EXISTS hold_update ON tq5cli.packages",
+                   "DROP TRIGGER IF EXISTS refuse_delete ON tq5cli.packages"});
     SqlLibraryBuildTest::TearDown();
   }
 };
@@ -686,6 +738,7 @@ TEST_F(SqlLibraryBuildPostgres, AFailedPromoteFailsTheReplyAndLaterBuildsKeepThe
   AFailedPromoteFailsTheReplyAndLaterBuildsKeepTheNewSql();
 }
 TEST_F(SqlLibraryBuildPostgres, CollidingPackageNamesBothBuild) { CollidingPackageNamesBothBuild(); }
+TEST_F(SqlLibraryBuildPostgres, ABuildDropsWhatBuildsCutShortStaged) { ABuildDropsWhatBuildsCutShortStaged(); }
 
 // The processes whose parent is the process.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
