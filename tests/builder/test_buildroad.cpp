@@ -114,8 +114,7 @@ protected:
   }
 
   void StopServer() {
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    StopLaunchedProcess(server_);
     server_ = -1;
   }
 
