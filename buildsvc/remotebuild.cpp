@@ -116,11 +116,11 @@ int RemoteBuild(const RemoteBuildJob& job, std::string* message, bool* inPlace) 
     }
     int code = catalog.Write(job.schema, prefix, rows, message);
     std::fflush(stdout);
-    if (code != 0) return code;
+    if (code != 0) return Report(code, *message, message);
   }
   if (int code = job.output->Commit(&patchMessage); code != 0) return Report(code, patchMessage, message);
   if (inPlace != nullptr) *inPlace = true;
-  if (int code = catalog.Commit(message); code != 0) return code;
+  if (int code = catalog.Commit(message); code != 0) return Report(code, *message, message);
   if (job.catalog) RVNPrintErrMsgSS(kMsgCataloged, nullptr, "(ferrox16)", (job.target + "/" + job.library).c_str());
   *message = leftOut.empty() ? "" : "Entries not found, left out of the library:" + leftOut;
   return 0;
