@@ -156,7 +156,7 @@ bool ResolveInside(const std::string& file, const std::vector<std::string>& dire
   char buffer[PATH_MAX];
   if (realpath(file.c_str(), buffer) == nullptr) {
     *code = kSqlcodeProcedureNotFound;
-    *reason = file;
+    *reason = "no such library " + file;
     return false;
   }
   if (!PathInside(buffer, directories)) {
@@ -205,7 +205,7 @@ void* LoadProcedureLibrary(const std::string& path, const std::vector<std::strin
   struct stat status;
   if (stat(file.c_str(), &status) != 0) {
     *code = kSqlcodeProcedureNotFound;
-    *reason = file;
+    *reason = "no such library " + file;
     return nullptr;
   }
   if (named != resolvedNames.end()) {

@@ -164,7 +164,7 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   bool written;
   for (;;) {
     int fd = server.Open(path);
-    if (fd < 0) return Fail(ca, kSqlcodeServerNotStarted, path);
+    if (fd < 0) return Fail(ca, kSqlcodeServerNotStarted, "no server listens on " + path);
     // A refusal may come before the whole request is taken: the reply is
     // read whatever the write did.
     written = WriteFrame(fd, request.Bytes(), std::chrono::seconds(waitSeconds));

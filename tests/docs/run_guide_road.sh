@@ -147,4 +147,17 @@ PROGRAM
 [[ "$(grep -E '^(first|second|items):' "$work/items.got")" == $'first: 0 \nsecond: 0 \nitems: 2 ' ]] ||
   fail "the page's AddItem:
 $(cat "$work/items.got")"
+
+# The page's C caller where nothing answers: a library that is not there,
+# and a database directory where no server listens, each named with what
+# is wrong.
+(cd "$checkout" && env -u TQ5DBDFT HOME="$work/home" TQ5DBDIR="$work/home/.local/share/tq5" \
+  timeout 60 ./shout "$procs/none/none!Shout") >"$work/none.got" 2>&1 </dev/null
+grep -qxF "SQLCODE -444: no such library $procs/none/libnone.so" "$work/none.got" ||
+  fail "a call of a missing library printed: $(cat "$work/none.got")"
+mkdir -p "$work/idle"
+(cd "$checkout" && env -u TQ5DBDFT HOME="$work/home" TQ5DBDIR="$work/idle" timeout 60 ./shout "$procs/mylib/mylib!Shout") \
+  >"$work/idle.got" 2>&1 </dev/null
+grep -qxF "SQLCODE -1032: no server listens on $work/idle/run/tq5srv.sock" "$work/idle.got" ||
+  fail "a call with no server printed: $(cat "$work/idle.got")"
 echo "the guide's road: built, cataloged and called"
