@@ -62,7 +62,7 @@ awk -v dir="$work/page" '
   inside { print > (dir "/" name) }
 ' "$page"
 for file in tq5srv.conf greet.bas sums.bas additem.bas caller.bas caller.bas.out entries.c entries.c.out shout.c \
-  shout.c.out road.1; do
+  shout.c.out owncommit.bas owncommit.bas.out road.1; do
   [[ -f "$work/page/$file" ]] || fail "the page shows no $file"
 done
 
@@ -160,4 +160,16 @@ mkdir -p "$work/idle"
   >"$work/idle.got" 2>&1 </dev/null
 grep -qxF "SQLCODE -1032: no server listens on $work/idle/run/tq5srv.sock" "$work/idle.got" ||
   fail "a call with no server printed: $(cat "$work/idle.got")"
+
+# The page's caller that reads, changes and commits around its calls of
+# AddItem: no call waits on the caller's own transaction.
+chosen <"$work/page/owncommit.bas" >"$items/owncommit.bas"
+(cd "$items" && env -u TQ5DBDFT -u PROMPTPW HOME="$work/home" ODBCINI="$work/odbc.ini" \
+  TQ5DBDIR="$work/home/.local/share/tq5" timeout 120 \
+  "$build/bin/Tavrun" 'sqlca.bas owncommit.bas' Main sample) >"$work/owncommit.got" 2>&1 </dev/null
+[[ "$(cat "$work/owncommit.got")" == "$(cat "$work/page/owncommit.bas.out")"$'\nBasic Interpreter exits' ]] ||
+  fail "the page's owncommit.bas printed:
+$(cat "$work/owncommit.got")
+not:
+$(cat "$work/page/owncommit.bas.out")"
 echo "the guide's road: built, cataloged and called"
