@@ -37,9 +37,10 @@ constexpr char kUsage[] =
     "SIGINT or SIGHUP, as the configuration file CONFIG sets it up: \"key = value\"\n"
     "lines (user, builder, procedure_dir, build_root, env, request_limit, hold,\n"
     "workers, queue, request_timeout, call_timeout, stop_grace, worker_memory,\n"
-    "worker_cpu), each described in the user's guide, docs/user-guide.md, under\n"
-    "\"Starting the procedure server\". One server serves a database directory.\n"
-    "What goes wrong is written on standard error.\n";
+    "worker_cpu, connection_idle), each described with its rule in the user's\n"
+    "guide, docs/user-guide.md, under \"Starting the procedure server\". One\n"
+    "server serves a database directory. What goes wrong is written on standard\n"
+    "error.\n";
 
 }  // namespace
 
