@@ -249,8 +249,8 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   // From here on the server keeps the call's time; a statement's wait for
   // a lock ends in time for the lock's error to be the answer.
   activity->Enter(WorkerPhase::kRunning);
-  // The first request came without the wait that takes in the changes of
   LimitRunLockWaits(std::chrono::seconds(config.callTimeout));
+  // The first request came without the wait that takes in the changes of
   // the files the worker looks at: a change made before it was sent (a
   // rebuild the caller waited for) is known from here on.
   if (firstRequest) TakeInPathChanges();
