@@ -362,8 +362,13 @@ TEST_F(KeptConnectionTest, ARunTimeErrorKeepsItsWorkerAndRollsBack) {
 // caller that calls again with the same key learns so from -803.
 TEST_F(KeptConnectionTest, ACallAnsweredWithAnAbendMayHaveCommitted) {
   CreateTable();
-  StartBuildingServer("call_timeout = 5\n");
+  // The build's own call runs without a limit; then the server runs the
+  // calls with one that only the step W outlasts.
+  StartBuildingServer();
   Build(StepsSource(Session()));
+  StopLaunchedProcess(server_);
+  server_ = -1;
+  StartBuildingServer("call_timeout = 10\n");
   Outcome outcome = Steps("ICW", 1);
   EXPECT_EQ(outcome.sqlcode, kSqlcodeProcedureAbended);
   EXPECT_NE(outcome.note.find("ran out of time"), std::string::npos) << outcome.note;
