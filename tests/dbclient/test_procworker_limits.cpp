@@ -104,6 +104,24 @@ TEST_F(WorkerLimitsTest, WorkersAndWhatTheyStartedEndWithAKilledServer) {
   EXPECT_NE(looped.code, 0);
 }
 
+// A procedure that cleared its worker's parent-death signal ends all the
+// same with a server killed outright: the guard of the worker's process
+// group watches the server too.
+TEST_F(WorkerLimitsTest, AWorkerWithoutItsParentDeathSignalEndsWithAKilledServer) {
+  StartServer("workers = 2\ncall_timeout = 0\n");
+  const std::string pidFile = directory_ + "/worker";
+  std::thread caller([&] { Call(probe_, "no-parent-death:" + pidFile); });
+  pid_t worker = 0;
+  EXPECT_TRUE(Eventually([&] { return (std::ifstream(pidFile) >> worker) && worker > 0; }));
+  kill(server_, SIGKILL);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+  const bool ended = worker > 0 && Eventually([&] { return ProcessEnded(worker); }, std::chrono::seconds(5));
+  if (!ended && worker > 0) kill(worker, SIGKILL);
+  caller.join();
+  EXPECT_TRUE(ended);
+}
+
 // A stop whose SIGTERM reaches the worker after the run ended, as its work
 // is committed, waits until the call is answered: the caller learns that
 // its work was done, and the worker ends after the reply. The same on a

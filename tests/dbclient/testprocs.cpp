@@ -6,6 +6,7 @@
 #include <time.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,6 +218,13 @@ std::string Run(const std::string& command, const char* data, sqlca* ca) {
     signal(SIGTERM, SIG_IGN);
     std::ofstream(command.substr(9)) << getpid() << std::endl;
     for (;;) pause();
+  }
+  // "no-parent-death:PATH": clears the worker's parent-death signal, writes
+  // the worker's process id to PATH, and loops for ever.
+  if (command.rfind("no-parent-death:", 0) == 0) {
+    prctl(PR_SET_PDEATHSIG, 0);
+    std::ofstream(command.substr(16)) << getpid() << std::endl;
+    for (;;) asm volatile("");
   }
   // "leave-group:PATH": writes the worker's process id to PATH, moves the
   // worker into the server's process group, and loops for ever.
