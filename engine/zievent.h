@@ -120,11 +120,6 @@ int32_t BuildDispatchArguments(ObjectRef* object, const char* eventName,
 int32_t BuildHandlerArguments(ObjectRef* object, BiSymbol* handler, const char* eventName,
                               std::span<ValueCell> arguments, EventArguments& out);
 
-// Runs an event's handler to its end. A handler that could not start (its
-// arguments refused, no stack left) is reported at its line, as an error
-// inside it is shown where it happens, so that the run counts either.
-void RunEventHandler(BiSymbol* handler, void** arguments, void* result);
-
 // Build, run the handler to its end in run mode when it has code, release.
 // 0 when the handler ran (or had no code), -1 when the build refused.
 int32_t DispatchEvent(ObjectRef* object, const char* eventName, std::span<ValueCell> arguments);

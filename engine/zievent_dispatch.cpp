@@ -8,8 +8,6 @@
 #include "engine/zievent_internal.h"
 #include "engine/zwbi_run.h"
 #include "engine/zwbi_scope.h"
-#include "foundation/bimessagenumbers.h"
-#include "foundation/zuerror.h"
 #include "symbols/biclass.h"
 #include "symbols/biclassmember.h"
 #include "symbols/biobjectholder.h"
@@ -156,21 +154,11 @@ std::string ObjectName(const BiSymbol* objectClass, const BiSymbol* holder) {
 }
 
 int32_t RunHandler(EventArguments& arguments) {
-  RunEventHandler(arguments.Handler(), arguments.Pointers(), nullptr);
+  RunProcedure(arguments.Handler(), arguments.Pointers(), nullptr, nullptr);
   return 0;
 }
 
 }  // namespace
-
-void RunEventHandler(BiSymbol* handler, void** arguments, void* result) {
-  const uint32_t shownBefore = RunTimeErrorsShown();
-  int32_t outcome = 0;
-  if (RunProcedure(handler, arguments, result, &outcome) == 0) return;
-  // An error inside the handler was shown where it happened; one that kept
-  // it from starting is shown at its line.
-  if (RunTimeErrorsShown() == shownBefore)
-    ReportEventError(outcome > 0 ? outcome : kTypeMismatch, handler);
-}
 
 int32_t BuildHandlerArguments(ObjectRef* object, BiSymbol* handler, const char* eventName,
                               std::span<ValueCell> arguments, EventArguments& out) {

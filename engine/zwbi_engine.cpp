@@ -7,10 +7,12 @@
 #include "compiler/bicompile.h"
 #include "engine/zidecl.h"
 #include "engine/zievent.h"
+#include "engine/zievent_internal.h"
 #include "engine/ziinterp.h"
 #include "engine/zihosthooks.h"
 #include "engine/zwbi_run.h"
 #include "foundation/bierrmsg.h"
+#include "foundation/bimessagenumbers.h"
 #include "foundation/zuengine.h"
 #include "foundation/zuerror.h"
 #include "interpreter/bieventbinding.h"
@@ -64,7 +66,14 @@ void RunRegistryEventHandler(BiSymbol* handler, ObjectRef* object,
                              std::span<const int32_t> argumentTypes, void* returnStorage) {
   EventArguments built;
   if (BuildEventArguments(handler, object, false, 0, arguments, built, argumentTypes) != 0) return;
-  RunEventHandler(handler, built.Pointers(), returnStorage);
+  const uint32_t shownBefore = RunTimeErrorsShown();
+  int32_t outcome = 0;
+  RunProcedure(handler, built.Pointers(), returnStorage, &outcome);
+  // An error inside the handler was shown where it happened; one that kept
+  // it from starting (its arguments refused, no stack left) is shown at its
+  // line, so that the run counts either. A handler without code ran.
+  if (outcome != 0 && RunTimeErrorsShown() == shownBefore)
+    ReportEventError(outcome > 0 ? outcome : kTypeMismatch, handler);
 }
 
 }  // namespace
