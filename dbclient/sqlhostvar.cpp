@@ -10,6 +10,7 @@
 
 #include "dbclient/sqlcadiag.h"
 #include "dbclient/sqlcodes.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -86,11 +87,13 @@ void SetIndicator(const HostVariable& variable, int16_t value) {
 }
 
 // Puts a text read from the database into the variable's storage; true
-// when it had to be cut.
+// when it had to be cut. A text too long keeps the whole characters that
+// fit, as an assignment to a fixed-length String keeps them: a character
+// cut in two would leave a byte that is no text.
 bool StoreText(Storage storage, const HostVariable& variable, const std::string& text) {
   size_t capacity = static_cast<size_t>(variable.length);
   if (storage == Storage::kCString) capacity -= 1;
-  size_t used = std::min(text.size(), capacity);
+  size_t used = text.size() > capacity ? CodePageWholePrefix(text, capacity) : text.size();
   switch (storage) {
     case Storage::kFixed:
       std::memcpy(variable.data, text.data(), used);

@@ -17,7 +17,9 @@
 // not sent); VARCHAR and LONG VARCHAR as a 16-bit length and `length`
 // bytes; the C string as `length` bytes with its terminator. An indicator
 // below 0 sends NULL; on output it gets -1 for NULL, the full length of a
-// truncated text, else 0.
+// truncated text, else 0. A text cut on output keeps the whole characters
+// of the engine's code page that fit, and a fixed-length one is filled
+// with blanks after them.
 
 struct HostVariable {
   int16_t type = 0;
