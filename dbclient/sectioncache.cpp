@@ -36,6 +36,13 @@ void SectionCache::CloseCursors() {
   }
 }
 
+bool SectionCache::HasOpenCursor() const {
+  return std::any_of(packages_.begin(), packages_.end(), [](const auto& package) {
+    return std::any_of(package.second.sections.begin(), package.second.sections.end(),
+                       [](const auto& section) { return section.second.open; });
+  });
+}
+
 void SectionCache::Trim() {
   while (packages_.size() > kCachedPackagesMost) {
     auto oldest = std::min_element(packages_.begin(), packages_.end(), [](const auto& a, const auto& b) {

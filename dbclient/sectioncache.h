@@ -51,6 +51,8 @@ public:
                  SQLHSTMT* failedStatement);
   // Closes every open cursor.
   void CloseCursors();
+  // Whether a cursor is open.
+  bool HasOpenCursor() const;
   // Lets the packages used least lately go, down to kCachedPackagesMost.
   void Trim();
   // Frees every statement and forgets every package.

@@ -256,8 +256,21 @@ void CallProcedure(const Section& section, int16_t input, int16_t output) {
   }
   CallArea in, out;
   if (!in.Fill(firstArgument, inputs.end()) || !out.Fill(outputs.begin(), outputs.end())) return;
-  const bool uncommitted = run.uncommitted && ResolvedDatabaseName(run.database.c_str()) ==
-                                                  ResolvedDatabaseName(ProcedureCallDatabase());
+  const bool sameDatabase =
+      ResolvedDatabaseName(run.database.c_str()) == ResolvedDatabaseName(ProcedureCallDatabase());
+  // A transaction that has only read, with no cursor open, ends before the
+  // CALL (nothing is committed: it has no changes), so that the caller's
+  // next statement sees what the procedure committed, and may write: on
+  // the embedded database a reading transaction keeps the picture of the
+  // database it began with, on which no write is let through once another
+  // connection has committed. A transaction with a cursor open stays, since
+  // its end would close the cursor; one with changes stays too, the
+  // caller's to commit.
+  if (sameDatabase && !run.uncommitted && !run.connection->packages.HasOpenCursor()) {
+    EndTransaction(SQL_COMMIT);
+    if (run.failed) return;
+  }
+  const bool uncommitted = sameDatabase && run.uncommitted;
   if (sqleproc_api(procedure.c_str(), nullptr, in.Area(), out.Area(), run.ca) < 0) run.failed = true;
   else for (const HostVariable& variable : outputs) PadCalledText(variable);
   if (uncommitted) WarnOfUncommittedChanges();
