@@ -15,7 +15,7 @@ constexpr ClientSqlcode kCodes[] = {
     {kSqlcodeRequestRefused, "54001", "The procedure call request is refused: %s"},
     {kSqlcodeCallerRefused, "42501", "The procedure server does not accept the user %s"},
     {kSqlcodeProcedurePathRefused, "42501", "The procedure library lies outside the procedure directories: %s"},
-    {kSqlcodeProcedureAbended, "38503", "The procedure ended abnormally, and the worker that ran it ended: %s"},
+    {kSqlcodeProcedureAbended, "38503", "The procedure call ended abnormally: %s"},
     {kSqlcodeRunAbended, "01000", "The procedure run ended abnormally"},
     {kSqlcodeStatementRefused, "42612", "The statement is not taken as embedded static SQL: %s"},
     {kSqlcodeStatementInvalid, "42601", "The statement is not valid: %s"},

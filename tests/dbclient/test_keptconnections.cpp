@@ -143,6 +143,7 @@ protected:
     int32_t sqlcode;
     int32_t n;
     std::string note;
+    std::string message;  // the SQLCA's message as sqlaintp_api gives it
   };
 
   // Calls the entry of the library keep with the three variables, the
@@ -173,7 +174,9 @@ protected:
     std::string text(note, strnlen(note, sizeof note));
     text.erase(text.find_last_not_of(' ') + 1);
     if (ca.sqlcode < 0 && text.empty()) text = std::string(ca.sqlerrmc, strnlen(ca.sqlerrmc, sizeof ca.sqlerrmc));
-    return {ca.sqlcode, n, text};
+    char message[512];
+    sqlaintp_api(message, sizeof message, 0, nullptr, &ca);
+    return {ca.sqlcode, n, text, message};
   }
 
   // A query's first column from a connection of the test's own.
@@ -337,8 +340,9 @@ protected:
 TEST_F(KeptConnectionTest, ManyCallsOnOneWorkerKeepTheTransactionRule) { RunTransactionRule(); }
 
 // A BASIC run-time error is an ordinary answer: the call's work is rolled
-// back, its caller gets -1131 with the error, and the worker serves on
-// with the connection it keeps.
+// back, its caller gets -1131 with the error (a message that does not say
+// that the worker ended), and the worker serves on with the connection it
+// keeps.
 TEST_F(KeptConnectionTest, ARunTimeErrorKeepsItsWorkerAndRollsBack) {
   CreateTable();
   StartBuildingServer();
@@ -349,6 +353,10 @@ TEST_F(KeptConnectionTest, ARunTimeErrorKeepsItsWorkerAndRollsBack) {
     const bool failing = i % 2 == 0;
     Outcome outcome = Steps(failing ? "IE" : "I", i);
     ASSERT_EQ(outcome.sqlcode, failing ? kSqlcodeProcedureAbended : 0) << i << ": " << outcome.note;
+    if (failing) {
+      ASSERT_NE(outcome.message.find(outcome.note), std::string::npos) << outcome.message;
+      ASSERT_EQ(outcome.message.find("worker"), std::string::npos) << outcome.message;
+    }
     if (!failing) committed += (committed.empty() ? "" : " ") + std::to_string(i);
     if (i % 50 == 0) {
       ASSERT_EQ(Call(probe_, "pid").text, worker) << i << ServerLog();
