@@ -12,8 +12,13 @@
 
 #include "dbclient/clidiag.h"
 #include "dbclient/clientschema.h"
+#include "dbclient/envseconds.h"
 
 namespace {
+
+// How long a statement waits for a lock: TQ5DBWAIT seconds (0: it does not
+// wait), else 30.
+constexpr SecondsVariable kDatabaseWait = {"TQ5DBWAIT", 0, 3600, 30};
 
 // Characters that would end or add an attribute of a connection string.
 constexpr char kConnectionStringSpecials[] = ";={}[]()?*,!@";
@@ -144,13 +149,9 @@ std::string DatabaseDirectoryName() {
 }
 
 int DatabaseWaitMilliseconds() {
-  constexpr int kDefaultSeconds = 30;
-  constexpr int kMostSeconds = 3600;
-  const char* set = std::getenv("TQ5DBWAIT");
-  if (set == nullptr || set[0] == '\0' || std::strlen(set) > 4 || std::strspn(set, "0123456789") != std::strlen(set))
-    return kDefaultSeconds * 1000;
-  const int seconds = std::atoi(set);
-  return (seconds > kMostSeconds ? kDefaultSeconds : seconds) * 1000;
+  // A value outside the range refuses the connection (OpenNamedDatabase)
+  // before any statement waits.
+  return static_cast<int>(EnvironmentSeconds(kDatabaseWait).value_or(kDatabaseWait.fallback) * 1000);
 }
 
 bool SetLockWait(SQLHDBC connection, bool sqlite, int milliseconds) {
@@ -177,6 +178,7 @@ SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* us
   if (!IsPlainDatabaseName(name)) {
     return Refuse("08001", std::string("A database name must be a plain name, not a path: ") + name);
   }
+  if (!EnvironmentSeconds(kDatabaseWait)) return Refuse("08001", SecondsRefusal(kDatabaseWait));
   SQLRETURN rc;
   if (IsConfiguredDataSource(name)) {
     auto text = [](const char* value) {

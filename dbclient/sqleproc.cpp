@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "dbclient/envseconds.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwait.h"
@@ -23,10 +24,11 @@ namespace {
 
 // Room in a reply beside the output values.
 constexpr uint32_t kReplyOverhead = 4096;
-// How long a call waits for its answer unless TQ5CALLWAIT says, and the
-// longest wait it may set (a week).
-constexpr long kDefaultCallWaitSeconds = 3600;
-constexpr long kLongestCallWaitSeconds = 7 * 86400;
+// How long a call waits for its answer: TQ5CALLWAIT seconds (at most a
+// week), else an hour. The server's own limits (call_timeout) are not
+// known here; this one only keeps a caller from waiting for ever on a
+// server that stopped answering.
+constexpr SecondsVariable kCallWait = {"TQ5CALLWAIT", 1, 7 * 86400, 3600};
 
 int Fail(sqlca* ca, int32_t code, const std::string& token) {
   SqlcaSetClientError(ca, code, token.c_str());
@@ -101,19 +103,6 @@ private:
 
 thread_local ServerConnection server;
 
-// How long a call waits for its answer: TQ5CALLWAIT seconds, else an
-// hour; 0 when TQ5CALLWAIT is not a number of seconds in its range. The
-// server's own limits (call_timeout) are not known here; this one only
-// keeps a caller from waiting for ever on a server that stopped answering.
-long CallWaitSeconds() {
-  const char* text = std::getenv("TQ5CALLWAIT");
-  if (text == nullptr || *text == '\0') return kDefaultCallWaitSeconds;
-  char* end = nullptr;
-  errno = 0;
-  long seconds = std::strtol(text, &end, 10);
-  return *end == '\0' && errno == 0 && seconds > 0 && seconds <= kLongestCallWaitSeconds ? seconds : 0;
-}
-
 bool ClosesTheConnection(int32_t sqlcode) {
   return sqlcode == kSqlcodeServerBusy || sqlcode == kSqlcodeCallerRefused;
 }
@@ -154,10 +143,9 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   }
   if (replyLimit > kDefaultRequestLimit) replyLimit = kDefaultRequestLimit;
 
-  const long waitSeconds = CallWaitSeconds();
-  if (waitSeconds == 0)
-    return Fail(ca, kSqlcodeRequestRefused,
-                "TQ5CALLWAIT must be 1 to " + std::to_string(kLongestCallWaitSeconds) + " seconds");
+  const std::optional<long> callWait = EnvironmentSeconds(kCallWait);
+  if (!callWait) return Fail(ca, kSqlcodeRequestRefused, SecondsRefusal(kCallWait));
+  const long waitSeconds = *callWait;
   std::string path = ProcedureServerSocketPath();
   const ShortWait::Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
   FrameStatus status;

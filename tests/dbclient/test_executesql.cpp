@@ -66,6 +66,31 @@ TEST_F(ExecuteSqlTest, NoDatabaseNamedAndNoDefaultIsRefused) {
   EXPECT_NE(std::string(failure).find("TQ5DBDFT"), std::string::npos);
 }
 
+// TQ5DBWAIT outside its range (0 to 3600 seconds, 0 for no wait) refuses
+// the connection, saying so, instead of meaning the default wait.
+TEST_F(ExecuteSqlTest, ALockWaitOutsideItsRangeRefusesTheConnection) {
+  struct Case {
+    const char* wait;
+    bool refused;
+  };
+  for (Case c : {Case{"abc", true}, Case{"3601", true}, Case{"-1", true}, Case{"1.5", true}, Case{"0", false},
+                 Case{"3600", false}, Case{"", false}}) {
+    SCOPED_TRACE(c.wait);
+    setenv("TQ5DBWAIT", c.wait, 1);
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    StdoutCapture output;
+    char* failure = ConnectDatabase(&environment, &connection, "sample");
+    output.Text();
+    EXPECT_EQ(failure != nullptr, c.refused) << (failure != nullptr ? failure : "");
+    if (failure != nullptr)
+      EXPECT_NE(std::string(failure).find("TQ5DBWAIT must be 0 to 3600 seconds"), std::string::npos) << failure;
+    else
+      DisconnectDatabase(environment, connection);
+  }
+  unsetenv("TQ5DBWAIT");
+}
+
 TEST_F(ExecuteSqlTest, AStatementOnItsOwnConnectionIsCommittedAndTheConnectionClosed) {
   int16_t result = 99;
   ASSERT_EQ(ExecuteSQL("CREATE TABLE t (v INTEGER)", &result, "sample"), nullptr) << CliDiagnosticBuffer();
