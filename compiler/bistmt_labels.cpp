@@ -52,6 +52,11 @@ const char* LabelName(const TokenRecord* token) {
   return token->payload.cString ? token->payload.cString : "";
 }
 
+// -176 at the token, naming the label and the procedure that holds it.
+[[noreturn]] void DuplicateLabel(TokenRecord* token, const LabelRecord* label) {
+  ErrorAtToken(token, kDuplicateLabel, LabelName(token), label->scope ? label->scope->name : "");
+}
+
 // The label of the name in the current module, made when absent; one that
 // another procedure owns is -176.
 LabelRecord* FindProcedureLabel(TokenRecord* token) {
@@ -59,7 +64,7 @@ LabelRecord* FindProcedureLabel(TokenRecord* token) {
   LabelRecord* label = FindOrAddLabel(const_cast<char*>(name), false, nullptr);
   if (!label) label = FindOrAddLabel(ZuStrDup(name), true, nullptr);
   if (!label) ErrorAtToken(token, kCodeOutsideProcedure);
-  if (label->scope != SymbolScopeState().currentScope) ErrorAtToken(token, kDuplicateLabel);
+  if (label->scope != SymbolScopeState().currentScope) DuplicateLabel(token, label);
   return label;
 }
 
@@ -103,7 +108,7 @@ ParseNode* DefineLabel(TokenRecord* labelToken) {
   const BiSymbol* scope = SymbolScopeState().currentScope;
   if (!scope || scope->kind != kSymbolProcedure) ErrorAtToken(labelToken, kCodeOutsideProcedure);
   LabelRecord* label = FindProcedureLabel(labelToken);
-  if (NumberedHere(label) && label->savedByte) ErrorAtToken(labelToken, kDuplicateLabel);
+  if (NumberedHere(label) && label->savedByte) DuplicateLabel(labelToken, label);
   const bool numberedNow = !NumberedHere(label);
   NumberLabel(label);
   label->savedByte = 1;

@@ -256,7 +256,7 @@ constexpr MessageEntry kMessages[] = {
     {-179, 583, "Exit Do not within Do...Loop"},
     {-178, 582, "string or numeric variable expected"},
     {-177, 581, "type mismatch, invalid test expression"},
-    {-176, 580, "duplicate label"},
+    {-176, 580, "duplicate label '%s' of procedure '%s'"},
     {-175, 579, "label or line number expected"},
     {-174, 578, "0, label or line number expected"},
     {-173, 577, "Actual arguments not expected after function call"},

@@ -45,17 +45,21 @@ TEST_F(LabelsTest, AJumpToALabelNeverDefinedFailsAtTheEnd) {
   EXPECT_NE(LastMessage().find("nowhere"), std::string::npos);
 }
 
+// The message of -176 names the label and the procedure that holds it.
 TEST_F(LabelsTest, ALabelDefinedTwiceIsADuplicate) {
   AppendStatement(DefineLabel(Label("twice")));
   EXPECT_EQ(ErrorOf([] { DefineLabel(Label("twice")); }), -176);
+  EXPECT_EQ(LastMessage(), "duplicate label 'twice' of procedure 'P'");
 }
 
 TEST_F(LabelsTest, ALabelOfAnotherProcedureIsADuplicate) {
   AppendStatement(DefineLabel(Label("mine")));
   ASSERT_EQ(ErrorOf(End), 0);
   Begin("Q");
-  EXPECT_EQ(ErrorOf([] { NewLabelJump(Keyword(kTokenGoTo), Label("mine")); }), -176);
+  EXPECT_EQ(ErrorOf([] { NewLabelJump(Keyword(kTokenGoTo), Label("Mine")); }), -176);
+  EXPECT_EQ(LastMessage(), "duplicate label 'Mine' of procedure 'P'");
   EXPECT_EQ(ErrorOf([] { DefineLabel(Label("mine")); }), -176);
+  EXPECT_EQ(LastMessage(), "duplicate label 'mine' of procedure 'P'");
 }
 
 TEST_F(LabelsTest, ReservedNamesAreNoLabels) {
