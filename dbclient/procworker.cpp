@@ -274,7 +274,7 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   size_t bang = procedure.rfind('!');
   std::string entryName = bang == std::string::npos ? std::string{} : procedure.substr(bang + 1);
   if (bang == std::string::npos || !IsEntryName(entryName)) {
-    return AnswerError(fd, kSqlcodeProcedureNotFound, procedure, patience);
+    return AnswerError(fd, kSqlcodeProcedureNotFound, "no such entry " + procedure, patience);
   }
   std::string reason;
   int32_t code = 0;
@@ -290,7 +290,7 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   // Only an entry of the library's own: a name that one of its dependencies
   // defines (the C library's, say) is no procedure.
   void* entry = ProcedureLibraryEntry(library, entryName);
-  if (entry == nullptr) return AnswerError(fd, kSqlcodeProcedureNotFound, procedure, patience);
+  if (entry == nullptr) return AnswerError(fd, kSqlcodeProcedureNotFound, "no such entry " + procedure, patience);
 
   // The data argument as the procedure takes it: a 16-bit length, the bytes.
   std::string dataArgument;

@@ -251,7 +251,7 @@ TEST_F(HostileCallerTest, ACallThatDoesNotRunIsAnsweredAndLogged) {
   for (const std::string& line :
        {"SQLCODE " + std::to_string(kSqlcodeRequestRefused) + ", malformed request",
         "SQLCODE " + std::to_string(kSqlcodeRequestRefused) + ", larger than 4096 bytes",
-        "SQLCODE " + std::to_string(kSqlcodeProcedureNotFound) + ", " + procs_ + "/tq5testprocs!nosuch"})
+        "SQLCODE " + std::to_string(kSqlcodeProcedureNotFound) + ", no such entry " + procs_ + "/tq5testprocs!nosuch"})
     EXPECT_NE(log.find("a call by " + caller + " did not run: " + line), std::string::npos) << line << "\n" << log;
 }
 

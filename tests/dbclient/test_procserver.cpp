@@ -156,9 +156,20 @@ TEST_F(ProcedureServerTest, ALibraryOutsideTheProcedureDirectoriesIsRefused) {
     EXPECT_EQ(answer.code, kSqlcodeProcedurePathRefused) << procedure;
     EXPECT_EQ(answer.text, "") << procedure;
   }
-  EXPECT_EQ(Call(procs_ + "/tq5testprocs!no_such_entry", "echo:x").code, kSqlcodeProcedureNotFound);
-  EXPECT_EQ(Call(procs_ + "/tq5testprocs!bad-name", "echo:x").code, kSqlcodeProcedureNotFound);
-  EXPECT_EQ(Call(procs_ + "/no_such_library!probe", "echo:x").code, kSqlcodeProcedureNotFound);
+  // What is not there is named: the entry, or the library's file (the
+  // SQLCA keeps what of the text fits).
+  for (auto [procedure, told] : {std::pair{procs_ + "/tq5testprocs!no_such_entry", "no such entry "},
+                                 std::pair{procs_ + "/tq5testprocs!bad-name", "no such entry "},
+                                 std::pair{procs_ + "/no_such_library!probe", "no such library "}}) {
+    Answer answer = Call(procedure, "echo:x");
+    EXPECT_EQ(answer.code, kSqlcodeProcedureNotFound) << procedure;
+    const std::string token(answer.ca.sqlerrmc, strnlen(answer.ca.sqlerrmc, sizeof answer.ca.sqlerrmc));
+    EXPECT_EQ(token.rfind(told, 0), 0u) << procedure << ": " << token;
+  }
+  const std::string log = ServerLog();
+  for (const char* entry : {"no_such_entry", "bad-name"})
+    EXPECT_NE(log.find("SQLCODE -444, no such entry " + procs_ + "/tq5testprocs!" + entry), std::string::npos)
+        << entry << "\n" << log;
 }
 
 // A library whose file is replaced is loaded again; the same worker
