@@ -134,7 +134,8 @@ struct Kept {
 
 class Server {
 public:
-  Server(const ServerConfig& config, const std::string& program) : config_(config), program_(program) {}
+  Server(const ServerConfig& config, const std::string& program, int programFd)
+      : config_(config), program_(program), programFd_(programFd) {}
 
   int Run();
 
@@ -150,7 +151,8 @@ private:
   void ServeQueue();
   void AskWorkersBack();
   Worker* FreeWorker();
-  bool StartWorker();
+  // False, with why, when the worker could not be started.
+  bool StartWorker(std::string* failure);
   void WorkerSpoke(size_t index);
   void WorkerEnded(size_t index);
   void LogOutput(Worker& worker, bool ended);
@@ -166,6 +168,7 @@ private:
   // The configuration as each worker is handed it (HandedServerConfig).
   int handedConfig_ = -1;
   std::string program_;
+  int programFd_;  // the program the workers start from
   ServerListener listener_;
   std::vector<Worker> workers_;
   std::deque<Waiting> queue_;
@@ -222,28 +225,39 @@ std::vector<std::string> Server::WorkerEnvironment() const {
 // would keep close-on-exec, and one given first must not overwrite one
 // still to give).
 int AboveWorkerDescriptors(int fd) {
-  if (fd < 0 || fd > kWorkerConfigDescriptor) return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, kWorkerConfigDescriptor + 1);
+  if (fd < 0 || fd > kWorkerProgramDescriptor) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, kWorkerProgramDescriptor + 1);
   close(fd);
   return moved;
 }
 
+// The program a worker starts from: the server's, on the worker's
+// descriptor of it as the worker is made.
+constexpr char kWorkerProgramPath[] = "/proc/self/fd/6";
+static_assert(kWorkerProgramDescriptor == 6);
+
 // Starts a worker in a process group of its own: its control channel on
-// descriptor 3, its activity record on 4, the configuration on 5, standard
-// output into a pipe whose lines the server logs, and no other descriptor
-// of the server's above 5.
-bool Server::StartWorker() {
+// descriptor 3, its activity record on 4, the configuration on 5, its
+// program on 6, standard output into a pipe whose lines the server logs,
+// and no other descriptor of the server's above 6.
+bool Server::StartWorker(std::string* failure) {
+  auto cannotStart = [failure](int error) {
+    *failure = std::string("a worker cannot start: ") + std::strerror(error);
+    LogServerEvent(*failure);
+    return false;
+  };
   int activityFd = -1;
   WorkerActivity* activity = CreateWorkerActivity(&activityFd);
-  if (activity == nullptr) return false;
+  if (activity == nullptr) return cannotStart(errno);
   activityFd = AboveWorkerDescriptors(activityFd);
   int channel[2] = {-1, -1}, output[2] = {-1, -1};
   if (activityFd < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0 ||
       pipe2(output, O_CLOEXEC | O_NONBLOCK) != 0) {
+    const int error = errno;
     for (int fd : {activityFd, channel[0], channel[1]})
       if (fd >= 0) close(fd);
     UnmapWorkerActivity(activity);
-    return false;
+    return cannotStart(error);
   }
   // The worker's end of its output blocks: a worker that prints faster
   // than the log takes it waits.
@@ -257,7 +271,9 @@ bool Server::StartWorker() {
   posix_spawn_file_actions_adddup2(&actions, workerEnd, kWorkerControlDescriptor);
   posix_spawn_file_actions_adddup2(&actions, activityFd, kWorkerActivityDescriptor);
   posix_spawn_file_actions_adddup2(&actions, handedConfig_, kWorkerConfigDescriptor);
-  posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerConfigDescriptor + 1);
+  // The program goes last: a descriptor given before may lie where it goes.
+  posix_spawn_file_actions_adddup2(&actions, programFd_, kWorkerProgramDescriptor);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerProgramDescriptor + 1);
   std::vector<std::string> environment = WorkerEnvironment();
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -271,7 +287,7 @@ bool Server::StartWorker() {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
   int spawned = workerEnd >= 0 && outputEnd >= 0
-                    ? posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, envp.data())
+                    ? posix_spawn(&pid, kWorkerProgramPath, &actions, &attributes, argv, envp.data())
                     : errno;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
@@ -287,8 +303,7 @@ bool Server::StartWorker() {
     close(channel[0]);
     close(output[0]);
     UnmapWorkerActivity(activity);
-    std::fprintf(stderr, "tq5srv: cannot start a worker: %s\n", std::strerror(spawned));
-    return false;
+    return cannotStart(spawned);
   }
   Worker started;
   started.pid = pid;
@@ -341,7 +356,16 @@ void Server::ServeQueue() {
   while (!queue_.empty()) {
     Worker* worker = FreeWorker();
     if (worker == nullptr) {
-      if (static_cast<int>(workers_.size()) >= config_.workers || !StartWorker()) {
+      std::string failure;
+      const bool started = static_cast<int>(workers_.size()) < config_.workers && StartWorker(&failure);
+      if (!started && !failure.empty() && workers_.empty()) {
+        // No worker runs that could free up: the callers learn why now.
+        for (const Waiting& waiting : queue_)
+          AnswerFailed(waiting.fd, kSqlcodeServerBusy, failure, WaitingCall(waiting.user));
+        queue_.clear();
+        return;
+      }
+      if (!started) {
         AskWorkersBack();
         return;
       }
@@ -658,9 +682,11 @@ std::optional<Clock::time_point> Server::NextDeadline() const {
 }
 
 int Server::Run() {
+  programFd_ = AboveWorkerDescriptors(programFd_);
   handedConfig_ = AboveWorkerDescriptors(HandedServerConfig(config_));
-  if (handedConfig_ < 0) {
-    std::fprintf(stderr, "tq5srv: cannot hand the configuration to workers: %s\n", std::strerror(errno));
+  if (programFd_ < 0 || handedConfig_ < 0) {
+    std::fprintf(stderr, "tq5srv: cannot hand its program and configuration to workers: %s\n",
+                 std::strerror(errno));
     return 1;
   }
   std::string error;
@@ -798,7 +824,7 @@ void Server::Shutdown() {
 
 }  // namespace
 
-int RunProcedureServer(const ServerConfig& config, const std::string& program) {
-  Server server(config, program);
+int RunProcedureServer(const ServerConfig& config, const std::string& program, int programFd) {
+  Server server(config, program, programFd);
   return server.Run();
 }

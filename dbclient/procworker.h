@@ -18,10 +18,12 @@
 // tells it that it gave its caller's connection back and takes another
 // (kWorkerFree). What a call does, the worker keeps in the shared record
 // of its descriptor 4 (procactivity.h). Descriptor 5 holds the server's
-// configuration (HandedServerConfig), read once at the worker's start.
+// configuration (HandedServerConfig), read once at the worker's start;
+// descriptor 6 the program the worker was started from, which it closes.
 inline constexpr int kWorkerControlDescriptor = 3;
 inline constexpr int kWorkerActivityDescriptor = 4;
 inline constexpr int kWorkerConfigDescriptor = 5;
+inline constexpr int kWorkerProgramDescriptor = 6;
 inline constexpr char kControlCaller = 'c';
 inline constexpr char kControlGiveBack = 'g';
 inline constexpr char kWorkerFree = 'f';

@@ -1,7 +1,8 @@
 // tq5srv: the procedure server. "tq5srv CONFIG" serves calls until it is
 // stopped; "tq5srv --worker" is one of its workers (started by the server,
-// its control channel on descriptor 3, its activity record on 4 and the
-// server's configuration on 5).
+// its control channel on descriptor 3, its activity record on 4, the
+// server's configuration on 5 and the program it started from on 6).
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "--worker") == 0) {
     bool taken = TakeHandedServerConfig(kWorkerConfigDescriptor, &config);
     close(kWorkerConfigDescriptor);
+    close(kWorkerProgramDescriptor);
     if (!taken) {
       std::fprintf(stderr, "tq5srv: a worker is started by the server only\n");
       return 2;
@@ -91,10 +93,12 @@ int main(int argc, char** argv) {
   }
   char program[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-  if (length <= 0) {
+  // The program the workers start from, open while the server runs.
+  int programFd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (length <= 0 || programFd < 0) {
     std::fprintf(stderr, "tq5srv: cannot find its own program\n");
     return 1;
   }
   program[length] = '\0';
-  return RunProcedureServer(config, program);
+  return RunProcedureServer(config, program, programFd);
 }

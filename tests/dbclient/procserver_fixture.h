@@ -42,11 +42,12 @@ protected:
 
   // Starts the server with the configuration's extra lines; the test's own
   // environment variables reach it, KEEP_ME and SECRET_TOKEN set. What the
-  // server logs goes to ServerLog().
-  void StartServer(const std::string& extra = "") {
+  // server logs goes to ServerLog(). The server's program is the one built
+  // unless named.
+  void StartServer(const std::string& extra = "", const std::string& program = TQ5SRV_PROGRAM) {
     std::string config = directory_ + "/tq5srv.conf";
     std::ofstream(config) << "procedure_dir = " << procs_ << "\nenv = KEEP_ME\nenv = ODBCINI\n" << extra;
-    server_ = LaunchProcedureServer(TQ5SRV_PROGRAM, config, directory_ + "/tq5srv.log",
+    server_ = LaunchProcedureServer(program.c_str(), config, directory_ + "/tq5srv.log",
                                     {{"SECRET_TOKEN", "hidden"}, {"KEEP_ME", "kept"}});
     ASSERT_GT(server_, 0);
     ASSERT_TRUE(std::filesystem::exists(ProcedureServerSocketPath()));

@@ -124,6 +124,35 @@ TEST_F(ProcedureFaultTest, AStopEndsTheServerWhateverItsProceduresDoAndAnswersEv
       << log;
 }
 
+// Workers start from the program the server started from, held open: a
+// program file removed since (an uninstall, an upgrade that deletes first)
+// stops no worker from starting, and one put in its place is not run.
+TEST_F(ProcedureFaultTest, WorkersStartFromTheServersProgramThoughItsFileWasRemovedOrReplaced) {
+  // A copy of the server's program, beside the libraries it finds by its
+  // own place.
+  const fs::path built(TQ5SRV_PROGRAM);
+  const fs::path copy = fs::path(directory_) / "installed";
+  fs::create_directories(copy / "bin");
+  fs::create_directory_symlink(built.parent_path().parent_path() / "dll", copy / "dll");
+  const fs::path program = copy / "bin" / "tq5srv";
+  fs::copy_file(built, program);
+  StartServer("workers = 2\nrequest_timeout = 2\n", program.string());
+  // Removed before the first worker starts.
+  fs::remove(program);
+  Answer removed = Call(probe_, "echo:removed");
+  EXPECT_EQ(removed.code, 0) << Text(removed.ca.sqlerrmc, sizeof removed.ca.sqlerrmc) << ServerLog();
+  EXPECT_EQ(removed.text, "REMOVED");
+  // A program in its place that is no server is not what the next worker
+  // runs.
+  std::ofstream(program) << "#!/bin/sh\nexit 3\n";
+  fs::permissions(program, fs::perms::owner_all);
+  const std::string first = Call(probe_, "pid").text;
+  EXPECT_EQ(Call(probe_, "crash").code, kSqlcodeProcedureAbended);
+  Answer replaced = Call(probe_, "pid");
+  EXPECT_EQ(replaced.code, 0) << Text(replaced.ca.sqlerrmc, sizeof replaced.ca.sqlerrmc) << ServerLog();
+  EXPECT_NE(replaced.text, first);
+}
+
 // A procedure that moves its worker into another process group is ended
 // all the same when its call runs out of time: the server kills the worker
 // itself, never waits for it without bound, and answers on; a stop then
