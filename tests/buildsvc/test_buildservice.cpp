@@ -186,8 +186,9 @@ TEST_F(BuildServiceTest, EachFailureOfTheBuildEntryRepliesItsOwnReason) {
     EXPECT_GT(answer.message.find('\n'), 10u) << answer.message;
     EXPECT_EQ(answer.message.find("%s"), std::string::npos) << answer.message;
     // The log's path ends a reply that has room for it.
-    if (answer.message.find('\n') < 60)
+    if (answer.message.find('\n') < 60) {
       EXPECT_NE(answer.message.find("\nBuild log: /"), std::string::npos) << answer.message;
+    }
     EXPECT_EQ(Listing(target_), std::vector<std::string>{"a.bas"});
   }
 }
