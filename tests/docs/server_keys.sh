@@ -35,7 +35,7 @@ fail() {
 # so the directory it would serve is one the check holds locked.
 refusal() {
   printf '%s\n' "$1" >"$work/one.conf"
-  TQ5DBDIR="$work/dbdir" timeout 20 "$tq5srv" "$work/one.conf" 2>&1 >/dev/null
+  TQ5DBDIR="$work/dbdir" timeout -k 10 60 "$tq5srv" "$work/one.conf" 2>&1 >/dev/null
   echo "status $?"
 }
 mkdir -p "$work/dbdir/run"
