@@ -28,6 +28,8 @@ struct Run {
   // The connection may not go to another run as it is: it was lost, or a
   // statement may have left something in its session.
   bool spoiled = false;
+  // A statement ran since the transaction ended: the run holds one.
+  bool inTransaction = false;
   // A statement that changes the database ran since the transaction began.
   bool uncommitted = false;
   // The statement in progress.
@@ -134,6 +136,7 @@ SQLRETURN Execute(Section* section, int16_t input) {
     }
   }
   FitLockWait(run.connection);
+  run.inTransaction = true;
   SQLRETURN rc = SQLExecute(statement);
   if (rc == SQL_SUCCESS_WITH_INFO) SqlcaNoteWarnings(run.ca, SQL_HANDLE_STMT, statement);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) FailOn(SQL_HANDLE_STMT, statement, rc);
@@ -177,6 +180,7 @@ void EndTransaction(SQLSMALLINT completion) {
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run.connection->handle, completion);
   if (!SQL_SUCCEEDED(rc)) return FailOn(SQL_HANDLE_DBC, run.connection->handle, rc);
   NoteTransactionEnded(run.connection, completion == SQL_ROLLBACK);
+  run.inTransaction = false;
   run.uncommitted = false;
 }
 
@@ -263,10 +267,11 @@ void CallProcedure(const Section& section, int16_t input, int16_t output) {
   // next statement sees what the procedure committed, and may write: on
   // the embedded database a reading transaction keeps the picture of the
   // database it began with, on which no write is let through once another
-  // connection has committed. A transaction with a cursor open stays, since
+  // connection has committed. A run that holds no transaction has nothing
+  // to end. A transaction with a cursor open stays, since
   // its end would close the cursor; one with changes stays too, the
   // caller's to commit.
-  if (sameDatabase && !run.uncommitted && !run.connection->packages.HasOpenCursor()) {
+  if (sameDatabase && run.inTransaction && !run.uncommitted && !run.connection->packages.HasOpenCursor()) {
     EndTransaction(SQL_COMMIT);
     if (run.failed) return;
   }
