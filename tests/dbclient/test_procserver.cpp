@@ -168,7 +168,7 @@ TEST_F(ProcedureServerTest, ALibraryOutsideTheProcedureDirectoriesIsRefused) {
   }
   const std::string log = ServerLog();
   for (const char* entry : {"no_such_entry", "bad-name"})
-    EXPECT_NE(log.find("SQLCODE -444, no such entry " + procs_ + "/tq5testprocs!" + entry), std::string::npos)
+    EXPECT_NE(log.find("SQLCODE " + std::to_string(kSqlcodeProcedureNotFound) + ", no such entry " + procs_ + "/tq5testprocs!" + entry), std::string::npos)
         << entry << "\n" << log;
 }
 

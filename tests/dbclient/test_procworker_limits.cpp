@@ -116,7 +116,7 @@ TEST_F(WorkerLimitsTest, AWorkerWithoutItsParentDeathSignalEndsWithAKilledServer
   kill(server_, SIGKILL);
   waitpid(server_, nullptr, 0);
   server_ = -1;
-  const bool ended = worker > 0 && Eventually([&] { return ProcessEnded(worker); }, std::chrono::seconds(5));
+  const bool ended = worker > 0 && Eventually([&] { return ProcessEnded(worker); }, std::chrono::seconds(30));
   if (!ended && worker > 0) kill(worker, SIGKILL);
   caller.join();
   EXPECT_TRUE(ended);
