@@ -247,7 +247,7 @@ sqlite_rate() {
   python3 - "$TQ5DBDIR/sample.db" "$calls" <<'PY'
 import sqlite3, sys, time
 db = sqlite3.connect(sys.argv[1])
-db.execute("PRAGMA synchronous = NORMAL")
+db.execute("PRAGMA synchronous = FULL")
 count = int(sys.argv[2])
 started = time.time()
 for n in range(1, count + 1):
