@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "dbclient/sqlda.h"
@@ -16,4 +17,9 @@ void SqlcaSetError(sqlca* ca, int32_t code, const char* tokens, const char* stat
   if (length > 0) std::memcpy(ca->sqlerrmc, tokens, length);
   ca->sqlerrml = static_cast<int16_t>(length);
   if (state != nullptr) std::memcpy(ca->sqlstate, state, strnlen(state, sizeof ca->sqlstate));
+}
+
+void SqlcaPadTokens(sqlca* ca) {
+  const size_t length = static_cast<size_t>(std::clamp<int>(ca->sqlerrml, 0, sizeof ca->sqlerrmc));
+  std::replace(ca->sqlerrmc + length, ca->sqlerrmc + sizeof ca->sqlerrmc, '\0', ' ');
 }

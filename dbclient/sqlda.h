@@ -50,5 +50,10 @@ inline bool SqldaIsDoubled(const sqlda* area) { return area->sqldaid[6] == '2'; 
 
 // Clears the area and sets its eye-catcher and size.
 void SqlcaClear(sqlca* ca);
-// Sets the code, the message tokens (cut to 70 bytes) and the SQLSTATE.
+// Sets the code, the message tokens (cut to 70 bytes, NUL-padded, their
+// length in sqlerrml) and the SQLSTATE.
 void SqlcaSetError(sqlca* ca, int32_t code, const char* tokens, const char* state);
+// Pads the message tokens after their sqlerrml bytes with blanks in place of
+// NULs, as a BASIC String * 70 is padded, so that RTrim$ ends them: for a
+// BASIC program's SQLCA (a C caller reads sqlerrml bytes, and keeps NULs).
+void SqlcaPadTokens(sqlca* ca);

@@ -433,6 +433,7 @@ void sqlacall(int16_t kind, int16_t section, int16_t input, int16_t output, int3
 }
 
 void sqlastop(int32_t) {
+  if (run.ca != nullptr) SqlcaPadTokens(run.ca);
   run.ca = nullptr;
   run.failed = false;
   run.package = nullptr;
