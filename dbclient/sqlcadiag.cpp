@@ -89,7 +89,7 @@ void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, S
 
 void SqlcaSetWarning(sqlca* ca, bool truncation) {
   ca->sqlwarn[0] = 'W';
-  if (truncation) ca->sqlwarn[1] = 'W';
+  if (truncation) ca->sqlwarn[kSqlwarnTruncation] = 'W';
 }
 
 void SqlcaNoteWarnings(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle) {

@@ -18,9 +18,11 @@ const char* DiagnosticSqlstate(const char* sqlstate, SQLINTEGER native, const ch
 void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc);
 // After a success with information: notes its warnings.
 void SqlcaNoteWarnings(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle);
-// The flags beside SQLWARN0 that the services set: SQLWARN1 a value cut
-// short, SQLWARN3 fewer host variables than columns, SQLWARN7 a CALL made
-// while the caller's transaction held changes not committed.
+// The flags beside SQLWARN0 that the services set (indexes of sqlwarn):
+// a value cut short, fewer host variables than columns, a CALL made while
+// the caller's transaction held changes not committed.
+inline constexpr int kSqlwarnTruncation = 1;
+inline constexpr int kSqlwarnFewerVariables = 3;
 inline constexpr int kSqlwarnUncommittedChanges = 7;
 
 // Marks a warning of the services' own; truncation also sets SQLWARN1.

@@ -163,14 +163,15 @@ bool FetchInto(SQLHSTMT statement) {
     Fail(kSqlcodeHostVariableInvalid, "more output variables than columns");
     return false;
   }
-  if (outputs.size() < static_cast<size_t>(columns)) run.ca->sqlwarn[3] = 'W';
+  if (outputs.size() < static_cast<size_t>(columns)) run.ca->sqlwarn[kSqlwarnFewerVariables] = 'W';
   for (size_t i = 0; i < outputs.size(); ++i) {
     if (FillHostVariable(statement, static_cast<SQLUSMALLINT>(i + 1), outputs[i], run.ca) != 0) {
       run.failed = true;
       return false;
     }
   }
-  if (run.ca->sqlwarn[1] == 'W' || run.ca->sqlwarn[3] == 'W') run.ca->sqlwarn[0] = 'W';
+  if (run.ca->sqlwarn[kSqlwarnTruncation] == 'W' || run.ca->sqlwarn[kSqlwarnFewerVariables] == 'W')
+    run.ca->sqlwarn[0] = 'W';
   return true;
 }
 
