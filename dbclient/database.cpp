@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dbclient/clidiag.h"
 #include "dbclient/clientschema.h"
@@ -168,6 +169,34 @@ bool IsSqliteConnection(SQLHDBC connection) {
   SQLSMALLINT length = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))) return false;
   return strncasecmp(reinterpret_cast<char*>(name), "SQLite", 6) == 0;
+}
+
+std::string SqliteSchemaVersions(SQLHDBC connection) {
+  std::vector<std::string> names;
+  SQLHSTMT statement = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return {};
+  char list[] = "PRAGMA database_list";
+  bool listed = SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(list), SQL_NTS));
+  for (SQLRETURN rc = listed ? SQLFetch(statement) : SQL_NO_DATA; SQL_SUCCEEDED(rc); rc = SQLFetch(statement)) {
+    char name[256] = {};
+    SQLLEN length = 0;
+    listed = SQL_SUCCEEDED(SQLGetData(statement, 2, SQL_C_CHAR, name, sizeof name, &length)) &&
+             length >= 0 && static_cast<size_t>(length) < sizeof name;
+    if (!listed) break;
+    names.emplace_back(name);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  if (!listed || names.empty()) return {};
+  std::string versions;
+  for (const std::string& name : names) {
+    // The name is the database's own, quoted as an identifier.
+    std::string quoted;
+    for (char c : name) quoted.append(c == '"' ? 2 : 1, c);
+    std::string version;
+    if (!RunOwnStatement(connection, "PRAGMA \"" + quoted + "\".schema_version", &version)) return {};
+    versions += name + '=' + version + ';';
+  }
+  return versions;
 }
 
 SQLRETURN OpenNamedDatabase(SQLHDBC connection, const char* name, const char* userId,

@@ -52,3 +52,9 @@ bool SetLockWait(SQLHDBC connection, bool sqlite, int milliseconds);
 
 // Whether the connection is to SQLite (else a database server).
 bool IsSqliteConnection(SQLHDBC connection);
+
+// The schema versions of an SQLite connection's databases (main, temp and
+// each one attached), as one text that a change of any of their schemas
+// changes, read in the connection's transaction; empty when they cannot be
+// read.
+std::string SqliteSchemaVersions(SQLHDBC connection);

@@ -21,6 +21,8 @@ struct Section {
   SQLHSTMT statement = nullptr;  // prepared on first use
   bool open = false;             // a cursor's result is open
   bool searched = false;         // UPDATE or DELETE: no row touched is "not found"
+  bool changesRows = false;      // INSERT, UPDATE, DELETE or REPLACE: its row count tells what it changed
+  bool changesSchema = false;    // CREATE or DROP, which may find nothing to do (IF NOT EXISTS, IF EXISTS)
   bool call = false;             // CALL of a stored procedure, not prepared
   bool keepsSession = false;     // a query or a change of rows: the session stays as it was
   std::string procedure;         // CALL: the procedure's name; "" for the first input's

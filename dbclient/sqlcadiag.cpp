@@ -87,6 +87,18 @@ void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, S
   SqlcaSetError(ca, code, reinterpret_cast<const char*>(message), text);
 }
 
+bool DiagnosticIsBusy(SQLSMALLINT handleType, SQLHANDLE handle) {
+  SQLCHAR state[6] = {};
+  SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof message, &length)))
+    return false;
+  const char* text =
+      DiagnosticSqlstate(reinterpret_cast<const char*>(state), native, reinterpret_cast<const char*>(message));
+  return SqlcodeForSqlstate(text) == kSqlcodeDatabaseBusy;
+}
+
 void SqlcaSetWarning(sqlca* ca, bool truncation) {
   ca->sqlwarn[0] = 'W';
   if (truncation) ca->sqlwarn[kSqlwarnTruncation] = 'W';

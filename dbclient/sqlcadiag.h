@@ -16,6 +16,9 @@ const char* DiagnosticSqlstate(const char* sqlstate, SQLINTEGER native, const ch
 
 // After a failed call (rc neither success nor no data) on the handle.
 void SqlcaFromDiagnostics(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc);
+// Whether the failure of the last call on the handle is the busy state: a
+// lock that another connection holds (SQLCODE -913).
+bool DiagnosticIsBusy(SQLSMALLINT handleType, SQLHANDLE handle);
 // After a success with information: notes its warnings.
 void SqlcaNoteWarnings(sqlca* ca, SQLSMALLINT handleType, SQLHANDLE handle);
 // The flags beside SQLWARN0 that the services set (indexes of sqlwarn):

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbclient/clidiag.h"
+#include "dbclient/database.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/runconnections.h"
 #include "dbclient/sectioncache.h"
@@ -32,6 +33,10 @@ struct Run {
   bool inTransaction = false;
   // A statement that changes the database ran since the transaction began.
   bool uncommitted = false;
+  // One of them changed something (rows, a schema): ending the transaction
+  // without a commit would lose it. One that found nothing to do (an UPDATE
+  // of no row, a CREATE ... IF NOT EXISTS of a table there) did not.
+  bool changed = false;
   // The statement in progress.
   CachedPackage* package = nullptr;
   sqlca* ca = nullptr;
@@ -92,6 +97,8 @@ Section* FindSection(int16_t number) {
   Section section;
   std::string first = FirstSqlWord(sql);
   section.searched = first == "UPDATE" || first == "DELETE";
+  section.changesRows = section.searched || first == "INSERT" || first == "REPLACE";
+  section.changesSchema = first == "CREATE" || first == "DROP";
   section.keepsSession = KeepsSession(first);
   if (first == "CALL") {
     // The procedure server runs it: "CALL ?" or "CALL name".
@@ -115,6 +122,33 @@ Section* FindSection(int16_t number) {
   return &run.package->sections.emplace(number, section).first->second;
 }
 
+void EndTransaction(SQLSMALLINT completion) {
+  if (completion == SQL_ROLLBACK) run.connection->packages.CloseCursors();
+  FitLockWait(run.connection);
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run.connection->handle, completion);
+  if (!SQL_SUCCEEDED(rc)) return FailOn(SQL_HANDLE_DBC, run.connection->handle, rc);
+  NoteTransactionEnded(run.connection, completion == SQL_ROLLBACK);
+  run.inTransaction = false;
+  run.uncommitted = false;
+  run.changed = false;
+}
+
+// On the embedded database a transaction reads the database as it was at
+// its first read, and a write on that picture, once another connection has
+// committed since, is refused as busy at once: SQLite waits for no lock
+// while the transaction holds a read (a write of another connection in
+// progress is refused so too). The driver tells this apart from a lock
+// that outlasted the wait by nothing (busy, SQLite's code 5, either way).
+// When the transaction has changed nothing and no cursor reads in it,
+// ending it loses nothing, and the statement may run once more in a new
+// transaction, which waits for the lock as the first statement of a
+// transaction does. A statement that was its transaction's first has
+// waited already.
+bool MayRunAgainAfresh(SQLHSTMT statement, bool firstOfTransaction) {
+  return run.connection->sqlite && !firstOfTransaction && !run.changed &&
+         !run.connection->packages.HasOpenCursor() && DiagnosticIsBusy(SQL_HANDLE_STMT, statement);
+}
+
 // Binds the input descriptor and executes the section's statement.
 SQLRETURN Execute(Section* section, int16_t input) {
   SQLHSTMT statement = section->statement;
@@ -136,8 +170,16 @@ SQLRETURN Execute(Section* section, int16_t input) {
     }
   }
   FitLockWait(run.connection);
+  const bool firstOfTransaction = !run.inTransaction;
   run.inTransaction = true;
   SQLRETURN rc = SQLExecute(statement);
+  if (rc == SQL_ERROR && MayRunAgainAfresh(statement, firstOfTransaction)) {
+    EndTransaction(SQL_ROLLBACK);
+    if (run.failed) return SQL_ERROR;
+    run.inTransaction = true;
+    SQLFreeStmt(statement, SQL_CLOSE);
+    rc = SQLExecute(statement);
+  }
   if (rc == SQL_SUCCESS_WITH_INFO) SqlcaNoteWarnings(run.ca, SQL_HANDLE_STMT, statement);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) FailOn(SQL_HANDLE_STMT, statement, rc);
   return rc;
@@ -173,16 +215,6 @@ bool FetchInto(SQLHSTMT statement) {
   if (run.ca->sqlwarn[kSqlwarnTruncation] == 'W' || run.ca->sqlwarn[kSqlwarnFewerVariables] == 'W')
     run.ca->sqlwarn[0] = 'W';
   return true;
-}
-
-void EndTransaction(SQLSMALLINT completion) {
-  if (completion == SQL_ROLLBACK) run.connection->packages.CloseCursors();
-  FitLockWait(run.connection);
-  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run.connection->handle, completion);
-  if (!SQL_SUCCEEDED(rc)) return FailOn(SQL_HANDLE_DBC, run.connection->handle, rc);
-  NoteTransactionEnded(run.connection, completion == SQL_ROLLBACK);
-  run.inTransaction = false;
-  run.uncommitted = false;
 }
 
 // A procedure runs on a connection of its own, in a transaction of its
@@ -282,6 +314,25 @@ void CallProcedure(const Section& section, int16_t input, int16_t output) {
   if (uncommitted) WarnOfUncommittedChanges();
 }
 
+// The schema versions before a CREATE or DROP on the embedded database,
+// which tell whether it changed anything; empty for another statement.
+// Reading them begins the transaction, with a read.
+std::string SchemaVersionsBefore(const Section& section) {
+  if (!section.changesSchema || !run.connection->sqlite) return "";
+  run.inTransaction = true;
+  return SqliteSchemaVersions(run.connection->handle);
+}
+
+// Whether a statement that ran changed the database: a change of rows by
+// its count of rows (a count it cannot tell counts as a change), a CREATE
+// or DROP on the embedded database by its schema versions; any other
+// statement may have.
+bool Changed(const Section& section, SQLLEN rows, const std::string& schemaBefore) {
+  if (section.changesRows) return rows != 0;
+  if (!schemaBefore.empty()) return SqliteSchemaVersions(run.connection->handle) != schemaBefore;
+  return true;
+}
+
 void RunSection(int16_t kind, int16_t number, int16_t input, int16_t output) {
   Section* section = FindSection(number);
   if (section == nullptr) return;
@@ -313,6 +364,7 @@ void RunSection(int16_t kind, int16_t number, int16_t input, int16_t output) {
       }
       break;
     case kSqlaCallExecute: {
+      const std::string schemaBefore = SchemaVersionsBefore(*section);
       SQLRETURN rc = Execute(section, input);
       SQLLEN rows = 0;
       if (SQL_SUCCEEDED(rc)) SQLRowCount(statement, &rows);
@@ -320,7 +372,10 @@ void RunSection(int16_t kind, int16_t number, int16_t input, int16_t output) {
         SqlcaSetError(run.ca, kSqlcodeNotFound, nullptr, "02000");
       }
       // Even a change of no row may hold a lock until the transaction ends.
-      if (rc == SQL_NO_DATA || SQL_SUCCEEDED(rc)) run.uncommitted = true;
+      if (rc == SQL_NO_DATA || SQL_SUCCEEDED(rc)) {
+        run.uncommitted = true;
+        if (Changed(*section, rows, schemaBefore)) run.changed = true;
+      }
       run.ca->sqlerrd[2] = static_cast<int32_t>(rows);
       break;
     }
