@@ -11,6 +11,7 @@
 #include "adapter/runtokens.h"
 #include "adapter/stubblock.h"
 #include "dbclient/proccaller.h"
+#include "dbclient/proclog.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zualloc.h"
@@ -45,14 +46,48 @@ struct sigaction g_before[kRunSignalCount];
 // The guard's handlers are in place.
 bool g_installed = false;
 
+// What ended a run that a signal cut short, before and after the
+// procedure it struck in: "1561 signal SIGSEGV", " (Segmentation fault)".
+struct FaultText {
+  char head[48];
+  char tail[80];
+};
+
+FaultText FaultTextOf(int signal) {
+  FaultText text;
+  std::snprintf(text.head, sizeof text.head, "%d signal %s", kMsgAbnormallyTerminated, SignalName(signal).c_str());
+  std::snprintf(text.tail, sizeof text.tail, " (%s)", strsignal(signal));
+  return text;
+}
+
+// Puts together, by append, what ended the run, for the caller and the
+// log: the fault text with the procedure it struck in between. (The line
+// is not told: a native routine is called without the statement's place
+// being kept, so the frame's last place may be an earlier statement's.)
+// Only what a signal handler may call, when append is.
+template <typename Append>
+void PutSignalEndText(const FaultText& text, Append append) {
+  append(text.head);
+  CallFrame* frame = CurrentFrame();
+  if (frame != nullptr && frame->procedure != nullptr && frame->procedure->name != nullptr) {
+    append(" in ");
+    append(frame->procedure->name);
+  }
+  append(text.tail);
+}
+
+// What ended a run that a signal cut short: "1561 signal SIGSEGV in Spin
+// (Segmentation fault)".
+std::string SignalEndText(int signal) {
+  std::string text;
+  PutSignalEndText(FaultTextOf(signal), [&text](const char* part) { text += part; });
+  return text;
+}
+
 // In a procedure worker: how it answers a call a fault ended, and the
 // texts of the faults, made before any run, for the signal handler, which
 // may only put them together.
 FaultAnswer g_faultAnswer = nullptr;
-struct FaultText {
-  char head[48];  // "1561 signal SIGSEGV"
-  char tail[80];  // " (Segmentation fault)"
-};
 FaultText g_faultTexts[kRunSignalCount];
 char g_faultText[sizeof(FaultText) + 80];
 
@@ -63,24 +98,11 @@ void AppendFaultText(char** end, const char* text) {
   **end = '\0';
 }
 
-// The name of the signal for the run's end: "SIGSEGV".
-std::string SignalAbbreviation(int signal) {
-  const char* abbreviation = sigabbrev_np(signal);
-  return abbreviation != nullptr ? "SIG" + std::string(abbreviation) : std::to_string(signal);
-}
-
-// Answers the call a fault in native code ended, and ends the worker:
-// "1561 signal SIGSEGV in Spin (Segmentation fault)". Only what a signal
-// handler may call.
+// Answers the call a fault in native code ended, and ends the worker. Only
+// what a signal handler may call.
 [[noreturn]] void AnswerFault(size_t which) {
   char* end = g_faultText;
-  AppendFaultText(&end, g_faultTexts[which].head);
-  CallFrame* frame = CurrentFrame();
-  if (frame != nullptr && frame->procedure != nullptr && frame->procedure->name != nullptr) {
-    AppendFaultText(&end, " in ");
-    AppendFaultText(&end, frame->procedure->name);
-  }
-  AppendFaultText(&end, g_faultTexts[which].tail);
+  PutSignalEndText(g_faultTexts[which], [&end](const char* part) { AppendFaultText(&end, part); });
   g_faultAnswer(g_faultText);
   _exit(1);
 }
@@ -106,18 +128,6 @@ void OnRunSignal(int signal) {
   raise(signal);
 }
 
-// What ended a run that a signal cut short, for the caller and the log:
-// the number, the signal and the procedure it struck in. (The line is not
-// told: a native routine is called without the statement's place being
-// kept, so the frame's last place may be an earlier statement's.)
-std::string SignalEndText(int signal) {
-  std::string text = std::to_string(kMsgAbnormallyTerminated) + " signal " + SignalAbbreviation(signal);
-  CallFrame* frame = CurrentFrame();
-  if (frame != nullptr && frame->procedure != nullptr && frame->procedure->name != nullptr)
-    text += std::string(" in ") + frame->procedure->name;
-  return text + " (" + strsignal(signal) + ")";
-}
-
 // The evaluation loop's poll in a worker: a stop that came during the run
 // ends it here, at a safe point, as a fatal error would; otherwise the
 // host's poll answers.
@@ -135,12 +145,7 @@ bool PollRunStop() {
 void PrepareWorkerRuns() {
   g_faultAnswer = WorkerFaultAnswer();
   if (g_faultAnswer == nullptr) return;
-  for (size_t i = 0; i < kRunSignalCount; ++i) {
-    std::string head = std::to_string(kMsgAbnormallyTerminated) + " signal " + SignalAbbreviation(kRunSignals[i]);
-    std::string tail = std::string(" (") + strsignal(kRunSignals[i]) + ")";
-    std::snprintf(g_faultTexts[i].head, sizeof g_faultTexts[i].head, "%s", head.c_str());
-    std::snprintf(g_faultTexts[i].tail, sizeof g_faultTexts[i].tail, "%s", tail.c_str());
-  }
+  for (size_t i = 0; i < kRunSignalCount; ++i) g_faultTexts[i] = FaultTextOf(kRunSignals[i]);
   g_hostPoller = SetBreakPoller(PollRunStop);
 }
 

@@ -87,6 +87,7 @@ TEST_F(RunPathTest, ASignalEndsTheRunWith1561AndPutsTheHandlersBack) {
   sigaction(SIGFPE, nullptr, &after);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ca.sqlcode, kSqlcodeProcedureAbended);
+  EXPECT_EQ(std::string(ca.sqlerrmc), "1561 signal SIGFPE in P (Floating point exception)");
   EXPECT_EQ(after.sa_handler, TestFloatingPointHandler);
   // The signal that ended the run is not left blocked.
   sigset_t blocked;
