@@ -10,6 +10,7 @@
 #include "adapter/spsql_internal.h"
 #include "compiler/bierrpos.h"
 #include "compiler/bitoken.h"
+#include "dbclient/sqlcatext.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlprecompile.h"
 #include "foundation/bierrmsg.h"
@@ -25,13 +26,6 @@
 namespace spsql_internal {
 
 namespace {
-
-// The client's message text of an SQLCA.
-std::string ClientText(const sqlca& ca) {
-  char text[512];
-  sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", const_cast<sqlca*>(&ca));
-  return text;
-}
 
 std::string MessageWith(int32_t number, const char* detail) {
   const char* format = MessageText(number);
@@ -98,7 +92,7 @@ void OpenPackage(TokenRecord* statement) {
     // The client layer has printed the connection's failure, with the
     // database it was for; the compile ends without a message of its own,
     // since no statement of the module is at fault. A build's reply says it.
-    driver.connectFailure = ClientText(ca);
+    driver.connectFailure = SqlcaMessageText(ca);
     StopTheRun();
   }
   if (code != 0) {
@@ -166,7 +160,7 @@ void PrintSqlWarning(int32_t number) {
 }
 
 std::string PrintSqlMessages(const void* area) {
-  const std::string text = ClientText(*static_cast<const sqlca*>(area));
+  const std::string text = SqlcaMessageText(*static_cast<const sqlca*>(area));
   std::printf("SQL Messages: %s \n", text.c_str());
   std::fflush(stdout);
   Driver().failed = true;

@@ -31,6 +31,7 @@
 #include "dbclient/cliconnect.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/procconfig.h"
+#include "dbclient/sqlcatext.h"
 #include "dbclient/sqlda.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlprecompile.h"
@@ -151,12 +152,6 @@ void LogLine(const std::string& text) {
   Record_LogMsg(text.c_str());
 }
 
-std::string SqlcaText(sqlca ca) {
-  char text[512];
-  sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", &ca);
-  return text;
-}
-
 // The packages the build's precompile stores are staged beside those of
 // the running library, which keeps its SQL until the new object file is in
 // place: then they take the earlier packages' place; a build that fails
@@ -180,7 +175,7 @@ public:
       // A database that cannot be reached says so at the precompile.
       if (code != 0 && code != kSqlcodeNoConnection)
         LogLine("The packages that an earlier build of " + plan.fields.library + " left staged stay so: " +
-                SqlcaText(ca));
+                SqlcaMessageText(ca));
     });
   }
   ~StagedPackages() {
@@ -197,7 +192,7 @@ public:
     ended_ = true;
     sqlca ca{};
     if (EndPackageStaging(inPlace, &ca) == 0) return {};
-    const std::string text = SqlcaText(ca);
+    const std::string text = SqlcaMessageText(ca);
     LogLine((inPlace ? "The SQL packages of the new library were not put in place: "
                      : "The packages of the failed build were not removed: ") +
             text);

@@ -9,6 +9,7 @@
 #include "dbclient/clientschema.h"
 #include "dbclient/executesql.h"
 #include "dbclient/sqlcadiag.h"
+#include "dbclient/sqlcatext.h"
 #include "dbclient/sqlcodes.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
@@ -52,14 +53,12 @@ int ProbeCatalog(SQLHDBC connection, std::string* reason) {
     return kMsgCatalogFailed;
   }
   static const char kProbe[] = "SELECT procname FROM tq5cli.procedures WHERE 1 = 0";
-  const SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)kProbe, SQL_NTS);
+  const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kProbe)), SQL_NTS);
   int code = 0;
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     sqlca ca{};
     SqlcaFromDiagnostics(&ca, SQL_HANDLE_STMT, statement, rc);
-    char text[512];
-    sqlaintp_api(text, sizeof text, 0, "tq5sql.mo", &ca);
-    *reason = text;
+    *reason = SqlcaMessageText(ca);
     code = ca.sqlcode == kSqlcodeUndefinedObject ? kMsgCatalogMissing : kMsgCatalogFailed;
   }
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
