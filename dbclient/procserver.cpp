@@ -442,6 +442,15 @@ void Server::KeptSpoke(size_t index) {
   }
 }
 
+// The call the worker serves, for the log and its caller: a request not
+// yet read whole names no procedure.
+std::string CallOf(const Worker& worker, WorkerPhase phase) {
+  const std::string procedure = worker.activity->Procedure();
+  if (phase == WorkerPhase::kWaiting || phase == WorkerPhase::kReading || procedure.empty())
+    return "a call by " + worker.user;
+  return "the call of " + procedure + " by " + worker.user;
+}
+
 // Logs each whole line that the worker printed, but blank ones, with its
 // caller and the procedure of its call; once it ended, the rest too.
 void Server::LogOutput(Worker& worker, bool ended) {
@@ -452,7 +461,8 @@ void Server::LogOutput(Worker& worker, bool ended) {
     if (got <= 0) break;
     worker.printed.append(chunk, static_cast<size_t>(got));
   }
-  const std::string call = "the call of " + worker.activity->Procedure() + " by " + worker.user + " printed: ";
+  // The output is that of the last call the worker ran.
+  const std::string call = CallOf(worker, WorkerPhase::kRunning) + " printed: ";
   const std::string& printed = worker.printed;
   size_t start = 0;
   while (start < printed.size()) {
@@ -473,15 +483,6 @@ void Server::LogOutput(Worker& worker, bool ended) {
 std::string HowItEnded(const siginfo_t& ended) {
   if (ended.si_code == CLD_EXITED) return "exited with status " + std::to_string(ended.si_status);
   return "ended by signal " + SignalName(ended.si_status);
-}
-
-// The call the worker serves, for the log and its caller: a request not
-// yet read whole names no procedure.
-std::string CallOf(const Worker& worker, WorkerPhase phase) {
-  const std::string procedure = worker.activity->Procedure();
-  if (phase == WorkerPhase::kWaiting || phase == WorkerPhase::kReading || procedure.empty())
-    return "a call by " + worker.user;
-  return "the call of " + procedure + " by " + worker.user;
 }
 
 // What the worker was doing, for the log of its end.
@@ -557,7 +558,7 @@ void Server::WorkerEnded(size_t index) {
   // with only what a signal handler may call: its log line is written here.
   const std::string fault = worker.activity->Fault();
   if (!fault.empty())
-    LogServerEvent("the call of " + worker.activity->Procedure() + " by " + worker.user + " failed: " + fault);
+    LogServerEvent(CallOf(worker, WorkerPhase::kRunning) + " failed: " + fault);
   const bool unanswered = Unanswered(worker) && !(WaitsForItsCaller(worker) && !worker.hungUp);
   EndWorker(index, unanswered ? kSqlcodeProcedureAbended : 0, token);
 }
