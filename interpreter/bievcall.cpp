@@ -119,6 +119,27 @@ void CheckParameters(const BiSymbol* procedure, const ValueCell* firstArgument) 
   }
 }
 
+// A call that fails before its callee takes its arguments lets go of what
+// CopyParameters would have moved into the callee's frame: a temporary
+// String, a Variant or an object's use passed by value.
+void LetGoOfArguments(const BiSymbol* procedure, ValueCell* firstArgument) {
+  if (procedure->kind != kSymbolProcedure) return;
+  int32_t index = 0;
+  for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling, ++index) {
+    ValueCell* cell = firstArgument - index;
+    if (p->flags & kFlagByRef) continue;
+    switch (p->typeCode) {
+      case kTypeString:
+      case kTypeVariant: DiscardCell(cell, p->typeCode); break;
+      case kTypeObject:
+        if (cell->object) DropHeldObjectUse(cell->object);
+        break;
+      default: continue;
+    }
+    *cell = {};
+  }
+}
+
 int32_t ParameterCount(const BiSymbol* procedure) {
   int32_t count = 0;
   for (BiSymbol* p = procedure->kindWords.procedure.parameters; p; p = p->sibling) ++count;
@@ -140,7 +161,6 @@ void PushResultBlock(CallFrame* owner, BiSymbol* type, ValueCell** top) {
 
 int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_t** locals,
                         BiSymbol* explicitProcedure, int32_t explicitResultType, int32_t mode) {
-  if (state->frameCount >= kMaxFrames) RaiseError(kStackSpace);
   CallFrame* caller = CurrentFrame();
   if (caller) {
     caller->currentPc = pc;
@@ -153,23 +173,35 @@ int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_
                                explicitResultType}
                       : ReadCallOperands(&pc, *top, depth);
   BiSymbol* procedure = callee.procedure;
-  CodeBlock* code = ProcedureCode(procedure);
-  if (!code) RaiseError(kNoEntryPoint);
-  if (!HasOwnHeader(procedure, code)) RaiseError(kInternalError);
   if (callee.argumentCount < ParameterCount(procedure) ||
       static_cast<uint32_t>(callee.argumentCount) > depth)
     RaiseError(kInternalError);
-  const ValueCell* firstArgument = *top - 1;
-  CheckParameters(procedure, firstArgument);
-  bool userTypeResult = procedure->typeCode == kTypeUserType && caller;
+  ValueCell* firstArgument = *top - 1;
+  // The top a destructor's nested run starts above, should letting go of
+  // an argument run one.
   state->stackTop = *top;
-  const uintptr_t dispatchBias = DispatchBias(code);
-  GrowValueStack(state, static_cast<uint32_t>(code->stackDepth) + (userTypeResult ? 1 : 0));
-  if (userTypeResult) PushResultBlock(caller, procedure->typeSymbol, top);
-  int64_t frameSize = procedure->kind == kSymbolProcedure ? procedure->kindWords.procedure.frameSize : 0;
-  if (frameSize < 0 || frameSize > UINT32_MAX) RaiseError(kInsufficientMemory);
-  CallFrame* frame = PushFrame(state, static_cast<uint32_t>(frameSize));
-  if (!frame) RaiseError(kStackSpace);
+  CodeBlock* code = nullptr;
+  uintptr_t dispatchBias = 0;
+  int64_t frameSize = 0;
+  CallFrame* frame = nullptr;
+  try {
+    if (state->frameCount >= kMaxFrames) RaiseError(kStackSpace);
+    code = ProcedureCode(procedure);
+    if (!code) RaiseError(kNoEntryPoint);
+    if (!HasOwnHeader(procedure, code)) RaiseError(kInternalError);
+    CheckParameters(procedure, firstArgument);
+    bool userTypeResult = procedure->typeCode == kTypeUserType && caller;
+    dispatchBias = DispatchBias(code);
+    GrowValueStack(state, static_cast<uint32_t>(code->stackDepth) + (userTypeResult ? 1 : 0));
+    if (userTypeResult) PushResultBlock(caller, procedure->typeSymbol, top);
+    frameSize = procedure->kind == kSymbolProcedure ? procedure->kindWords.procedure.frameSize : 0;
+    if (frameSize < 0 || frameSize > UINT32_MAX) RaiseError(kInsufficientMemory);
+    frame = PushFrame(state, static_cast<uint32_t>(frameSize));
+    if (!frame) RaiseError(kStackSpace);
+  } catch (...) {
+    LetGoOfArguments(procedure, firstArgument);
+    throw;
+  }
 
   ++state->frameCount;
   frame->caller = caller;

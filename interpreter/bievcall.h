@@ -21,7 +21,8 @@ bool IsCreationProcedure(const BiSymbol* procedure);
 // Returns the pc of the callee's first instruction; *top and *locals are
 // the callee's. Errors: 28 past kMaxFrames frames, 35 a procedure without
 // code, 51 code that does not start with this procedure's header, 13 an
-// argument object of an incompatible class.
+// argument object of an incompatible class; failing so, the call lets go
+// of the arguments the callee would have taken over.
 int32_t* EnterProcedure(ThreadState* state, int32_t* pc, ValueCell** top, uint8_t** locals,
                         BiSymbol* explicitProcedure, int32_t explicitResultType, int32_t mode);
 

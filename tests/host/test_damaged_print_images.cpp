@@ -31,6 +31,13 @@
 //   result_without_storage: Main's result type became a code of no type;
 //   the check of its frame asked for that type's layout and ended the
 //   process with an internal error.
+// One damaged image is accepted, its damage making a program the compiler
+// could have made, and runs, letting go of all it made:
+//   call_argument_of_another_class: the last argument of the call
+//   n.Link head, t in the loop of destructor_chain_stack changed to head,
+//   so that its second round passes a Node by reference where Link takes a
+//   Tally; the call fails with error 13 before Link starts, and the Node
+//   whose Link it called was never destroyed.
 // Each is the buffers of the test host's object file, without its magic.
 
 namespace {
@@ -42,9 +49,21 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
-TEST(DamagedPrintImages, AreRefusedByTheLoadCheck) {
+// The kept image of that name as an object file in the test's directory;
+// its path, or the empty text when the image is not there.
+std::string ObjectFileOfImage(const char* name) {
   const char* data = std::getenv("TQ5_TEST_DATA");
-  ASSERT_NE(data, nullptr);
+  if (!data) return "";
+  const std::string image = ReadBytes(std::string(data) + "/images/" + name + ".image");
+  if (image.empty()) return "";
+  const std::string path = ::testing::TempDir() + name + ".bof";
+  std::ofstream(path, std::ios::binary)
+      .write(kObjectFileMagic, sizeof kObjectFileMagic)
+      .write(image.data(), static_cast<std::streamsize>(image.size()));
+  return path;
+}
+
+TEST(DamagedPrintImages, AreRefusedByTheLoadCheck) {
   HostProgram host(HostOutput::kConsole);
   const struct {
     const char* name;
@@ -58,18 +77,33 @@ TEST(DamagedPrintImages, AreRefusedByTheLoadCheck) {
       {"result_without_storage", "a parameter, local or result has a type that has no storage"},
   };
   for (const auto& [name, reason] : damaged) {
-    const std::string image = ReadBytes(std::string(data) + "/images/" + name + ".image");
-    ASSERT_FALSE(image.empty()) << name;
-    const std::string path = ::testing::TempDir() + name + ".bof";
-    std::ofstream(path, std::ios::binary)
-        .write(kObjectFileMagic, sizeof kObjectFileMagic)
-        .write(image.data(), static_cast<std::streamsize>(image.size()));
+    const std::string path = ObjectFileOfImage(name);
+    ASSERT_FALSE(path.empty()) << name;
     ::testing::internal::CaptureStdout();
     const bool loaded = host.LoadImageFile(path);
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(loaded) << name;
     EXPECT_NE(output.find(reason), std::string::npos) << name << ": " << output;
   }
+}
+
+TEST(DamagedPrintImages, ACallOfAnotherClassLetsGoOfItsObject) {
+  const std::string path = ObjectFileOfImage("call_argument_of_another_class");
+  ASSERT_FALSE(path.empty());
+  HostProgram host;
+  ASSERT_TRUE(host.LoadImageFile(path));
+  ::testing::internal::CaptureStdout();
+  const int status = host.Run("Main");
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, kRunErrorExit);
+  // Both Nodes are destroyed, the Delete of each failing on the Counter
+  // that the damaged call left Nothing.
+  size_t deletes = 0;
+  for (size_t at = output.find("(Delete)"); at != std::string::npos;
+       at = output.find("(Delete)", at + 1))
+    ++deletes;
+  EXPECT_NE(output.find("Data type does not match"), std::string::npos) << output;
+  EXPECT_EQ(deletes, 2u) << output;
 }
 
 }  // namespace
