@@ -16,6 +16,13 @@
 
 namespace {
 
+// The bytes of a frame's length.
+constexpr size_t kFrameLengthSize = 4;
+
+void PutFrameLength(size_t size, char* header) {
+  for (size_t i = 0; i < kFrameLengthSize; ++i) header[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+}
+
 // Writes all the bytes; with a patience, a write that makes no progress
 // for that long fails.
 bool WriteAll(int fd, const char* data, size_t size,
@@ -120,9 +127,8 @@ bool PrepareRunDirectory(std::string* error) {
 }
 
 bool WriteFrame(int fd, const std::string& bytes, const std::optional<std::chrono::milliseconds>& patience) {
-  uint32_t size = static_cast<uint32_t>(bytes.size());
-  char header[4];
-  for (int i = 0; i < 4; ++i) header[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  char header[kFrameLengthSize];
+  PutFrameLength(bytes.size(), header);
   // Length and bytes in one send where the socket takes them, so that the
   // reader wakes once; what it does not take goes as WriteAll sends it.
   struct iovec parts[2] = {{header, sizeof header}, {const_cast<char*>(bytes.data()), bytes.size()}};
@@ -139,28 +145,34 @@ bool WriteFrame(int fd, const std::string& bytes, const std::optional<std::chron
   return WriteAll(fd, bytes.data() + body, bytes.size() - body, patience);
 }
 
+std::string FrameOf(const std::string& bytes) {
+  std::string frame(kFrameLengthSize, '\0');
+  PutFrameLength(bytes.size(), frame.data());
+  return frame + bytes;
+}
+
 FrameStatus ReadFrame(int fd, std::string* bytes, uint32_t limit, uint32_t* unread,
                       const std::optional<FrameDeadline>& deadline) {
   // A frame of a few kilobytes comes whole with its length in one read. The
   // peer sends nothing more before it has the answer, so whatever comes
   // beyond the frame breaks the exchange.
-  char first[4 + 4096];
+  char first[kFrameLengthSize + 4096];
   ssize_t got = ReadAtLeast(fd, first, 1, sizeof first, deadline);
   if (got < 0) return errno == 0 ? FrameStatus::kEnded : FrameStatus::kClosed;
-  if (got < 4) {
-    ssize_t more = ReadAtLeast(fd, first + got, 4 - got, sizeof first - got, deadline);
+  if (got < static_cast<ssize_t>(kFrameLengthSize)) {
+    ssize_t more = ReadAtLeast(fd, first + got, kFrameLengthSize - got, sizeof first - got, deadline);
     if (more < 0) return FrameStatus::kClosed;
     got += more;
   }
   const auto* header = reinterpret_cast<const unsigned char*>(first);
   uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
-  size_t body = static_cast<size_t>(got) - 4;
+  size_t body = static_cast<size_t>(got) - kFrameLengthSize;
   if (size > limit) {
     if (unread != nullptr) *unread = body < size ? size - static_cast<uint32_t>(body) : 0;
     return FrameStatus::kTooLarge;
   }
   if (body > size) return FrameStatus::kClosed;
-  bytes->assign(first + 4, body);
+  bytes->assign(first + kFrameLengthSize, body);
   if (body == size) return FrameStatus::kRead;
   bytes->resize(size);
   return ReadAll(fd, bytes->data() + body, size - body, deadline) ? FrameStatus::kRead : FrameStatus::kClosed;

@@ -21,6 +21,8 @@ bool PrepareRunDirectory(std::string* error);
 // patience, writing fails once it makes no progress for that long.
 bool WriteFrame(int fd, const std::string& bytes,
                 const std::optional<std::chrono::milliseconds>& patience = {});
+// A frame whole, its length and the bytes, for one write later.
+std::string FrameOf(const std::string& bytes);
 // kEnded: the input ended before a byte of the frame came; kClosed: it
 // ended within the frame, failed, or the deadline passed.
 enum class FrameStatus { kRead, kEnded, kClosed, kTooLarge };

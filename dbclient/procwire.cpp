@@ -233,10 +233,11 @@ bool OwnedSqlda::Read(WireReader& in, size_t* budget) {
   return true;
 }
 
-void WriteSqlca(WireWriter& out, const sqlca& ca) {
+void WriteSqlca(WireWriter& out, const sqlca& ca, size_t* messageAt) {
   out.Raw(ca.sqlcaid, sizeof ca.sqlcaid);
   out.I32(ca.sqlcabc);
   out.I32(ca.sqlcode);
+  if (messageAt != nullptr) *messageAt = out.Bytes().size();
   out.I16(ca.sqlerrml);
   out.Raw(ca.sqlerrmc, sizeof ca.sqlerrmc);
   out.Raw(ca.sqlerrp, sizeof ca.sqlerrp);
@@ -254,4 +255,13 @@ bool ReadSqlca(WireReader& in, sqlca* ca) {
   ok = ok && in.Raw(read.sqlwarn, sizeof read.sqlwarn) && in.Raw(read.sqlstate, sizeof read.sqlstate);
   if (ok) *ca = read;
   return ok;
+}
+
+void PutSqlcaMessage(char* message, const char* text) {
+  constexpr size_t kRoom = sizeof(sqlca::sqlerrmc);
+  const size_t length = strnlen(text, kRoom);
+  message[0] = static_cast<char>(length & 0xFF);
+  message[1] = static_cast<char>(length >> 8);
+  std::memset(message + 2, 0, kRoom);
+  std::memcpy(message + 2, text, length);
 }

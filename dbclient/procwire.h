@@ -116,8 +116,14 @@ void WriteSqldaValues(WireWriter& out, const sqlda* area);
 // area's, fails.
 bool ReadSqldaValues(WireReader& in, sqlda* area);
 
-void WriteSqlca(WireWriter& out, const sqlca& ca);
+// Writes the SQLCA; where its message (a 16-bit length, then the room of
+// sqlerrmc) lies among the writer's bytes goes to messageAt when given.
+void WriteSqlca(WireWriter& out, const sqlca& ca, size_t* messageAt = nullptr);
 bool ReadSqlca(WireReader& in, sqlca* ca);
+// Puts the text (cut to the room of sqlerrmc) as the message of an SQLCA
+// written already, at the place WriteSqlca gave; only what a signal
+// handler may call.
+void PutSqlcaMessage(char* message, const char* text);
 
 // A descriptor area read from the wire, owning its storage.
 class OwnedSqlda {

@@ -60,15 +60,21 @@ struct CallReply {
   sqlda* output = nullptr;
 };
 
+// Writes the reply; where its SQLCA's message lies goes to messageAt when
+// given (WriteSqlca).
+void WriteReply(WireWriter& out, const CallReply& reply, size_t* messageAt = nullptr) {
+  out.Raw(kReplyMagic, sizeof kReplyMagic);
+  out.I32(reply.result);
+  WriteSqlca(out, reply.ca, messageAt);
+  out.U8(reply.output != nullptr ? 1 : 0);
+  if (reply.output != nullptr) WriteSqldaValues(out, reply.output);
+}
+
 bool Answer(int fd, const CallReply& reply, std::chrono::milliseconds patience) {
   // Keeps its room from call to call.
   static WireWriter out;
   out.Clear();
-  out.Raw(kReplyMagic, sizeof kReplyMagic);
-  out.I32(reply.result);
-  WriteSqlca(out, reply.ca);
-  out.U8(reply.output != nullptr ? 1 : 0);
-  if (reply.output != nullptr) WriteSqldaValues(out, reply.output);
+  WriteReply(out, reply);
   return WriteFrame(fd, out.Bytes(), patience);
 }
 
@@ -132,26 +138,19 @@ void ReleaseStop() {
 int servedConnection = -1;
 struct FaultReply {
   std::string frame;  // the length, then the reply
-  size_t lengthAt = 0;  // where the message's length and text lie
-  size_t textAt = 0;
+  size_t messageAt = 0;  // where its SQLCA's message lies (PutSqlcaMessage)
 } faultReply;
 
 void PrepareFaultReply() {
-  sqlca ca;
-  SqlcaClear(&ca);
-  SqlcaSetClientError(&ca, kSqlcodeProcedureAbended, "");
+  CallReply reply;
+  reply.result = 1;
+  SqlcaClear(&reply.ca);
+  SqlcaSetClientError(&reply.ca, kSqlcodeProcedureAbended, "");
   WireWriter out;
-  out.Raw(kReplyMagic, sizeof kReplyMagic);
-  out.I32(1);
-  const size_t sqlcaAt = out.Bytes().size();
-  WriteSqlca(out, ca);
-  out.U8(0);
-  const uint32_t size = static_cast<uint32_t>(out.Bytes().size());
-  for (int i = 0; i < 4; ++i) faultReply.frame.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
-  faultReply.frame += out.Bytes();
-  // The SQLCA's identifier, its size and the code come before the message.
-  faultReply.lengthAt = 4 + sqlcaAt + sizeof ca.sqlcaid + 4 + 4;
-  faultReply.textAt = faultReply.lengthAt + 2;
+  size_t messageAt = 0;
+  WriteReply(out, reply, &messageAt);
+  faultReply.frame = FrameOf(out.Bytes());
+  faultReply.messageAt = faultReply.frame.size() - out.Bytes().size() + messageAt;
 }
 
 // How a call leaves the caller's connection.
@@ -209,6 +208,11 @@ Served AnswerError(int fd, int32_t code, const std::string& token, std::chrono::
   SqlcaClear(&reply.ca);
   SqlcaSetClientError(&reply.ca, code, token.c_str());
   return ReplyAndGoOn(fd, reply, patience);
+}
+
+// Answers a call of a name that is no entry of its library.
+Served AnswerNoSuchEntry(int fd, const std::string& procedure, std::chrono::milliseconds patience) {
+  return AnswerError(fd, kSqlcodeProcedureNotFound, "no such entry " + procedure, patience);
 }
 
 // Serves one call on the connection; `firstRequest` for the first one.
@@ -274,7 +278,7 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   size_t bang = procedure.rfind('!');
   std::string entryName = bang == std::string::npos ? std::string{} : procedure.substr(bang + 1);
   if (bang == std::string::npos || !IsEntryName(entryName)) {
-    return AnswerError(fd, kSqlcodeProcedureNotFound, "no such entry " + procedure, patience);
+    return AnswerNoSuchEntry(fd, procedure, patience);
   }
   std::string reason;
   int32_t code = 0;
@@ -290,7 +294,7 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
   // Only an entry of the library's own: a name that one of its dependencies
   // defines (the C library's, say) is no procedure.
   void* entry = ProcedureLibraryEntry(library, entryName);
-  if (entry == nullptr) return AnswerError(fd, kSqlcodeProcedureNotFound, "no such entry " + procedure, patience);
+  if (entry == nullptr) return AnswerNoSuchEntry(fd, procedure, patience);
 
   // The data argument as the procedure takes it: a 16-bit length, the bytes.
   std::string dataArgument;
@@ -409,12 +413,7 @@ void WorkerAnswerFault(const char* text) {
   const int fd = servedConnection;
   if (fd >= 0) {
     char* frame = faultReply.frame.data();
-    const size_t room = sizeof(sqlca::sqlerrmc);
-    const size_t length = strnlen(text, room);
-    std::memset(frame + faultReply.textAt, 0, room);
-    std::memcpy(frame + faultReply.textAt, text, length);
-    frame[faultReply.lengthAt] = static_cast<char>(length & 0xFF);
-    frame[faultReply.lengthAt + 1] = static_cast<char>(length >> 8);
+    PutSqlcaMessage(frame + faultReply.messageAt, text);
     activity->Enter(WorkerPhase::kReplying);
     // The socket takes a reply this short whole; one it does not leaves
     // the phase at replying, and the server closes the connection.

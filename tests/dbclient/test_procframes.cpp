@@ -34,6 +34,7 @@ TEST(FrameTest, AFrameIsReadWholeAndNothingBeyondIt) {
       {"a frame in pieces", {Header(300).substr(0, 1), Header(300).substr(1) + small.substr(0, 7), small.substr(7)},
        1000, FrameStatus::kRead, small},
       {"an empty frame", {Header(0)}, 1000, FrameStatus::kRead, ""},
+      {"a frame made whole ahead", {FrameOf(small)}, 1000, FrameStatus::kRead, small},
       {"bytes beyond the frame", {Header(300) + small + "next"}, 1000, FrameStatus::kClosed, ""},
       {"no byte at all", {}, 1000, FrameStatus::kEnded, ""},
       {"half a length", {Header(300).substr(0, 2)}, 1000, FrameStatus::kClosed, ""},

@@ -105,4 +105,51 @@ TEST(WireAreaTest, ValuesBeyondTheirRoomAreRefused) {
   EXPECT_TRUE(ReadInto(owned, bytes, 4));
 }
 
+// A message put over an SQLCA's written one, as a worker's reply prepared
+// before a run is finished in a signal handler, reads back cut to the
+// message's room, zero beyond it, the fields around it as they were.
+TEST(WireSqlcaTest, AMessagePutInPlaceReadsBackWithTheRestAsWritten) {
+  sqlca ca;
+  SqlcaClear(&ca);
+  ca.sqlcode = -1131;
+  const char earlier[] = "an earlier message, longer than the one put over it";
+  std::memcpy(ca.sqlerrmc, earlier, sizeof earlier);
+  ca.sqlerrml = static_cast<int16_t>(sizeof earlier - 1);
+  std::memcpy(ca.sqlerrp, "TQ5SRV  ", sizeof ca.sqlerrp);
+  ca.sqlerrd[5] = 77;
+  std::memcpy(ca.sqlstate, "58004", sizeof ca.sqlstate);
+  const std::string longest(sizeof ca.sqlerrmc, 'x');
+  const struct {
+    const char* what;
+    std::string text;
+    std::string read;
+  } cases[] = {
+      {"a short text", "1561 signal SIGSEGV (Segmentation fault)", "1561 signal SIGSEGV (Segmentation fault)"},
+      {"no text", "", ""},
+      {"a text longer than the room", longest + "yz", longest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WireWriter out;
+    out.I32(1);  // what comes before the SQLCA in a reply
+    size_t messageAt = 0;
+    WriteSqlca(out, ca, &messageAt);
+    std::string bytes = out.Bytes();
+    PutSqlcaMessage(bytes.data() + messageAt, c.text.c_str());
+    WireReader in(bytes.data() + 4, bytes.size() - 4);
+    sqlca read;
+    ASSERT_TRUE(ReadSqlca(in, &read));
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(read.sqlerrml, static_cast<int16_t>(c.read.size()));
+    std::string room = c.read;
+    room.resize(sizeof read.sqlerrmc, '\0');
+    EXPECT_EQ(std::string(read.sqlerrmc, sizeof read.sqlerrmc), room);
+    EXPECT_EQ(std::memcmp(read.sqlcaid, ca.sqlcaid, sizeof ca.sqlcaid), 0);
+    EXPECT_EQ(read.sqlcode, -1131);
+    EXPECT_EQ(std::string(read.sqlerrp, sizeof read.sqlerrp), "TQ5SRV  ");
+    EXPECT_EQ(read.sqlerrd[5], 77);
+    EXPECT_EQ(std::string(read.sqlstate, sizeof read.sqlstate), "58004");
+  }
+}
+
 }  // namespace
