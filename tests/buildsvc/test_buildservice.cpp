@@ -367,8 +367,7 @@ protected:
     std::string cluster = PostgresClusterDirectory(&port);
     if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
     BuildServiceTest::SetUp();
-    AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
-                               "\nDatabase=tq5test\nUsername=tq5admin\n");
+    AddDataSource("tq5pg", PostgresDataSource(cluster, port, kClusterAdministrator));
   }
 };
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "dbclient/cliconnect.h"
 #include "dbclient/clidiag.h"
 
 // A fresh database directory per test ($TQ5DBDIR), no default database and
@@ -52,6 +53,23 @@ inline std::string PostgresClusterDirectory(std::string* port) {
   return dir;
 }
 
+// The lines of a data source on a PostgreSQL server, by the directory of
+// its socket and its port: the database tq5test unless named, then the
+// lines given (a user, an option; without a user the caller connects as
+// itself).
+inline std::string PostgresDataSource(const std::string& socketDirectory, const std::string& port,
+                                      const std::string& more = "", const std::string& database = "tq5test") {
+  return "Driver=PostgreSQL Unicode\nServername=" + socketDirectory + "\nPort=" + port + "\nDatabase=" + database +
+         "\n" + more;
+}
+// The line of such a data source for the test cluster's administrator.
+inline constexpr const char* kClusterAdministrator = "Username=tq5admin\n";
+// A data source whose PostgreSQL server is not there: the directory holds
+// no socket.
+inline std::string UnreachablePostgresDataSource(const std::string& directory) {
+  return PostgresDataSource(directory + "/nosocket", "1", "", "x");
+}
+
 // Runs a query on the connection and returns the first column of its first
 // row as text ("<none>" without a row, "<error>" on failure).
 inline std::string QueryText(SQLHDBC connection, const std::string& query) {
@@ -68,6 +86,18 @@ inline std::string QueryText(SQLHDBC connection, const std::string& query) {
     }
   }
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return answer;
+}
+
+// A query's first column, as QueryText gives it, on a connection of its
+// own to the database, closed afterwards ("<no connection>" when none
+// opens).
+inline std::string QueryOnce(const char* database, const std::string& query) {
+  SQLHENV environment = nullptr;
+  SQLHDBC connection = nullptr;
+  if (ConnectDatabase(&environment, &connection, database) != nullptr) return "<no connection>";
+  std::string answer = QueryText(connection, query);
+  DisconnectDatabase(environment, connection);
   return answer;
 }
 

@@ -21,10 +21,8 @@ protected:
                       "PostgreSQL binaries are absent";
     }
     ProcedureServerTest::SetUp();
-    std::string server = "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
-                         "\nDatabase=tq5test\n";
-    AddDataSource("tq5pg", server + "Username=tq5admin\n");
-    AddDataSource("tq5pgalice", server);
+    AddDataSource("tq5pg", PostgresDataSource(cluster, port, kClusterAdministrator));
+    AddDataSource("tq5pgalice", PostgresDataSource(cluster, port));
     ResetUidCache();
   }
   void TearDown() override {

@@ -1,5 +1,6 @@
 #pragma once
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "dbclient/sqlrun.h"
 #include "platform/address_sanitizer.h"
 #include "tests/builder/dorvik_build.h"
+#include "tests/builder/program_run.h"
 #include "tests/dbclient/dbfixture.h"
 #include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/sqlservices_scenario.h"
@@ -64,6 +66,35 @@ protected:
     setenv("SPSERVER", directory_.c_str(), 1);
   }
   std::string stretch() const { return procs_ + "/sqlcall!Stretch"; }
+
+  // Starts the server as a builder's (this user, the procedure directory
+  // its build root), with the configuration's extra lines; the calls run on
+  // the database.
+  void StartBuildingServer(const char* database, const std::string& extra = "") {
+    setenv("SPSERVER", SERVER_DIRECTORY, 1);
+    StartServer(std::string("builder = ") + getpwuid(geteuid())->pw_name + "\nbuild_root = " + procs_ +
+                "\nprocedure_dir = " SERVER_DIRECTORY "/function\n" + kBasicEnvironment + extra);
+    SetProcedureCallDatabase(database);
+  }
+
+  // Builds the source as the library LIBRARY in the folder of that name of
+  // the procedure directory, after INCLUDE's SQLCA.BAS (as sqlca.bas),
+  // through the server StartBuildingServer started, its SQL precompiled in
+  // the database.
+  void BuildThroughServer(const std::string& library, const std::string& entry, const std::string& source,
+                          const char* database) {
+    const std::string target = procs_ + "/" + library;
+    std::filesystem::create_directories(target);
+    std::filesystem::copy_file(SERVER_DIRECTORY "/INCLUDE/SQLCA.BAS", target + "/sqlca.bas",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(target + "/" + library + ".bas") << source;
+    std::ofstream(directory_ + "/dorvik.in");
+    ProgramOutcome built =
+        RunProgramIn(target, DORVIK_PROGRAM, "Dorvik",
+                     {library, entry, target, database, "sqlca.bas|" + library + ".bas", "0", "0", "0"}, {},
+                     directory_ + "/dorvik.in", directory_ + "/dorvik.out");
+    ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+  }
   // The configuration lines a server running BASIC procedures needs: the
   // server directory, and the locale the procedures were built in.
   static constexpr const char* kBasicEnvironment =

@@ -3,13 +3,11 @@
 // error to be the answer, never "the call ran out of time"; and the
 // embedded database keeps a write-ahead log, so that a reader never holds
 // back a writer's commit.
-#include <pwd.h>
-#include <unistd.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "dbclient/cliconnect.h"
@@ -17,7 +15,6 @@
 #include "dbclient/executesql.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
-#include "tests/builder/program_run.h"
 #include "tests/dbclient/procserver_fixture.h"
 
 namespace {
@@ -31,24 +28,6 @@ End Sub
 class CallerLockTest : public ProcedureServerTest {
 protected:
   virtual const char* Database() { return "locks"; }
-
-  // Starts the server as a builder's, with the configuration's extra
-  // lines, and builds Bump as the library bump in the calls' database.
-  void StartAndBuild(const std::string& extra) {
-    setenv("SPSERVER", SERVER_DIRECTORY, 1);
-    StartServer(std::string("builder = ") + getpwuid(geteuid())->pw_name + "\nbuild_root = " + procs_ +
-                "\nprocedure_dir = " SERVER_DIRECTORY "/function\n" + kBasicEnvironment + extra);
-    SetProcedureCallDatabase(Database());
-    const std::string target = procs_ + "/bump";
-    std::filesystem::create_directories(target);
-    std::filesystem::copy_file(SERVER_DIRECTORY "/INCLUDE/SQLCA.BAS", target + "/sqlca.bas");
-    std::ofstream(target + "/bump.bas") << kBumpSource;
-    std::ofstream(directory_ + "/dorvik.in");
-    ProgramOutcome built = RunProgramIn(target, DORVIK_PROGRAM, "Dorvik",
-                                        {"bump", "Bump", target, Database(), "sqlca.bas|bump.bas", "0", "0", "0"},
-                                        {}, directory_ + "/dorvik.in", directory_ + "/dorvik.out");
-    ASSERT_EQ(built.status, 0) << built.output << ServerLog();
-  }
 
   void Execute(const std::string& statement) {
     int16_t result = 0;
@@ -76,7 +55,8 @@ protected:
     Execute("CREATE TABLE items (k INTEGER PRIMARY KEY, v INTEGER)");
     Execute("INSERT INTO items (k, v) VALUES (1, 0)");
     unsetenv("TQ5DBWAIT");
-    StartAndBuild("call_timeout = 4\n");
+    StartBuildingServer(Database(), "call_timeout = 4\n");
+    BuildThroughServer("bump", "Bump", kBumpSource, Database());
     SQLHENV environment = nullptr;
     SQLHDBC caller = nullptr;
     ASSERT_EQ(ConnectDatabase(&environment, &caller, Database()), nullptr) << CliDiagnosticBuffer();
@@ -89,18 +69,9 @@ protected:
     DisconnectDatabase(environment, caller);
     // Nothing of the procedure's was committed, and once the caller's lock
     // is gone the same call goes through on the same worker.
-    EXPECT_EQ(Query("SELECT v FROM items WHERE k = 1"), "0");
+    EXPECT_EQ(QueryOnce(Database(), "SELECT v FROM items WHERE k = 1"), "0");
     EXPECT_EQ(CallBump(1).sqlcode, 0);
-    EXPECT_EQ(Query("SELECT v FROM items WHERE k = 1"), "1");
-  }
-
-  std::string Query(const std::string& query) {
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    if (ConnectDatabase(&environment, &connection, Database()) != nullptr) return "<no connection>";
-    std::string answer = QueryText(connection, query);
-    DisconnectDatabase(environment, connection);
-    return answer;
+    EXPECT_EQ(QueryOnce(Database(), "SELECT v FROM items WHERE k = 1"), "1");
   }
 };
 
@@ -113,8 +84,7 @@ protected:
     cluster_ = PostgresClusterDirectory(&port);
     if (cluster_.empty()) GTEST_SKIP() << "no PostgreSQL server";
     CallerLockTest::SetUp();
-    AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster_ + "\nPort=" + port +
-                               "\nDatabase=tq5test\nUsername=tq5admin\n");
+    AddDataSource("tq5pg", PostgresDataSource(cluster_, port, kClusterAdministrator));
   }
   const char* Database() override { return "tq5pg"; }
   std::string cluster_;
@@ -124,14 +94,41 @@ TEST_F(CallerLockPostgresTest, ALockOfTheCallerIsTheAnswerBeforeTheCallRunsOutOf
 
 // The embedded database's journal mode, as a connection of the test's own
 // reads it.
-std::string JournalMode(const char* database) {
-  SQLHENV environment = nullptr;
-  SQLHDBC connection = nullptr;
-  if (ConnectDatabase(&environment, &connection, database) != nullptr) return "<no connection>";
-  std::string mode = QueryText(connection, "PRAGMA journal_mode");
-  DisconnectDatabase(environment, connection);
-  return mode;
-}
+std::string JournalMode(const char* database) { return QueryOnce(database, "PRAGMA journal_mode"); }
+
+// A connection of the SQLite driver's own to a file of the test's
+// directory, made without this system's connect (which switches the
+// file's journal).
+class PlainConnection {
+public:
+  explicit PlainConnection(const std::string& file) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_);
+    SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, environment_, &handle_);
+    std::string text = "DRIVER=SQLite3;Database=" + file + ";";
+    connected_ = SQL_SUCCEEDED(SQLDriverConnect(handle_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                                nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+  }
+  ~PlainConnection() {
+    Close();
+    SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment_);
+  }
+  PlainConnection(const PlainConnection&) = delete;
+  PlainConnection& operator=(const PlainConnection&) = delete;
+
+  bool Connected() const { return connected_; }
+  std::string Query(const std::string& query) { return QueryText(handle_, query); }
+  void Close() {
+    if (connected_) SQLDisconnect(handle_);
+    connected_ = false;
+  }
+
+private:
+  SQLHENV environment_ = nullptr;
+  SQLHDBC handle_ = nullptr;
+  bool connected_ = false;
+};
 
 class EmbeddedLogTest : public DatabaseDirectoryTest {};
 
@@ -139,20 +136,12 @@ class EmbeddedLogTest : public DatabaseDirectoryTest {};
 // older journal switches at its first connect here.
 TEST_F(EmbeddedLogTest, AnEmbeddedDatabaseKeepsAWriteAheadLog) {
   EXPECT_EQ(JournalMode("made"), "wal");
-  SQLHENV environment = nullptr;
-  SQLHDBC plain = nullptr;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, environment, &plain);
-  std::string text = "DRIVER=SQLite3;Database=" + directory_ + "/older.db;";
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(plain, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
-  EXPECT_NE(QueryText(plain, "CREATE TABLE t (v INTEGER)"), "<error>");
-  EXPECT_EQ(QueryText(plain, "PRAGMA journal_mode"), "delete");
-  SQLDisconnect(plain);
+  PlainConnection plain(directory_ + "/older.db");
+  ASSERT_TRUE(plain.Connected());
+  EXPECT_NE(plain.Query("CREATE TABLE t (v INTEGER)"), "<error>");
+  EXPECT_EQ(plain.Query("PRAGMA journal_mode"), "delete");
+  plain.Close();
   EXPECT_EQ(JournalMode("older"), "wal");
-  SQLFreeHandle(SQL_HANDLE_DBC, plain);
-  SQLFreeHandle(SQL_HANDLE_ENV, environment);
 }
 
 // A file that cannot switch (here another connection reads it while it is
@@ -160,24 +149,16 @@ TEST_F(EmbeddedLogTest, AnEmbeddedDatabaseKeepsAWriteAheadLog) {
 // connect that has it to itself.
 TEST_F(EmbeddedLogTest, AFileThatCannotSwitchKeepsWorking) {
   ASSERT_EQ(JournalMode("other"), "wal");  // the client's schema, made
-  SQLHENV environment = nullptr;
-  SQLHDBC reader = nullptr;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, environment, &reader);
-  std::string text = "DRIVER=SQLite3;Database=" + directory_ + "/held.db;";
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(reader, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
-  EXPECT_NE(QueryText(reader, "CREATE TABLE t (v INTEGER)"), "<error>");
-  EXPECT_NE(QueryText(reader, "BEGIN"), "<error>");
-  EXPECT_EQ(QueryText(reader, "SELECT COUNT(*) FROM t"), "0");
+  PlainConnection reader(directory_ + "/held.db");
+  ASSERT_TRUE(reader.Connected());
+  EXPECT_NE(reader.Query("CREATE TABLE t (v INTEGER)"), "<error>");
+  EXPECT_NE(reader.Query("BEGIN"), "<error>");
+  EXPECT_EQ(reader.Query("SELECT COUNT(*) FROM t"), "0");
   EXPECT_EQ(JournalMode("held"), "delete");
-  QueryText(reader, "COMMIT");
+  reader.Query("COMMIT");
   int16_t result = 0;
   EXPECT_EQ(ExecuteSQL("INSERT INTO t (v) VALUES (1)", &result, "held"), nullptr) << CliDiagnosticBuffer();
-  SQLDisconnect(reader);
-  SQLFreeHandle(SQL_HANDLE_DBC, reader);
-  SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  reader.Close();
   EXPECT_EQ(JournalMode("held"), "wal");
 }
 

@@ -184,8 +184,7 @@ TEST_F(ExecuteSqlTest, SuccessWithInformationIsSuccess) {
 // A server that is not there is told by its SQLSTATE class, whatever the
 // text says; the disconnect that follows does nothing.
 TEST_F(ExecuteSqlTest, AManagerThatIsNotStartedIsToldByItsSqlstate) {
-  AddDataSource("downdb", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
-                              "/nosocket\nPort=1\nDatabase=x\n");
+  AddDataSource("downdb", UnreachablePostgresDataSource(directory_));
   SQLHENV environment = nullptr;
   SQLHDBC connection = nullptr;
   StdoutCapture output;
@@ -211,8 +210,7 @@ TEST_F(ExecuteSqlTest, OnlyAFailedConnectMarksTheManagerDown) {
   EXPECT_FALSE(CliManagerDown());
   EXPECT_EQ(DisconnectDatabase(environment, connection), nullptr) << CliDiagnosticBuffer();
 
-  AddDataSource("downdb", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
-                              "/nosocket\nPort=1\nDatabase=x\n");
+  AddDataSource("downdb", UnreachablePostgresDataSource(directory_));
   ASSERT_NE(ExecuteSQL("SELECT 1", &result, "downdb"), nullptr);
   EXPECT_TRUE(CliManagerDown());
   EXPECT_EQ(ExecuteSQL("CREATE TABLE after_down (k INTEGER)", &result, "sample"), nullptr) << CliDiagnosticBuffer();
@@ -226,8 +224,7 @@ TEST_F(ExecuteSqlTest, AFailedConnectLeavesTheOtherConnectionsToDisconnect) {
   SQLHENV environment = nullptr;
   SQLHDBC connection = nullptr;
   ASSERT_EQ(ConnectDatabase(&environment, &connection, "sample"), nullptr) << CliDiagnosticBuffer();
-  AddDataSource("downdb", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
-                              "/nosocket\nPort=1\nDatabase=x\n");
+  AddDataSource("downdb", UnreachablePostgresDataSource(directory_));
   SQLHENV downEnvironment = nullptr;
   SQLHDBC downConnection = nullptr;
   StdoutCapture output;

@@ -2,22 +2,17 @@
 // BASIC procedures with embedded SQL, built by Dorvik through the test's
 // own procedure server into the database the calls run on, called many
 // times on one worker, on the embedded database and on PostgreSQL.
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "dbclient/cliconnect.h"
 #include "dbclient/clidiag.h"
 #include "dbclient/executesql.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
-#include "tests/builder/program_run.h"
 #include "tests/dbclient/procserver_fixture.h"
 
 namespace {
@@ -115,28 +110,10 @@ protected:
   virtual const char* Database() { return "kept"; }
   virtual const SessionSql& Session() { return kSqliteSession; }
 
-  // Starts the server as a builder's (this user, the procedure directory
-  // its build root), with the configuration's extra lines.
-  void StartBuildingServer(const std::string& extra = "") {
-    setenv("SPSERVER", SERVER_DIRECTORY, 1);
-    StartServer(std::string("builder = ") + getpwuid(geteuid())->pw_name + "\nbuild_root = " + procs_ +
-                "\nprocedure_dir = " SERVER_DIRECTORY "/function\n" + kBasicEnvironment + extra);
-    SetProcedureCallDatabase(Database());
-  }
-
   // Builds the source as the library keep (entry Steps unless named)
-  // through the server, its SQL precompiled in the database.
+  // through the server.
   void Build(const std::string& source, const std::string& entry = "Steps") {
-    const std::string target = procs_ + "/keep";
-    std::filesystem::create_directories(target);
-    std::filesystem::copy_file(SERVER_DIRECTORY "/INCLUDE/SQLCA.BAS", target + "/sqlca.bas",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(target + "/keep.bas") << source;
-    std::ofstream(directory_ + "/dorvik.in");
-    ProgramOutcome built = RunProgramIn(target, DORVIK_PROGRAM, "Dorvik",
-                                        {"keep", entry, target, Database(), "sqlca.bas|keep.bas", "0", "0", "0"},
-                                        {}, directory_ + "/dorvik.in", directory_ + "/dorvik.out");
-    ASSERT_EQ(built.status, 0) << built.output << ServerLog();
+    BuildThroughServer("keep", entry, source, Database());
   }
 
   struct Outcome {
@@ -179,21 +156,12 @@ protected:
     return {ca.sqlcode, n, text, message};
   }
 
-  // A query's first column from a connection of the test's own.
-  std::string Query(const std::string& query) {
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    if (ConnectDatabase(&environment, &connection, Database()) != nullptr) return "<no connection>";
-    std::string answer = QueryText(connection, query);
-    DisconnectDatabase(environment, connection);
-    return answer;
-  }
-
   // The committed rows of the table, in order.
   std::string CommittedRows(const std::string& table = "kept") {
-    return Query("SELECT COALESCE(" + std::string(IsPostgres() ? "string_agg(CAST(v AS TEXT), ' ' ORDER BY v)"
-                                                               : "group_concat(v, ' ')") +
-                 ", '') FROM (SELECT v FROM " + table + " ORDER BY v) t");
+    return QueryOnce(Database(), "SELECT COALESCE(" +
+                                     std::string(IsPostgres() ? "string_agg(CAST(v AS TEXT), ' ' ORDER BY v)"
+                                                              : "group_concat(v, ' ')") +
+                                     ", '') FROM (SELECT v FROM " + table + " ORDER BY v) t");
   }
 
   void CreateTable(const std::string& table = "kept") {
@@ -211,7 +179,7 @@ protected:
   // rolled back otherwise, and its COMMIT and ROLLBACK act on its own work.
   void RunTransactionRule() {
     CreateTable();
-    StartBuildingServer();
+    StartBuildingServer(Database());
     Build(StepsSource(Session()));
     const std::string worker = Call(probe_, "pid").text;
     struct Case {
@@ -265,7 +233,7 @@ protected:
   // defaults, even after a call that changed one.
   void RunCleanHandOver() {
     CreateTable();
-    StartBuildingServer();
+    StartBuildingServer(Database());
     Build(StepsSource(Session()));
     EXPECT_EQ(Steps("G").note, Session().defaultValue);
     Outcome changed = Steps("SG");
@@ -304,7 +272,7 @@ protected:
   // the session or the connection stays unused for its idle time.
   void RunKeeping() {
     CreateTable();
-    StartBuildingServer("connection_idle = 1\n");
+    StartBuildingServer(Database(), "connection_idle = 1\n");
     Build(StepsSource(Session()));
     int32_t first = InsertAndMark(1);
     int32_t second = InsertAndMark(2);
@@ -322,7 +290,7 @@ protected:
   void RunRebuild() {
     CreateTable();
     CreateTable("other");
-    StartBuildingServer();
+    StartBuildingServer(Database());
     Build(StepsSource(Session()));
     ASSERT_EQ(Steps("I", 1).sqlcode, 0);
     ASSERT_EQ(Steps("I", 2).sqlcode, 0);
@@ -345,7 +313,7 @@ TEST_F(KeptConnectionTest, ManyCallsOnOneWorkerKeepTheTransactionRule) { RunTran
 // keeps.
 TEST_F(KeptConnectionTest, ARunTimeErrorKeepsItsWorkerAndRollsBack) {
   CreateTable();
-  StartBuildingServer();
+  StartBuildingServer(Database());
   Build(StepsSource(Session()));
   const std::string worker = Call(probe_, "pid").text;
   std::string committed;
@@ -372,11 +340,11 @@ TEST_F(KeptConnectionTest, ACallAnsweredWithAnAbendMayHaveCommitted) {
   CreateTable();
   // The build's own call runs without a limit; then the server runs the
   // calls with one that only the step W outlasts.
-  StartBuildingServer();
+  StartBuildingServer(Database());
   Build(StepsSource(Session()));
   StopLaunchedProcess(server_);
   server_ = -1;
-  StartBuildingServer("call_timeout = 10\n");
+  StartBuildingServer(Database(), "call_timeout = 10\n");
   Outcome outcome = Steps("ICW", 1);
   EXPECT_EQ(outcome.sqlcode, kSqlcodeProcedureAbended);
   EXPECT_NE(outcome.note.find("ran out of time"), std::string::npos) << outcome.note;
@@ -394,7 +362,7 @@ TEST_F(KeptConnectionTest, ACallAfterARebuildRunsTheNewSql) { RunRebuild(); }
 // sqlerrmc with its length in sqlerrml; a CHAR's sqllen is its buffer's
 // length and a FLOAT is a C double.
 TEST_F(KeptConnectionTest, ACallerPassesNullsAndGetsAMessageAsTheGuideSays) {
-  StartBuildingServer();
+  StartBuildingServer(Database());
   Build(R"(Sub Price(qty As Long, unit As Double, label As String, ind() As Integer, sqlca As SqlcaRecord)
   If ind(0) < 0 Then
     sqlca.sqlcode = 100
@@ -446,8 +414,7 @@ protected:
     cluster_ = PostgresClusterDirectory(&port);
     if (cluster_.empty()) GTEST_SKIP() << "no PostgreSQL server";
     KeptConnectionTest::SetUp();
-    AddDataSource("tq5pg", "Driver=PostgreSQL Unicode\nServername=" + cluster_ + "\nPort=" + port +
-                               "\nDatabase=tq5test\nUsername=tq5admin\n");
+    AddDataSource("tq5pg", PostgresDataSource(cluster_, port, kClusterAdministrator));
   }
   const char* Database() override { return "tq5pg"; }
   const SessionSql& Session() override { return kPostgresSession; }
@@ -463,7 +430,7 @@ TEST_F(KeptConnectionPostgresTest, AWorkersCallsRunOnTheConnectionItKeeps) { Run
 // connection it ended; the calls after it run on a new connection.
 TEST_F(KeptConnectionPostgresTest, ARestartOfTheServerCostsOneCallAtMost) {
   CreateTable();
-  StartBuildingServer();
+  StartBuildingServer(Database());
   Build(StepsSource(Session()));
   const std::string worker = Call(probe_, "pid").text;
   ASSERT_EQ(Steps("I", 1).sqlcode, 0);

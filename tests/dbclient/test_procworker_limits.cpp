@@ -310,8 +310,8 @@ TEST_F(WorkerLimitsTest, NewWorkersHaveTheConfigurationTheServerStartedWith) {
 TEST_F(WorkerLimitsPostgresTest, ARollbackThatFailsLeavesTheRunsOwnFailure) {
   std::string port;
   std::string cluster = PostgresClusterDirectory(&port);
-  AddDataSource("tq5pgcut", "Driver=PostgreSQL Unicode\nServername=" + cluster + "\nPort=" + port +
-                                "\nDatabase=tq5test\nUsername=tq5admin\nUseServerSidePrepare=0\n");
+  AddDataSource("tq5pgcut",
+                PostgresDataSource(cluster, port, std::string(kClusterAdministrator) + "UseServerSidePrepare=0\n"));
   int16_t result = 0;
   ExecuteSQL("DROP TABLE IF EXISTS cutitems", &result, "tq5pgcut");
   ASSERT_EQ(ExecuteSQL("CREATE TABLE cutitems (id INTEGER)", &result, "tq5pgcut"), nullptr) << CliDiagnosticBuffer();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/dbclient/dbfixture.h"
+
 extern char** environ;
 
 namespace {
@@ -37,15 +39,13 @@ TEST(ClientLibrary, TheAdapterAndTheHelperLibraryMapItOnce) { EXPECT_EQ(RunProbe
 class ClientLibraryPostgres : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* cluster = std::getenv("TQ5_PG_DIR");
-    std::ifstream ready(std::string(cluster == nullptr ? "" : cluster) + "/ready");
     std::string port;
-    if (!(ready >> port)) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
+    const std::string cluster = PostgresClusterDirectory(&port);
+    if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL server: this test runs under the ctest fixture";
     char pattern[] = "/tmp/tq5cliXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory_ = pattern;
-    std::ofstream(directory_ + "/odbc.ini") << "[tq5pgalice]\nDriver=PostgreSQL Unicode\nServername="
-                                            << cluster << "\nPort=" << port << "\nDatabase=tq5test\n";
+    std::ofstream(directory_ + "/odbc.ini") << "[tq5pgalice]\n" << PostgresDataSource(cluster, port);
     setenv("TQ5DBDIR", directory_.c_str(), 1);
     setenv("ODBCINI", (directory_ + "/odbc.ini").c_str(), 1);
   }

@@ -163,8 +163,7 @@ TEST_F(TavrunSqlTest, ExecuteSqlOfTheAdapterLibraryIsCalledThroughADeclare) {
 // and the database it was for; nothing was rolled back, no statement is at
 // fault, and Tavrun ends with status 3 at once.
 TEST_F(TavrunSqlTest, ARefusedConnectionIsToldOnceAndEndsTheRun) {
-  AddDataSource("unreachable", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
-                                   "/nosocket\nPort=1\nDatabase=x\n");
+  AddDataSource("unreachable", UnreachablePostgresDataSource(directory_));
   const struct {
     const char* database;
     const char* sqlstate;
