@@ -21,7 +21,8 @@
 # procedure server of the test's own, with the test's user as builder and
 # WORK as build root, starts; Dorvik builds and catalogs the sources into WORK/procs/LIBRARY.bof
 # and WORK/procs/libLIBRARY.so; the server serves them while the program
-# runs.
+# runs. With SQLCA_IN_PROCEDURES, INCLUDE is copied in as sqlca.bas and
+# built ahead of them, as a user's build names it.
 # DBWAIT, when given, is the database's lock wait (TQ5DBWAIT) of the
 # program and of the procedures it calls.
 file(REMOVE_RECURSE ${WORK})
@@ -82,6 +83,10 @@ if(PROCEDURES)
   foreach(_source ${_sources})
     configure_file(${PROCEDURES}/${_source} ${_procs}/${_source} COPYONLY)
   endforeach()
+  if(SQLCA_IN_PROCEDURES)
+    configure_file(${INCLUDE} ${_procs}/sqlca.bas COPYONLY)
+    list(PREPEND _sources sqlca.bas)
+  endif()
   string(JOIN "|" _list ${_sources})
   string(REPLACE "," " " _entries "${ENTRIES}")
   # The build service and the run path find the server directory in
