@@ -3,6 +3,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -28,13 +29,15 @@ inline int ConnectToServer() {
   return fd;
 }
 
-// The request frame of a call of the procedure with the areas.
-inline std::string CallRequest(const std::string& procedure, sqlda* input, sqlda* output) {
+// The request frame of a call of the procedure with the areas, on the
+// database (the default one unless named).
+inline std::string CallRequest(const std::string& procedure, sqlda* input, sqlda* output,
+                               const std::string& database = "") {
   WireWriter request;
   request.Raw(kRequestMagic, sizeof kRequestMagic);
   request.U8(kWireVersion);
   request.Text(procedure);
-  request.Text("");
+  request.Text(database);
   request.U8(0);
   WriteSqlda(request, input);
   WriteSqlda(request, output);
@@ -42,9 +45,24 @@ inline std::string CallRequest(const std::string& procedure, sqlda* input, sqlda
   return std::string(reinterpret_cast<const char*>(&size), 4) + request.Bytes();
 }
 
+// The request frame of a call of the probe with the command in a CHAR
+// input variable, and no output area.
+inline std::string CommandRequest(const std::string& procedure, const std::string& command) {
+  char text[200] = {};
+  std::memcpy(text, command.data(), std::min(command.size(), sizeof text));
+  alignas(sqlda) char inBytes[SqldaSize(1)] = {};
+  sqlda* in = reinterpret_cast<sqlda*>(inBytes);
+  std::memcpy(in->sqldaid, "SQLDA   ", 8);
+  in->sqln = in->sqld = 1;
+  in->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof text, text, nullptr, {}};
+  return CallRequest(procedure, in, nullptr);
+}
+
 // Reads the reply on the connection (waiting at most the time given): its
-// SQLCA, or false when none came whole.
-inline bool ReadCallReply(int fd, sqlca* ca, std::chrono::seconds patience = std::chrono::seconds(20)) {
+// SQLCA, and the values of the output area when one is given; false when
+// none came whole.
+inline bool ReadCallReply(int fd, sqlca* ca, std::chrono::seconds patience = std::chrono::seconds(20),
+                          sqlda* output = nullptr) {
   std::string bytes;
   if (ReadFrame(fd, &bytes, 1u << 20, nullptr, std::chrono::steady_clock::now() + patience) !=
       FrameStatus::kRead)
@@ -52,6 +70,8 @@ inline bool ReadCallReply(int fd, sqlca* ca, std::chrono::seconds patience = std
   WireReader reply(bytes.data(), bytes.size());
   char magic[4];
   int32_t result;
+  uint8_t hasOutput = 0;
   return reply.Raw(magic, sizeof magic) && std::memcmp(magic, kReplyMagic, sizeof magic) == 0 &&
-         reply.I32(&result) && ReadSqlca(reply, ca);
+         reply.I32(&result) && ReadSqlca(reply, ca) &&
+         (output == nullptr || (reply.U8(&hasOutput) && hasOutput != 0 && ReadSqldaValues(reply, output)));
 }
