@@ -90,8 +90,9 @@ public:
       return places_.PushedPlaceOf(instruction, below, place);
     };
     const PlaceHolds holds = [this](const AddressedPlace& place, int32_t memberOffset,
-                                    int32_t type, const DecodedInstruction& reader) {
-      return places_.PlaceHoldsValue(place, memberOffset, type, reader);
+                                    int32_t type, const DecodedInstruction& reader,
+                                    int64_t bytes) {
+      return places_.PlaceHoldsValue(place, memberOffset, type, reader, bytes);
     };
     if (const char* problem = StackEffectProblem(code_, instructions_, placeOf, holds, &at))
       return Fail(at, problem);

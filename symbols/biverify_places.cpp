@@ -239,8 +239,8 @@ bool PlaceRules::CheckNamedMember(const DecodedInstruction& instruction) const {
 // at that offset inside the declared value (of the instruction's Type
 // where it names one).
 bool PlaceRules::HoldsValue(const BiSymbol* declared, int32_t offset, int32_t type,
-                const DecodedInstruction& instruction) const {
-  const int64_t bytes = ValueBytes(type, instruction);
+                const DecodedInstruction& instruction, int64_t reached) const {
+  const int64_t bytes = reached > 0 ? reached : ValueBytes(type, instruction);
   const BiSymbol* userType =
       type == kTypeUserType ? ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber))
                             : nullptr;
@@ -526,7 +526,7 @@ const char* PlaceRules::ConstantElementPlace(const DecodedInstruction& instructi
 // an array's descriptor for a whole array passed to a routine, an array
 // like the one it names for a ReDim or an Erase.
 bool PlaceRules::PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffset, int32_t type,
-                     const DecodedInstruction& reader) const {
+                     const DecodedInstruction& reader, int64_t bytes) const {
   if (reader.info->opcode == kOpReDim || reader.info->opcode == kOpErase)
     return HoldsNamedArray(place, memberOffset, reader);
   if (reader.info->opcode == kOpGeneralCall && type == kTypeArray) {
@@ -538,7 +538,7 @@ bool PlaceRules::PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffs
   }
   if (place.instanceOffset >= 0)
     return InstanceHoldsValue(place.instanceOffset + int64_t{memberOffset}, place.typeSymbol,
-                              type, reader);
+                              type, reader, bytes);
   if (reader.info->opcode == kOpCallProcedure) {
     if (!place.declared) return place.valueType == type;
     for (const FrameValue& value : DeclaredValuesAt(place.declared, 0)) {
@@ -546,11 +546,12 @@ bool PlaceRules::PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffs
     }
     return false;
   }
-  if (place.declared) return HoldsValue(place.declared, memberOffset, type, reader);
-  // A temporary known by its type only: a Type's members are not told.
+  if (place.declared) return HoldsValue(place.declared, memberOffset, type, reader, bytes);
+  // A temporary known by its type only: a Type's members are not told, nor
+  // the length of a fixed-length String.
   if (place.valueType == kTypeUserType) return true;
   if (memberOffset != 0) return false;
-  if (place.valueType == type) return true;
+  if (place.valueType == type) return bytes == 0;
   return IsNumberType(type) && IsNumberType(place.valueType) &&
          BuiltinTypeLayout(type).size <= BuiltinTypeLayout(place.valueType).size;
 }
@@ -574,7 +575,7 @@ bool PlaceRules::HoldsNamedArray(const AddressedPlace& place, int32_t memberOffs
 // Whether the instance of some class holds a value of type t at that
 // offset: a base-class reference, or a value inside a member variable.
 bool PlaceRules::InstanceHoldsValue(int64_t offset, const BiSymbol* typeSymbol, int32_t type,
-                        const DecodedInstruction& reader) const {
+                        const DecodedInstruction& reader, int64_t bytes) const {
   const bool call = reader.info->opcode == kOpCallProcedure;
   for (const BiSymbol* classSymbol : extents_.Classes()) {
     if (typeSymbol && classSymbol != typeSymbol) continue;
@@ -585,7 +586,8 @@ bool PlaceRules::InstanceHoldsValue(int64_t offset, const BiSymbol* typeSymbol, 
          member = member->sibling) {
       const int64_t inside = offset - member->kindWords.variable.offset;
       if (inside < 0 || inside > INT32_MAX) continue;
-      if (!call && HoldsValue(member, static_cast<int32_t>(inside), type, reader)) return true;
+      if (!call && HoldsValue(member, static_cast<int32_t>(inside), type, reader, bytes))
+        return true;
       if (!call) continue;
       for (const FrameValue& value : DeclaredValuesAt(member, inside)) {
         if (value.valueType == type) return true;

@@ -47,7 +47,7 @@ public:
   // Whether the place holds what the reading instruction takes there (see
   // PlaceHolds).
   bool PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffset, int32_t type,
-                       const DecodedInstruction& reader) const;
+                       const DecodedInstruction& reader, int64_t bytes) const;
 
 private:
   int32_t Word(int32_t index) const { return code_->code[index]; }
@@ -55,7 +55,7 @@ private:
   int64_t ValueBytes(int32_t t, const DecodedInstruction& instruction) const;
   int64_t FrameAccessBytes(const DecodedInstruction& instruction) const;
   bool HoldsValue(const BiSymbol* declared, int32_t offset, int32_t type,
-                  const DecodedInstruction& instruction) const;
+                  const DecodedInstruction& instruction, int64_t bytes = 0) const;
   const char* NewPlace(const DecodedInstruction& instruction, const PlaceBelow& below,
                        AddressedPlace* place) const;
   const char* StoredTypeProblem(const DecodedInstruction& instruction, const PlaceBelow& below) const;
@@ -72,7 +72,7 @@ private:
   bool HoldsNamedArray(const AddressedPlace& place, int32_t memberOffset,
                        const DecodedInstruction& reader) const;
   bool InstanceHoldsValue(int64_t offset, const BiSymbol* typeSymbol, int32_t type,
-                          const DecodedInstruction& reader) const;
+                          const DecodedInstruction& reader, int64_t bytes) const;
   int32_t OperandWord(const DecodedInstruction& instruction, OperandKind kind) const;
   bool CheckFrameArray(int32_t mode, int32_t offset) const;
   int64_t MemberAccessBytes(const DecodedInstruction& instruction) const;

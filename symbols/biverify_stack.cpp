@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "symbols/bisym_objects.h"
+#include "symbols/bitypes.h"
 #include "symbols/biverify_kinds.h"
 #include "symbols/builtin_slots.h"
 #include "symbols/callkinds.h"
@@ -346,14 +347,58 @@ private:
     return pusher < 0 ? nullptr : &places_[static_cast<size_t>(pusher)];
   }
 
-  // Whether the address in that cell leads to a value of type t at the
-  // member offset; true where its pusher does not tell.
-  bool Reaches(TopCells& cells, int32_t below, int32_t memberOffset, int32_t type,
-               const DecodedInstruction& reader) const {
+  // What the address in that cell leads to, where its pusher tells.
+  const AddressedPlace* ToldPlace(TopCells& cells, int32_t below) const {
     const AddressedPlace* place = PlaceOfCell(cells, below);
     if (!place || (!place->declared && !place->valueType && place->instanceOffset < 0))
-      return true;
-    return holds_(*place, memberOffset, type, reader);
+      return nullptr;
+    return place;
+  }
+
+  // Whether the address in that cell leads to a value of type t at the
+  // member offset (bytes as PlaceHolds takes them); true where its pusher
+  // does not tell.
+  bool Reaches(TopCells& cells, int32_t below, int32_t memberOffset, int32_t type,
+               const DecodedInstruction& reader, int64_t bytes = 0) const {
+    const AddressedPlace* place = ToldPlace(cells, below);
+    return !place || holds_(*place, memberOffset, type, reader, bytes);
+  }
+
+  // A Get or Put reads or writes the value its address leads to as its
+  // constant TypeCode tells: a number over the bytes of its type, a
+  // fixed-length String over as many as the size word gives. So the
+  // address leads to a value of that type, the size is a number's own, and
+  // a fixed-length String, whose length its address must tell, is as long
+  // as the size. A user Type's parts are listed from its Type.
+  const char* RecordItemProblem(const DecodedInstruction& instruction, TopCells& cells) const {
+    if (instruction.info->opcode != kOpCallBuiltIn) return nullptr;
+    const BuiltInSlotInfo* slot = BuiltInSlotLookup(OperandWord(instruction, OperandKind::Slot));
+    if (!slot || slot->shape != BuiltInShape::RecordIo) return nullptr;
+    const int64_t type = cells.Below(3).value;
+    const int64_t size = cells.Below(5).value;
+    int64_t bytes = 0;
+    switch (type) {
+      case kTypeUserType: return nullptr;
+      case kTypeVariant:
+      case kTypeString: break;
+      case kTypeInteger:
+      case kTypeLong:
+      case kTypeSingle:
+      case kTypeDouble:
+      case kTypeCurrency:
+        if (size != BuiltinTypeLayout(static_cast<int32_t>(type)).size)
+          return "a record item's size is not its number's";
+        break;
+      case kTypeFixedString:
+        if (size <= 0 || size > INT32_MAX || !ToldPlace(cells, 4))
+          return "a record item's fixed-length String has no length it tells";
+        bytes = size;
+        break;
+      default: return "a record item of a type that has no record form";
+    }
+    return Reaches(cells, 4, 0, static_cast<int32_t>(type), instruction, bytes)
+               ? nullptr
+               : "a record item's address leads to no value of its type and size";
   }
 
   // Takes the place the instruction's pushed cell leads to; it must be the
@@ -397,10 +442,11 @@ private:
       for (int32_t i = 0; types && i < count && i < types->words; ++i) {
         if (Word(types->index + i) != kArrayDescriptorArgument) continue;
         const AddressedPlace* place = PlaceOfCell(cells, count - 1 - i);
-        if (!place || !holds_(*place, 0, kTypeArray, instruction))
+        if (!place || !holds_(*place, 0, kTypeArray, instruction, 0))
           return "an array argument leads to no array's descriptor";
       }
     }
+    if (const char* problem = RecordItemProblem(instruction, cells)) return problem;
     if (info->opcode == kOpCallProcedure) {
       const BiSymbol* callee = ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber));
       if (!callee || callee->kind != kSymbolProcedure) return nullptr;

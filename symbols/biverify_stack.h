@@ -46,10 +46,12 @@ using PushedPlace = std::function<const char*(const DecodedInstruction& instruct
                                               const PlaceBelow& below, AddressedPlace* place)>;
 
 // Whether the place holds, at that member offset, a value of type t as
-// large as the reading instruction reaches; answered by the caller, which
-// knows the frame and the declarations.
+// large as the reading instruction reaches (bytes, where its operands do
+// not tell: a Get or Put of a fixed-length String; else 0); answered by
+// the caller, which knows the frame and the declarations.
 using PlaceHolds = std::function<bool(const AddressedPlace& place, int32_t memberOffset,
-                                      int32_t type, const DecodedInstruction& reader)>;
+                                      int32_t type, const DecodedInstruction& reader,
+                                      int64_t bytes)>;
 
 // NULL when the depth is the same on every path into each instruction,
 // never goes below zero and never above the block's recorded depth; else

@@ -381,6 +381,70 @@ TEST_F(VerifyArrayStatements, NameSizeAndAddressMustAgree) {
   ExpectRefused(damages);
 }
 
+// Get and Put read and write the value their address leads to as their
+// constant TypeCode tells: a number over its type's bytes, a fixed-length
+// String over as many as their size word gives. Main puts its Long n and
+// its local s As String * 3.
+class VerifyRecordItems : public Verify {
+protected:
+  void SetUp() override {
+    Verify::SetUp();
+    text = Keep(NewSymbol("s", kSymbolVariable));
+    text->typeCode = kTypeString;
+    text->size = 3;
+    text->storageClass = kStorageFrame;
+    text->flags = kFlagDefined | kFlagFixedString;
+    AllocateFrameSlot(text, main, false, false);
+    PcodeAssembler code(main->objectNumber);
+    number = Put(code, kTypeLong, Offset(parameter), sizeof(int32_t));
+    fixedText = Put(code, kTypeFixedString, Offset(text), 3);
+    code.Emit(kOpReturn);
+    sound = {code.Words(), code.Lines(), 8};
+  }
+
+  // Put #1, , the value at that frame offset, as the compiler makes it:
+  // the size, the address, the TypeCode, no position, file 1. The code
+  // index of its first word: the size at +1, the offset at +3, the
+  // TypeCode at +5.
+  static int32_t Put(PcodeAssembler& code, int32_t type, int32_t offset, int32_t size) {
+    const int32_t at = code.Here();
+    code.Emit(kOpConstantInt32, {size}).Emit(kOpAddressFrame, {offset});
+    code.Emit(kOpConstantInteger, {type}).Emit(kOpConstantInt32, {0});
+    code.Emit(kOpConstantLong, {0}).Emit(kOpConstantInteger, {1});
+    code.Emit(kOpCallBuiltIn, {static_cast<int32_t>(BuiltInSlot::Put)});
+    return at;
+  }
+
+  BiSymbol* text = nullptr;
+  int32_t number = 0, fixedText = 0;
+};
+
+TEST_F(VerifyRecordItems, SoundBlockPasses) {
+  CodeCheckFailure failure{};
+  EXPECT_TRUE(Passes(sound, &failure)) << failure.problem << " at " << failure.index;
+}
+
+TEST_F(VerifyRecordItems, TypeSizeAndAddressMustAgree) {
+  const Damage damages[] = {
+      {"a Long of 8 bytes", [&](Block& b) { b.words[number + 1] = 8; }},
+      {"a Long of 33554436 bytes", [&](Block& b) { b.words[number + 1] = 0x2000004; }},
+      {"a Long put as a Double",
+       [&](Block& b) {
+         b.words[number + 1] = sizeof(double);
+         b.words[number + 5] = kTypeDouble;
+       }},
+      {"a Long put as a fixed-length String",
+       [&](Block& b) { b.words[number + 5] = kTypeFixedString; }},
+      {"a Long put as an Object", [&](Block& b) { b.words[number + 5] = kTypeObject; }},
+      {"a fixed-length String longer than its variable",
+       [&](Block& b) { b.words[fixedText + 1] = 4; }},
+      {"a fixed-length String of no length", [&](Block& b) { b.words[fixedText + 1] = 0; }},
+      {"a fixed-length String over a Long",
+       [&](Block& b) { b.words[fixedText + 3] = Offset(parameter); }},
+  };
+  ExpectRefused(damages);
+}
+
 // An expression procedure of a module has no frame: any frame offset in it
 // is refused; one of a procedure runs on that procedure's frame.
 TEST_F(Verify, ExpressionCodeIsCheckedAgainstTheFrameItBorrows) {

@@ -668,6 +668,9 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   second element lay at a misaligned place; the return cleared its
 //   String members there, and would have freed whatever pointer the bytes
 //   made.
+//   put_size_beyond_its_value: the size word of a Put of an Integer changed
+//   from 2 to 33554434, so the Put read that many bytes from the Integer's
+//   place.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -708,6 +711,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"module_record_without_parent", "the record Main of the module has no parent"},
       {"redim_element_size_of_another_type", "the code of Main fails the load check at word 9"},
       {"object_local_of_a_sub_marked_me", "the local f of Main is marked as Me"},
+      {"put_size_beyond_its_value", "a record item's size is not its number's"},
   };
   for (const auto& image : found) {
     const Image module =
