@@ -195,10 +195,15 @@ Served ReplyAndGoOn(int fd, const CallReply& reply, std::chrono::milliseconds pa
   return AfterReply(fd, Reply(fd, reply, patience));
 }
 
-// Whether the caller closed its connection: it gave up on its call.
+// Whether a poll saw the caller close its connection: a request it sent
+// was given up on. (A caller that only shut down its writing waits for its
+// answer: that is no hang-up.)
+bool HungUp(const struct pollfd& caller) { return (caller.revents & (POLLHUP | POLLERR)) != 0; }
+
+// Whether the caller closed its connection by now.
 bool CallerHungUp(int fd) {
   struct pollfd caller = {fd, 0, 0};
-  return poll(&caller, 1, 0) == 1 && (caller.revents & (POLLHUP | POLLERR)) != 0;
+  return poll(&caller, 1, 0) == 1 && HungUp(caller);
 }
 
 // Answers a call that did not run, and says so in the server's log.
@@ -215,8 +220,9 @@ Served AnswerNoSuchEntry(int fd, const std::string& procedure, std::chrono::mill
   return AnswerError(fd, kSqlcodeProcedureNotFound, "no such entry " + procedure, patience);
 }
 
-// Serves one call on the connection; `firstRequest` for the first one.
-Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
+// Serves one call on the connection; `firstRequest` for the first one;
+// `hungUp` when the wait for a later one saw its caller hang up.
+Served ServeCall(int fd, const ServerConfig& config, bool firstRequest, bool hungUp) {
   // The request has one deadline for the whole frame, and a reply that
   // makes no progress for as long ends the worker.
   const std::chrono::milliseconds patience = std::chrono::seconds(config.requestTimeout);
@@ -243,8 +249,9 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
     return Served::kGiveBack;
   }
   // A caller that hung up once it sent its request (it gave up waiting)
-  // was answered already, or is gone: its call never runs.
-  if (CallerHungUp(fd)) {
+  // was answered already, or is gone: its call never runs. The wait that
+  // saw a request saw such a hang-up too; the first came without it.
+  if (hungUp || (firstRequest && CallerHungUp(fd))) {
     activity->Enter(WorkerPhase::kWaiting);
     LogServerEvent("a call by " + currentCaller + " did not run: the caller hung up");
     EndConnection(fd);
@@ -376,8 +383,9 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest) {
 // request was sent. The first request on the connection came without that
 // wait.
 Served ServeCaller(int fd, int control, const ServerConfig& config) {
+  bool hungUp = false;
   for (bool first = true;; first = false) {
-    Served served = ServeCall(fd, config, first);
+    Served served = ServeCall(fd, config, first, hungUp);
     if (served != Served::kGoOn) return served;
     struct pollfd watched[3];
     int ready;
@@ -391,6 +399,7 @@ Served ServeCaller(int fd, int control, const ServerConfig& config) {
       if (changed) TakeInPathChanges();
     } while (changed && watched[0].revents == 0 && watched[1].revents == 0);
     if (ready < 0 || watched[0].revents != 0) return Served::kGiveBack;
+    hungUp = HungUp(watched[1]);
   }
 }
 

@@ -288,6 +288,40 @@ TEST_F(ProcedureFaultTest, ACallWhoseCallerHungUpNeverRuns) {
   EXPECT_EQ(log.find("printed: ran"), std::string::npos) << log;
 }
 
+// The same while the worker that serves the caller waits for its next
+// request, with no other caller about to have the server take the worker
+// back: the worker sees the hang-up with the request, the call never runs,
+// and the worker serves on.
+TEST_F(ProcedureFaultTest, ARequestWhoseCallerHungUpWhileItsWorkerWaitedNeverRuns) {
+  StartServer("workers = 2\n");
+  const std::string release = directory_ + "/release";
+  int kept = ConnectToServer();
+  ASSERT_GE(kept, 0);
+  const std::string awaiting = CommandRequest(probe_, "await:" + release);
+  ASSERT_EQ(write(kept, awaiting.data(), awaiting.size()), static_cast<ssize_t>(awaiting.size()));
+  pid_t worker = 0;
+  ASSERT_TRUE(Eventually([&] { return (std::ifstream(release + ".started") >> worker) && worker > 0; }));
+  std::ofstream(release) << "go";
+  sqlca ca;
+  ASSERT_TRUE(ReadCallReply(kept, &ca)) << ServerLog();
+  // Asleep, the worker is in its wait; frozen there, it cannot read the
+  // next request before its caller hangs up.
+  char state = 0;
+  pid_t parent = 0;
+  ASSERT_TRUE(Eventually([&] { return ProcessStat(worker, &state, &parent) && state == 'S'; }));
+  kill(worker, SIGSTOP);
+  const std::string lateRequest = CommandRequest(probe_, "print:ran after the hang-up");
+  EXPECT_EQ(write(kept, lateRequest.data(), lateRequest.size()), static_cast<ssize_t>(lateRequest.size()));
+  close(kept);
+  kill(worker, SIGCONT);
+  EXPECT_TRUE(Eventually([&] { return ServerLog().find("did not run: the caller hung up") != std::string::npos; }))
+      << ServerLog();
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
+  EXPECT_FALSE(ProcessEnded(worker));
+  const std::string log = ServerLog();
+  EXPECT_EQ(log.find("printed: ran"), std::string::npos) << log;
+}
+
 // A hang-up (the terminal of a server started in the background closed)
 // stops the server as SIGTERM does: the socket goes, the stop is logged,
 // and it exits with status 0.
