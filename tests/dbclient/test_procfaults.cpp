@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -221,18 +220,6 @@ TEST_F(ProcedureFaultTest, CallsOfLibrariesElsewhereLeaveTheWorkerNoWatches) {
   }
   EXPECT_EQ(Call(probe_, "pid").text, worker);
   EXPECT_LE(InotifyWatches(std::atoi(worker.c_str())), before + 2);
-}
-
-// A request for the probe with the command, as a caller sends it.
-std::string CommandRequest(const std::string& procedure, const std::string& command) {
-  char text[200] = {};
-  std::memcpy(text, command.data(), std::min(command.size(), sizeof text));
-  alignas(sqlda) char inBytes[SqldaSize(1)] = {};
-  sqlda* in = reinterpret_cast<sqlda*>(inBytes);
-  std::memcpy(in->sqldaid, "SQLDA   ", 8);
-  in->sqln = in->sqld = 1;
-  in->sqlvar[0] = sqlvar{kSqlTypeChar, sizeof text, text, nullptr, {}};
-  return CallRequest(procedure, in, nullptr);
 }
 
 // A caller that closes its connection after sending its request gave up
@@ -564,8 +551,7 @@ TEST_F(ProcedureFaultTest, MessageBoxesRunTimeErrorsAndFailedBuildsGoToTheLog) {
 // the log with its SQLCODE: the console's error box of the failed connect
 // is no output of the procedure's.
 TEST_F(ProcedureFaultTest, WhileTheDatabaseIsDownEachFailedCallIsOneLineOfTheLog) {
-  AddDataSource("unreachable", "Driver=PostgreSQL Unicode\nServername=" + directory_ +
-                                   "/nosocket\nPort=1\nDatabase=x\n");
+  AddDataSource("unreachable", UnreachablePostgresDataSource(directory_));
   StartServer();
   SetProcedureCallDatabase("unreachable");
   constexpr int kCalls = 3;
