@@ -26,7 +26,14 @@ namespace fs = std::filesystem;
 
 std::string Text(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-using ProcedureFaultTest = ProcedureServerTest;
+class ProcedureFaultTest : public ProcedureServerTest {
+protected:
+  // Sends a request on the caller's connection and closes it while the
+  // worker that serves the caller is frozen, so that the worker cannot
+  // read the request before the hang-up: the call never runs, the drop is
+  // logged, and the worker serves on.
+  void ExpectARequestHungUpOnNeverRuns(int connection, pid_t worker);
+};
 
 // A program that a procedure starts holds none of its worker's channels to
 // the server: the worker's end is seen at once, and the program ends with
@@ -222,6 +229,24 @@ TEST_F(ProcedureFaultTest, CallsOfLibrariesElsewhereLeaveTheWorkerNoWatches) {
   EXPECT_LE(InotifyWatches(std::atoi(worker.c_str())), before + 2);
 }
 
+void ProcedureFaultTest::ExpectARequestHungUpOnNeverRuns(int connection, pid_t worker) {
+  // The stop comes a moment after the signal is sent.
+  kill(worker, SIGSTOP);
+  char state = 0;
+  pid_t parent = 0;
+  ASSERT_TRUE(Eventually([&] { return ProcessStat(worker, &state, &parent) && state == 'T'; }));
+  const std::string lateRequest = CommandRequest(probe_, "print:ran after the hang-up");
+  EXPECT_EQ(write(connection, lateRequest.data(), lateRequest.size()), static_cast<ssize_t>(lateRequest.size()));
+  close(connection);
+  kill(worker, SIGCONT);
+  EXPECT_TRUE(Eventually([&] { return ServerLog().find("did not run: the caller hung up") != std::string::npos; }))
+      << ServerLog();
+  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
+  EXPECT_FALSE(ProcessEnded(worker));
+  const std::string log = ServerLog();
+  EXPECT_EQ(log.find("printed: ran"), std::string::npos) << log;
+}
+
 // A caller that closes its connection after sending its request gave up
 // on the call (its TQ5CALLWAIT ran out, say: it was answered that there
 // was no answer): the call never runs, whether it waited for a worker or
@@ -262,17 +287,7 @@ TEST_F(ProcedureFaultTest, ACallWhoseCallerHungUpNeverRuns) {
   // The first caller's worker waits for its next request; frozen, it
   // cannot read the request before its caller hangs up.
   ASSERT_GT(worker, 0);
-  kill(worker, SIGSTOP);
-  const std::string lateRequest = CommandRequest(probe_, "print:ran after the hang-up");
-  EXPECT_EQ(write(kept, lateRequest.data(), lateRequest.size()), static_cast<ssize_t>(lateRequest.size()));
-  close(kept);
-  kill(worker, SIGCONT);
-  EXPECT_TRUE(Eventually([&] { return ServerLog().find("did not run: the caller hung up") != std::string::npos; }))
-      << ServerLog();
-  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
-  EXPECT_FALSE(ProcessEnded(worker));
-  const std::string log = ServerLog();
-  EXPECT_EQ(log.find("printed: ran"), std::string::npos) << log;
+  ExpectARequestHungUpOnNeverRuns(kept, worker);
 }
 
 // The same while the worker that serves the caller waits for its next
@@ -296,17 +311,7 @@ TEST_F(ProcedureFaultTest, ARequestWhoseCallerHungUpWhileItsWorkerWaitedNeverRun
   char state = 0;
   pid_t parent = 0;
   ASSERT_TRUE(Eventually([&] { return ProcessStat(worker, &state, &parent) && state == 'S'; }));
-  kill(worker, SIGSTOP);
-  const std::string lateRequest = CommandRequest(probe_, "print:ran after the hang-up");
-  EXPECT_EQ(write(kept, lateRequest.data(), lateRequest.size()), static_cast<ssize_t>(lateRequest.size()));
-  close(kept);
-  kill(worker, SIGCONT);
-  EXPECT_TRUE(Eventually([&] { return ServerLog().find("did not run: the caller hung up") != std::string::npos; }))
-      << ServerLog();
-  EXPECT_EQ(Call(probe_, "echo:after").text, "AFTER");
-  EXPECT_FALSE(ProcessEnded(worker));
-  const std::string log = ServerLog();
-  EXPECT_EQ(log.find("printed: ran"), std::string::npos) << log;
+  ExpectARequestHungUpOnNeverRuns(kept, worker);
 }
 
 // A hang-up (the terminal of a server started in the background closed)
