@@ -47,6 +47,31 @@ void ReleaseValue(ValueCell* cell, int32_t type) {
     FreeTemporaryString(cell->string.text, cell->string.length);
 }
 
+// What an argument cell of the type word owns: a String, a Variant or an
+// Object's use; kTypeNone for a number or an address.
+int32_t OwnedValue(int32_t word) {
+  if (word & kTypeByRef) return kTypeNone;
+  switch (BaseType(word)) {
+    case kTypeVariant: return kTypeVariant;
+    case kTypeString: case kTypeCString: return kTypeString;
+    case kTypeObject: return kTypeObject;
+    default: return kTypeNone;
+  }
+}
+
+// Gives up what an argument cell owns, as OwnedValue names it; an
+// object's use goes at the statement's end.
+void LetGoOfCell(ValueCell* cell, int32_t owned) {
+  if (owned == kTypeObject && cell->object) DropUseAtStatementEnd(cell->object);
+  else if (owned != kTypeObject) ReleaseValue(cell, owned);
+  *cell = {};
+}
+
+// A String made a Variant is taken by the conversion, also one that fails.
+bool TakesString(int32_t type, int32_t source) {
+  return type == kTypeVariant && TextAsString(source) == kTypeString;
+}
+
 // The object held where a by-reference Object argument points.
 ObjectRef* ObjectAt(const ValueCell& cell) {
   return cell.address ? *static_cast<ObjectRef* const*>(cell.address) : nullptr;
@@ -142,8 +167,9 @@ void PassVariableOfOtherType(ValueCell* cell, int32_t word, int32_t type, int32_
   PassThroughTemporary(cell, converted, type, made);
 }
 
+// *owned follows what the cell owns, for a call refused part way.
 void PrepareByReference(ValueCell* cell, int32_t word, const ParameterBinding& parameter,
-                        int32_t* made) {
+                        int32_t* made, int32_t* owned) {
   const int32_t type = BaseType(parameter.typeCode);
   if (type == kTypeArray) {
     if (word != kArrayDescriptorArgument) RaiseError(kTypeMismatch);
@@ -169,21 +195,26 @@ void PrepareByReference(ValueCell* cell, int32_t word, const ParameterBinding& p
     if (!IsConvertible(type) || !IsConvertible(source)) RaiseError(kTypeMismatch);
     ValueCell value = *cell;
     if (TextAsString(source) != type) {
+      if (TakesString(type, source)) *owned = kTypeNone;
       ZbiCvtValue(&value, type, cell, source);
-      if (!(type == kTypeVariant && TextAsString(source) == kTypeString)) ReleaseValue(cell, source);
+      if (!TakesString(type, source)) ReleaseValue(cell, source);
     } else if (type == kTypeString) {
       value.string.length &= BiStringLengthMask;
       if (!(cell->string.length & BiStringTemporary))
         value.string = CopyString(value.string.text, value.string.length);
     }
-    PassThroughTemporary(cell, value, type, made);
+    *cell = value;
+    *owned = OwnedValue(type);
+    PassThroughTemporary(cell, *cell, type, made);
     return;
   }
   if (TextAsString(BaseType(word)) == type) return;
   PassVariableOfOtherType(cell, word, type, made);
 }
 
-void PrepareByValue(ValueCell* cell, int32_t word, const ParameterBinding& parameter) {
+// *owned follows what the cell owns, for a call refused part way.
+void PrepareByValue(ValueCell* cell, int32_t word, const ParameterBinding& parameter,
+                    int32_t* owned) {
   const int32_t type = BaseType(parameter.typeCode);
   const int32_t source = BaseType(word);
   if (type == kTypeObject) {
@@ -199,6 +230,7 @@ void PrepareByValue(ValueCell* cell, int32_t word, const ParameterBinding& param
       ZbiCvtValue(cell, kTypeObject, &held, kTypeVariant);
       if (cell->object) ObjectRefAddUse(cell->object);
       ClearVariant(&held.variant);
+      *owned = kTypeObject;
     } else if (source != kTypeObject) {
       RaiseError(kTypeMismatch);
     }
@@ -212,6 +244,7 @@ void PrepareByValue(ValueCell* cell, int32_t word, const ParameterBinding& param
     // The cell's use goes at the statement's end, also when the value
     // cannot be read.
     if (!(word & kTypeByRef) && object) DropUseAtStatementEnd(object);
+    *owned = kTypeNone;
     ValueCell value{};
     DefaultPropertyValue(&value.variant, object);
     ZbiCvtValue(cell, type, &value, kTypeVariant);
@@ -226,9 +259,9 @@ void PrepareByValue(ValueCell* cell, int32_t word, const ParameterBinding& param
   }
   if (TextAsString(source) == type) return;
   ValueCell held = *cell;
+  if (TakesString(type, source)) *owned = kTypeNone;
   ZbiCvtValue(cell, type, &held, source);
-  // A String that became a Variant went into it.
-  if (!(type == kTypeVariant && TextAsString(source) == kTypeString)) ReleaseValue(&held, source);
+  if (!TakesString(type, source)) ReleaseValue(&held, source);
 }
 
 }  // namespace
@@ -236,30 +269,53 @@ void PrepareByValue(ValueCell* cell, int32_t word, const ParameterBinding& param
 int32_t PrepareBasicArguments(ThreadState* state, const CallCacheEntry* record, ValueCell* cells,
                               int32_t n, const int32_t* typeWords, ValueCell** top) {
   const int32_t count = record->parameterCount;
-  if (n > count) RaiseError(kMethodCallTypeMismatch);
-  CallArray<int32_t> words(static_cast<size_t>(count));
-  const int32_t missing = count - n;
-  if (missing > 0) {
-    // The parameters left out come last, so their cells go below the others.
-    state->stackTop = *top;
-    GrowValueStack(state, static_cast<uint32_t>(missing));
-    std::memmove(cells + missing, cells, sizeof(ValueCell) * static_cast<size_t>(n));
-    for (int32_t i = 0; i < missing; ++i) cells[i] = {};
-    *top += missing;
-  }
-  for (int32_t i = 0; i < count; ++i) words[i] = i < missing ? kOmittedArgument : typeWords[i - missing];
+  // What each cell owns, given up if the call is refused: the prepared
+  // cells what they became, the others what they were pushed as. The top
+  // cell, Me, is the caller's to give up.
+  CallArray<int32_t> owned(static_cast<size_t>(n > count ? n : count));
+  for (int32_t i = 0; i < n; ++i) owned[i] = OwnedValue(typeWords[i]);
+  int32_t cellCount = n;
   int32_t made = 0;
-  // Parameter 0 is Me, the object in the top cell, already of its class.
-  for (int32_t p = 1; p < count; ++p) {
-    const ParameterBinding& parameter = record->parameters[p];
-    ValueCell* cell = &cells[count - 1 - p];
-    int32_t word = words[count - 1 - p] & ~(kTypeByRefTemp & ~kTypeByRef);
-    if (words[count - 1 - p] == kOmittedArgument) {
-      SupplyDefault(cell, parameter);
-      word = BaseType(parameter.typeCode);
+  try {
+    if (n > count) RaiseError(kMethodCallTypeMismatch);
+    CallArray<int32_t> words(static_cast<size_t>(count));
+    const int32_t missing = count - n;
+    if (missing > 0) {
+      // The parameters left out come last, so their cells go below the others.
+      state->stackTop = *top;
+      GrowValueStack(state, static_cast<uint32_t>(missing));
+      std::memmove(cells + missing, cells, sizeof(ValueCell) * static_cast<size_t>(n));
+      std::memmove(&owned[missing], &owned[0], sizeof(int32_t) * static_cast<size_t>(n));
+      for (int32_t i = 0; i < missing; ++i) {
+        cells[i] = {};
+        owned[i] = kTypeNone;
+      }
+      *top += missing;
+      cellCount = count;
     }
-    if (parameter.typeCode & kTypeByRef) PrepareByReference(cell, word, parameter, &made);
-    else PrepareByValue(cell, word, parameter);
+    for (int32_t i = 0; i < count; ++i) words[i] = i < missing ? kOmittedArgument : typeWords[i - missing];
+    // Parameter 0 is Me, the object in the top cell, already of its class.
+    for (int32_t p = 1; p < count; ++p) {
+      const ParameterBinding& parameter = record->parameters[p];
+      const int32_t i = count - 1 - p;
+      ValueCell* cell = &cells[i];
+      int32_t word = words[i] & ~(kTypeByRefTemp & ~kTypeByRef);
+      if (words[i] == kOmittedArgument) {
+        SupplyDefault(cell, parameter);
+        word = BaseType(parameter.typeCode);
+        owned[i] = OwnedValue(word);
+      }
+      if (parameter.typeCode & kTypeByRef) {
+        PrepareByReference(cell, word, parameter, &made, &owned[i]);
+        owned[i] = kTypeNone;
+      } else {
+        PrepareByValue(cell, word, parameter, &owned[i]);
+        owned[i] = OwnedValue(BaseType(parameter.typeCode));
+      }
+    }
+  } catch (...) {
+    for (int32_t i = 0; i < cellCount - 1; ++i) LetGoOfCell(&cells[i], owned[i]);
+    throw;
   }
   return made;
 }
