@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "dbclient/procactivity.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/procsocket.h"
+#include "dbclient/procworker.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqleproc.h"
 #include "dbclient/sqlrun.h"
@@ -24,6 +26,27 @@
 #include "tests/dbclient/serverlaunch.h"
 #include "tests/dbclient/sqlservices_scenario.h"
 #include "tests/dbclient/textcall.h"
+
+// The record of what the worker does, as the server reads it (through the
+// worker's own descriptor of it); NULL when it cannot be opened.
+inline WorkerActivity* WorkerActivityOf(pid_t worker) {
+  const std::string path = "/proc/" + std::to_string(worker) + "/fd/" + std::to_string(kWorkerActivityDescriptor);
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  WorkerActivity* activity = MapWorkerActivity(fd);
+  close(fd);
+  return activity;
+}
+
+// Whether the worker's record reads that it has no call: its last reply is
+// sent, and it waits for a request.
+inline bool WorkerWaits(pid_t worker) {
+  WorkerActivity* activity = WorkerActivityOf(worker);
+  if (activity == nullptr) return false;
+  const bool waits = activity->Phase() == WorkerPhase::kWaiting;
+  UnmapWorkerActivity(activity);
+  return waits;
+}
 
 // A procedure server of the test's own, serving the test library from a
 // procedure directory in the test's database directory.

@@ -230,6 +230,9 @@ TEST_F(ProcedureFaultTest, CallsOfLibrariesElsewhereLeaveTheWorkerNoWatches) {
 }
 
 void ProcedureFaultTest::ExpectARequestHungUpOnNeverRuns(int connection, pid_t worker) {
+  // Frozen before its record reads that its last reply went, the worker
+  // would be busy with a call whose caller hung up, which the server ends.
+  ASSERT_TRUE(Eventually([&] { return WorkerWaits(worker); }));
   // The stop comes a moment after the signal is sent.
   kill(worker, SIGSTOP);
   char state = 0;

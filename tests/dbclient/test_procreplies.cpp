@@ -182,17 +182,6 @@ private:
   int32_t value_;
 };
 
-// The record of what the worker does, as the server reads it (through the
-// worker's own descriptor of it); NULL when it cannot be opened.
-WorkerActivity* WorkerActivityOf(pid_t worker) {
-  const std::string path = "/proc/" + std::to_string(worker) + "/fd/" + std::to_string(kWorkerActivityDescriptor);
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  WorkerActivity* activity = MapWorkerActivity(fd);
-  close(fd);
-  return activity;
-}
-
 // Holds a worker with a call of the probe's "await:PATH", made from a
 // thread of its own, until it goes out of scope.
 class HeldWorker {
