@@ -47,14 +47,7 @@ protected:
   }
 
   // What a query reads on a connection of its own (what is committed).
-  std::string Query(const std::string& query) {
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    if (ConnectDatabase(&environment, &connection, kDatabase) != nullptr) return "<no connection>";
-    std::string answer = QueryText(connection, query);
-    DisconnectDatabase(environment, connection);
-    return answer;
-  }
+  std::string Query(const std::string& query) { return QueryOnce(kDatabase, query); }
   std::string Count(const std::string& where) { return Query("SELECT COUNT(*) FROM tally WHERE " + where); }
 
   int32_t Run(const EmbeddedModule::Statement& statement) {
