@@ -421,7 +421,10 @@ private:
   // The addresses the instruction reads or writes through, or passes for a
   // by-reference parameter, lead to values of the type it takes there. A
   // whole array passed to a routine must be one whose descriptor the code
-  // tells: the call reads the array's data through it.
+  // tells: the call reads the array's data through it. An Object passed by
+  // reference (itself, or through an address-typed holder) must lead to an
+  // object reference: the call reads the handle through it, and stores the
+  // reference the routine hands back there.
   const char* AddressProblem(const DecodedInstruction& instruction, TopCells& cells) const {
     const OpcodeInfo* info = instruction.info;
     const int32_t member = OperandWord(instruction, OperandKind::MemberOffset);
@@ -440,7 +443,11 @@ private:
       const int32_t count = OperandWord(instruction, OperandKind::ArgumentCount);
       const DecodedOperand* types = Operand(instruction, OperandKind::ArgumentTypes);
       for (int32_t i = 0; types && i < count && i < types->words; ++i) {
-        if (Word(types->index + i) != kArrayDescriptorArgument) continue;
+        const int32_t word = Word(types->index + i);
+        if ((word == (kTypeByRef | kTypeObject) || word == (kTypeByRef | kTypeAddress)) &&
+            !Reaches(cells, count - 1 - i, 0, kTypeObject, instruction))
+          return "an object argument by reference leads to no object reference";
+        if (word != kArrayDescriptorArgument) continue;
         const AddressedPlace* place = PlaceOfCell(cells, count - 1 - i);
         if (!place || !holds_(*place, 0, kTypeArray, instruction, 0))
           return "an array argument leads to no array's descriptor";

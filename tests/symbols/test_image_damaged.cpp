@@ -671,6 +671,12 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   put_size_beyond_its_value: the size word of a Put of an Integer changed
 //   from 2 to 33554434, so the Put read that many bytes from the Integer's
 //   place.
+//   long_passed_as_object_holder, long_passed_as_object: the type word of
+//   the Long n passed by reference to a Declare'd Sub that adds to it
+//   changed to that of an Object by reference (through an address-typed
+//   holder, and itself): the call read the Long's 5 as an object
+//   reference's address, and stored into the Long a reference made from
+//   the number the Sub wrote, which nothing let go.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -712,6 +718,8 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"redim_element_size_of_another_type", "the code of Main fails the load check at word 9"},
       {"object_local_of_a_sub_marked_me", "the local f of Main is marked as Me"},
       {"put_size_beyond_its_value", "a record item's size is not its number's"},
+      {"long_passed_as_object_holder", "an object argument by reference leads to no object reference"},
+      {"long_passed_as_object", "an object argument by reference leads to no object reference"},
   };
   for (const auto& image : found) {
     const Image module =
