@@ -13,14 +13,16 @@ FrameValue ValueOf(const BiSymbol* declared) {
   return {valueType, Footprint(declared), false, HeldByDescriptor(declared), declared};
 }
 
-// Adds the values of declared that start at that offset inside it.
+// Adds the values of declared that start at that offset inside it. A
+// symbol of a type that has no storage (a damaged image's) holds none.
 void CollectValues(const BiSymbol* declared, int64_t offset, std::vector<FrameValue>& found) {
+  if (!HasStorageLayout(declared)) return;
   if (offset == 0) found.push_back(ValueOf(declared));
   if (HeldByDescriptor(declared)) return;
   if (declared->typeCode == kTypeUserType) {
     for (const BiSymbol* member = UserTypeMembers(declared); member; member = member->sibling) {
       const int64_t start = member->kindWords.typeMember.offset;
-      if (offset >= start && offset < start + Footprint(member))
+      if (HasStorageLayout(member) && offset >= start && offset < start + Footprint(member))
         CollectValues(member, offset - start, found);
     }
   } else if (declared->typeCode == kTypeArray) {

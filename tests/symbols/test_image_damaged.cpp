@@ -677,6 +677,10 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   holder, and itself): the call read the Long's 5 as an object
 //   reference's address, and stored into the Long a reference made from
 //   the number the Sub wrote, which nothing let go.
+//   module_variable_of_no_type: flow_private_module with a module variable
+//   that Fill names given a type that has no storage; the check of Fill's
+//   load of it asked for that type's layout and ended the process with an
+//   internal error.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -720,6 +724,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"put_size_beyond_its_value", "a record item's size is not its number's"},
       {"long_passed_as_object_holder", "an object argument by reference leads to no object reference"},
       {"long_passed_as_object", "an object argument by reference leads to no object reference"},
+      {"module_variable_of_no_type", "the variable it names holds no value of this type there"},
   };
   for (const auto& image : found) {
     const Image module =
