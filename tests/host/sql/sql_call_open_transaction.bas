@@ -19,6 +19,18 @@ Sub Show(what As String)
   Print what & ": sqlcode " & sqlca.sqlcode & ", SQLWARN0 " & Flag(sqlca.sqlwarn0) & ", SQLWARN7 " & Flag(Mid$(sqlca.sqlwarn, 7, 1))
 End Sub
 
+' Counts the rows, inserts one of the program's own and commits.
+Sub CountThenInsert(label As String, key As Long)
+  Dim n As Long, k As Long
+  k = key
+  EXEC SQL SELECT COUNT(*) INTO :n FROM items;
+  Print label & ": " & n & ", sqlcode " & sqlca.sqlcode
+  EXEC SQL INSERT INTO items (k, v) VALUES (:k, 0);
+  Print "own insert: sqlcode " & sqlca.sqlcode
+  EXEC SQL COMMIT;
+  Print "commit: sqlcode " & sqlca.sqlcode
+End Sub
+
 Sub Main()
   Dim n As Long, v As Long, k As Long, seen As Long
   Dim todo As String * 1
@@ -35,12 +47,7 @@ Sub Main()
   k = 2
   EXEC SQL CALL sqlcall!Stretch(:todo, :k);
   Show "insert after a read"
-  EXEC SQL SELECT COUNT(*) INTO :n FROM items;
-  Print "after: " & n & ", sqlcode " & sqlca.sqlcode
-  EXEC SQL INSERT INTO items (k, v) VALUES (3, 0);
-  Print "own insert: sqlcode " & sqlca.sqlcode
-  EXEC SQL COMMIT;
-  Print "commit: sqlcode " & sqlca.sqlcode
+  CountThenInsert "after", 3
 
   ' The same with a cursor open across the CALL.
   EXEC SQL DECLARE walk CURSOR FOR SELECT k FROM items ORDER BY k;
@@ -57,12 +64,7 @@ Sub Main()
   Print "fetched: " & n & ", last " & seen & ", sqlcode " & sqlca.sqlcode
   EXEC SQL CLOSE walk;
   EXEC SQL COMMIT;
-  EXEC SQL SELECT COUNT(*) INTO :n FROM items;
-  Print "after the commit: " & n & ", sqlcode " & sqlca.sqlcode
-  EXEC SQL INSERT INTO items (k, v) VALUES (5, 0);
-  Print "own insert: sqlcode " & sqlca.sqlcode
-  EXEC SQL COMMIT;
-  Print "commit: sqlcode " & sqlca.sqlcode
+  CountThenInsert "after the commit", 5
 
   ' Change a row, then call a procedure that changes the same row.
   EXEC SQL UPDATE items SET v = 10 WHERE k = 1;
