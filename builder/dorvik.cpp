@@ -16,7 +16,7 @@
 #include "dbclient/cliconnect.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "foundation/bierrmsg.h"
 #include "foundation/bimessagenumbers.h"
 #include "foundation/zuexitstatus.h"

@@ -22,13 +22,13 @@
 
 #include "dbclient/database.h"
 #include "dbclient/procactivity.h"
+#include "dbclient/proccallwire.h"
 #include "dbclient/proclistener.h"
 #include "dbclient/proclog.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
 #include "dbclient/procworker.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
 
 namespace {
 
@@ -182,14 +182,11 @@ private:
 };
 
 void Server::Refuse(int fd, int32_t code, const std::string& token) {
-  WireWriter out;
-  out.Raw(kReplyMagic, sizeof kReplyMagic);
-  out.I32(kServerOwnReply);
   sqlca ca;
   SqlcaClear(&ca);
   SqlcaSetClientError(&ca, code, token.c_str());
-  WriteSqlca(out, ca);
-  out.U8(0);
+  WireWriter out;
+  WriteCallReply(out, kServerOwnReply, ca, nullptr);
   // A caller that does not read its answer does not hold the server.
   WriteFrame(fd, out.Bytes(), std::chrono::seconds(1));
   close(fd);

@@ -17,6 +17,7 @@
 
 #include "dbclient/pathwatch.h"
 #include "dbclient/procactivity.h"
+#include "dbclient/proccallwire.h"
 #include "dbclient/proclibraries.h"
 #include "dbclient/proclog.h"
 #include "dbclient/procsocket.h"
@@ -27,7 +28,6 @@
 #include "dbclient/runconnections.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlrun.h"
-#include "dbclient/sqleproc.h"
 
 namespace {
 
@@ -60,21 +60,11 @@ struct CallReply {
   sqlda* output = nullptr;
 };
 
-// Writes the reply; where its SQLCA's message lies goes to messageAt when
-// given (WriteSqlca).
-void WriteReply(WireWriter& out, const CallReply& reply, size_t* messageAt = nullptr) {
-  out.Raw(kReplyMagic, sizeof kReplyMagic);
-  out.I32(reply.result);
-  WriteSqlca(out, reply.ca, messageAt);
-  out.U8(reply.output != nullptr ? 1 : 0);
-  if (reply.output != nullptr) WriteSqldaValues(out, reply.output);
-}
-
 bool Answer(int fd, const CallReply& reply, std::chrono::milliseconds patience) {
   // Keeps its room from call to call.
   static WireWriter out;
   out.Clear();
-  WriteReply(out, reply);
+  WriteCallReply(out, reply.result, reply.ca, reply.output);
   return WriteFrame(fd, out.Bytes(), patience);
 }
 
@@ -148,7 +138,7 @@ void PrepareFaultReply() {
   SqlcaSetClientError(&reply.ca, kSqlcodeProcedureAbended, "");
   WireWriter out;
   size_t messageAt = 0;
-  WriteReply(out, reply, &messageAt);
+  WriteCallReply(out, reply.result, reply.ca, reply.output, &messageAt);
   faultReply.frame = FrameOf(out.Bytes());
   faultReply.messageAt = faultReply.frame.size() - out.Bytes().size() + messageAt;
 }
@@ -267,20 +257,14 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest, bool hun
   if (firstRequest) TakeInPathChanges();
 
   WireReader in(bytes.data(), bytes.size());
-  char magic[4];
-  uint8_t version = 0, hasData = 0;
-  std::string procedure, database, data;
+  CallRequestFields request;
   size_t budget = config.requestLimit;
   // The areas keep their room from call to call.
   static OwnedSqlda input, output;
-  bool ok = in.Raw(magic, sizeof magic) && std::memcmp(magic, kRequestMagic, sizeof magic) == 0 &&
-            in.U8(&version) && version == kWireVersion && in.Blob(&procedure, kWireProcedureMax) &&
-            in.Blob(&database, kWireDatabaseMax) && in.U8(&hasData) &&
-            (hasData == 0 || in.Blob(&data, INT16_MAX)) && input.Read(in, &budget) &&
-            output.Read(in, &budget) && in.AtEnd();
-  if (!ok) {
+  if (!ReadCallRequest(in, &request, &input, &output, &budget)) {
     return AnswerError(fd, kSqlcodeRequestRefused, "malformed request", patience);
   }
+  const std::string& procedure = request.procedure;
 
   size_t bang = procedure.rfind('!');
   std::string entryName = bang == std::string::npos ? std::string{} : procedure.substr(bang + 1);
@@ -305,16 +289,16 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest, bool hun
 
   // The data argument as the procedure takes it: a 16-bit length, the bytes.
   std::string dataArgument;
-  if (hasData != 0) {
-    int16_t length = static_cast<int16_t>(data.size());
+  if (request.hasData) {
+    int16_t length = static_cast<int16_t>(request.data.size());
     dataArgument.assign(reinterpret_cast<const char*>(&length), sizeof length);
-    dataArgument += data;
+    dataArgument += request.data;
     dataArgument.push_back('\0');
   }
   CallReply reply;
   SqlcaClear(&reply.ca);
   reply.output = output.Area();
-  currentDatabase = database;
+  currentDatabase = request.database;
   currentProcedure = procedure;
   failureReported = false;
   activity->SetProcedure(procedure);
@@ -323,10 +307,10 @@ Served ServeCall(int fd, const ServerConfig& config, bool firstRequest, bool hun
   // database (kept from an earlier call when one is), committed when the
   // procedure succeeded and rolled back otherwise; a commit that fails is
   // the caller's error.
-  SqlRunBegin(database.c_str());
+  SqlRunBegin(request.database.c_str());
   servedConnection = fd;
   reply.result = reinterpret_cast<ProcedureEntry>(entry)(
-      hasData != 0 ? dataArgument.data() : nullptr, input.Area(), output.Area(), &reply.ca);
+      request.hasData ? dataArgument.data() : nullptr, input.Area(), output.Area(), &reply.ca);
   // A stop's SIGTERM ends only the run: from here until the reply is sent
   // it waits, so that a call whose work is committed is answered.
   HoldStop();

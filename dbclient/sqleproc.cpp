@@ -1,4 +1,6 @@
-#include "dbclient/sqleproc.h"
+// The remote procedure call: the client's side of the procedure server
+// (sqleproc_api and sqleproc_set_database, C programs' calls).
+#include "dbclient/tq5sqleproc.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "dbclient/envseconds.h"
+#include "dbclient/proccallwire.h"
 #include "dbclient/proccaller.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwait.h"
@@ -126,14 +129,8 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   thread_local WireWriter request;
   thread_local std::string bytes;
   request.Clear();
-  request.Raw(kRequestMagic, sizeof kRequestMagic);
-  request.U8(kWireVersion);
-  request.Text(procedure);
-  request.Text(database);
-  request.U8(data != nullptr ? 1 : 0);
-  if (data != nullptr) request.Blob(data->data, static_cast<uint32_t>(data->length));
-  WriteSqlda(request, input);
-  WriteSqlda(request, output);
+  WriteCallRequest(request, procedure, database, data != nullptr ? data->data : nullptr,
+                   data != nullptr ? static_cast<uint32_t>(data->length) : 0, input, output);
   if (request.Bytes().size() > kDefaultRequestLimit) return Fail(ca, kSqlcodeRequestRefused, "too large");
 
   uint64_t replyLimit = kReplyOverhead;
@@ -173,16 +170,14 @@ int sqleproc_api(const char* procedure, sqlchar* data, sqlda* input, sqlda* outp
   if (status != FrameStatus::kRead) return Fail(ca, kSqlcodeProcedureAbended, procedure);
 
   WireReader reply(bytes.data(), bytes.size());
-  char magic[4];
   int32_t result;
   sqlca answered;
-  uint8_t hasOutput;
-  if (!reply.Raw(magic, sizeof magic) || std::memcmp(magic, kReplyMagic, sizeof magic) != 0 ||
-      !reply.I32(&result) || !ReadSqlca(reply, &answered) || !reply.U8(&hasOutput)) {
+  bool hasOutput;
+  if (!ReadCallReplyHead(reply, &result, &answered, &hasOutput)) {
     server.Drop();
     return Fail(ca, kSqlcodeProcedureAbended, "malformed reply");
   }
-  if (hasOutput != 0 && (output == nullptr || !ReadSqldaValues(reply, output))) {
+  if (hasOutput && (output == nullptr || !ReadSqldaValues(reply, output))) {
     server.Drop();
     return Fail(ca, kSqlcodeProcedureAbended, "malformed reply");
   }

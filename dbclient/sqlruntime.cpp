@@ -14,7 +14,7 @@
 #include "dbclient/sectioncache.h"
 #include "dbclient/sqlcadiag.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "dbclient/sqlhostvar.h"
 #include "dbclient/sqlrun.h"
 #include "dbclient/sqlstatement.h"

@@ -8,7 +8,7 @@
 
 #include "dbclient/cliconnect.h"
 #include "dbclient/database.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "helperlib/handletable.h"
 #include "helperlib/packeddecimal.h"
 #include "values/biarray.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "dbclient/procsocket.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "stubs/stubslots.h"
 #include "tests/buildsvc/buildservice_fixture.h"
 #include "tests/buildsvc/stub_fixture.h"

@@ -17,7 +17,7 @@
 #include "dbclient/procsocket.h"
 #include "dbclient/procworker.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "dbclient/sqlrun.h"
 #include "platform/address_sanitizer.h"
 #include "tests/builder/dorvik_build.h"

@@ -8,10 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "dbclient/proccallwire.h"
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 
 // A caller of the procedure server that speaks the wire by hand.
 
@@ -34,15 +35,8 @@ inline int ConnectToServer() {
 inline std::string CallRequest(const std::string& procedure, sqlda* input, sqlda* output,
                                const std::string& database = "") {
   WireWriter request;
-  request.Raw(kRequestMagic, sizeof kRequestMagic);
-  request.U8(kWireVersion);
-  request.Text(procedure);
-  request.Text(database);
-  request.U8(0);
-  WriteSqlda(request, input);
-  WriteSqlda(request, output);
-  uint32_t size = static_cast<uint32_t>(request.Bytes().size());
-  return std::string(reinterpret_cast<const char*>(&size), 4) + request.Bytes();
+  WriteCallRequest(request, procedure, database, nullptr, 0, input, output);
+  return FrameOf(request.Bytes());
 }
 
 // The request frame of a call of the probe with the command in a CHAR
@@ -68,10 +62,8 @@ inline bool ReadCallReply(int fd, sqlca* ca, std::chrono::seconds patience = std
       FrameStatus::kRead)
     return false;
   WireReader reply(bytes.data(), bytes.size());
-  char magic[4];
   int32_t result;
-  uint8_t hasOutput = 0;
-  return reply.Raw(magic, sizeof magic) && std::memcmp(magic, kReplyMagic, sizeof magic) == 0 &&
-         reply.I32(&result) && ReadSqlca(reply, ca) &&
-         (output == nullptr || (reply.U8(&hasOutput) && hasOutput != 0 && ReadSqldaValues(reply, output)));
+  bool hasOutput = false;
+  return ReadCallReplyHead(reply, &result, ca, &hasOutput) &&
+         (output == nullptr || (hasOutput && ReadSqldaValues(reply, output)));
 }

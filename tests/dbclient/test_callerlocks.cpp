@@ -14,7 +14,7 @@
 #include "dbclient/clidiag.h"
 #include "dbclient/executesql.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "tests/dbclient/procserver_fixture.h"
 
 namespace {

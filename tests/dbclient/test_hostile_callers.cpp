@@ -22,7 +22,7 @@
 #include "dbclient/procsocket.h"
 #include "dbclient/procwire.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "tests/dbclient/processwatch.h"
 #include "tests/dbclient/procserver_fixture.h"
 #include "tests/dbclient/rawcaller.h"

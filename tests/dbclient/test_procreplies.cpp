@@ -27,7 +27,7 @@
 #include "dbclient/procwire.h"
 #include "dbclient/procworker.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "tests/dbclient/processwatch.h"
 #include "tests/dbclient/procserver_fixture.h"
 #include "tests/dbclient/rawcaller.h"

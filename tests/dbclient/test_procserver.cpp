@@ -18,7 +18,7 @@
 #include "dbclient/procsocket.h"
 #include "dbclient/proclibraries.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "dbclient/sqlprecompile.h"
 #include "tests/dbclient/processwatch.h"
 #include "tests/dbclient/procserver_fixture.h"

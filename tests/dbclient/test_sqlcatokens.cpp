@@ -9,7 +9,7 @@
 
 #include "dbclient/executesql.h"
 #include "dbclient/sqlcodes.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "dbclient/sqlrun.h"
 #include "tests/dbclient/dbfixture.h"
 #include "tests/dbclient/embedded_module.h"

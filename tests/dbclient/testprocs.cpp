@@ -22,7 +22,7 @@
 #include "dbclient/proccaller.h"
 #include "dbclient/sqlcodes.h"
 #include "dbclient/sqlda.h"
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "dbclient/sqlrun.h"
 #include "dbclient/sqlruntime.h"
 #include "dbclient/sqltasks.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 
 // A stored procedure Stretch that upper-cases its text.
 inline constexpr char kUpperCaseStretch[] = R"(Type Ca

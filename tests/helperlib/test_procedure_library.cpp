@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "dbclient/sqleproc.h"
+#include "dbclient/tq5sqleproc.h"
 #include "helperlib/tq5rvn.h"
 #include "tests/dbclient/procserver_fixture.h"
 
