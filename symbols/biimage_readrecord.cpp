@@ -1,4 +1,5 @@
 #include "foundation/zualloc.h"
+#include "symbols/bidestroy.h"
 #include "symbols/biimage_internal.h"
 #include "symbols/biimage_reader.h"
 #include "symbols/bisym_objects.h"
@@ -184,6 +185,12 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
       // module goes.
       if (symbol->parent == module_ && place == Place::Member) symbol->parent = nullptr;
       symbol->module = nullptr;
+      // The program lets go of its types and of the names it imports when
+      // it goes; anything else would stay behind it, holding its object
+      // number, so that every later image of the process was refused.
+      if (symbol->kind != kSymbolType && !IsProgramImport(symbol, program_))
+        ImageReadFail("the external record %s of the module is no name the program imports",
+                      PrintableText(symbol->name));
     } else if (place == Place::Member) {
       // The module's types go with it as the children of its symbol.
       if (symbol->kind == kSymbolType && symbol->parent != module_)

@@ -341,8 +341,11 @@ protected:
   }
 
   // Reads the image as the program of this test, each buffer an exact-size
-  // heap copy so that the sanitizer sees a byte read past one.
-  int32_t Read(const Image& image, BiSymbol** module, const char* moduleName = nullptr) {
+  // heap copy so that the sanitizer sees a byte read past one. With
+  // uncheckedCode the code is not checked but listed there, as a program
+  // does until all its modules are read.
+  int32_t Read(const Image& image, BiSymbol** module, const char* moduleName = nullptr,
+               std::vector<const BiSymbol*>* uncheckedCode = nullptr) {
     std::vector<std::unique_ptr<char[]>> copies;
     ChunkStream stream;
     for (const Bytes& buffer : image) {
@@ -362,7 +365,7 @@ protected:
       return -1;
     }
     result = ReadModuleSymbols(program_.c_str(), moduleName, stream, nullptr, nullptr, module,
-                               &failure_);
+                               &failure_, uncheckedCode);
     stream.Free(false);
     return result;
   }

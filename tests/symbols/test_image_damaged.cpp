@@ -526,10 +526,10 @@ const std::vector<HandCase>& HandCases() {
       {"a frame far larger than its locals", 1,
        [](Golden& g) { SubWithFrame(g, {.frameSize = kHuge}); },
        "has a frame of 2147483647 bytes where its locals need 6"},
-      {"a local bound elsewhere that outlives its procedure", 2,
+      {"an external procedure, which would outlive the module with its Static bound there", 2,
        [](Golden& g) {
-         // The procedure is external and outlives the module; its Static
-         // belongs to the module.
+         // The procedure is external, so the program's; its Static belongs
+         // to the module.
          g.Record("S", ObjectNo(2), kSymbolProcedure, kTypeNone, 0, kFlagDefined | kFlagExternal)
              .ProcedureHead(1)
              .BoundLocal(ObjectNo(3))
@@ -539,7 +539,7 @@ const std::vector<HandCase>& HandCases() {
              .ModuleStorage(ObjectNo(4), "n")
              .Byte(0);
        },
-       "cannot be bound there"},
+       "the external record S of the module is no name the program imports"},
   };
   return cases;
 }
@@ -621,6 +621,14 @@ Image ModuleOfProgramFile(const std::string& path) {
   return buffers;
 }
 
+// The object numbers in use above the predefined ones.
+std::vector<int32_t> NumbersInUse() {
+  std::vector<int32_t> numbers;
+  for (int32_t number = kPredefinedObjectNumbers + 1; number < objecttable::g_capacity; ++number)
+    if (!SlotFree(number)) numbers.push_back(number);
+  return numbers;
+}
+
 // Program images the image fuzz target found, each once a memory fault when
 // it ran; the load check refuses them now.
 //   me_parameter_by_reference: a property's Me marked as passed by
@@ -681,6 +689,10 @@ Image ModuleOfProgramFile(const std::string& path) {
 //   that Fill names given a type that has no storage; the check of Fill's
 //   load of it asked for that type's layout and ended the process with an
 //   internal error.
+//   external_procedure_of_the_module: the module's procedure Main marked
+//   as external, which made it the program's: nothing let go of it when
+//   the program went (it is no name the program imports), so its object
+//   number stayed in use and every later image of the process was refused.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -725,12 +737,21 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"long_passed_as_object_holder", "an object argument by reference leads to no object reference"},
       {"long_passed_as_object", "an object argument by reference leads to no object reference"},
       {"module_variable_of_no_type", "the variable it names holds no value of this type there"},
+      {"external_procedure_of_the_module", "the external record Main of the module is no name"},
   };
   for (const auto& image : found) {
     const Image module =
         ModuleOfProgramFile(std::string(data) + "/images/" + image.name + ".image");
     ASSERT_FALSE(module.empty()) << image.name;
     ExpectFailure(module, image.reason, image.name);
+    // Read as a program reads its modules, their code checked once all
+    // are read: a read that holds, and is then removed, leaves no object
+    // number in use.
+    const std::vector<int32_t> inUse = NumbersInUse();
+    std::vector<const BiSymbol*> unchecked;
+    BiSymbol* read = nullptr;
+    if (Read(module, &read, nullptr, &unchecked) == 0) Remove(read);
+    EXPECT_EQ(NumbersInUse(), inUse) << image.name;
   }
 }
 
