@@ -9,6 +9,10 @@
 // MsgBox and InputBox$ show nothing, as every host has them (InputBox$
 // answers the empty text). The console "Print" is there as in a host, so
 // images of programs that print load and print (to /dev/null).
+// Every String a load or a run makes is let go by the time the program is
+// removed: the count of live Strings is checked after each input, since
+// the allocator's free lists can hold a stale pointer that keeps a leaked
+// String out of the leak checker's sight.
 // Run it in a scratch directory: a mutated program may write files there.
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +29,7 @@
 #include "engine/zithread.h"
 #include "foundation/bistringcell.h"
 #include "interpreter/bibuiltin.h"
+#include "platform/oleauto.h"
 #include "symbols/zulbuffer.h"
 #include "values/bistringvalue.h"
 
@@ -105,6 +110,7 @@ void RunMain(ZiProgramDecl* program) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ZiInterp* interp = Setup();
+  const int64_t liveStrings = SysLiveStringCount();
   ZuPtrArray buffers;
   const bool split = SplitBuffers(data, size, buffers);
   std::string failure;
@@ -113,9 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DeleteBuffers(buffers);
   if (program == nullptr) {
     if (split && failure.empty()) __builtin_trap();  // every refusal says why
-    return 0;
+  } else {
+    RunMain(program);
+    interp->RemoveProgram(program);
   }
-  RunMain(program);
-  interp->RemoveProgram(program);
+  if (SysLiveStringCount() != liveStrings) __builtin_trap();  // a String was kept
   return 0;
 }
