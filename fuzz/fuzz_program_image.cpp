@@ -12,7 +12,8 @@
 // Every String a load or a run makes is let go by the time the program is
 // removed: the count of live Strings is checked after each input, since
 // the allocator's free lists can hold a stale pointer that keeps a leaked
-// String out of the leak checker's sight.
+// String out of the leak checker's sight. So is every object number the
+// program took: one left in use would make later images be refused.
 // Run it in a scratch directory: a mutated program may write files there.
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "foundation/bistringcell.h"
 #include "interpreter/bibuiltin.h"
 #include "platform/oleauto.h"
+#include "symbols/bisym_objects.h"
 #include "symbols/zulbuffer.h"
 #include "values/bistringvalue.h"
 
@@ -94,6 +96,15 @@ void DeleteBuffers(ZuPtrArray& buffers) {
   buffers.RemoveAll();
 }
 
+// The object numbers in use above the predefined ones.
+int32_t ObjectNumbersInUse() {
+  int32_t count = 0;
+  for (int32_t number = kPredefinedObjectNumbers + 1; number < objecttable::g_capacity; ++number)
+    if (ObjectAt(number, kObjectSymbol) || ObjectAt(number, kObjectStorage) || ObjectAt(number, kObjectEntry))
+      ++count;
+  return count;
+}
+
 void RunMain(ZiProgramDecl* program) {
   auto* procedure = dynamic_cast<ZiProcedureDecl*>(program->FindEntry(ZuString("Main")));
   if (procedure == nullptr) return;
@@ -111,6 +122,7 @@ void RunMain(ZiProgramDecl* program) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ZiInterp* interp = Setup();
   const int64_t liveStrings = SysLiveStringCount();
+  const int32_t objectNumbers = ObjectNumbersInUse();
   ZuPtrArray buffers;
   const bool split = SplitBuffers(data, size, buffers);
   std::string failure;
@@ -124,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     interp->RemoveProgram(program);
   }
   if (SysLiveStringCount() != liveStrings) __builtin_trap();  // a String was kept
+  if (ObjectNumbersInUse() != objectNumbers) __builtin_trap();  // a record was kept
   return 0;
 }
