@@ -96,12 +96,13 @@ void DeleteBuffers(ZuPtrArray& buffers) {
   buffers.RemoveAll();
 }
 
-// The object numbers in use above the predefined ones.
-int32_t ObjectNumbersInUse() {
+// The object numbers in use above the predefined ones. A damaged image
+// may have grown the table to a million slots: the count is kept out of
+// the coverage the fuzzer steers by, and costs a plain pass.
+__attribute__((no_sanitize("coverage"))) int32_t ObjectNumbersInUse() {
   int32_t count = 0;
   for (int32_t number = kPredefinedObjectNumbers + 1; number < objecttable::g_capacity; ++number)
-    if (ObjectAt(number, kObjectSymbol) || ObjectAt(number, kObjectStorage) || ObjectAt(number, kObjectEntry))
-      ++count;
+    count += objecttable::g_slots[number].tag != kObjectEmpty;
   return count;
 }
 
