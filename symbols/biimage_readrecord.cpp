@@ -185,11 +185,13 @@ void ImageReader::ReadBody(BiSymbol* symbol, RecordForm form, Place place) {
       // module goes.
       if (symbol->parent == module_ && place == Place::Member) symbol->parent = nullptr;
       symbol->module = nullptr;
-      // The program lets go of its types and of the names it imports when
-      // it goes; anything else would stay behind it, holding its object
-      // number, so that every later image of the process was refused.
-      if (symbol->kind != kSymbolType && !IsProgramImport(symbol, program_))
-        ImageReadFail("the external record %s of the module is no name the program imports",
+      // When it goes, the program lets go of the names it imports and
+      // takes back the numbers of the registry classes it bound; anything
+      // else would stay behind it, holding its object number, so that every
+      // later image of the process was refused.
+      if (symbol->kind != kSymbolType ? !IsProgramImport(symbol, program_)
+                                      : place == Place::Member && symbol->typeCode != kTypeObject)
+        ImageReadFail("the external record %s of the module is no class or name the program imports",
                       PrintableText(symbol->name));
     } else if (place == Place::Member) {
       // The module's types go with it as the children of its symbol.

@@ -539,7 +539,7 @@ const std::vector<HandCase>& HandCases() {
              .ModuleStorage(ObjectNo(4), "n")
              .Byte(0);
        },
-       "the external record S of the module is no name the program imports"},
+       "the external record S of the module is no class or name the program imports"},
   };
   return cases;
 }
@@ -693,6 +693,8 @@ std::vector<int32_t> NumbersInUse() {
 //   as external, which made it the program's: nothing let go of it when
 //   the program went (it is no name the program imports), so its object
 //   number stayed in use and every later image of the process was refused.
+//   external_type_of_the_module: the same with the module's Type Middle,
+//   which no program lets go of unless it is a class.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -737,7 +739,8 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"long_passed_as_object_holder", "an object argument by reference leads to no object reference"},
       {"long_passed_as_object", "an object argument by reference leads to no object reference"},
       {"module_variable_of_no_type", "the variable it names holds no value of this type there"},
-      {"external_procedure_of_the_module", "the external record Main of the module is no name"},
+      {"external_procedure_of_the_module", "the external record Main of the module is no class or name"},
+      {"external_type_of_the_module", "the external record Middle of the module is no class or name"},
   };
   for (const auto& image : found) {
     const Image module =
