@@ -96,16 +96,6 @@ void DeleteBuffers(ZuPtrArray& buffers) {
   buffers.RemoveAll();
 }
 
-// The object numbers in use above the predefined ones. A damaged image
-// may have grown the table to a million slots: the count is kept out of
-// the coverage the fuzzer steers by, and costs a plain pass.
-__attribute__((no_sanitize("coverage"))) int32_t ObjectNumbersInUse() {
-  int32_t count = 0;
-  for (int32_t number = kPredefinedObjectNumbers + 1; number < objecttable::g_capacity; ++number)
-    count += objecttable::g_slots[number].tag != kObjectEmpty;
-  return count;
-}
-
 void RunMain(ZiProgramDecl* program) {
   auto* procedure = dynamic_cast<ZiProcedureDecl*>(program->FindEntry(ZuString("Main")));
   if (procedure == nullptr) return;
@@ -123,7 +113,7 @@ void RunMain(ZiProgramDecl* program) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ZiInterp* interp = Setup();
   const int64_t liveStrings = SysLiveStringCount();
-  const int32_t objectNumbers = ObjectNumbersInUse();
+  const int32_t objectNumbers = ObjectSlotsInUse();
   ZuPtrArray buffers;
   const bool split = SplitBuffers(data, size, buffers);
   std::string failure;
@@ -137,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     interp->RemoveProgram(program);
   }
   if (SysLiveStringCount() != liveStrings) __builtin_trap();  // a String was kept
-  if (ObjectNumbersInUse() != objectNumbers) __builtin_trap();  // a record was kept
+  if (ObjectSlotsInUse() != objectNumbers) __builtin_trap();  // a record was kept
   return 0;
 }

@@ -15,6 +15,9 @@ using objecttable::ObjectSlot;
 using objecttable::g_capacity;
 using objecttable::g_slots;
 
+// The slots that hold something, number 0 and the predefined ones included.
+int32_t g_slotsInUse = 0;
+
 // Grows the table to hold at least `capacity` slots, rounded up to a
 // multiple of 256, with the new slots empty. Raises error 7 and answers
 // false when the count or the block cannot grow.
@@ -52,6 +55,7 @@ int32_t ObjectNumber(const void* pointer, ObjectTag tag, bool add) {
     if (!GrowTo(static_cast<int64_t>(firstEmpty) + 1)) return 0;
   }
   g_slots[firstEmpty] = {const_cast<void*>(pointer), tag};
+  ++g_slotsInUse;
   return firstEmpty;
 }
 
@@ -65,6 +69,7 @@ bool PlaceObject(int32_t number, ObjectTag tag, void* pointer) {
   if (number >= g_capacity && !GrowTo(static_cast<int64_t>(number) + 1)) return false;
   ObjectSlot& slot = g_slots[number];
   if (slot.tag != kObjectEmpty && slot.tag != tag) return false;
+  g_slotsInUse += (pointer != nullptr) - (slot.tag != kObjectEmpty);
   slot = {pointer, pointer == nullptr ? kObjectEmpty : tag};
   ++objecttable::g_changes;
   return true;
@@ -72,9 +77,12 @@ bool PlaceObject(int32_t number, ObjectTag tag, void* pointer) {
 
 void ClearObject(int32_t number) {
   if (number > 0 && number < g_capacity) {
+    g_slotsInUse -= g_slots[number].tag != kObjectEmpty;
     g_slots[number] = {nullptr, kObjectEmpty};
     ++objecttable::g_changes;
   }
 }
 
 int32_t ObjectTableCapacity() { return g_capacity; }
+
+int32_t ObjectSlotsInUse() { return g_slotsInUse; }

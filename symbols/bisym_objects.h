@@ -70,3 +70,6 @@ inline void* ObjectEntry(int32_t number) { return ObjectAt(number, kObjectEntry)
 
 // The number of slots, number 0 included (a multiple of 256).
 int32_t ObjectTableCapacity();
+// How many slots hold something: a program that took numbers and was
+// removed again leaves the count as it found it.
+int32_t ObjectSlotsInUse();

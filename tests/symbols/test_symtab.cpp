@@ -118,6 +118,26 @@ TEST_F(ObjectTableTest, SymbolObjectNumberIsAssignedOnce) {
   EXPECT_EQ(ObjectSymbol(number), &symbol);
 }
 
+// The count of slots in use follows every road that fills or empties one:
+// a replacement under the same tag, a refused tag, a NULL placed, a clear.
+TEST_F(ObjectTableTest, SlotsInUseCountsEveryFillingAndEmptying) {
+  std::vector<char> markers = Markers(3);
+  const int32_t before = ObjectSlotsInUse();
+  const int32_t added = Number(&markers[0], kObjectStorage);
+  const int32_t placed = ObjectTableCapacity() + 10;
+  ASSERT_TRUE(PlaceObject(placed, kObjectEntry, &markers[1]));
+  numbered_.push_back(placed);
+  EXPECT_EQ(ObjectSlotsInUse(), before + 2);
+  EXPECT_TRUE(PlaceObject(placed, kObjectEntry, &markers[2]));
+  EXPECT_FALSE(PlaceObject(added, kObjectSymbol, reinterpret_cast<BiSymbol*>(&markers[2])));
+  EXPECT_EQ(ObjectSlotsInUse(), before + 2);
+  EXPECT_TRUE(PlaceObject(placed, kObjectEntry, nullptr));
+  EXPECT_EQ(ObjectSlotsInUse(), before + 1);
+  ClearObject(added);
+  ClearObject(added);
+  EXPECT_EQ(ObjectSlotsInUse(), before);
+}
+
 TEST(NameHashTest, FoldsAsciiLettersOnly) {
   EXPECT_EQ(NameHash(""), 0u);
   EXPECT_EQ(NameHash("ab"), 97u * 32 + 98);
