@@ -10,6 +10,8 @@
 #include "interpreter/bithread.h"
 #include "interpreter/bistackreserve.h"
 #include "symbols/bivalue.h"
+#include "values/bistringvalue.h"
+#include "values/bivariant.h"
 
 void FreeValueStack(ThreadState* state) {
   stackreserve::GiveBackValueStack(state->stackBase);
@@ -20,27 +22,78 @@ void FreeValueStack(ThreadState* state) {
 
 namespace {
 
+// The result slot of the frame's function, `size` bytes; NULL when a
+// damaged image put it outside the frame.
+uint8_t* ResultSlotOf(const CallFrame* frame, int64_t size) {
+  const ProcedureWords& words = frame->procedure->kindWords.procedure;
+  if (words.resultOffset < 0 || size <= 0 || words.resultOffset + size > words.frameSize) return nullptr;
+  return frame->locals + words.resultOffset;
+}
+
 // A creation procedure stopped before it returned (an error no handler in
 // it took, End) still holds in its Me the instance it made. That instance
 // goes as an abandoned object goes: its destructor runs and its memory is
 // freed. A bottom frame started with a reference (a form variable's) made
 // no instance of its own; that reference stays with its owner.
 void ReleaseUnreturnedInstance(const ThreadState* state, const CallFrame* frame) {
-  const BiSymbol* procedure = frame->procedure;
-  if (!procedure || procedure->kind != kSymbolProcedure || !IsCreationProcedure(procedure))
-    return;
-  const int64_t offset = procedure->kindWords.procedure.resultOffset;
-  if (offset < 0 ||
-      offset + static_cast<int64_t>(sizeof(ObjectRef*)) > procedure->kindWords.procedure.frameSize)
-    return;
+  uint8_t* slot = ResultSlotOf(frame, sizeof(ObjectRef*));
+  if (!slot) return;
   ObjectRef* made;
-  std::memcpy(&made, frame->locals + offset, sizeof made);
+  std::memcpy(&made, slot, sizeof made);
   ObjectRef* given = nullptr;
   if (!frame->caller && state->resultWanted && state->resultLocation)
     std::memcpy(&given, state->resultLocation, sizeof given);
   if (!made || made == given) return;
-  std::memset(frame->locals + offset, 0, sizeof made);
+  std::memset(slot, 0, sizeof made);
   DropObjectUse(made);
+}
+
+// Any other function stopped before it returned (an error that unwinds it,
+// End, a thread deleted while stepping inside it) may already have been
+// given its result, which no caller takes now: its String, Variant, object
+// or Type's values are let go. A function that returned had its slot
+// emptied when the result was taken.
+void ReleaseUnreturnedResult(const CallFrame* frame) {
+  const BiSymbol* procedure = frame->procedure;
+  BiSymbol* type = procedure->typeSymbol;
+  switch (procedure->typeCode) {
+    case kTypeString:
+      if (uint8_t* slot = ResultSlotOf(frame, sizeof(BiString))) {
+        BiString text;
+        std::memcpy(&text, slot, sizeof text);
+        if (text.length & BiStringLengthMask) FreeString(text.text, text.length);
+        std::memset(slot, 0, sizeof text);
+      }
+      break;
+    case kTypeVariant:
+      if (uint8_t* slot = ResultSlotOf(frame, sizeof(VARIANT)))
+        ClearVariant(reinterpret_cast<VARIANT*>(slot));
+      break;
+    case kTypeObject:
+      if (uint8_t* slot = ResultSlotOf(frame, sizeof(ObjectRef*))) {
+        ObjectRef* held;
+        std::memcpy(&held, slot, sizeof held);
+        std::memset(slot, 0, sizeof held);
+        DropObjectUse(held);
+      }
+      break;
+    case kTypeUserType:
+      if (!type) break;
+      if (uint8_t* slot = ResultSlotOf(frame, type->size)) ClearValue(type, slot, type);
+      break;
+    default:
+      break;
+  }
+}
+
+void ReleaseResultSlot(const ThreadState* state, const CallFrame* frame) {
+  const BiSymbol* procedure = frame->procedure;
+  if (!procedure || procedure->kind != kSymbolProcedure) return;
+  if (IsCreationProcedure(procedure)) {
+    ReleaseUnreturnedInstance(state, frame);
+  } else {
+    ReleaseUnreturnedResult(frame);
+  }
 }
 
 }  // namespace
@@ -50,7 +103,7 @@ void FreeFrame(ThreadState* state, CallFrame* frame) {
   RemoveStepBreaksIfStepping(frame->procedure);
   if (frame->locals) {
     ClearFrameLocals(frame->procedure, frame->locals);
-    ReleaseUnreturnedInstance(state, frame);
+    ReleaseResultSlot(state, frame);
     if (!frame->chunk) ZuFree(frame->locals);
   }
   FreeTemporaries(frame->temporaries);

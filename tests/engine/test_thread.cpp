@@ -264,6 +264,34 @@ TEST_F(ThreadTest, AThreadDeletedInsideACallLetsGoOfWhatItsCallerHolds) {
   EXPECT_EQ(SysLiveStringCount(), strings);
 }
 
+// A thread deleted while it steps inside a function that was already given
+// its result lets go of that result: a String, a Variant, a Type's members.
+TEST_F(ThreadTest, AThreadDeletedInsideAFunctionLetsGoOfTheResultItWasGiven) {
+  Compile(
+      "Type Pair\n  Label As String\n  Value As Variant\nEnd Type\n"
+      "Function Text() As String\n  Text = String$(50, \"t\")\n  Text = Text & \"u\"\nEnd Function\n"
+      "Function Var() As Variant\n  Var = String$(50, \"v\")\n  Var = Var & \"w\"\nEnd Function\n"
+      "Function Both() As Pair\n  Both.Label = String$(50, \"l\")\n"
+      "  Both.Value = String$(50, \"p\")\n  Both.Label = \"m\"\nEnd Function\n"
+      "Sub Outer()\n  Dim s As String, v As Variant, p As Pair\n"
+      "  s = Text()\n  v = Var()\n  p = Both()\nEnd Sub\n");
+  auto stepAndDelete = [&](int steps) {
+    ZiThread* thread = program_->NewThread();
+    int32_t state = thread->Start(Procedure("Outer"), nullptr, nullptr, true, nullptr);
+    for (int step = 0; step < steps && (state == kThreadReady || state == kThreadStepping); ++step)
+      state = thread->Continue(kActionStepInto);
+    program_->DeleteThread(thread);
+  };
+  stepAndDelete(20);  // a whole run makes what the run keeps
+  const int64_t blocks = ZuLiveBlockCount();
+  const int64_t strings = SysLiveStringCount();
+  for (int steps = 1; steps <= 16; ++steps) {
+    stepAndDelete(steps);
+    EXPECT_EQ(ZuLiveBlockCount(), blocks) << steps << " steps";
+    EXPECT_EQ(SysLiveStringCount(), strings) << steps << " steps";
+  }
+}
+
 // A statement that an error stops while the thread steps (On Error Resume
 // Next) lets go of the Variant it had pushed, as it does when it runs: the
 // step breakpoint over the statement's first word does not hide its code.
