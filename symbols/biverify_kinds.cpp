@@ -414,12 +414,20 @@ private:
   // word 0 over the Long 0 the compiler pushes in its place, where the
   // callee takes it as no value: a registry procedure, a class's
   // constructor, or a member bound when the call runs (not its object, the
-  // top cell).
+  // top cell). A member's call and a default member's assignment take
+  // their object in the top cell, typed Object; the assignment takes the
+  // value below it and nothing else.
   bool GeneralCall() {
     const int32_t count = Word(OperandKind::ArgumentCount);
     const DecodedOperand* types = Operand(instruction_, OperandKind::ArgumentTypes);
     const DecodedOperand* target = Operand(instruction_, OperandKind::CallTarget);
     const int32_t call = target ? code_[target->index] : -1;
+    if (call == kCallMember || call == kCallDefaultAssignment) {
+      if (count < 1 || !Need(0, CellKind::Object)) return false;
+      if ((call == kCallDefaultAssignment && count != 2) || !types || types->words < count ||
+          (code_[types->index + count - 1] & 0x1F) != kTypeObject)
+        return false;
+    }
     const bool takesOmitted = call == kCallProcedure || call == kCallClass || call == kCallMember;
     for (int32_t i = 0; types && i < count && i < types->words; ++i) {
       const int32_t type = code_[types->index + i];

@@ -695,6 +695,15 @@ std::vector<int32_t> NumbersInUse() {
 //   number stayed in use and every later image of the process was refused.
 //   external_type_of_the_module: the same with the module's Type Middle,
 //   which no program lets go of unless it is a class.
+//   member_call_object_of_another_type: class_error_report with the call of
+//   the console Print in Check made a member call, whose object (the top
+//   cell) was the Print's Integer: the call ended the run with an internal
+//   error before it took its arguments, and the text copied for the Print
+//   was never freed.
+//   member_marked_object_constant: destructor_chain_stack with the member
+//   Counter of Node marked as a registry's object constant: each Node's
+//   end gave its Tally back to a registry class instead of letting go of
+//   it, so the Tally was never freed.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -741,6 +750,8 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"module_variable_of_no_type", "the variable it names holds no value of this type there"},
       {"external_procedure_of_the_module", "the external record Main of the module is no class or name"},
       {"external_type_of_the_module", "the external record Middle of the module is no class or name"},
+      {"member_call_object_of_another_type", "takes an object reference from a cell that holds none"},
+      {"member_marked_object_constant", "the record Counter has the flags"},
   };
   for (const auto& image : found) {
     const Image module =
