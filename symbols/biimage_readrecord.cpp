@@ -260,8 +260,11 @@ void ImageReader::ReadDimensions(BiSymbol* symbol) {
 // destruction from freeing a part of the symbol, are refused: origins
 // other than the program's own (their names are not owned), a pending
 // initializer (its word would be taken for a parse tree), a stored value on
-// a module variable (its storage would never be freed) and the local mark
-// on anything but a variable (it would only be unlinked). The mark of a
+// a module variable (its storage would never be freed), the local mark
+// on anything but a variable (it would only be unlinked) and the mark of a
+// registry's object constant on anything but a module variable (a class's
+// member so marked gave its object back to a registry class instead of
+// letting go of it, and the object was never freed). The mark of a
 // symbol declared to the host is the host's of this process: it is kept on
 // a type only, to tell whether to report it; for other symbols the reader
 // notes it.
@@ -284,7 +287,8 @@ void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
                               symbol->storageClass <= kStorageModule && form == kRecordFull;
   if (GetSymbolOrigin(flags) != kOriginOwn || (flags & kFlagInitializerPending) ||
       (moduleVariable && (flags & kFlagStoredValue)) ||
-      ((flags & kFlagLocal) && symbol->kind != kSymbolVariable))
+      ((flags & kFlagLocal) && symbol->kind != kSymbolVariable) ||
+      ((flags & kFlagRegistryObjectConstant) && !moduleVariable))
     ImageReadFail("the record %s has the flags 0x%08x", PrintableText(symbol->name), flags);
   if (symbol->kind != kSymbolType && (flags & kFlagDeclaredToHost)) {
     declaredWhenWritten_.insert(symbol);
