@@ -267,9 +267,15 @@ const char* PlaceRules::PushedPlaceOf(const DecodedInstruction& instruction, con
       if (!values.empty() && !values[0].reference) *place = FirstOf(values);
       return nullptr;
     }
-    case kOpAddressRef:
-      *place = FirstOf(ReferencedValuesAt(instruction, member));
+    case kOpAddressRef: {
+      // Inside the variable a by-reference parameter refers to, the address
+      // leads to the start of a value: whoever takes it reads one there.
+      const std::vector<FrameValue> values = ReferencedValuesAt(instruction, member);
+      if (values.empty() && ReferencesLaidOutVariable(instruction))
+        return "an address leads into no value of the variable its reference refers to";
+      *place = FirstOf(values);
       return nullptr;
+    }
     case kOpAddressModule:
       *place = FirstOf(ModuleValuesAt(instruction, member));
       return nullptr;
@@ -410,6 +416,16 @@ std::vector<FrameValue> PlaceRules::ReferencedValuesAt(const DecodedInstruction&
     if (slot.reference) return DeclaredValuesAt(slot.declared, member);
   }
   return {};
+}
+
+// Whether the instruction's frame slot is a by-reference parameter of a
+// type whose values the code can tell.
+bool PlaceRules::ReferencesLaidOutVariable(const DecodedInstruction& instruction) const {
+  for (const FrameValue& slot :
+       frame_.ValuesAt(OperandWord(instruction, OperandKind::FrameOffset))) {
+    if (slot.reference) return HasStorageLayout(slot.declared);
+  }
+  return false;
 }
 
 // The values at the member offset of the module variable the storage

@@ -61,6 +61,7 @@ private:
   const char* StoredTypeProblem(const DecodedInstruction& instruction, const PlaceBelow& below) const;
   std::vector<FrameValue> ReferencedValuesAt(const DecodedInstruction& instruction,
                                              int32_t member) const;
+  bool ReferencesLaidOutVariable(const DecodedInstruction& instruction) const;
   std::vector<FrameValue> ModuleValuesAt(const DecodedInstruction& instruction,
                                          int32_t member) const;
   std::vector<FrameValue> ValuesAtPlace(const AddressedPlace* place, int32_t offset) const;

@@ -704,6 +704,9 @@ std::vector<int32_t> NumbersInUse() {
 //   Counter of Node marked as a registry's object constant: each Node's
 //   end gave its Tally back to a registry class instead of letting go of
 //   it, so the Tally was never freed.
+//   reference_address_inside_a_string: object_results_destroyed with the
+//   address of MakeV's String n, passed on by reference to Make, taken 8
+//   bytes into the String: Make read the String's length as its text.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -752,6 +755,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"external_type_of_the_module", "the external record Middle of the module is no class or name"},
       {"member_call_object_of_another_type", "takes an object reference from a cell that holds none"},
       {"member_marked_object_constant", "the record Counter has the flags"},
+      {"reference_address_inside_a_string", "an address leads into no value of the variable its reference"},
   };
   for (const auto& image : found) {
     const Image module =
