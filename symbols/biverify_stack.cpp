@@ -401,6 +401,71 @@ private:
                : "a record item's address leads to no value of its type and size";
   }
 
+  // Line Input # and Input # store what they read at each item's address
+  // as the item's constant TypeCode tells: the address leads to a value of
+  // that type, and for a fixed-length String, whose length its address
+  // must tell, the length word is that String's. Line Input # takes the
+  // file number, the TypeCode, the length and the address; Input # the
+  // file number, the count of items, then per item its TypeCode, for a
+  // fixed-length String its length, and its address.
+  const char* InputItemProblem(const DecodedInstruction& instruction, TopCells& cells) const {
+    const int32_t opcode = instruction.info->opcode;
+    if (opcode == kOpCallBuiltIn) {
+      if (OperandWord(instruction, OperandKind::Slot) != static_cast<int32_t>(BuiltInSlot::LineInput))
+        return nullptr;
+      const int64_t type = cells.Below(1).value;
+      if (type != kTypeString && type != kTypeFixedString && type != kTypeVariant)
+        return "a Line Input # item's TypeCode is none that it reads";
+      return InputItemAddressProblem(cells, instruction, type, 2, 3);
+    }
+    if (opcode != kOpGeneralCall) return nullptr;
+    const DecodedOperand* target = Operand(instruction, OperandKind::CallTarget);
+    if (!target || Word(target->index) != kCallBuiltIn ||
+        Word(target->index + 1) != static_cast<int32_t>(BuiltInSlot::Input))
+      return nullptr;
+    const char* mismatch = "the item list of an Input # does not match its arguments";
+    const int32_t count = OperandWord(instruction, OperandKind::ArgumentCount);
+    const int64_t items = count >= 2 ? cells.Below(1).value : kUnknown;
+    if (items < 0) return mismatch;
+    int32_t below = 2;
+    for (int64_t item = 0; item < items; ++item) {
+      if (below >= count) return mismatch;
+      const int64_t type = cells.Below(below).value;
+      switch (type) {
+        case kTypeVariant:
+        case kTypeInteger:
+        case kTypeLong:
+        case kTypeSingle:
+        case kTypeDouble:
+        case kTypeCurrency:
+        case kTypeString:
+        case kTypeFixedString: break;
+        default: return "an Input # item's TypeCode is none that it reads";
+      }
+      const int32_t address = below + (type == kTypeFixedString ? 2 : 1);
+      if (address >= count) return mismatch;
+      if (const char* problem = InputItemAddressProblem(cells, instruction, type, below + 1, address))
+        return problem;
+      below = address + 1;
+    }
+    return below == count ? nullptr : mismatch;
+  }
+
+  // The address of an item of that type, and for a fixed-length String its
+  // length, `lengthBelow` the length's cell.
+  const char* InputItemAddressProblem(TopCells& cells, const DecodedInstruction& instruction,
+                                      int64_t type, int32_t lengthBelow, int32_t addressBelow) const {
+    int64_t bytes = 0;
+    if (type == kTypeFixedString) {
+      bytes = cells.Below(lengthBelow).value;
+      if (bytes <= 0 || bytes > INT32_MAX || !ToldPlace(cells, addressBelow))
+        return "an input item's fixed-length String has no length it tells";
+    }
+    return Reaches(cells, addressBelow, 0, static_cast<int32_t>(type), instruction, bytes)
+               ? nullptr
+               : "an input item's address leads to no value of its type and size";
+  }
+
   // Takes the place the instruction's pushed cell leads to; it must be the
   // same on every path into the instruction, since what reads the cell
   // was checked against the first. Whether the instruction may take the
@@ -454,6 +519,7 @@ private:
       }
     }
     if (const char* problem = RecordItemProblem(instruction, cells)) return problem;
+    if (const char* problem = InputItemProblem(instruction, cells)) return problem;
     if (info->opcode == kOpCallProcedure) {
       const BiSymbol* callee = ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber));
       if (!callee || callee->kind != kSymbolProcedure) return nullptr;

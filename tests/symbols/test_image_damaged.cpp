@@ -707,6 +707,14 @@ std::vector<int32_t> NumbersInUse() {
 //   reference_address_inside_a_string: object_results_destroyed with the
 //   address of MakeV's String n, passed on by reference to Make, taken 8
 //   bytes into the String: Make read the String's length as its text.
+//   input_length_beyond_its_string: locale_utf8_fixed_string_whole_characters
+//   with the length of the String * 4 that Input # reads into made 131076:
+//   the read filled that many bytes from the String's place.
+//   line_input_variant_into_a_string: date_time_rounding with the TypeCode
+//   of its Line Input # into the String text made a Variant's: the line
+//   read became a Variant in the String's place, and the String then read
+//   from there led nowhere (the fuzz target found it with a time.txt that
+//   an earlier input had left).
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -756,6 +764,8 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"member_call_object_of_another_type", "takes an object reference from a cell that holds none"},
       {"member_marked_object_constant", "the record Counter has the flags"},
       {"reference_address_inside_a_string", "an address leads into no value of the variable its reference"},
+      {"input_length_beyond_its_string", "an input item's address leads to no value of its type and size"},
+      {"line_input_variant_into_a_string", "an input item's address leads to no value of its type and size"},
   };
   for (const auto& image : found) {
     const Image module =
