@@ -26,7 +26,8 @@ namespace {
 // damaged image put it outside the frame.
 uint8_t* ResultSlotOf(const CallFrame* frame, int64_t size) {
   const ProcedureWords& words = frame->procedure->kindWords.procedure;
-  if (words.resultOffset < 0 || size <= 0 || words.resultOffset + size > words.frameSize) return nullptr;
+  if (words.resultOffset < 0 || size <= 0 || words.resultOffset + size > words.frameSize)
+    return nullptr;
   return frame->locals + words.resultOffset;
 }
 
