@@ -289,17 +289,17 @@ private:
 };
 
 // A class method (a property's accessor included, a constructor not: it
-// makes its object) takes its object by value as its first parameter, an
-// object reference of its class: whoever calls it, the code or the
-// run-time (a destructor, an event), hands it the object there.
+// makes its object) takes its object by value as its first parameter, Me,
+// an object reference of its class: whoever calls it, the code or the
+// run-time (a destructor, an event, a late-bound call), hands it the
+// object there.
 bool TakesItsObject(const BiSymbol* procedure) {
   const BiSymbol* owner = procedure->parent;
   if (owner && owner->kind == kSymbolProperty) owner = owner->parent;
   if (!IsClassSymbol(owner) || owner->kindWords.type.constructor == procedure) return true;
   const BiSymbol* me = procedure->kindWords.procedure.parameters;
-  if (!me || !(me->flags & kFlagMe)) return true;
-  return me->typeCode == kTypeObject && !(me->flags & (kFlagByRef | kFlagOptional)) &&
-         me->typeSymbol == owner;
+  return me && (me->flags & kFlagMe) && me->typeCode == kTypeObject &&
+         !(me->flags & (kFlagByRef | kFlagOptional)) && me->typeSymbol == owner;
 }
 
 }  // namespace

@@ -715,6 +715,10 @@ std::vector<int32_t> NumbersInUse() {
 //   read became a Variant in the String's place, and the String then read
 //   from there led nowhere (the fuzz target found it with a time.txt that
 //   an earlier input had left).
+//   method_object_not_marked_me: late_bound_omitted_argument with the Me of
+//   Shape's Area no longer marked as Me and made a by-reference parameter:
+//   a late-bound call of Area took the object's reference for the address
+//   of one, and read past the instance's block.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -766,6 +770,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"reference_address_inside_a_string", "an address leads into no value of the variable its reference"},
       {"input_length_beyond_its_string", "an input item's address leads to no value of its type and size"},
       {"line_input_variant_into_a_string", "an input item's address leads to no value of its type and size"},
+      {"method_object_not_marked_me", "a class method does not take an object of its class"},
   };
   for (const auto& image : found) {
     const Image module =
