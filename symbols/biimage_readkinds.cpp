@@ -247,6 +247,32 @@ void ImageReader::ReadTypePayload(BiSymbol* type, RecordForm form) {
   }
 }
 
+namespace {
+
+bool IsBasicProcedure(const BiSymbol* symbol) { return symbol && symbol->kind == kSymbolProcedure; }
+
+// A class the program imports from the registry runs none of the
+// program's code: its members are the registry's. A procedure of the
+// program in one would outlive its module with locals that nothing lets
+// go of, their object numbers in use for the rest of the process.
+bool RunsProgramCode(const TypeWords& words) {
+  if (IsBasicProcedure(words.constructor) || IsBasicProcedure(words.destructor)) return true;
+  for (const BiSymbol* list : {words.methods, words.events}) {
+    for (const BiSymbol* member = list; member; member = member->sibling)
+      if (IsBasicProcedure(member)) return true;
+  }
+  for (const BiSymbol* property = words.properties; property; property = property->sibling) {
+    if (property->kind != kSymbolProperty) continue;
+    const PropertyWords& accessors = property->kindWords.property;
+    if (IsBasicProcedure(accessors.getAccessor) || IsBasicProcedure(accessors.letAccessor) ||
+        IsBasicProcedure(accessors.setAccessor))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ImageReader::ReadClassPayload(BiSymbol* classSymbol, RecordForm form) {
   const bool full = form == kRecordFull;
   TypeWords& words = classSymbol->kindWords.type;
@@ -283,6 +309,9 @@ bool ImageReader::ReadClassPayload(BiSymbol* classSymbol, RecordForm form) {
     ImageReadFail("the class %s has the binding byte %d", PrintableText(classSymbol->name),
                   bindingFlag);
   if (!full) return bindingFlag;
+  if ((classSymbol->flags & kFlagExternal) && RunsProgramCode(words))
+    ImageReadFail("the registry class %s has procedures of the program",
+                  PrintableText(classSymbol->name));
   // An instance's teardown clears every member at its offset, and clears
   // only a member that has storage: each one is a defined member variable.
   for (const BiSymbol* member = words.memberVariables; member; member = member->sibling) {

@@ -719,6 +719,11 @@ std::vector<int32_t> NumbersInUse() {
 //   Shape's Area no longer marked as Me and made a by-reference parameter:
 //   a late-bound call of Area took the object's reference for the address
 //   of one, and read past the instance's block.
+//   basic_class_marked_external: constructor_stopped_by_error with its
+//   class Failing marked as a registry class the program imports: the
+//   class outlived its module, and the locals of its constructor, which
+//   only the module lets go of, kept their object numbers when the program
+//   went.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -771,6 +776,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"input_length_beyond_its_string", "an input item's address leads to no value of its type and size"},
       {"line_input_variant_into_a_string", "an input item's address leads to no value of its type and size"},
       {"method_object_not_marked_me", "a class method does not take an object of its class"},
+      {"basic_class_marked_external", "the registry class Failing has procedures of the program"},
   };
   for (const auto& image : found) {
     const Image module =
