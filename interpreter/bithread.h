@@ -211,6 +211,14 @@ int32_t CreateExpressionThreadState(BiSymbol* procedure, void* resultLocation, Z
 // run-time error no handler took.
 int32_t ContinueThreadState(ThreadState* state, int32_t mode);
 
+// A run stopped before its end (a thread deleted while stepping inside a
+// call, a run an error no handler took stopped) leaves its statements
+// unfinished: what the current frame's statement had pushed up to the
+// stopped instruction, and what each calling frame had pushed below its
+// call, is let go as a trapped error lets it go; a frame that the state
+// borrowed is its parent's, and so is what lies below it.
+void FreeUnfinishedValues(ThreadState* state);
+
 // Frees a state and everything it still holds; NULL is ignored. Returns 0.
 int32_t FreeThreadState(ThreadState* state);
 // The freeing of a state that has a parent or borrows a frame.

@@ -129,24 +129,15 @@ CallFrame* FreeFrames(ThreadState* state, CallFrame* innermost, bool stopAtBound
   return frame;
 }
 
-namespace {
-
-// A thread deleted before its run ends (stopped while stepping inside a
-// call, or by an error no handler took) leaves its statements unfinished:
-// what the current frame's statement had pushed up to the stopped
-// instruction, and what each calling frame had pushed below its call, is
-// let go as a trapped error lets it go.
 void FreeUnfinishedValues(ThreadState* state) {
   CallFrame* current = state->frame;
-  if (!current || !state->stackBase) return;
+  if (!current || current->boundary || !state->stackBase) return;
   // A stopped run keeps the current frame at the instruction it stopped on.
   if (current->currentPc && state->stackTop)
     FreeAbandonedValues(state, current, current->currentPc, state->stackTop);
-  for (CallFrame* frame = current->caller; frame; frame = frame->caller)
+  for (CallFrame* frame = current->caller; frame && !frame->boundary; frame = frame->caller)
     FreeAbandonedValues(state, frame, frame->currentPc - 1, state->stackBase + frame->depthAtCall);
 }
-
-}  // namespace
 
 int32_t FreeThreadState(ThreadState* state) {
   if (!state) return 0;

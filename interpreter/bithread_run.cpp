@@ -44,9 +44,11 @@ int32_t ExecuteProcedure(BiSymbol* procedure, void** arguments, void* resultLoca
   do {
     result = ContinueThreadState(state, kModeRun);
   } while (result < 0);
-  if (expression || state->parent)
+  if (expression || state->parent) {
+    if (result > 0) FreeUnfinishedValues(state);
     FreeExpressionState(state);
-  else
+  } else {
     FreeThreadState(state);
+  }
   return result;
 }

@@ -38,6 +38,11 @@
 //   so that its second round passes a Node by reference where Link takes a
 //   Tally; the call fails with error 13 before Link starts, and the Node
 //   whose Link it called was never destroyed.
+//   initializer_return_without_gosub: the end of the code that makes the
+//   object of shown (Public shown As New Widget in module_new_objects)
+//   changed into a line label and a Return: the Return failed (error 3,
+//   no GoSub) with the new Widget on the stack, which the stopped
+//   initializer never let go of.
 // Each is the buffers of the test host's object file, without its magic.
 
 namespace {
@@ -104,6 +109,21 @@ TEST(DamagedPrintImages, ACallOfAnotherClassLetsGoOfItsObject) {
     ++deletes;
   EXPECT_NE(output.find("Data type does not match"), std::string::npos) << output;
   EXPECT_EQ(deletes, 2u) << output;
+}
+
+// The leak checker of the sanitizer build sees the Widget if it is kept.
+TEST(DamagedPrintImages, AnInitializerStoppedByAnErrorLetsGoOfWhatItMade) {
+  const std::string path = ObjectFileOfImage("initializer_return_without_gosub");
+  ASSERT_FALSE(path.empty());
+  HostProgram host;
+  ::testing::internal::CaptureStdout();
+  const bool loaded = host.LoadImageFile(path);
+  const int status = loaded ? host.Run("Main") : 0;
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(loaded) << output;
+  EXPECT_EQ(status, kRunErrorExit);
+  EXPECT_NE(output.find("Return statement must have a corresponding GoSub"), std::string::npos)
+      << output;
 }
 
 }  // namespace
