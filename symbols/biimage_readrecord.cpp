@@ -267,7 +267,8 @@ void ImageReader::ReadDimensions(BiSymbol* symbol) {
 // letting go of it, and the object was never freed). The mark of a
 // symbol declared to the host is the host's of this process: it is kept on
 // a type only, to tell whether to report it; for other symbols the reader
-// notes it.
+// notes it. Only a class or a user Type is ever declared: a fixed-length
+// String's type so marked was held for the host, which never let it go.
 void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
   uint32_t flags = 0;
   uint32_t classFlags = 0;
@@ -288,7 +289,9 @@ void ImageReader::ReadFlags(BiSymbol* symbol, RecordForm form) {
   if (GetSymbolOrigin(flags) != kOriginOwn || (flags & kFlagInitializerPending) ||
       (moduleVariable && (flags & kFlagStoredValue)) ||
       ((flags & kFlagLocal) && symbol->kind != kSymbolVariable) ||
-      ((flags & kFlagRegistryObjectConstant) && !moduleVariable))
+      ((flags & kFlagRegistryObjectConstant) && !moduleVariable) ||
+      ((flags & kFlagDeclaredToHost) && symbol->kind == kSymbolType &&
+       symbol->typeCode != kTypeObject && symbol->typeCode != kTypeUserType))
     ImageReadFail("the record %s has the flags 0x%08x", PrintableText(symbol->name), flags);
   if (symbol->kind != kSymbolType && (flags & kFlagDeclaredToHost)) {
     declaredWhenWritten_.insert(symbol);

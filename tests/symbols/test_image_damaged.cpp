@@ -724,6 +724,10 @@ std::vector<int32_t> NumbersInUse() {
 //   class outlived its module, and the locals of its constructor, which
 //   only the module lets go of, kept their object numbers when the program
 //   went.
+//   fixed_string_type_declared_to_host: fixed_string_arrays with the type of
+//   its String * 3 marked as declared to the host, which a compile never
+//   does: the host held the type for the program and never let it go, so
+//   its object number stayed in use when the program went.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -777,6 +781,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"line_input_variant_into_a_string", "an input item's address leads to no value of its type and size"},
       {"method_object_not_marked_me", "a class method does not take an object of its class"},
       {"basic_class_marked_external", "the registry class Failing has procedures of the program"},
+      {"fixed_string_type_declared_to_host", "the record $Tmp_FixString_3 has the flags"},
   };
   for (const auto& image : found) {
     const Image module =
