@@ -430,18 +430,13 @@ private:
     int32_t below = 2;
     for (int64_t item = 0; item < items; ++item) {
       if (below >= count) return mismatch;
+      // It reads the value types a program declares, and fixed-length Strings.
       const int64_t type = cells.Below(below).value;
-      switch (type) {
-        case kTypeVariant:
-        case kTypeInteger:
-        case kTypeLong:
-        case kTypeSingle:
-        case kTypeDouble:
-        case kTypeCurrency:
-        case kTypeString:
-        case kTypeFixedString: break;
-        default: return "an Input # item's TypeCode is none that it reads";
-      }
+      const bool valueType = type >= 0 && type <= kTypeAny &&
+                             IsDeclarableType(static_cast<int32_t>(type)) &&
+                             type != kTypeUserType && type != kTypeObject;
+      if (!valueType && type != kTypeFixedString)
+        return "an Input # item's TypeCode is none that it reads";
       const int32_t address = below + (type == kTypeFixedString ? 2 : 1);
       if (address >= count) return mismatch;
       if (const char* problem = InputItemAddressProblem(cells, instruction, type, below + 1, address))
