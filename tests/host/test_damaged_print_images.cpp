@@ -31,8 +31,8 @@
 //   result_without_storage: Main's result type became a code of no type;
 //   the check of its frame asked for that type's layout and ended the
 //   process with an internal error.
-// One damaged image is accepted, its damage making a program the compiler
-// could have made, and runs, letting go of all it made:
+// Two damaged images are accepted, the first one's damage making a program
+// the compiler could have made, and run, letting go of all they made:
 //   call_argument_of_another_class: the last argument of the call
 //   n.Link head, t in the loop of destructor_chain_stack changed to head,
 //   so that its second round passes a Node by reference where Link takes a
