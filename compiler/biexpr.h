@@ -136,6 +136,11 @@ ParseNode* BuildPropertyRead(TokenRecord* property, ParseNode* object, BiSymbol*
 // The element of the array named by the token (its symbol), reached by name
 // (object NULL) or through the object or record node.
 ParseNode* BuildArrayElement(ParseNode* object, TokenRecord* array, ParseNode* subscripts);
+// The address a node that reads a whole array reaches it through: the
+// address it reads through (a member's, through its object), else a
+// fixed-size array's own storage (fixed: the array is held in place);
+// NULL for an array found by its descriptor alone. Takes the node.
+ParseNode* WholeArrayAddress(ParseNode* node, bool fixed);
 // The instance of an object value (9) in which the member lives, through
 // the base parts that hold it.
 ParseNode* BuildInstanceAccess(ParseNode* object, BiSymbol* member,

@@ -117,18 +117,7 @@ ParseNode* DynamicElement(ParseNode* object, BiSymbol* array, std::vector<ParseN
 ParseNode* WholeArrayReference(ParseNode* node) {
   BiSymbol* array = ValueSymbolOf(node);
   bool fixed = array && !HeldByDescriptor(array);
-  ParseNode* address = nullptr;
-  bool throughAddress = node->kind == kOpFamilyLoadIndirect ||
-                        (node->kind == kNodeArrayByReference && node->childCount > 0);
-  if (throughAddress) {
-    address = node->children[0];
-    node->childCount = 0;
-    FreeNode(node, false);
-  } else if (fixed) {
-    address = node;
-    address->kind = kNodeVariableAddress;
-    address->type = kTypeAddress;
-  }
+  ParseNode* address = WholeArrayAddress(node, fixed);
   ParseNode* reference;
   if (address) {
     reference = NewNode(fixed ? kOpArrayReference : kNodeArrayByReference, &address->position, 1,
@@ -143,6 +132,22 @@ ParseNode* WholeArrayReference(ParseNode* node) {
 }
 
 }  // namespace
+
+ParseNode* WholeArrayAddress(ParseNode* node, bool fixed) {
+  bool throughAddress = node->kind == kOpFamilyLoadIndirect ||
+                        (node->kind == kNodeArrayByReference && node->childCount > 0);
+  if (throughAddress) {
+    ParseNode* address = node->children[0];
+    node->childCount = 0;
+    FreeNode(node, false);
+    return address;
+  }
+  if (!fixed) return nullptr;
+  // A member of an element of an array of Types lies in that element.
+  node->kind = node->kind == kOpLoadElement ? kOpElementAddress : kNodeVariableAddress;
+  node->type = kTypeAddress;
+  return node;
+}
 
 ParseNode* BuildArrayElement(ParseNode* object, TokenRecord* arrayToken, ParseNode* subscripts) {
   BiSymbol* array = arrayToken->symbol;

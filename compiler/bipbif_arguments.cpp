@@ -179,6 +179,9 @@ BiSymbol* ArrayOfReference(const ParseNode* node) {
 
 ParseNode* ArrayAddressNode(ParseNode* variable) {
   BiSymbol* array = ArrayOfReference(variable);
+  // A fixed-size array held in place (a Type's or a class's member) is its
+  // own storage: it has no descriptor.
+  if (array && !HeldByDescriptor(array)) return WholeArrayAddress(variable, true);
   if (array && array->storageClass == kStorageMember && variable->childCount > 0) {
     // A class member keeps its address (through "Me") in front of the node.
     ParseNode* address = variable->children[0];

@@ -56,7 +56,8 @@ ParseNode* BuildStringOrVariantCall(BuiltInUse& use, BuiltInSlot stringForm,
 // The array of a financial function at the position: its address and, after
 // it, its element count.
 void BindArrayArgument(BuiltInUse& use, size_t position);
-// The node that stands for the whole array of a variable node.
+// The address of the first element of a variable node's whole array: read
+// from its descriptor, or a fixed-size array's own storage.
 ParseNode* ArrayAddressNode(ParseNode* variable);
 // The array a reference names, or null.
 BiSymbol* ArrayOfReference(const ParseNode* node);

@@ -1,0 +1,66 @@
+' The cash flows of IRR, MIRR and NPV, and a whole array passed by
+' reference, taken from fixed-size arrays that live inside something else:
+' a Type's variable, an element of an array of Types, and an object, inside
+' its methods and from outside. Such an array is its own storage; a flow
+' array held through a descriptor (a class's dynamic array) reads alike.
+Option Base 1
+
+Type Plan
+  flows(1 To 4) As Double
+  rate As Double
+End Type
+
+Class Ledger
+  Public cash(3) As Double
+  Public grown() As Double
+
+  Sub Fill()
+    cash(1) = 110: cash(2) = 0: cash(3) = 0
+    ReDim grown(2)
+    grown(1) = -100: grown(2) = 121
+  End Sub
+
+  Function Worth() As Double
+    Worth = NPV(0.1, cash)
+  End Function
+
+  Function GrownReturn() As Double
+    GrownReturn = IRR(grown, 0.1)
+  End Function
+End Class
+
+Function Basis(x As Double) As Double
+  Basis = Int(x * 10000 + 0.5) / 10000
+End Function
+
+Sub Show(label As String, values() As Double)
+  Dim i As Integer, text As String
+  For i = LBound(values) To UBound(values)
+    text = text & " " & values(i)
+  Next i
+  Print label & ":" & text
+End Sub
+
+Sub Main()
+  Dim first As Plan
+  first.flows(1) = -100: first.flows(2) = 30: first.flows(3) = 40: first.flows(4) = 50
+  first.rate = 0.1
+  Print "IRR of a Type's flows = " & Basis(IRR(first.flows, first.rate))
+  Print "MIRR of a Type's flows = " & Basis(MIRR(first.flows, 0.1, 0.12))
+  Print "NPV of a Type's flows = " & Basis(NPV(first.rate, first.flows))
+  Show "a Type's flows", first.flows
+
+  Dim plans(2) As Plan
+  plans(2).flows(1) = -1000: plans(2).flows(2) = 500
+  plans(2).flows(3) = 400: plans(2).flows(4) = 300
+  Print "IRR of the second plan = " & Basis(IRR(plans(2).flows, 0.1))
+  Show "the second plan", plans(2).flows
+  Show "the first plan", plans(1).flows
+
+  Dim book As New Ledger
+  book.Fill
+  Print "NPV inside the object = " & Basis(book.Worth())
+  Print "NPV from outside = " & Basis(NPV(0.1, book.cash))
+  Print "IRR of its dynamic array = " & Basis(book.GrownReturn())
+  Show "the object's cash", book.cash
+End Sub
