@@ -316,7 +316,13 @@ const char* PlaceRules::PushedPlaceOf(const DecodedInstruction& instruction, con
       if (callee && callee->typeCode == kTypeUserType) place->typeSymbol = callee->typeSymbol;
       return nullptr;
     }
-    case kOpCallBuiltIn: return NewPlace(instruction, below, place);
+    case kOpArrayValue:
+      place->elementsOf = ArrayAt(instruction.operands[0], below, 0);
+      return nullptr;
+    case kOpArrayElementCount: return ElementCountPlace(instruction, below, place);
+    case kOpCallBuiltIn:
+      if (const char* problem = FlowArrayProblem(instruction, below)) return problem;
+      return NewPlace(instruction, below, place);
     case kOpGeneralCall: {
       // A Declare'd routine's user-Type result is a value of its Type.
       const DecodedOperand* target = Operand(instruction, OperandKind::CallTarget);
@@ -458,20 +464,13 @@ std::vector<FrameValue> PlaceRules::ValuesAtPlace(const AddressedPlace* place, i
   return found;
 }
 
-// The element type of the array an element instruction reaches: the one
-// its location names, or for an array on the stack one whose descriptor
-// the address below the subscripts leads to.
+// The element type of the array an element instruction reaches (see
+// ArrayAt; the address of one on the stack lies below the subscripts).
 const BiSymbol* PlaceRules::ElementTypeOf(const DecodedInstruction& instruction, const PlaceBelow& below) const {
   const DecodedOperand* location = Operand(instruction, OperandKind::Location);
   if (!location) return nullptr;
-  const BiSymbol* array = LocatedArray(*location);
-  if (!array && Word(location->index) == 3) {
-    const int32_t subscripts = OperandWord(instruction, OperandKind::SubscriptCount);
-    for (const FrameValue& value : ValuesAtPlace(below(subscripts), 0)) {
-      if (value.descriptor && value.valueType == kTypeArray) array = value.declared;
-      if (array) break;
-    }
-  }
+  const BiSymbol* array =
+      ArrayAt(*location, below, OperandWord(instruction, OperandKind::SubscriptCount));
   return array && array->typeCode == kTypeArray ? array->typeSymbol : nullptr;
 }
 
@@ -674,6 +673,19 @@ const BiSymbol* PlaceRules::LocatedArray(const DecodedOperand& operand) const {
   if (mode != 0 && mode != 1) return nullptr;
   for (const FrameValue& value : frame_.ValuesAt(Word(operand.index + 1))) {
     if (mode == 0 ? value.descriptor : value.reference) return value.declared;
+  }
+  return nullptr;
+}
+
+// The array a location names, or for one on the stack the first array
+// held through a descriptor where the address that far below the top
+// leads; NULL where neither tells.
+const BiSymbol* PlaceRules::ArrayAt(const DecodedOperand& location, const PlaceBelow& below,
+                                    int32_t addressBelow) const {
+  const BiSymbol* array = LocatedArray(location);
+  if (array || Word(location.index) != 3) return array;
+  for (const FrameValue& value : ValuesAtPlace(below(addressBelow), 0)) {
+    if (value.descriptor && value.valueType == kTypeArray) return value.declared;
   }
   return nullptr;
 }

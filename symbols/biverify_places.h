@@ -78,6 +78,11 @@ private:
   bool CheckFrameArray(int32_t mode, int32_t offset) const;
   int64_t MemberAccessBytes(const DecodedInstruction& instruction) const;
   const BiSymbol* LocatedArray(const DecodedOperand& operand) const;
+  const BiSymbol* ArrayAt(const DecodedOperand& location, const PlaceBelow& below,
+                          int32_t addressBelow) const;
+  const char* ElementCountPlace(const DecodedInstruction& instruction, const PlaceBelow& below,
+                                AddressedPlace* place) const;
+  const char* FlowArrayProblem(const DecodedInstruction& instruction, const PlaceBelow& below) const;
 
   const CodeBlock* code_;
   const FrameSlots& frame_;

@@ -21,7 +21,8 @@ struct VerifiedInstruction {
 // object's instance; none where the instruction that pushed the address
 // does not tell. For an object reference, the class of its object, and
 // for a Type's value its Type, where the pushing instruction tells; for an
-// integer constant its value.
+// integer constant its value; for the address of an array's elements read
+// from its descriptor, and for the count of those elements, that array.
 struct AddressedPlace {
   const BiSymbol* declared = nullptr;
   int32_t valueType = 0;
@@ -29,6 +30,8 @@ struct AddressedPlace {
   const BiSymbol* typeSymbol = nullptr;  // a class or a Type; NULL where not told
   int64_t constant = INT64_MIN;  // the number an integer constant pushes; INT64_MIN for none
   bool madeDescriptor = false;  // a descriptor made over a fixed-size array's own storage
+  const BiSymbol* elementsOf = nullptr;  // the array whose first element the address is
+  const BiSymbol* countOf = nullptr;     // the array whose elements the number counts
 
   bool operator==(const AddressedPlace&) const = default;
 };

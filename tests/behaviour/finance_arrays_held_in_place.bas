@@ -1,8 +1,9 @@
 ' The cash flows of IRR, MIRR and NPV, and a whole array passed by
 ' reference, taken from fixed-size arrays that live inside something else:
-' a Type's variable, an element of an array of Types, and an object, inside
-' its methods and from outside. Such an array is its own storage; a flow
-' array held through a descriptor (a class's dynamic array) reads alike.
+' a Type's variable (by name and by reference), an element of an array of
+' Types, and an object, inside its methods and from outside. Such an array
+' is its own storage. Flows held through a descriptor read alike: a
+' class's dynamic array, a module's array and an array parameter.
 Option Base 1
 
 Type Plan
@@ -29,6 +30,8 @@ Class Ledger
   End Function
 End Class
 
+Dim monthly(1 To 3) As Double
+
 Function Basis(x As Double) As Double
   Basis = Int(x * 10000 + 0.5) / 10000
 End Function
@@ -41,6 +44,14 @@ Sub Show(label As String, values() As Double)
   Print label & ":" & text
 End Sub
 
+Function PlanReturn(p As Plan) As Double
+  PlanReturn = IRR(p.flows, p.rate)
+End Function
+
+Function Worth(discount As Double, amounts() As Double) As Double
+  Worth = NPV(discount, amounts)
+End Function
+
 Sub Main()
   Dim first As Plan
   first.flows(1) = -100: first.flows(2) = 30: first.flows(3) = 40: first.flows(4) = 50
@@ -49,6 +60,7 @@ Sub Main()
   Print "MIRR of a Type's flows = " & Basis(MIRR(first.flows, 0.1, 0.12))
   Print "NPV of a Type's flows = " & Basis(NPV(first.rate, first.flows))
   Show "a Type's flows", first.flows
+  Print "IRR of a Type by reference = " & Basis(PlanReturn(first))
 
   Dim plans(2) As Plan
   plans(2).flows(1) = -1000: plans(2).flows(2) = 500
@@ -63,4 +75,8 @@ Sub Main()
   Print "NPV from outside = " & Basis(NPV(0.1, book.cash))
   Print "IRR of its dynamic array = " & Basis(book.GrownReturn())
   Show "the object's cash", book.cash
+
+  monthly(1) = 0: monthly(2) = 0: monthly(3) = 133.1
+  Print "NPV of a module's array = " & Basis(NPV(0.1, monthly))
+  Print "NPV of an array parameter = " & Basis(Worth(0.1, monthly))
 End Sub

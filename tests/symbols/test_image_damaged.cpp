@@ -728,6 +728,14 @@ std::vector<int32_t> NumbersInUse() {
 //   its String * 3 marked as declared to the host, which a compile never
 //   does: the host held the type for the program and never let it go, so
 //   its object number stayed in use when the program went.
+//   mirr_element_count_of_another_size: finance with the element size that
+//   its "MIRR of 4 flows" divides the Double array's data size by made 3:
+//   MIRR was handed 10 flows of a 4-element array and read past its data.
+//   npv_count_of_another_array: finance with the element count of its NPV
+//   taken from the 6-element boat while the flows are the 1-element one's
+//   (written for the rule of the find above, as is the next).
+//   irr_count_beyond_a_fixed_array: finance_arrays_held_in_place with the
+//   constant count of a Type's 4 flows made 30000.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -782,6 +790,10 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"method_object_not_marked_me", "a class method does not take an object of its class"},
       {"basic_class_marked_external", "the registry class Failing has procedures of the program"},
       {"fixed_string_type_declared_to_host", "the record $Tmp_FixString_3 has the flags"},
+      {"mirr_element_count_of_another_size",
+       "an element count divides by another size than its array's element"},
+      {"npv_count_of_another_array", "a routine's cash flows are counted past their array"},
+      {"irr_count_beyond_a_fixed_array", "a routine's cash flows are counted past their array"},
   };
   for (const auto& image : found) {
     const Image module =
