@@ -357,6 +357,8 @@ private:
     switch (slot->shape) {
       case BuiltInShape::Plain:
         for (int32_t i = 0; i < slot->argumentCount; ++i) {
+          // LSet copies from a Function's record too (its source, third).
+          if (slot->slot == BuiltInSlot::LSetRecord && i == 2 && TypeResultCell(i)) continue;
           if (!Need(i, ArgumentKind(slot, i))) return false;
         }
         return true;
@@ -511,10 +513,17 @@ private:
     for (const BiSymbol* p = callee->kindWords.procedure.parameters; p && index < count;
          p = p->sibling, ++index) {
       const CellKind kind = (p->flags & kFlagByRef) ? CellKind::Address : KindOfType(p->typeCode);
+      if (kind == CellKind::Address && p->typeCode == kTypeUserType && TypeResultCell(index))
+        continue;
       if (!Need(index, kind)) return false;
     }
     return true;
   }
+
+  // A Type's value that a Function returned goes where the address of a
+  // Type is taken as its own cell, which holds the address of the block
+  // its caller owns.
+  bool TypeResultCell(int32_t below) { return Need(below, CellKind::UserType); }
 
   const int32_t* code_;
   const DecodedInstruction& instruction_;

@@ -401,6 +401,35 @@ private:
                : "a record item's address leads to no value of its type and size";
   }
 
+  // Whether the Type's value in that cell (a Function's result, in a block
+  // of its Type's size) is one of that Type.
+  bool TypeResultOf(TopCells& cells, int32_t below, const BiSymbol* type) const {
+    const AddressedPlace* place = PlaceOfCell(cells, below);
+    return type && place && place->typeSymbol == type;
+  }
+
+  // LSet of records copies as many bytes as the smaller of its two sizes
+  // from the source's address into the target's: each size is a constant
+  // no larger than the record its address leads to, which the address
+  // must tell, or than the Type of the Function's result it copies from.
+  // It takes the target's address, its size, the source's, its size.
+  const char* RecordCopyProblem(const DecodedInstruction& instruction, TopCells& cells) const {
+    if (instruction.info->opcode != kOpCallBuiltIn ||
+        OperandWord(instruction, OperandKind::Slot) != static_cast<int32_t>(BuiltInSlot::LSetRecord))
+      return nullptr;
+    for (const int32_t address : {0, 2}) {
+      const int64_t size = cells.Below(address + 1).value;
+      const AddressedPlace* place = PlaceOfCell(cells, address);
+      const bool fits =
+          cells.Below(address).kind == CellKind::UserType
+              ? place && place->typeSymbol && size <= place->typeSymbol->size
+              : ToldPlace(cells, address) &&
+                    Reaches(cells, address, 0, kTypeUserType, instruction, size);
+      if (size < 0 || size > INT32_MAX || !fits) return "an LSet copies a record past its place";
+    }
+    return nullptr;
+  }
+
   // Line Input # and Input # store what they read at each item's address
   // as the item's constant TypeCode tells: the address leads to a value of
   // that type, and for a fixed-length String, whose length its address
@@ -515,6 +544,7 @@ private:
     }
     if (const char* problem = RecordItemProblem(instruction, cells)) return problem;
     if (const char* problem = InputItemProblem(instruction, cells)) return problem;
+    if (const char* problem = RecordCopyProblem(instruction, cells)) return problem;
     if (info->opcode == kOpCallProcedure) {
       const BiSymbol* callee = ObjectSymbol(OperandWord(instruction, OperandKind::ObjectNumber));
       if (!callee || callee->kind != kSymbolProcedure) return nullptr;
@@ -522,7 +552,9 @@ private:
       int32_t index = 0;
       for (const BiSymbol* p = callee->kindWords.procedure.parameters; p && index < count;
            p = p->sibling, ++index) {
-        if ((p->flags & kFlagByRef) && !Reaches(cells, index, 0, p->typeCode, instruction))
+        if (!(p->flags & kFlagByRef)) continue;
+        if (cells.Below(index).kind == CellKind::UserType ? !TypeResultOf(cells, index, p->typeSymbol)
+                                                          : !Reaches(cells, index, 0, p->typeCode, instruction))
           return mismatch;
       }
     }

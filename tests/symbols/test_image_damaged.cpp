@@ -736,6 +736,10 @@ std::vector<int32_t> NumbersInUse() {
 //   (written for the rule of the find above, as is the next).
 //   irr_count_beyond_a_fixed_array: finance_arrays_held_in_place with the
 //   constant count of a Type's 4 flows made 30000.
+//   lset_size_beyond_its_record: LSet of a 16-byte record into the last
+//   element of an array of 8-byte records, the target's size made 4000:
+//   the copy wrote 8 bytes past the array's data (written for the rule of
+//   the finds above).
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -794,6 +798,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
        "an element count divides by another size than its array's element"},
       {"npv_count_of_another_array", "a routine's cash flows are counted past their array"},
       {"irr_count_beyond_a_fixed_array", "a routine's cash flows are counted past their array"},
+      {"lset_size_beyond_its_record", "an LSet copies a record past its place"},
   };
   for (const auto& image : found) {
     const Image module =
