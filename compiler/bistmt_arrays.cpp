@@ -1,11 +1,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "compiler/biexpr.h"
 #include "compiler/biparse.h"
 #include "compiler/bistmt_internal.h"
 #include "foundation/bimessagenumbers.h"
 #include "symbols/bistorage.h"
 #include "symbols/bisym_scope.h"
+#include "symbols/bitypes.h"
 
 // ReDim and Erase.
 
@@ -85,9 +87,16 @@ void BuildErase(TokenRecord* keyword, ParseNode* arrays) {
   while (arrays) {
     ParseNode* next = arrays->next;
     ParseNode* array = Detach(arrays);
-    BiSymbol* symbol = array->symbol;
-    if (!symbol || symbol->typeCode != kTypeArray) ErrorAtToken(keyword, kTypeMismatch);
-    ParseNode* erase = NewNode(kOpErase, &keyword->position, 1, {MakeReferenceNode(array, nullptr)});
+    // A whole array: a Type's member array is its member symbol's; an
+    // element is no array.
+    BiSymbol* symbol = expr_internal::ValueSymbolOf(array);
+    if (!symbol || symbol->typeCode != kTypeArray || array->type != kTypeArray)
+      ErrorAtToken(keyword, kTypeMismatch);
+    // A fixed-size array held in place (a Type's or an object's) has no
+    // descriptor: its elements are cleared where they lie.
+    ParseNode* place = HeldByDescriptor(symbol) ? MakeReferenceNode(array, nullptr)
+                                                : WholeArrayAddress(array, true);
+    ParseNode* erase = NewNode(kOpErase, &keyword->position, 1, {place});
     erase->symbol = symbol;
     erase->type = kTypeNone;
     AppendStatement(erase);

@@ -524,10 +524,13 @@ private:
       return Reaches(cells, below, member, t, instruction) ? nullptr : mismatch;
     }
     // A ReDim or an Erase makes or clears the elements of the array it
-    // names in the one its address leads to.
-    if ((info->opcode == kOpReDim || info->opcode == kOpErase) &&
-        !Reaches(cells, 0, 0, kTypeArray, instruction))
-      return "an array's address leads to no array like the one it names";
+    // names in the one its address leads to: never in a descriptor made
+    // over a fixed-size array's storage, which is no array of its own.
+    if (info->opcode == kOpReDim || info->opcode == kOpErase) {
+      const AddressedPlace* place = PlaceOfCell(cells, 0);
+      if ((place && place->madeDescriptor) || !Reaches(cells, 0, 0, kTypeArray, instruction))
+        return "an array's address leads to no array like the one it names";
+    }
     if (info->opcode == kOpGeneralCall) {
       const int32_t count = OperandWord(instruction, OperandKind::ArgumentCount);
       const DecodedOperand* types = Operand(instruction, OperandKind::ArgumentTypes);

@@ -740,6 +740,10 @@ std::vector<int32_t> NumbersInUse() {
 //   element of an array of 8-byte records, the target's size made 4000:
 //   the copy wrote 8 bytes past the array's data (written for the rule of
 //   the finds above).
+//   erase_through_a_made_descriptor: not damaged, but compiled by an
+//   earlier compiler: Erase of an object's fixed-size arrays took a
+//   descriptor made over each array's storage, and cleared that as the
+//   array (a crash).
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -799,6 +803,8 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"npv_count_of_another_array", "a routine's cash flows are counted past their array"},
       {"irr_count_beyond_a_fixed_array", "a routine's cash flows are counted past their array"},
       {"lset_size_beyond_its_record", "an LSet copies a record past its place"},
+      {"erase_through_a_made_descriptor",
+       "an array's address leads to no array like the one it names"},
   };
   for (const auto& image : found) {
     const Image module =
