@@ -544,8 +544,11 @@ bool PlaceRules::PlaceHoldsValue(const AddressedPlace& place, int32_t memberOffs
                      const DecodedInstruction& reader, int64_t bytes) const {
   if (reader.info->opcode == kOpReDim || reader.info->opcode == kOpErase)
     return HoldsNamedArray(place, memberOffset, reader);
-  if (reader.info->opcode == kOpGeneralCall && type == kTypeArray) {
-    if (place.madeDescriptor) return true;
+  // A routine's array argument is read through a descriptor, and a new
+  // object's control array made in one.
+  const bool makesControls = reader.info->opcode == kOpInitControlArray;
+  if ((reader.info->opcode == kOpGeneralCall && type == kTypeArray) || makesControls) {
+    if (place.madeDescriptor) return !makesControls;
     for (const FrameValue& value : ValuesAtPlace(&place, memberOffset)) {
       if (value.valueType == kTypeArray && value.descriptor && !value.reference) return true;
     }

@@ -531,6 +531,12 @@ private:
       if ((place && place->madeDescriptor) || !Reaches(cells, 0, 0, kTypeArray, instruction))
         return "an array's address leads to no array like the one it names";
     }
+    // A control array's descriptor is written where the address leads.
+    if (info->opcode == kOpInitControlArray) {
+      const AddressedPlace* place = PlaceOfCell(cells, 0);
+      if (!place || !holds_(*place, 0, kTypeArray, instruction, 0))
+        return "a control array is made where no array's descriptor is";
+    }
     if (info->opcode == kOpGeneralCall) {
       const int32_t count = OperandWord(instruction, OperandKind::ArgumentCount);
       const DecodedOperand* types = Operand(instruction, OperandKind::ArgumentTypes);

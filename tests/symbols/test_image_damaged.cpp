@@ -744,6 +744,9 @@ std::vector<int32_t> NumbersInUse() {
 //   earlier compiler: Erase of an object's fixed-size arrays took a
 //   descriptor made over each array's storage, and cleared that as the
 //   array (a crash).
+//   control_array_made_over_objects: load_unload_objects with its Unload o
+//   made an InitControlArray: a control array's descriptor was written
+//   over the Object variables o and e, and e then led nowhere.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -805,6 +808,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"lset_size_beyond_its_record", "an LSet copies a record past its place"},
       {"erase_through_a_made_descriptor",
        "an array's address leads to no array like the one it names"},
+      {"control_array_made_over_objects", "a control array is made where no array's descriptor is"},
   };
   for (const auto& image : found) {
     const Image module =
