@@ -142,7 +142,8 @@ private:
 }  // namespace
 
 // 23 pops the descriptor's address and gives it 16 empty pointer-wide
-// slots, bounds 0 To 15, marked as a control array; the verifier takes it.
+// slots, bounds 0 To 15, marked as a control array. The verifier takes it
+// at the address of an array's descriptor, and no other: it writes one.
 TEST_F(ControlArrays, InitMakesAnEmptyControlArray) {
   ASSERT_EQ(MakeControlArray(), kRunFinished);
   EXPECT_EQ(array_.flags, ArrayFlagControlArray);
@@ -156,11 +157,30 @@ TEST_F(ControlArrays, InitMakesAnEmptyControlArray) {
   for (uint32_t slot = 0; slot < SlotCount(); ++slot) EXPECT_EQ(Slot(slot), nullptr) << slot;
 
   BiSymbol* main = Procedure("Checked");
-  PcodeAssembler code(main->objectNumber);
-  code.Emit(kOpConstantAddress, {0}).Emit(kOpInitControlArray).Emit(kOpReturn);
-  SetCode(main, code);
-  CodeCheckFailure failure{};
-  EXPECT_TRUE(VerifyProcedureCode(main, &failure)) << failure.problem;
+  BiSymbol* controls = Keep(NewSymbol("controls", kSymbolVariable));
+  controls->typeCode = kTypeArray;
+  controls->typeSymbol = controlClass_;
+  controls->storageClass = kStorageFrame;
+  controls->flags = kFlagDefined | kFlagDynamicArray;
+  AllocateFrameSlot(controls, main, false, false);
+  BiSymbol* count = Parameter(main, kTypeLong, false);
+  const struct {
+    int32_t opcode;
+    int32_t operand;
+    bool taken;
+  } addresses[] = {
+      {kOpAddressFrame, Offset(controls), true},
+      {kOpAddressFrame, Offset(count), false},
+      {kOpConstantAddress, 0, false},
+  };
+  for (const auto& address : addresses) {
+    PcodeAssembler code(main->objectNumber);
+    code.Emit(address.opcode, {address.operand}).Emit(kOpInitControlArray).Emit(kOpReturn);
+    SetCode(main, code);
+    CodeCheckFailure failure{};
+    EXPECT_EQ(VerifyProcedureCode(main, &failure), address.taken)
+        << address.opcode << " " << address.operand;
+  }
 }
 
 // Elements are found by their objects' indexes, whatever the order of the
