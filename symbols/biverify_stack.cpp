@@ -531,6 +531,18 @@ private:
       if ((place && place->madeDescriptor) || !Reaches(cells, 0, 0, kTypeArray, instruction))
         return "an array's address leads to no array like the one it names";
     }
+    // A by-reference argument of another type than its variable is passed
+    // as a copy of the value its address leads to, read as its source
+    // TypeCode tells: a fixed-length String over as many bytes as its
+    // length word, which the address must tell.
+    if (info->opcode == kOpConvertReference || info->opcode == kOpConvertElementReference) {
+      const int32_t source = Word(instruction.operands[0].index) & ~kTypeByRefTemp;
+      const int64_t length =
+          source == kTypeFixedString ? OperandWord(instruction, OperandKind::SourceFixedLength) : 0;
+      if ((source == kTypeFixedString && (length <= 0 || !ToldPlace(cells, 0))) ||
+          !Reaches(cells, 0, 0, source, instruction, length))
+        return "a converted argument's address leads to no value of its source type";
+    }
     // A control array's descriptor is written where the address leads.
     if (info->opcode == kOpInitControlArray) {
       const AddressedPlace* place = PlaceOfCell(cells, 0);

@@ -747,6 +747,9 @@ std::vector<int32_t> NumbersInUse() {
 //   control_array_made_over_objects: load_unload_objects with its Unload o
 //   made an InitControlArray: a control array's descriptor was written
 //   over the Object variables o and e, and e then led nowhere.
+//   converted_argument_longer_than_its_string: calls_fixed_members_by_reference
+//   with the length of a String * 2 element, passed by reference as a copy
+//   of another type, made 2818050: the copy read that many bytes from it.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -809,6 +812,8 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"erase_through_a_made_descriptor",
        "an array's address leads to no array like the one it names"},
       {"control_array_made_over_objects", "a control array is made where no array's descriptor is"},
+      {"converted_argument_longer_than_its_string",
+       "a converted argument's address leads to no value of its source type"},
   };
   for (const auto& image : found) {
     const Image module =
