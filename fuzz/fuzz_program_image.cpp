@@ -7,8 +7,11 @@
 // each a 32-bit little-endian length and that many bytes. An accepted
 // program's Main runs for at most kStatementBudget statements, stepping;
 // MsgBox and InputBox$ show nothing, as every host has them (InputBox$
-// answers the empty text). The console "Print" is there as in a host, so
-// images of programs that print load and print (to /dev/null).
+// answers the empty text). A nested run (a destructor's, an initializer's)
+// runs to its end as in any host: a damaged one that loops for ever is
+// found by libFuzzer's -timeout, and is no fault of the engine. The console
+// "Print" is there as in a host, so images of programs that print load and
+// print (to /dev/null).
 // Every String a load or a run makes is let go by the time the program is
 // removed: the count of live Strings is checked after each input, since
 // the allocator's free lists can hold a stale pointer that keeps a leaked
