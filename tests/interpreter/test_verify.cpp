@@ -74,7 +74,7 @@ protected:
     code.Emit(kOpDiscard, {kTypeLong}).Emit(kOpDiscard, {kTypeLong});
     code.Emit(kOpAddressFrame, {Offset(parameter)});
     convert = code.Here();
-    code.Emit(kOpConvertReference, {kTypeString, kTypeVariant | kTypeByRef});
+    code.Emit(kOpConvertReference, {kTypeLong, kTypeVariant | kTypeByRef});
     code.Emit(kOpDiscard, {kTypeAddress});
     code.Emit(kOpConstantLong, {1}).Emit(kOpConstantLong, {1}).Emit(kOpConstantLong, {1});
     forTest = code.Here();
@@ -166,6 +166,7 @@ TEST_F(Verify, DamagedBlocksAreRefused) {
       {"Variant constant holding an array", [&](Block& b) { b.words[variant + 1] = VT_ARRAY | VT_I4; }},
       {"Object constant holding an address", [&](Block& b) { b.words[object + 1] = 0x1000; }},
       {"write-back to a Long", [&](Block& b) { b.words[convert + 2] = kTypeLong; }},
+      {"conversion read as a String from a Long", [&](Block& b) { b.words[convert + 1] = kTypeString; }},
       {"For test of Strings", [&](Block& b) { b.words[forTest + 1] = kTypeString; }},
       {"type word out of the set", [&](Block& b) { b.words[forTest + 1] = 99; }},
       {"line record at an operand", [&](Block& b) { b.lines[1].codeIndex = gosub + 1; }},
