@@ -235,9 +235,16 @@ DeclarationRecord* DeclareReDimVariable(ParseNode* reference, DimensionNode* dim
 
 DeclarationRecord* DeclarePredeclaredVariable(TokenRecord* name, bool isArray,
                                               TokenRecord* asClause) {
-  DimensionNode* dimensions = isArray ? NewDimension(name, nullptr, 0, 0, true) : nullptr;
+  // The statement's pending bounds hold the array's until the declaration
+  // takes them: a compile error on the way frees them with the statement.
+  DimensionNode* dimensions = nullptr;
+  if (isArray) dimensions = PendingDeclarations.bounds = NewDimension(name, nullptr, 0, 0, true);
   DeclarationRecord* record = DeclareVariable(name, dimensions, asClause, false, kScopeProgram);
-  if (!record) return nullptr;
+  PendingDeclarations.bounds = nullptr;
+  if (!record) {
+    FreeDimensionList(dimensions);
+    return nullptr;
+  }
   BiSymbol* variable = record->symbol;
   variable->flags |= kFlagPublicDeclared;
   variable->storageClass = kStoragePublic;

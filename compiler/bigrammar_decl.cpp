@@ -200,7 +200,6 @@ void EndDim(TokenRecord* keyword) {
 
 void PredeclaredItem(TokenRecord* name, bool isArray, TokenRecord* asClause) {
   DeclarationRecord* record = DeclarePredeclaredVariable(name, isArray, asClause);
-  PendingDeclarations.bounds = nullptr;
   if (record)
     PendingDeclarations.variables = AppendDeclaration(PendingDeclarations.variables, record);
 }
