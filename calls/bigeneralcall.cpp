@@ -20,6 +20,7 @@
 #include "calls/zbiinterptypes.h"
 #include "calls/zbimember.h"
 #include "foundation/bimessagenumbers.h"
+#include "interpreter/bievobject.h"
 #include "foundation/zualloc.h"
 #include "foundation/zuatom.h"
 #include "foundation/zuerror.h"
@@ -302,16 +303,6 @@ struct ArgumentRelease {
   ~ArgumentRelease() { ReleaseArguments(arguments, n); }
 };
 
-// The arguments of a call that failed before it took them: nobody else
-// frees them (an error's clean-up leaves a failing instruction's operands
-// to the instruction).
-void ReleaseUntakenArguments(ValueCell* cells, int32_t n, const int32_t* typeWords) {
-  CallArray<CallArgument> arguments(static_cast<size_t>(n));
-  TakeArguments(arguments.Data(), n, cells, typeWords);
-  ReleaseArguments(arguments.Data(), n);
-  for (int32_t i = 0; i < n; ++i) cells[i] = {};
-}
-
 // The plan kept for the instruction, if any; one made for an object of
 // another class is dropped, to be made again.
 CallPlanEntry* KeptPlan(CallPlanCache* cache, int32_t codeIndex, const CallTarget& target) {
@@ -345,6 +336,18 @@ void BuildPlan(const CallTarget& target, CallArgument* arguments, int32_t n, Pla
 }
 
 }  // namespace
+
+void ReleaseUntakenArguments(ValueCell* cells, int32_t n, const int32_t* typeWords) {
+  CallArray<CallArgument> arguments(static_cast<size_t>(n));
+  TakeArguments(arguments.Data(), n, cells, typeWords);
+  ReleaseArguments(arguments.Data(), n);
+  for (int32_t i = 0; i < n; ++i) {
+    // An Object value holds a use of its own: it goes when the statement
+    // does, as a call that took it would have let it go.
+    if (typeWords[i] == kTypeObject && cells[i].object) DropUseAtStatementEnd(cells[i].object);
+    cells[i] = {};
+  }
+}
 
 int32_t* GeneralCall(ThreadState* state, int32_t* pc, ValueCell** top, GeneralCallEntry* entry) {
   const int32_t* instruction = pc - 1;

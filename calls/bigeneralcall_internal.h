@@ -111,6 +111,10 @@ void PrepareArguments(const CallTarget& target, CallArgument* arguments, int32_t
 void WriteBackObjects(CallArgument* arguments, int32_t n);
 // Releases what the arguments still own.
 void ReleaseArguments(CallArgument* arguments, int32_t n);
+// Lets go of the n argument cells of a call that failed before it took
+// them, and empties them: nobody else frees them (an error's clean-up
+// leaves a failing instruction's operands to the instruction).
+void ReleaseUntakenArguments(ValueCell* cells, int32_t n, const int32_t* typeWords);
 // The callee took over what the arguments held (a built-in routine owns
 // its String and Variant values).
 void HandOverArguments(CallArgument* arguments, int32_t n);

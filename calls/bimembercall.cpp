@@ -52,6 +52,27 @@ private:
   bool handedOn_ = false;
 };
 
+// The argument cells below the object's, until the call takes them: a call
+// that fails before (no such member, a result it cannot give) lets go of
+// them.
+class UntakenArguments {
+public:
+  UntakenArguments(ValueCell* cells, int32_t n, const int32_t* typeWords)
+      : cells_(cells), n_(n), typeWords_(typeWords) {}
+  ~UntakenArguments() {
+    if (!taken_) ReleaseUntakenArguments(cells_, n_, typeWords_);
+  }
+  UntakenArguments(const UntakenArguments&) = delete;
+  UntakenArguments& operator=(const UntakenArguments&) = delete;
+  void Taken() { taken_ = true; }
+
+private:
+  ValueCell* cells_;
+  int32_t n_;
+  const int32_t* typeWords_;
+  bool taken_ = false;
+};
+
 // What the value's cell owns, given up when the assignment ends.
 struct ValueRelease {
   CallArgument* value;
@@ -83,6 +104,7 @@ int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_
   ValueCell* objectCell = *top - 1;
   if ((typeWords[n - 1] & 0x1F) != kTypeObject) InternalError(-1, __LINE__, "bievcall");
   ObjectCellGuard guard(top);
+  UntakenArguments arguments(cells, n - 1, typeWords);
   ObjectRef* ref = objectCell->object;
   if (!ref || !ref->handle) RaiseError(kObjectNotSet);
   BiSymbol* objectClass = ref->classDeclaration;
@@ -90,6 +112,7 @@ int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_
 
   if (kind == kCallMember && IsRegistryClass(objectClass)) {
     // The registry call takes the object's cell over.
+    arguments.Taken();
     guard.HandedOn(pc);
     CallRegistryMember(state, instruction, member, flag, n, typeWords, expected, resultSize, top,
                        entry->nativeStackShort);
@@ -97,26 +120,32 @@ int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_
   }
   BoundMember bound;
   if (kind == kCallMember) {
-    if (IsUserType(objectClass))
+    if (IsUserType(objectClass)) {
+      arguments.Taken();
       return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
+    }
     BiSymbol* registryBase = nullptr;
     bound = BindMember(objectClass, member, expected, &registryBase);
     if (registryBase) {
       // The registry member is called on the object's part of its class,
       // with that part's connection.
       MoveToPart(objectCell, registryBase);
+      arguments.Taken();
       guard.HandedOn(pc);
       CallRegistryMember(state, instruction, member, flag, n, typeWords, expected, resultSize, top,
                        entry->nativeStackShort);
       return pc;
     }
     if (!bound) RaiseBindFailure(member);
-    if (bound->callingState == kCallingDataMember)
+    if (bound->callingState == kCallingDataMember) {
+      arguments.Taken();
       return guard.HandedOn(AccessDataMember(member, cells, n, typeWords, expected, top, pc));
+    }
     MoveToPart(objectCell, bound->owningClass);
   } else if (IsRegistryObject(ref)) {
     // The registry class names its default property when the call runs.
     CallArgument value;
+    arguments.Taken();
     TakeArguments(&value, 1, cells, typeWords);
     ValueRelease release{&value};
     if (entry->nativeStackShort) RaiseError(kStackSpace);
@@ -140,6 +169,7 @@ int32_t* CallObjectMember(ThreadState* state, const int32_t* instruction, int32_
   int32_t declared = bound->resultType;
   if (flag == 1 && (declared == kTypeInteger || declared == kTypeLong)) declared = kTypeNone;
   CheckBasicResult(declared, expected);
+  arguments.Taken();
   entry->temporaries = PrepareBasicArguments(state, bound.Get(), cells, n, typeWords, top);
   entry->procedure = bound->procedure;
   entry->resultType = expected;
