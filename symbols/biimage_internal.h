@@ -21,6 +21,12 @@ const char* PrintableText(const char* text);
 // instance can hold it in (biimage_readframe.cpp).
 bool HasSlotLayout(const BiSymbol* symbol);
 
+// Whether an object reference (a variable, member or parameter of type
+// Object) is declared of a type that holds objects (a class, Object),
+// where its type is told: the load check takes that class for what the
+// reference's members are (biimage_readvalue.cpp).
+bool DeclaresObjectType(const BiSymbol* symbol);
+
 // A ZuMalloc block the reader holds until it hands it on.
 struct ZuBlockFree {
   void operator()(void* block) const { ZuFree(block); }

@@ -61,7 +61,8 @@ int64_t ImageReader::CheckFrameSlot(const BiSymbol* procedure, const BiSymbol* v
   if (byValue && !(variable->flags & kFlagDefined))
     ImageReadFail("the local %s of %s has no storage", PrintableText(variable->name),
                   PrintableText(procedure->name));
-  if (byValue && (!HasSlotLayout(variable) || !ValueFits(variable)))
+  if ((byValue && (!HasSlotLayout(variable) || !ValueFits(variable))) ||
+      !DeclaresObjectType(variable))
     ImageReadFail("the local %s of %s does not fit its type", PrintableText(variable->name),
                   PrintableText(procedure->name));
   const TypeLayout slot = FrameSlot(variable, parameter);

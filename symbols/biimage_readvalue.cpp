@@ -82,7 +82,13 @@ void ImageReader::GiveStorage(BiSymbol* variable) {
     ImageReadFail("no storage for the variable %s", PrintableText(variable->name));
 }
 
+bool DeclaresObjectType(const BiSymbol* symbol) {
+  return symbol->typeCode != kTypeObject || symbol->kind == kSymbolType || !symbol->typeSymbol ||
+         symbol->typeSymbol->typeCode == kTypeObject;
+}
+
 bool ImageReader::ValueFits(const BiSymbol* symbol) const {
+  if (!DeclaresObjectType(symbol)) return false;
   switch (symbol->typeCode) {
     case kTypeString:
       return IsFixedLengthString(symbol) || symbol->size == BuiltinTypeLayout(kTypeString).size;

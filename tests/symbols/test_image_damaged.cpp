@@ -750,6 +750,10 @@ std::vector<int32_t> NumbersInUse() {
 //   converted_argument_longer_than_its_string: calls_fixed_members_by_reference
 //   with the length of a String * 2 element, passed by reference as a copy
 //   of another type, made 2818050: the copy read that many bytes from it.
+//   object_local_declared_of_a_number_type: string_stored_into_another_class
+//   with its object variable b declared of the type Currency: the load
+//   check then took b for an object of any class, and the String store
+//   meant for the other class wrote past b's smaller instance.
 TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
   const char* data = std::getenv("TQ5_TEST_DATA");
   ASSERT_NE(data, nullptr);
@@ -814,6 +818,7 @@ TEST_F(DamagedImageTest, ImagesTheFuzzTargetFoundAreRefused) {
       {"control_array_made_over_objects", "a control array is made where no array's descriptor is"},
       {"converted_argument_longer_than_its_string",
        "a converted argument's address leads to no value of its source type"},
+      {"object_local_declared_of_a_number_type", "the local b of Main does not fit its type"},
   };
   for (const auto& image : found) {
     const Image module =
