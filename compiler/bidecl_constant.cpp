@@ -185,6 +185,12 @@ bool NormalizeVariant(ParseNode* node) {
       char* text = BstrToText(value.bstrVal, &length);
       ClearVariant(&value);
       if (!text) return false;
+      // An empty String constant holds the shared empty text: a node owns
+      // only a text that is not empty.
+      if (length == 0) {
+        FreeString(text, 0);
+        text = SharedEmptyText();
+      }
       node->value = {};
       node->value.string = {text, length, 0};
       type = kTypeString;
