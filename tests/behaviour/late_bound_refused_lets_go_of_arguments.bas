@@ -3,7 +3,9 @@
 ' go of the arguments it had already converted for its parameters and of
 ' those it had not come to: a String made from a Variant, a Variant that
 ' holds an object, an object made for the call. Each object is destroyed
-' when its last variable lets it go, and the run goes on.
+' when its last variable lets it go, and the run goes on. So does a call
+' of a member the object lacks (422), also once the member's first use has
+' made the compiler pass its later objects as values.
 Class Tally
   Public Count As Long
 End Class
@@ -35,7 +37,7 @@ End Function
 
 Sub Main()
   Dim target As Variant, kept As New Node, other As New Node, text As Variant
-  Dim held As Variant, x As Node
+  Dim held As Variant, x As Node, i As Integer
   Set target = Made("called")
   kept.Name = "kept"
   other.Name = "argument"
@@ -56,6 +58,14 @@ Sub Main()
   Set x = target.Join(other, "text" & Str(2), Made("untaken"))
   Print "join: error " & Err
   Err = 0
+  Set x = target.Missing(kept)
+  Print "missing: error " & Err
+  Err = 0
+  For i = 1 To 2
+    Set x = target.Missing(Made("made" & i))
+    Print "missing, made for the call: error " & Err
+    Err = 0
+  Next i
   Set kept = Nothing
   Set other = Nothing
   Set target = Nothing
