@@ -358,8 +358,8 @@ ParseNode* Assert(BuiltInUse& use) {
   return BuildSlotCall(use, S::Assert);
 }
 
-ParseNode* FinancialCall(BuiltInUse& use, size_t arrayPosition, std::vector<Kind> kinds,
-                         BuiltInSlot slot) {
+ParseNode* FinancialCall(BuiltInUse& use, std::vector<Kind> kinds, BuiltInSlot slot) {
+  const auto arrayPosition = static_cast<size_t>(FlowArrayArgument(static_cast<int32_t>(slot)));
   CheckArgumentCount(use, kinds.size(), kinds.size());
   BindArrayArgument(use, arrayPosition);
   kinds[arrayPosition] = x;
@@ -398,7 +398,7 @@ ParseNode* BindSpecialForm(BuiltInUse& use, bool* handled) {
     case 52: return Rounding(use, kOpFamilyFix);
     case 53: return Format(use);
     case 57: return RadixText(use, kHexRadix);
-    case 60: return FinancialCall(use, 0, {x, d}, S::IRR);
+    case 60: return FinancialCall(use, {x, d}, S::IRR);
     case 62: return InStr(use, S::InStr);
     case 63: return InStr(use, S::InStrB);
     case 65: return InputBox(use);
@@ -406,11 +406,11 @@ ParseNode* BindSpecialForm(BuiltInUse& use, bool* handled) {
     case 76: return Bound(use, kOpLBound);
     case 85: return Length(use, kIntrinsicLen);
     case 86: return Length(use, kIntrinsicLenB);
-    case 95: return FinancialCall(use, 0, {x, d, d}, S::MIRR);
+    case 95: return FinancialCall(use, {x, d, d}, S::MIRR);
     case 98: return Mid(use, S::MidB_, S::MidB);
     case 99: return Mid(use, S::Mid_, S::Mid);
     case 106: return MsgBox(use);
-    case 108: return FinancialCall(use, 1, {d, x}, S::NPV);
+    case 108: return FinancialCall(use, {d, x}, S::NPV);
     case 112: return RadixText(use, kOctalRadix);
     case 114: return Partition(use);
     case 124: return Randomize(use);

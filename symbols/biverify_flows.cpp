@@ -6,21 +6,6 @@
 // The cash flows of IRR, MIRR and NPV: an address, and after it the count
 // of Doubles the routine reads from there.
 
-namespace {
-
-// The argument that holds the flows' address; the count follows it.
-struct FlowArgument {
-  BuiltInSlot slot;
-  int32_t position;
-};
-constexpr FlowArgument kFlowArguments[] = {
-    {BuiltInSlot::IRR, 0},
-    {BuiltInSlot::MIRR, 0},
-    {BuiltInSlot::NPV, 1},
-};
-
-}  // namespace
-
 // An element count divides the data size of the array its location names
 // by the Integer on top: that must be the size of the array's element, or
 // the count would pass its last element.
@@ -42,27 +27,24 @@ const char* PlaceRules::ElementCountPlace(const DecodedInstruction& instruction,
 // storage and a constant that stays inside it.
 const char* PlaceRules::FlowArrayProblem(const DecodedInstruction& instruction,
                                          const PlaceBelow& below) const {
-  const int32_t slot = OperandWord(instruction, OperandKind::Slot);
-  for (const FlowArgument& flows : kFlowArguments) {
-    if (slot != static_cast<int32_t>(flows.slot)) continue;
-    const char* problem = "a routine's cash flows are counted past their array";
-    // The arguments are pushed last first: the first is on top.
-    const AddressedPlace* address = below(flows.position);
-    const AddressedPlace* count = below(flows.position + 1);
-    if (!address || !count) return problem;
-    if (count->countOf) {
-      const BiSymbol* array = count->countOf;
-      return array == address->elementsOf && array->typeSymbol->typeCode == kTypeDouble ? nullptr
-                                                                                        : problem;
-    }
-    if (count->constant < 0) return problem;
-    for (const FrameValue& value : ValuesAtPlace(address, 0)) {
-      const BiSymbol* element = value.declared->typeSymbol;
-      if (value.valueType == kTypeArray && !value.descriptor && !value.reference && element &&
-          element->typeCode == kTypeDouble && count->constant * element->size <= value.size)
-        return nullptr;
-    }
-    return problem;
+  const int32_t flows = FlowArrayArgument(OperandWord(instruction, OperandKind::Slot));
+  if (flows < 0) return nullptr;
+  const char* problem = "a routine's cash flows are counted past their array";
+  // The arguments are pushed last first: the first is on top.
+  const AddressedPlace* address = below(flows);
+  const AddressedPlace* count = below(flows + 1);
+  if (!address || !count) return problem;
+  if (count->countOf) {
+    const BiSymbol* array = count->countOf;
+    return array == address->elementsOf && array->typeSymbol->typeCode == kTypeDouble ? nullptr
+                                                                                      : problem;
   }
-  return nullptr;
+  if (count->constant < 0) return problem;
+  for (const FrameValue& value : ValuesAtPlace(address, 0)) {
+    const BiSymbol* element = value.declared->typeSymbol;
+    if (value.valueType == kTypeArray && !value.descriptor && !value.reference && element &&
+        element->typeCode == kTypeDouble && count->constant * element->size <= value.size)
+      return nullptr;
+  }
+  return problem;
 }

@@ -43,3 +43,12 @@ bool BuiltInSlotTakesObjectNumber(int32_t slot) {
   const BuiltInSlotInfo* info = BuiltInSlotLookup(slot);
   return info && (info->shape == BuiltInShape::New || info->shape == BuiltInShape::EventBinding);
 }
+
+int32_t FlowArrayArgument(int32_t slot) {
+  switch (static_cast<BuiltInSlot>(slot)) {
+    case BuiltInSlot::IRR:
+    case BuiltInSlot::MIRR: return 0;
+    case BuiltInSlot::NPV: return 1;
+    default: return -1;
+  }
+}

@@ -76,3 +76,8 @@ const BuiltInSlotInfo* BuiltInSlotLookup(int32_t slot);
 
 // True for the slots whose opcode-6 call is followed by an object number.
 bool BuiltInSlotTakesObjectNumber(int32_t slot);
+
+// The argument of IRR, MIRR and NPV that is an array of cash flows, passed
+// as the address of its data and, as the next argument, the count of its
+// elements; -1 for any other slot.
+int32_t FlowArrayArgument(int32_t slot);
